@@ -37,9 +37,9 @@ TEST(Rounding, ThirtyTwoBitClampsAndParts) {
   EXPECT_EQ(TruncToInt32(-3e9), INT32_MIN);
   EXPECT_EQ(TruncToInt32(-2147483648.9), INT32_MIN);
   EXPECT_EQ(TruncToInt32(kNaN), 0);
-  EXPECT_EQ(RoundToInt32(2147483647.5), INT32_MAX);
-  EXPECT_EQ(RoundToInt32(-4.5), -4);
-  EXPECT_EQ(ClampToInt32(INT64_MIN), INT32_MIN);
+  EXPECT_EQ(RoundHalfEvenToInt32(2147483647.5), INT32_MAX);
+  EXPECT_EQ(RoundHalfEvenToInt32(-4.5), -4);
+  EXPECT_EQ(ClampInt64ToInt32(INT64_MIN), INT32_MIN);
   EXPECT_EQ(Int(-2.75), -2.0);
   EXPECT_EQ(Frac(-2.75), -0.75);
   EXPECT_TRUE(std::isnan(Frac(kInf)));

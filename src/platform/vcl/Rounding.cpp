@@ -38,7 +38,7 @@ std::int64_t Round(double value) { return TruncToInt64(RoundHalfEven(value)); }
 
 std::int64_t Trunc(double value) { return TruncToInt64(value); }
 
-std::int32_t RoundToInt32(double value) { return TruncToInt32(RoundHalfEven(value)); }
+std::int32_t RoundHalfEvenToInt32(double value) { return TruncToInt32(RoundHalfEven(value)); }
 
 double Int(double value) {
   if (!std::isfinite(value)) return value;

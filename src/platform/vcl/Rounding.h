@@ -26,12 +26,12 @@ double Frac(double value);
 std::int64_t TruncToInt64(double value);
 std::int32_t TruncToInt32(double value);
 // Round (halves to even) clamped to the 32-bit range; NaN gives 0.
-std::int32_t RoundToInt32(double value);
+std::int32_t RoundHalfEvenToInt32(double value);
 // Nearest integer as a double, halves to even; NaN and infinities unchanged.
 double RoundHalfEven(double value);
 
 // A 64-bit integer clamped to the 32-bit range.
-constexpr std::int32_t ClampToInt32(std::int64_t value) {
+constexpr std::int32_t ClampInt64ToInt32(std::int64_t value) {
   return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
 }
 

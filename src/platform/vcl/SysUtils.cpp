@@ -237,7 +237,6 @@ std::basic_string<Char> ReplaceImpl(std::basic_string_view<Char> text, std::basi
 // ---- integers ----
 
 UnicodeString IntToStr(std::int64_t value) { return Ascii(std::to_string(value)); }
-AnsiString IntToStrA(std::int64_t value) { return std::to_string(value); }
 
 UnicodeString IntToHex(std::int64_t value, int digits) {
   if (value < 0 && value >= INT32_MIN && digits <= 8) return Hex(static_cast<std::uint32_t>(value), digits);

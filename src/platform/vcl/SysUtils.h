@@ -19,7 +19,6 @@ namespace tabrix {
 // ---- Integers -------------------------------------------------------------
 
 UnicodeString IntToStr(std::int64_t value);
-AnsiString IntToStrA(std::int64_t value);
 // Upper-case hexadecimal, at least `digits` digits; negative values are
 // written as their 64-bit pattern (or 32-bit when they fit an int32 and
 // `digits` <= 8), as the platform's overloads do.
