@@ -99,7 +99,8 @@ TDateTime TextToDate(const UnicodeString& text) {
   }
   close();
   if (day > 99) return static_cast<TDateTime>(day);
-  Word y = static_cast<Word>(year), m = static_cast<Word>(month);
+  // A clock outside the date range leaves parts at 0; keep them encodable.
+  Word y = static_cast<Word>(ClampInt(1, 9999, year)), m = static_cast<Word>(ClampInt(1, 12, month));
   Word d = static_cast<Word>(ClampInt(1, DaysInMonth(y, m), day));
   return EncodeDate(y, m, d);
 }

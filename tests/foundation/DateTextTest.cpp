@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/vcl/Clock.h"
 #include "platform/win/CodePages.h"
 
@@ -63,6 +65,13 @@ TEST_F(DateTextTest, TextToDateCompletesFromToday) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(TextToDate(U(c.text)), c.expected);
   }
+}
+
+TEST_F(DateTextTest, ClockOutsideTheDateRangeStillGivesADate) {
+  TClockOverride broken(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(TextToDate(u""), EncodeDate(1, 1, 1));
+  EXPECT_EQ(TextToDate(u"5.3.2020"), EncodeDate(2020, 3, 5));
+  EXPECT_EQ(TextToDaySerial("0000-02-03"), EncodeDate(1, 2, 3));
 }
 
 TEST_F(DateTextTest, DaySerialText) {
