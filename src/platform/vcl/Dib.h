@@ -17,6 +17,7 @@
 
 #include "platform/vcl/ByteCursor.h"
 #include "platform/vcl/SysTypes.h"
+#include "platform/win/WinTypes.h"
 
 namespace tabrix {
 
@@ -33,14 +34,9 @@ constexpr std::size_t kMaxDibPixels = std::size_t{1} << 26;
 // Nor wider or higher than this.
 constexpr int kMaxDibSide = 1 << 16;
 
-// Compression codes of BITMAPINFOHEADER.biCompression.
-constexpr std::uint32_t BI_RGB = 0;
-constexpr std::uint32_t BI_RLE8 = 1;
-constexpr std::uint32_t BI_RLE4 = 2;
-constexpr std::uint32_t BI_BITFIELDS = 3;
-constexpr std::uint32_t BI_JPEG = 4;
-constexpr std::uint32_t BI_PNG = 5;
-constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
+// The compression code of a 32-bit BITMAPV4/V5 header with an alpha mask
+// (the other BI_* codes are in WinTypes.h).
+constexpr DWORD BI_ALPHABITFIELDS = 6;
 
 constexpr std::size_t kBitmapFileHeaderSize = 14;
 constexpr std::size_t kBitmapInfoHeaderSize = 40;
