@@ -92,7 +92,7 @@ std::int32_t ExtractIntegerA(const AnsiString& text) {
     kept += c;
   }
   std::int32_t fallback = kept.empty() ? 0 : 2147483647;
-  if (text.empty()) kept = "0";
+  if (text.empty()) kept.push_back('0');
   std::int32_t v = StrToIntDefA(kept, fallback);
   // "$80000000" is the smallest integer; negating it wraps instead of
   // overflowing.
