@@ -15,6 +15,7 @@
 #include "pdf/PdfInfo.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfXref.h"
+#include "platform/vcl/FontStyles.h"
 
 namespace tabrix {
 
@@ -86,12 +87,12 @@ class TPdfDocument {
   int TrueTypeFontIndex(std::string_view utf8Name);
   // `fontIndex` is a face position plus one. Registered WinAnsi TrueType
   // fonts only (never a Unicode twin).
-  TPdfFont* FindTrueTypeFont(int fontIndex, std::uint8_t style, int charSet) const;
+  TPdfFont* FindTrueTypeFont(int fontIndex, TFontStyles style, int charSet) const;
   TPdfFont* FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const;
   // The /BaseFont of the face at `fontIndex` (a face position): its name
   // without spaces and with the style, or, for a face whose name is not
   // plain ASCII, the PostScript name from its "name" table when there is one.
-  AnsiString FontPostScriptName(int fontIndex, std::uint8_t style, TPdfFontFace* face) const;
+  AnsiString FontPostScriptName(int fontIndex, TFontStyles style, TPdfFontFace* face) const;
   UnicodeString FontFallBackName() const;
   void SetFontFallBackName(std::u16string_view name);
   int FontFallBackIndex() const { return fFontFallBackIndex; }

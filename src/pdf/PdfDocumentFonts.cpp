@@ -100,7 +100,7 @@ int TPdfDocument::TrueTypeFontIndex(std::string_view utf8Name) {
   return FTrueTypeFontLastIndex;
 }
 
-TPdfFont* TPdfDocument::FindTrueTypeFont(int fontIndex, std::uint8_t style, int charSet) const {
+TPdfFont* TPdfDocument::FindTrueTypeFont(int fontIndex, TFontStyles style, int charSet) const {
   if (fontIndex < 0) return nullptr;
   for (const auto& f : FFontList) {
     auto* tt = dynamic_cast<TPdfFontTrueType*>(f.get());
@@ -127,7 +127,7 @@ TPdfFont* TPdfDocument::FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const
   return nullptr;
 }
 
-AnsiString TPdfDocument::FontPostScriptName(int fontIndex, std::uint8_t style, TPdfFontFace* face) const {
+AnsiString TPdfDocument::FontPostScriptName(int fontIndex, TFontStyles style, TPdfFontFace* face) const {
   const std::string faceName =
       fontIndex >= 0 && static_cast<std::size_t>(fontIndex) < FTrueTypeFonts.size() ? FTrueTypeFonts[static_cast<std::size_t>(fontIndex)]
                                                                                      : std::string();

@@ -89,10 +89,10 @@ std::map<std::string, std::string> MakeFace(std::uint16_t upem, const std::vecto
 class TrueTypeFonts : public ::testing::Test {
  protected:
   TrueTypeFonts() : FDoc(false, 1251) {}
-  TPdfFontTrueType* Font(const std::u16string& face, TPdfFontStyles style = 0, BYTE charSet = 0) {
+  TPdfFontTrueType* Font(const std::u16string& face, TFontStyles style = {}, BYTE charSet = 0) {
     const int index = FDoc.TrueTypeFontIndex(Utf16ToUtf8(face));
     return TPdfFontTrueType::Create(&FDoc, index, style,
-                                    pdftest::MakeLogFont(face, style & fsBold, style & fsItalic, charSet));
+                                    pdftest::MakeLogFont(face, style.Contains(fsBold), style.Contains(fsItalic), charSet));
   }
   std::string Bare(TPdfObject* o) {
     TPdfMemoryStream m;
@@ -143,7 +143,7 @@ TEST_F(TrueTypeFonts, GlyphRegistryAndSymbolFaces) {
   EXPECT_EQ(plain->FindOrAddUsedGlyph(6), 0);  // no character maps to it
   EXPECT_EQ(plain->UsedWideChars().size(), 2u);
 
-  TPdfFontTrueType* symbols = Font(u"Symbols", 0, 2);
+  TPdfFontTrueType* symbols = Font(u"Symbols", {}, 2);
   EXPECT_EQ(symbols->UsedGlyph(symbols->FindOrAddUsedWideChar(u'A')), 1);  // looked up as U+F041
   EXPECT_TRUE(symbols->UnicodeFont()->IsSymbolFont());
   EXPECT_NE(Bare(symbols->FontDescriptor()).find("/Flags 4/"), std::string::npos);
@@ -216,7 +216,7 @@ TEST_F(TrueTypeFonts, CompletionWritesWidthsTwinAndToUnicode) {
             std::string::npos)
       << cidText;
 
-  TPdfFontTrueType* latin = Font(u"Wide", fsBold);
+  TPdfFontTrueType* latin = Font(u"Wide", {fsBold});
   latin->AddUsedWinAnsiChar('A');
   latin->AddUsedWinAnsiChar('C');
   latin->CompleteBeforeSave();
@@ -226,9 +226,9 @@ TEST_F(TrueTypeFonts, CompletionWritesWidthsTwinAndToUnicode) {
 }
 
 TEST(TrueTypeNames, BaseNamesAndFaceLookup) {
-  EXPECT_EQ(PdfFontBaseName("Times New Roman", fsBold | fsItalic), "TimesNewRoman,BoldItalic");
-  EXPECT_EQ(PdfFontBaseName("Arial", fsItalic | fsUnderline), "Arial,Italic");
-  EXPECT_EQ(PdfFontBaseName("A\x7F\x80z", 0), "Az");
+  EXPECT_EQ(PdfFontBaseName("Times New Roman", {fsBold, fsItalic}), "TimesNewRoman,BoldItalic");
+  EXPECT_EQ(PdfFontBaseName("Arial", {fsItalic, fsUnderline}), "Arial,Italic");
+  EXPECT_EQ(PdfFontBaseName("A\x7F\x80z", {}), "Az");
   TPdfDocument doc;
   auto source = std::make_unique<pdftest::TestFontSource>();
   for (auto name : {u"Tahoma", u"arial", u"@Arial", u"Arial Unicode X", u"Courier New"})
@@ -242,14 +242,14 @@ TEST(TrueTypeNames, BaseNamesAndFaceLookup) {
   doc.SetFontFallBackName(u"Nothing");
   EXPECT_EQ(doc.FontFallBackName(), u"");
 
-  auto* font = TPdfFontTrueType::Create(&doc, 3, fsBold, pdftest::MakeLogFont(u"Tahoma", true));
-  EXPECT_EQ(doc.FindTrueTypeFont(4, fsBold, 0), font);
-  EXPECT_EQ(doc.FindTrueTypeFont(4, 0, 0), nullptr);
-  EXPECT_EQ(doc.FindTrueTypeFont(-1, fsBold, 0), nullptr);
+  auto* font = TPdfFontTrueType::Create(&doc, 3, {fsBold}, pdftest::MakeLogFont(u"Tahoma", true));
+  EXPECT_EQ(doc.FindTrueTypeFont(4, {fsBold}, 0), font);
+  EXPECT_EQ(doc.FindTrueTypeFont(4, {}, 0), nullptr);
+  EXPECT_EQ(doc.FindTrueTypeFont(-1, {fsBold}, 0), nullptr);
   EXPECT_EQ(doc.FindTrueTypeFontByLogFont(pdftest::MakeLogFont(u"TAHOMA", true)), font);
   EXPECT_EQ(doc.FindTrueTypeFontByLogFont(pdftest::MakeLogFont(u"Tahoma")), nullptr);
   font->FindOrAddUsedWideChar(u'\u0416');
-  EXPECT_EQ(doc.FindTrueTypeFont(4, fsBold, 0), font);  // never the twin
+  EXPECT_EQ(doc.FindTrueTypeFont(4, {fsBold}, 0), font);  // never the twin
 }
 
 class TrueTypeFiles : public ::testing::Test {
@@ -275,7 +275,7 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
     doc.SetEmbeddedTTF(true);  // readers cannot draw glyph ids of a face they do not have
     doc.AddPage();
     TPdfFontTrueType* arial =
-        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), 0, pdftest::MakeLogFont(u"Arial"));
+        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), {}, pdftest::MakeLogFont(u"Arial"));
     TPdfCanvas& canvas = doc.Canvas();
     TPdfWrite& w = canvas.Contents()->Writer();
     w.Add("BT\n72 760 Td\n14 TL\n");
@@ -309,12 +309,12 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
 TEST_F(TrueTypeFiles, RealFacesMeasureAsTheirTablesSay) {
   TPdfDocument doc(false, 1251);
   doc.SetFontSource(std::move(FSource));
-  auto* arial = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), 0, pdftest::MakeLogFont(u"Arial"));
+  auto* arial = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), {}, pdftest::MakeLogFont(u"Arial"));
   EXPECT_EQ(arial->GetAnsiCharWidth("A", 1), 667);
   EXPECT_EQ(arial->GetWideCharWidth(u' '), 278);
   EXPECT_EQ(arial->GetWideCharWidth(u'\u0416'), 923);  // 1891 of 2048 units
   EXPECT_FALSE(arial->FixedWidth());
-  auto* mono = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Courier New"), 0,
+  auto* mono = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Courier New"), {},
                                         pdftest::MakeLogFont(u"Courier New"));
   EXPECT_TRUE(mono->FixedWidth());
   EXPECT_EQ(mono->GetAnsiCharWidth("W", 1), mono->GetAnsiCharWidth(" ", 1));
