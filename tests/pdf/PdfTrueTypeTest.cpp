@@ -329,3 +329,37 @@ TEST_F(TrueTypeFiles, RealFacesMeasureAsTheirTablesSay) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(TrueTypeText, MixedRunsAndTheirOperators) {
+  TPdfDocument doc(false, 1251);
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  source->AddTables(u"Face", MakeFace(2048, {1000, 1000, 1000, 1000}, 40,
+                                      {{'A', 'Z', 1}, {'a', 'z', 27}, {0x410, 0x44F, 3}}));
+  doc.SetFontSource(std::move(source));
+  doc.AddPage();
+  auto* font = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Face"));
+  TPdfCanvas& canvas = doc.Canvas();
+  canvas.SetPDFFont(font, 10);
+  TPdfWrite& w = canvas.Contents()->Writer();
+  w.AddUnicodeHexText(u"Ab(\u0410\u0411)\u00A0z", true, canvas);
+  w.AddUnicodeHexText(u"", false, canvas);
+  w.Save();
+  auto* contents = canvas.Contents();
+  contents->SetFilter("");
+  TPdfMemoryStream m;
+  TPdfWrite out(&doc, &m);
+  contents->WriteBareValue(out);
+  const std::string s = out.ToPDFString();
+  const std::string body = s.substr(s.find("stream\n") + 7);
+  // The twin is F1; the literal run records its codes as used.
+  EXPECT_EQ(body.substr(0, body.find("\nendstream")),
+            "/F0 10 Tf\n(Ab\\() '\n/F1 10 Tf\n<00030004> Tj\n/F0 10 Tf\n(\\) z) Tj\n");
+  EXPECT_TRUE(font->WinAnsiUsed('(') && font->WinAnsiUsed(' ') && font->WinAnsiUsed('z'));
+  EXPECT_FALSE(font->WinAnsiUsed(0xA0));
+}
+
+}  // namespace
+}  // namespace tabrix
