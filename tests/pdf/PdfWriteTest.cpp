@@ -149,3 +149,36 @@ TEST(PdfDate, MalformedTextsRaiseConversionError) {
 
 }  // namespace
 }  // namespace tabrix
+
+#include "pdf/PdfTransforms.h"
+
+namespace tabrix {
+namespace {
+
+TEST(PdfTransforms, CombineAppliesFirstThenSecond) {
+  const XFORM scale{2, 0, 0, 2, 0, 0};
+  const XFORM move{1, 0, 0, 1, 10, 20};
+  XFORM r;
+  CombineTransforms(r, scale, move);
+  EXPECT_FLOAT_EQ(r.eM11, 2);
+  EXPECT_FLOAT_EQ(r.eM22, 2);
+  EXPECT_FLOAT_EQ(r.eDx, 10);
+  EXPECT_FLOAT_EQ(r.eDy, 20);
+  CombineTransforms(r, move, scale);  // the translation is scaled too
+  EXPECT_FLOAT_EQ(r.eDx, 20);
+  EXPECT_FLOAT_EQ(r.eDy, 40);
+  const XFORM rotate{0, 1, -1, 0, 0, 0};
+  CombineTransforms(r, rotate, rotate);
+  EXPECT_FLOAT_EQ(r.eM11, -1);
+  EXPECT_FLOAT_EQ(r.eM12, 0);
+  double sx, sy, ox, oy;
+  ReadTransformScaleOffset(nullptr, sx, sy, ox, oy);
+  EXPECT_EQ(std::tuple(sx, sy, ox, oy), std::tuple(1.0, 1.0, 0.0, 0.0));
+  ReadTransformScaleOffset(&move, sx, sy, ox, oy);
+  EXPECT_EQ(std::tuple(sx, sy, ox, oy), std::tuple(1.0, 1.0, 10.0, 20.0));
+  SetIdentityTransform(r);
+  EXPECT_EQ(std::tuple(r.eM11, r.eM12, r.eM21, r.eM22, r.eDx, r.eDy), std::tuple(1.f, 0.f, 0.f, 1.f, 0.f, 0.f));
+}
+
+}  // namespace
+}  // namespace tabrix
