@@ -7,6 +7,7 @@
 #include "pdf/PdfDate.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
+#include "platform/vcl/Colors.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -248,6 +249,13 @@ TPdfWrite& TPdfWrite::AddRGB(const std::uint8_t* p, std::size_t pInc, std::int64
     p += pInc;
   }
   return *this;
+}
+
+TPdfWrite& TPdfWrite::AddColorStr(std::uint32_t color) {
+  if (color & 0x80000000u) color = SysColorValue(static_cast<int>(color & 0xFF));
+  AddWithSpace((color & 0xFF) / 255.0);
+  AddWithSpace(((color >> 8) & 0xFF) / 255.0);
+  return AddWithSpace(((color >> 16) & 0xFF) / 255.0);
 }
 
 TPdfWrite& TPdfWrite::AddIso8601(TPdfDateTime value) { return Add(DateTimeToIso8601(value)); }

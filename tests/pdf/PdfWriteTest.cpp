@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "pdf/PdfDate.h"
+#include "platform/vcl/Colors.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -82,6 +83,15 @@ TEST(Writer, HexadecimalAndBinaryForms) {
   const std::uint8_t pixels[] = {1, 2, 3, 0, 4, 5, 6, 0};
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 2); }), std::string("\x03\x02\x01\x06\x05\x04", 6));
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 0); }), "");
+}
+
+TEST(Writer, Colours) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0x00FF8000); }), "0 0.5 1 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0x000000FF); }), "1 0 0 ");
+  // A system colour takes the system's value of its index (5: the window).
+  const std::uint32_t window = SysColorValue(5);
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0xFF000005); }),
+            Written([&](TPdfWrite& w) { w.AddColorStr(window); }));
 }
 
 TEST(Writer, ToUnicodeHexConvertsFromTheCodePage) {
