@@ -96,6 +96,9 @@ class TPdfDocument {
   UnicodeString FontFallBackName() const;
   void SetFontFallBackName(std::u16string_view name);
   int FontFallBackIndex() const { return fFontFallBackIndex; }
+  // The WinAnsi TrueType font of the fallback face in `style` and `charSet`,
+  // found among the registered fonts or created; nil without a fallback face.
+  TPdfFontTrueType* FallBackFont(TFontStyles style, int charSet);
   // Faces never embedded; created on first use.
   std::vector<UnicodeString>& EmbeddedTTFIgnore();
   bool HasEmbeddedTTFIgnore() const { return fEmbeddedTTFIgnore != nullptr; }

@@ -138,6 +138,20 @@ AnsiString TPdfDocument::FontPostScriptName(int fontIndex, TFontStyles style, TP
   return result;
 }
 
+TPdfFontTrueType* TPdfDocument::FallBackFont(TFontStyles style, int charSet) {
+  if (fFontFallBackIndex < 0 || !FFontSource) return nullptr;
+  if (auto* found = dynamic_cast<TPdfFontTrueType*>(FindTrueTypeFont(fFontFallBackIndex + 1, style, charSet)))
+    return found;
+  LOGFONTW lf;
+  lf.lfHeight = -1000;  // metrics in thousandths of the em
+  lf.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = style.Contains(fsItalic) ? 1 : 0;
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  const UnicodeString face = FontFallBackName();
+  std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+  return TPdfFontTrueType::Create(this, fFontFallBackIndex, style, lf);
+}
+
 UnicodeString TPdfDocument::FontFallBackName() const {
   if (fFontFallBackIndex < 0) return {};
   return Utf8ToUtf16(FTrueTypeFonts[static_cast<std::size_t>(fFontFallBackIndex)]);

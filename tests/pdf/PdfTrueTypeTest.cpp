@@ -363,3 +363,59 @@ TEST(TrueTypeText, MixedRunsAndTheirOperators) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(TrueTypeText, MissingCharactersComeFromTheFallbackFace) {
+  TPdfDocument doc(false, 1251);
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  source->AddTables(u"Latin", MakeFace(2048, {1000, 1000}, 60, {{'A', 'z', 1}}));
+  source->AddTables(u"Big Unicode Face", MakeFace(2048, {1000, 1000}, 90, {{'A', 'z', 1}, {0x410, 0x44F, 20}}));
+  doc.SetFontSource(std::move(source));
+  EXPECT_EQ(doc.FontFallBackName(), u"Big Unicode Face");
+  doc.AddPage();
+  auto* latin = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Latin"), {}, pdftest::MakeLogFont(u"Latin"));
+  TPdfCanvas& canvas = doc.Canvas();
+  canvas.SetPDFFont(latin, 10);
+  TPdfWrite& w = canvas.Contents()->Writer();
+  w.AddUnicodeHexText(u"A\u0410\u0411B", false, canvas);
+  w.Save();
+  auto* contents = canvas.Contents();
+  contents->SetFilter("");
+  TPdfMemoryStream m;
+  TPdfWrite out(&doc, &m);
+  contents->WriteBareValue(out);
+  const std::string s = out.ToPDFString();
+  const std::string body = s.substr(s.find("stream\n") + 7);
+  // Latin F0 and its twin F1; the fallback face F2 and its twin F3.
+  EXPECT_EQ(body.substr(0, body.find("\nendstream")),
+            "/F0 10 Tf\n(A) Tj\n/F3 10 Tf\n<00140015> Tj\n/F0 10 Tf\n(B) Tj\n");
+  ASSERT_EQ(doc.Fonts().size(), 4u);
+  EXPECT_EQ(doc.Fonts()[2]->Name(), "BigUnicodeFace");
+
+  doc.SetUseFontFallBack(false);
+  w.AddUnicodeHexText(u"\u0412", false, canvas);  // without fallback: glyph 0 of the face itself
+  w.Save();
+  EXPECT_NE(contents->Writer().ToPDFString().find("/F1 10 Tf\n<0000> Tj\n"), std::string::npos);
+}
+
+TEST(TrueTypeText, PdfA1WithoutAFallbackRefusesMissingGlyphs) {
+  TPdfDocument doc(false, 1251, true);
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  source->AddTables(u"Latin", MakeFace(2048, {1000, 1000}, 60, {{'A', 'z', 1}}));
+  doc.SetFontSource(std::move(source));
+  doc.AddPage();
+  auto* latin = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Latin"));
+  doc.Canvas().SetPDFFont(latin, 10);
+  try {
+    doc.Canvas().Contents()->Writer().AddUnicodeHexText(u"\u0416", false, doc.Canvas());
+    ADD_FAILURE();
+  } catch (const EPdfInvalidOperation& e) {
+    EXPECT_STREQ(e.what(),
+                 "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
