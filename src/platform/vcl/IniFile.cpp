@@ -12,6 +12,7 @@
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/StringList.h"
 #include "platform/win/CodePages.h"
+#include "platform/win/Collation.h"
 
 namespace tabrix {
 
@@ -26,19 +27,10 @@ UnicodeString Trim(const UnicodeString& s) {
   return s.substr(b, e - b);
 }
 
-WideChar Fold(WideChar c) {
-  if (c >= u'a' && c <= u'z') return static_cast<WideChar>(c - 32);
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
-    return static_cast<WideChar>(c - 32);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<WideChar>(c - 80);
-  return c;
-}
-
+// Section and key names match as the profile functions match them: in the
+// user's locale, without regard to case.
 bool SameName(const UnicodeString& a, const UnicodeString& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return CompareStringW(NORM_IGNORECASE, a, b) == CSTR_EQUAL;
 }
 
 UnicodeString Unquote(const UnicodeString& v) {
