@@ -46,21 +46,21 @@ UnicodeString ExtractQuoted(const UnicodeString& text, std::size_t& pos, WideCha
 }
 
 std::string EncodeText(const UnicodeString& text, TTextEncoding encoding) {
-  std::string out;
   switch (encoding) {
     case TTextEncoding::Ansi: return UnicodeToAnsi(text);
     case TTextEncoding::UTF8: return "\xEF\xBB\xBF" + Utf16ToUtf8(text);
     case TTextEncoding::UTF16LE:
-    case TTextEncoding::UTF16BE: {
-      const bool le = encoding == TTextEncoding::UTF16LE;
-      out = le ? "\xFF\xFE" : "\xFE\xFF";
-      for (char16_t c : text) {
-        char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
-        out += le ? lo : hi;
-        out += le ? hi : lo;
-      }
-      return out;
-    }
+    case TTextEncoding::UTF16BE: break;
+  }
+  const bool le = encoding == TTextEncoding::UTF16LE;
+  std::string out;
+  out.reserve(2 * text.size() + 2);
+  out.push_back(le ? '\xFF' : '\xFE');
+  out.push_back(le ? '\xFE' : '\xFF');
+  for (char16_t c : text) {
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    out.push_back(le ? lo : hi);
+    out.push_back(le ? hi : lo);
   }
   return out;
 }
