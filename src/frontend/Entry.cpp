@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 
+#include "foundation/ProcessServices.h"
 #include "frontend/ConverterLog.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/FileNames.h"
@@ -78,6 +79,10 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
 
 int ConverterMain(int argc, char** argv) {
   try {
+    // Start-up of the foundation: the program's folder and the registry of
+    // instance counters exist before anything else runs.
+    ModulePath();
+    InstanceCounters();
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
     for (int i = 1; i < argc; ++i) words.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));
