@@ -143,16 +143,16 @@ void TCustomIniFile::Parse() {
       auto close = line.rfind(u']');
       UnicodeString name = close == UnicodeString::npos || close == 0 ? line.substr(1)
                                                                      : line.substr(1, close - 1);
-      FEntries.push_back({Entry::Section, i, Trim(name), UnicodeString()});
+      FEntries.push_back({Entry::Section, i, Trim(name), UnicodeString(), false});
       inSection = true;
       continue;
     }
     if (!inSection) continue;  // lines before the first section belong to none
     auto eq = line.find(u'=');
     if (eq == UnicodeString::npos) {
-      FEntries.push_back({Entry::Key, i, line, UnicodeString()});
+      FEntries.push_back({Entry::Key, i, line, UnicodeString(), false});
     } else {
-      FEntries.push_back({Entry::Key, i, Trim(line.substr(0, eq)), Unquote(Trim(line.substr(eq + 1)))});
+      FEntries.push_back({Entry::Key, i, Trim(line.substr(0, eq)), Unquote(Trim(line.substr(eq + 1))), true});
     }
   }
 }
@@ -192,7 +192,8 @@ UnicodeString TCustomIniFile::ReadString(const UnicodeString& section, const Uni
                                          const UnicodeString& defaultValue) {
   BeforeRead();
   int key = FindKey(FindSection(section), ident);
-  return key < 0 ? defaultValue : FEntries[static_cast<std::size_t>(key)].value;
+  if (key < 0 || !FEntries[static_cast<std::size_t>(key)].hasValue) return defaultValue;
+  return FEntries[static_cast<std::size_t>(key)].value;
 }
 
 int TCustomIniFile::ReadInteger(const UnicodeString& section, const UnicodeString& ident,
@@ -293,7 +294,7 @@ void TCustomIniFile::ReadSectionValues(const UnicodeString& section, TStrings* s
     if (sec >= 0)
       for (int i = sec + 1, end = SectionEnd(sec); i < end; ++i) {
         const Entry& e = FEntries[static_cast<std::size_t>(i)];
-        strings->Add(e.name + u"=" + e.value);
+        if (e.hasValue) strings->Add(e.name + u"=" + e.value);
       }
   } catch (...) {
     strings->EndUpdate();
