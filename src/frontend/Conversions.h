@@ -3,9 +3,19 @@
 //
 // The entry decides what kind of input it has, reads an envelope's bytes,
 // and catches and logs every failure; the routines below do the rest of one
-// run (the device context, the document control or node tree, the report and
-// the PDF file). A routine reports failure by raising an Exception, which the
-// entry logs.
+// run. A routine reports failure by raising an Exception, which the entry
+// logs; it must release everything it made before the exception leaves it.
+//
+// What a routine owns, in order:
+//  - switching the report engine to its virtual printer (printer-independent
+//    A4 geometry);
+//  - the run's memory device context, compatible with the screen, made first
+//    and deleted last whatever happens;
+//  - Document: an invisible cell control that loads the input file and gets
+//    the device context as its canvas handle, then the document conversion;
+//  - Envelope: an empty root node filled from the bytes by the raw
+//    node-stream reader, then the envelope conversion (stamps, control,
+//    report, PDF).
 
 #include <functional>
 
