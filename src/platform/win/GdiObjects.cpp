@@ -1,0 +1,7 @@
+#include "platform/win/GdiObjects.h"
+
+namespace tabrix {
+
+TGdiObject::~TGdiObject() = default;
+
+}  // namespace tabrix
