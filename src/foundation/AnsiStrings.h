@@ -117,8 +117,9 @@ class TAnsiStrings : public TPersistent {
   void SetValue(const AnsiString& name, const AnsiString& value);
   AnsiString GetValueFromIndex(int index) const;
   void SetValueFromIndex(int index, const AnsiString& value);
-  // The value part inside the stored item (valid while the item is
-  // unchanged); nullptr when the name is absent.
+  // The value part inside the stored item; nullptr when the name is absent.
+  // Valid until the list next changes (any insertion, deletion or edit may
+  // move the stored texts).
   const char* GetStrVal(const char* name) const;
   // As SetValue; a null or empty value deletes; the name is cut to 255 characters.
   void SetStrVal(const char* name, const char* value);
