@@ -96,12 +96,13 @@ bool MakePlayableDib(const TEmfDib& dib, UINT usage, TPlayableDib& out) {
   // BI_BITFIELDS masks sit right after a 40-byte header, and inside a
   // larger one at the same place; a colour table follows the whole header.
   std::size_t tableAt = (h.biCompression == BI_BITFIELDS) ? sizeof(BITMAPINFOHEADER) : originalSize;
-  std::size_t end;
-  if (!CheckedAdd(tableAt, tableBytes, end) || end > dib.bmiSize) return false;
+  // A table cut short (the platform writes such files) is filled with black.
+  if (tableAt > dib.bmiSize) return false;
+  std::size_t present = std::min(tableBytes, dib.bmiSize - tableAt);
   std::size_t total = sizeof(BITMAPINFOHEADER) + tableBytes;
   out.info.assign((total + 3) / 4 + 1, 0);
   std::memcpy(out.info.data(), &h, sizeof h);
-  std::memcpy(reinterpret_cast<BYTE*>(out.info.data()) + sizeof h, dib.bmi + tableAt, tableBytes);
+  std::memcpy(reinterpret_cast<BYTE*>(out.info.data()) + sizeof h, dib.bmi + tableAt, present);
   out.bits = dib.bits;
   out.bitsSize = dib.bitsSize;
   return true;
