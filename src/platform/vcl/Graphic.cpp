@@ -7,6 +7,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/IconImage.h"
 #include "platform/vcl/JpegImage.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -36,6 +37,8 @@ struct TRegistry {
         {u"jpg", u"JPEG Image File", TJPEGImage::Class()},
         {u"jpeg", u"JPEG Image File", TJPEGImage::Class()},
         {u"ico", u"Icons", TIcon::Class()},
+        {u"emf", u"Enhanced Metafiles", TMetafile::Class()},
+        {u"wmf", u"Metafiles", TMetafile::Class()},
     };
   }
 };

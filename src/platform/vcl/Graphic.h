@@ -6,7 +6,8 @@
 // extensions (without the dot, compared without regard to ASCII case) to
 // classes; the built-in ones are bmp (TBitmap), jpg and jpeg (TJPEGImage),
 // ico (TIcon), emf and wmf (TMetafile), in that order, so the first
-// extension of a class is bmp, jpg, ico and emf.
+// extension of a class is bmp, jpg, ico and emf (the blob of a metafile
+// then names the format its bytes are in).
 
 #include <memory>
 #include <vector>
