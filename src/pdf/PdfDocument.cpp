@@ -7,6 +7,7 @@
 #include <random>
 
 #include "pdf/PdfDate.h"
+#include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfIccProfile.h"
 #include "platform/win/CodePages.h"
 
@@ -53,6 +54,7 @@ TPdfDocument::TPdfDocument(bool useOutlines, int codePage, bool pdfa1) : fPDFA1(
   FCompressionMethod = TPdfCompressionMethod::cmFlateDecode;
   FUseOutlines = useOutlines;
   fUseFontFallBack = true;
+  SetFontSource(std::make_unique<TPdfGdiFontSource>());
   NewDoc();
 }
 

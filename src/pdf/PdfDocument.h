@@ -76,7 +76,8 @@ class TPdfDocument {
   const std::vector<std::unique_ptr<TPdfFont>>& Fonts() const { return FFontList; }
 
   // ---- TrueType faces (PdfDocumentFonts.cpp) ----
-  // Installs the source of faces and metrics (the document owns it) and
+  // Installs the source of faces and metrics (the document owns it; the
+  // platform's GDI source from construction on) and
   // gathers its face names: sorted ASCII case-insensitively, no duplicates,
   // none starting with "@". Without a source no TrueType font can be made.
   void SetFontSource(std::unique_ptr<TPdfFontSource> source);
