@@ -185,6 +185,7 @@ std::unique_ptr<TPdfFontFace> OpenFace(TPdfDocument* doc, const LOGFONTW& logFon
 
 TPdfFontTrueType* TPdfFontTrueType::Create(TPdfDocument* doc, int fontIndex, TFontStyles style,
                                            const LOGFONTW& logFont) {
+  if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= doc->TrueTypeFonts().size()) return nullptr;
   auto font = std::make_unique<TPdfFontTrueType>(doc, fontIndex, style, logFont, nullptr);
   TPdfFontTrueType* raw = font.get();
   doc->AddFont(std::move(font));

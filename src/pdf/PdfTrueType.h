@@ -25,6 +25,7 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
  public:
   // Creates the WinAnsi font of the face at `fontIndex` (position in the
   // document's sorted face list) and registers it in `doc`, which owns it.
+  // Nil for a position outside the list.
   // The canvas passes a logical font of lfHeight -1000, so that metrics come
   // out in thousandths of the em.
   static TPdfFontTrueType* Create(TPdfDocument* doc, int fontIndex, TFontStyles style,

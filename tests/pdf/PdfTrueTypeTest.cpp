@@ -239,6 +239,8 @@ TEST(TrueTypeNames, BaseNamesAndFaceLookup) {
   EXPECT_EQ(doc.TrueTypeFontIndex("tahoma"), 3);  // from the cache
   EXPECT_EQ(doc.TrueTypeFontIndex("Verdana"), -1);
   EXPECT_EQ(doc.FontFallBackName(), u"Arial Unicode X");
+  EXPECT_EQ(TPdfFontTrueType::Create(&doc, -1, {}, pdftest::MakeLogFont(u"Verdana")), nullptr);
+  EXPECT_EQ(TPdfFontTrueType::Create(&doc, 4, {}, pdftest::MakeLogFont(u"Verdana")), nullptr);
   doc.SetFontFallBackName(u"Nothing");
   EXPECT_EQ(doc.FontFallBackName(), u"");
 
