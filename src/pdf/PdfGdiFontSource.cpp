@@ -62,10 +62,13 @@ class GdiFace final : public TPdfFontFace {
   HFONT FFont;
 };
 
+// The Windows faces documents name, then the faces the platform maps them to.
 constexpr const char16_t* kWindowsFaces[] = {
-    u"Arial",           u"Arial Narrow", u"Calibri", u"Cambria",  u"Consolas", u"Courier New",
-    u"Georgia",         u"Lucida Console", u"Microsoft Sans Serif", u"Segoe UI", u"Tahoma",
-    u"Times New Roman", u"Verdana",
+    u"Arial",           u"Arial Narrow",   u"Calibri",         u"Cambria",
+    u"Consolas",        u"Courier New",    u"Georgia",         u"Lucida Console",
+    u"Microsoft Sans Serif", u"Segoe UI",  u"Tahoma",          u"Times New Roman",
+    u"Verdana",         u"Liberation Sans", u"Liberation Serif", u"Liberation Mono",
+    u"Carlito",         u"DejaVu Sans",    u"DejaVu Serif",    u"DejaVu Sans Mono",
 };
 
 }  // namespace

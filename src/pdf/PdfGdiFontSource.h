@@ -13,7 +13,8 @@ class TPdfGdiFontSource final : public TPdfFontSource {
 
   // The platform offers no enumeration of installed faces; these are the
   // Windows TrueType faces documents name, each of which the platform's font
-  // matching resolves to an installed face of the same metrics.
+  // matching resolves to an installed face of the same metrics, and the
+  // faces it maps them to.
   std::vector<UnicodeString> TrueTypeFaceNames() override;
   std::unique_ptr<TPdfFontFace> CreateFace(const LOGFONTW& logFont) override;
 

@@ -46,6 +46,7 @@ TEST_F(GdiFonts, MetricsOfTheWindowsFaces) {
   ASSERT_NE(angle, nullptr);
   EXPECT_LT(angle->Value(), -5);
   EXPECT_GT(angle->Value(), -30);
+  EXPECT_EQ(Font(doc, u"Liberation Sans")->GetAnsiCharWidth("A", 1), 667);  // the face Arial maps to
   TPdfFontTrueType* mono = Font(doc, u"Courier New");
   EXPECT_TRUE(mono->FixedWidth());
   EXPECT_EQ(mono->GetAnsiCharWidth("W", 1), 600);
