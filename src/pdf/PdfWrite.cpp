@@ -17,9 +17,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Room an integer or a real may need in the buffer.
 constexpr std::size_t kIntegerRoom = 24;
 constexpr std::size_t kRealRoom = kPdfMaxNumberText + 2;
-// Largest piece of hexadecimal output converted between two flushes.
-constexpr std::size_t kHexPieceBytes = 255;
-constexpr std::size_t kUnicodeHexPieceChars = 127;
+// Largest chunk of hexadecimal output converted between two flushes.
+constexpr std::size_t kHexChunkBytes = 255;
+constexpr std::size_t kUnicodeHexChunkChars = 127;
 
 struct NameEscapeTable {
   bool escape[256] = {};
@@ -133,7 +133,7 @@ TPdfWrite& TPdfWrite::AddHex(std::string_view bin) {
     std::size_t remaining = bin.size() - i;
     if (Free() <= remaining * 2) {
       Save();
-      if (remaining > kHexPieceBytes) remaining = kHexPieceBytes;
+      if (remaining > kHexChunkBytes) remaining = kHexChunkBytes;
     }
     for (std::size_t k = 0; k < remaining; ++k, ++i) {
       const auto c = static_cast<unsigned char>(bin[i]);
@@ -165,7 +165,7 @@ TPdfWrite& TPdfWrite::AddUnicodeHex(const char16_t* text, std::size_t count) {
     std::size_t remaining = count - i;
     if (Free() <= remaining * 4) {
       Save();
-      if (remaining > kUnicodeHexPieceChars) remaining = kUnicodeHexPieceChars;
+      if (remaining > kUnicodeHexChunkChars) remaining = kUnicodeHexChunkChars;
     }
     for (std::size_t k = 0; k < remaining; ++k, ++i) {
       const unsigned w = text[i];

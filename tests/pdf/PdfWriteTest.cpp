@@ -101,7 +101,7 @@ TEST(Writer, ToUnicodeHexConvertsFromTheCodePage) {
 
 TEST(Writer, LongOutputKeepsItsOrderAcrossTheBuffer) {
   // Blocks larger than the free buffer go straight to the destination after
-  // what is buffered; hexadecimal output is converted in pieces.
+  // what is buffered; hexadecimal output is converted in chunks.
   const std::string block(600, 'x');
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add("0123456789").Add(block).Add('!'); }),
             "0123456789" + block + "!");
