@@ -682,7 +682,7 @@ int TEmfRecorder::SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD widt
   TRecord r(*this, EMR_SETDIBITSTODEVICE);
   r.Rect(box).I32(x).I32(y).I32(xSrc).I32(ySrc).U32(width).U32(height);
   r.U32(0).U32(0).U32(0).U32(0).U32(usage).U32(startScan).U32(lines);
-  WriteDib(r, 40, info, infoSize, bits, bitsSize);
+  WriteDib(r, 48, info, infoSize, bits, bitsSize);
   return static_cast<int>(lines);
 }
 
