@@ -542,8 +542,10 @@ BOOL TEmfRecorder::ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, c
     double angle = s.Font ? s.Font->LogFont.lfEscapement * M_PI / 1800.0 : 0.0;
     double ca = std::cos(angle), sa = std::sin(angle);
     POINT corners[4];
-    const double cx[4] = {left, left + width, left, left + width};
-    const double cy[4] = {top, top, top + height, top + height};
+    // Inclusive corners: the last pixel column of the advances, the last row of the cell.
+    const double right = left + std::max(0.0, width - 1), bottom = top + std::max(0.0, height - 1);
+    const double cx[4] = {left, right, left, right};
+    const double cy[4] = {top, top, bottom, bottom};
     for (int i = 0; i < 4; ++i) {
       // Logical y grows downwards on the page; the escapement turns counter-clockwise.
       corners[i].x = ClampToLong(std::lround(x + cx[i] * ca + cy[i] * sa));
