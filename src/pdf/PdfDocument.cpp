@@ -356,7 +356,8 @@ void TPdfDocument::SaveToStreamDirectEnd() {
   }
   FTrailer->SetXrefAddress(w.Position());
   if (!streamXref) FXref->WriteTo(w);
-  FTrailer->Attributes()->AddItem("Size", FXref->ItemCount());
+  // Updated in place: /Size stays the trailer's first key.
+  FTrailer->Attributes()->PdfNumberByName("Size")->SetValue(FXref->ItemCount());
   FTrailer->WriteTo(w);
   w.Save();
 }

@@ -11,6 +11,7 @@
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfFont.h"
+#include "pdf/PdfFontSource.h"
 #include "pdf/PdfInfo.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfXref.h"
@@ -72,6 +73,31 @@ class TPdfDocument {
   // and registered on first use; nil otherwise.
   TPdfFont* CreateStandardType1Font(std::u16string_view name);
   const std::vector<std::unique_ptr<TPdfFont>>& Fonts() const { return FFontList; }
+
+  // ---- TrueType faces (PdfDocumentFonts.cpp) ----
+  // Installs the source of faces and metrics (the document owns it) and
+  // gathers its face names: sorted ASCII case-insensitively, no duplicates,
+  // none starting with "@". Without a source no TrueType font can be made.
+  void SetFontSource(std::unique_ptr<TPdfFontSource> source);
+  TPdfFontSource* FontSource() const { return FFontSource.get(); }
+  // The sorted UTF-8 face names.
+  const std::vector<std::string>& TrueTypeFonts() const { return FTrueTypeFonts; }
+  // Position of the UTF-8 face name (ASCII case-insensitive), -1 when absent.
+  int TrueTypeFontIndex(std::string_view utf8Name);
+  // `fontIndex` is a face position plus one. Registered WinAnsi TrueType
+  // fonts only (never a Unicode twin).
+  TPdfFont* FindTrueTypeFont(int fontIndex, std::uint8_t style, int charSet) const;
+  TPdfFont* FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const;
+  // The /BaseFont of the face at `fontIndex` (a face position): its name
+  // without spaces and with the style, or, for a face whose name is not
+  // plain ASCII, the PostScript name from its "name" table when there is one.
+  AnsiString FontPostScriptName(int fontIndex, std::uint8_t style, TPdfFontFace* face) const;
+  UnicodeString FontFallBackName() const;
+  void SetFontFallBackName(std::u16string_view name);
+  int FontFallBackIndex() const { return fFontFallBackIndex; }
+  // Faces never embedded; created on first use.
+  std::vector<UnicodeString>& EmbeddedTTFIgnore();
+  bool HasEmbeddedTTFIgnore() const { return fEmbeddedTTFIgnore != nullptr; }
 
   // ---- parts and settings ----
   TPdfCanvas& Canvas() { return *FCanvas; }
@@ -181,6 +207,12 @@ class TPdfDocument {
   int fCurrentObjectNumber = 0;
   int fCurrentGenerationNumber = 0;
   TPdfPageClass fTPdfPageClass;
+  std::unique_ptr<TPdfFontSource> FFontSource;
+  std::vector<std::string> FTrueTypeFonts;
+  std::string FTrueTypeFontLastName;
+  int FTrueTypeFontLastIndex = -1;
+  int fFontFallBackIndex = -1;
+  std::unique_ptr<std::vector<UnicodeString>> fEmbeddedTTFIgnore;
 };
 
 // The GDI character set of a Windows code page (0 ANSI for 1252 and unknown

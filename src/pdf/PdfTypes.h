@@ -24,5 +24,7 @@ enum class TPdfCompressionMethod : std::uint8_t { cmNone, cmFlateDecode };
 class TPdfDocument;
 class TPdfWrite;
 class TPdfFont;
+class TPdfFontTrueType;
+class TPdfCanvas;
 
 }  // namespace tabrix

@@ -69,6 +69,17 @@ class TPdfWrite {
   // The low `byteSize` (1 to 4) bytes of `value`, most significant first.
   TPdfWrite& AddIntegerBin(std::uint32_t value, unsigned byteSize);
 
+  // Text-showing operands and operators for UTF-16 text on the canvas's
+  // current font: WinAnsi runs as literal strings, other characters as
+  // two-byte glyph ids of the font's Unicode twin; each run shown with " Tj"
+  // (the first with " '" when `nextLine`).
+  TPdfWrite& AddUnicodeHexText(std::u16string_view text, bool nextLine, TPdfCanvas& canvas);
+  TPdfWrite& AddToUnicodeHexText(std::string_view text, bool nextLine, TPdfCanvas& canvas);
+  // Glyphs already shaped, as one hexadecimal string and " Tj". Glyphs whose
+  // visual attribute marks them zero-width and not diacritic are skipped.
+  TPdfWrite& AddGlyphs(const std::uint16_t* glyphs, std::size_t count, TPdfCanvas& canvas,
+                       const std::uint8_t* visAttrs = nullptr);
+
   // Writes the buffered bytes to the destination.
   void Save();
   // Absolute destination position of the next byte.
@@ -85,6 +96,12 @@ class TPdfWrite {
   }
   std::size_t Free() const { return static_cast<std::size_t>(BEnd - B); }
 
+  enum class GlyphRunState : std::uint8_t { none, main, fallback };
+  void AddMixedText(std::u16string_view text, TPdfFontTrueType* font, bool nextLine, TPdfCanvas& canvas);
+  void AddGlyphFromChar(char16_t c, TPdfCanvas& canvas, TPdfFontTrueType* font, bool& nextLine);
+  void CloseGlyphRun(bool& nextLine);
+
+  GlyphRunState fAddGlyphFont = GlyphRunState::none;
   char Tmp[kBufferSize];
   char* B = Tmp;
   char* BEnd = Tmp + kBufferSize - 1;

@@ -79,3 +79,19 @@ std::string Inflate(const std::string& data) {
 }
 
 }  // namespace tabrix::pdftest
+
+namespace tabrix::pdftest {
+std::string Field(const std::string& output, const std::string& key) {
+  std::size_t at = 0;
+  while (true) {
+    at = output.find(key + ":", at);
+    if (at == std::string::npos) return "<missing>";
+    if (at == 0 || output[at - 1] == '\n') break;
+    ++at;
+  }
+  std::size_t v = at + key.size() + 1;
+  while (v < output.size() && output[v] == ' ') ++v;
+  const std::size_t end = output.find('\n', v);
+  return output.substr(v, end == std::string::npos ? std::string::npos : end - v);
+}
+}  // namespace tabrix::pdftest

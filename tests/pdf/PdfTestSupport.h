@@ -41,3 +41,9 @@ std::string SaveToString(TPdfDocument& doc);
 std::string Inflate(const std::string& data);
 
 }  // namespace tabrix::pdftest
+
+namespace tabrix::pdftest {
+// The value of a "Key:   value" line of pdfinfo-style output; "<missing>"
+// when there is no such line.
+std::string Field(const std::string& output, const std::string& key);
+}  // namespace tabrix::pdftest

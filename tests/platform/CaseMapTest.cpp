@@ -9,6 +9,16 @@
 namespace tabrix {
 namespace {
 
+// Pins the system code page for one test, whatever TABRIX_CODEPAGE says.
+class CodePage1251 {
+ public:
+  CodePage1251() : FSaved(GetACP()) { SetSystemCodePage(1251); }
+  ~CodePage1251() { SetSystemCodePage(FSaved); }
+
+ private:
+  unsigned FSaved;
+};
+
 TEST(CaseMap, UpperAndLowerAcrossScripts) {
   struct Case {
     const char* lower;
@@ -36,6 +46,7 @@ TEST(CaseMap, UpperAndLowerAcrossScripts) {
 }
 
 TEST(CaseMap, EightBitTextThroughTheCodePage) {
+  CodePage1251 cp;
   // "Ёжик" in code page 1251.
   EXPECT_EQ(AnsiUpperCase(std::string_view("\xA8\xE6\xE8\xEA")), "\xA8\xC6\xC8\xCA");
   EXPECT_EQ(AnsiLowerCase(std::string_view("\xA8\xC6 Z")), "\xB8\xE6 z");
@@ -68,6 +79,7 @@ TEST(Collation, LinguisticOrder) {
       {"résumé", "resume", 1, 1},
       {"résumé", "rf", -1, -1},
   };
+  CodePage1251 cp;
   auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);

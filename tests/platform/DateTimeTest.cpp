@@ -90,6 +90,9 @@ TEST(DateTime, TextsInBothLocales) {
     EXPECT_EQ(DateTimeToStr(c.value, kEn), U(c.en));
   }
   EXPECT_EQ(DateToStr(noon, kRu), u"05.03.2026");
+  // Values no date can hold still give a text, never a crash.
+  EXPECT_EQ(DateTimeToStr(std::numeric_limits<double>::quiet_NaN(), kRu), u"00.00.0000");
+  EXPECT_EQ(FormatDateTime(u"dddd mmmm", 1e12, kRu), u"воскресенье ");
   EXPECT_EQ(TimeToStr(midnight, kRu), u"0:00:00");
   EXPECT_EQ(TimeToStr(noon, kEn), u"2:07:09 PM");
 }

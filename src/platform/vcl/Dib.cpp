@@ -32,48 +32,6 @@ void PutLE32(std::vector<Byte>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<Byte>(v >> (8 * i)));
 }
 
-std::vector<TRgbQuad> StandardPalette(int bitCount) {
-  std::vector<TRgbQuad> pal;
-  auto add = [&](int r, int g, int b) {
-    pal.push_back({static_cast<Byte>(b), static_cast<Byte>(g), static_cast<Byte>(r), 0});
-  };
-  if (bitCount == 1) {
-    add(0, 0, 0);
-    add(255, 255, 255);
-  } else if (bitCount == 4) {
-    static constexpr int kVga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-                                        {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-    for (const auto& c : kVga) add(c[0], c[1], c[2]);
-  } else if (bitCount == 8) {
-    for (int r = 0; r < 6; ++r)
-      for (int g = 0; g < 6; ++g)
-        for (int b = 0; b < 6; ++b) add(r * 51, g * 51, b * 51);
-    // The remaining 40 entries: greys between the cube's levels.
-    for (int i = 0; i < 40; ++i) {
-      int v = (i + 1) * 255 / 41;
-      add(v, v, v);
-    }
-  }
-  return pal;
-}
-
-int NearestEntry(const std::vector<TRgbQuad>& pal, TRgbQuad c) {
-  int best = 0;
-  long bestDist = std::numeric_limits<long>::max();
-  for (std::size_t i = 0; i < pal.size(); ++i) {
-    long dr = long{pal[i].Red} - c.Red, dg = long{pal[i].Green} - c.Green, db = long{pal[i].Blue} - c.Blue;
-    long d = dr * dr + dg * dg + db * db;
-    if (d < bestDist) {
-      bestDist = d;
-      best = static_cast<int>(i);
-      if (d == 0) break;
-    }
-  }
-  return best;
-}
-
 // One channel of a bit-field pixel scaled to 0..255.
 struct TMaskChannel {
   std::uint32_t Mask = 0;
@@ -157,6 +115,48 @@ void DecodeRle(TByteCursor& in, int bitCount, TDib& dib) {
 
 }  // namespace
 
+std::vector<TRgbQuad> StandardPalette(int bitCount) {
+  std::vector<TRgbQuad> pal;
+  auto add = [&](int r, int g, int b) {
+    pal.push_back({static_cast<Byte>(b), static_cast<Byte>(g), static_cast<Byte>(r), 0});
+  };
+  if (bitCount == 1) {
+    add(0, 0, 0);
+    add(255, 255, 255);
+  } else if (bitCount == 4) {
+    static constexpr int kVga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                        {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    for (const auto& c : kVga) add(c[0], c[1], c[2]);
+  } else if (bitCount == 8) {
+    for (int r = 0; r < 6; ++r)
+      for (int g = 0; g < 6; ++g)
+        for (int b = 0; b < 6; ++b) add(r * 51, g * 51, b * 51);
+    // The remaining 40 entries: greys between the cube's levels.
+    for (int i = 0; i < 40; ++i) {
+      int v = (i + 1) * 255 / 41;
+      add(v, v, v);
+    }
+  }
+  return pal;
+}
+
+int NearestPaletteEntry(const std::vector<TRgbQuad>& pal, TRgbQuad c) {
+  int best = 0;
+  long bestDist = std::numeric_limits<long>::max();
+  for (std::size_t i = 0; i < pal.size(); ++i) {
+    long dr = long{pal[i].Red} - c.Red, dg = long{pal[i].Green} - c.Green, db = long{pal[i].Blue} - c.Blue;
+    long d = dr * dr + dg * dg + db * db;
+    if (d < bestDist) {
+      bestDist = d;
+      best = static_cast<int>(i);
+      if (d == 0) break;
+    }
+  }
+  return best;
+}
+
 std::size_t TDib::StrideFor(int width, int bitCount) {
   std::size_t stride = 0;
   if (width <= 0 || !StoredStride(width, bitCount, stride)) return 0;
@@ -235,7 +235,7 @@ void TDib::SetPixel(int x, int y, TRgbQuad color) {
     }
     default: break;
   }
-  const unsigned index = static_cast<unsigned>(NearestEntry(FPalette, color));
+  const unsigned index = static_cast<unsigned>(NearestPaletteEntry(FPalette, color));
   switch (FBitCount) {
     case 1: {
       const Byte bit = static_cast<Byte>(0x80u >> (x % 8));

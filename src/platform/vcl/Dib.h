@@ -94,6 +94,12 @@ class TDib {
   std::vector<TRgbQuad> FPalette;
 };
 
+// The colour table a new bitmap of a palette depth gets: black and white,
+// the 16 VGA colours, or a 6 x 6 x 6 colour cube followed by 40 greys.
+std::vector<TRgbQuad> StandardPalette(int bitCount);
+// The entry of `palette` nearest to `color` (0 for an empty palette).
+int NearestPaletteEntry(const std::vector<TRgbQuad>& palette, TRgbQuad color);
+
 // What a BITMAPINFOHEADER (or BITMAPCOREHEADER, V4, V5) says, with its bit
 // masks and colour table, as read by ReadDibHeader.
 struct TDibHeader {

@@ -220,7 +220,9 @@ void TCustomIniFile::WriteString(const UnicodeString& section, const UnicodeStri
   const UnicodeString line = name + u"=" + value;
   int sec = FindSection(section);
   if (sec < 0) {
-    FLines.push_back(u"[" + Trim(section) + u"]");
+    UnicodeString header(1, u'[');
+    header.append(Trim(section)).push_back(u']');
+    FLines.push_back(header);
     FLines.push_back(line);
   } else if (int key = FindKey(sec, ident); key >= 0) {
     FLines[static_cast<std::size_t>(FEntries[static_cast<std::size_t>(key)].line)] = line;
