@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "foundation/AxStream.h"
+#include "foundation/DateText.h"
+#include "foundation/NumberText.h"
 #include "foundation/RawNodeStream.h"
 #include "foundation/StringListAdapter.h"
+#include "foundation/TextHelpers.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
@@ -380,7 +383,7 @@ UnicodeString TXMLNodes::FindValue(const AnsiString& ident) const {
 
 std::int32_t TXMLNodes::FindIntVal(const AnsiString& ident) const { return StrToIntDef(FindValue(ident), 0); }
 
-std::int64_t TXMLNodes::GetIntVal(const AnsiString& ident) const { return StrToInt64Def(Values(W(ident)), 0); }
+std::int64_t TXMLNodes::GetIntVal(const AnsiString& ident) const { return StrToInt64OrZero(Values(W(ident))); }
 
 void TXMLNodes::SetIntVal(const AnsiString& ident, std::int64_t value) {
   SetValue(W(ident), value == 0 ? UnicodeString() : IntToStr(value));
@@ -395,16 +398,34 @@ void TXMLNodes::SetBoolVal(const AnsiString& ident, bool value) {
   SetValue(W(ident), value ? UnicodeString(u"1") : UnicodeString());
 }
 
+namespace {
+
+bool UsesTextDates(TXMLNodes& node) {
+  TXMLNodes* params = node.Root()->NodeByName("Params", false);
+  return params && params->GetAttribute("JSON") == "1";
+}
+
+}  // namespace
+
+std::int32_t TXMLNodes::GetAsDate(const AnsiString& ident) {
+  if (UsesTextDates(*this)) return TextToDaySerial(GetAttribute(ident));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetIntVal(ident)));
+}
+
+void TXMLNodes::SetAsDate(const AnsiString& ident, std::int32_t value) {
+  if (UsesTextDates(*this))
+    SetAttribute(ident, DaySerialToText(value));
+  else
+    SetIntVal(ident, value);
+}
+
 AnsiString TXMLNodes::GetFullContent() const {
   AnsiString result;
   std::vector<const TXMLNodes*> pending{this};
   while (!pending.empty()) {
     const TXMLNodes* node = pending.back();
     pending.pop_back();
-    if (!node->FContent.empty()) {
-      if (!result.empty()) result += "\r\n";
-      result += node->FContent;
-    }
+    AppendDelimitedA(result, node->FContent, "\r\n");
     for (int i = node->NodeCount() - 1; i >= 0; --i) pending.push_back(node->GetNode(i));
   }
   return result;
@@ -638,6 +659,12 @@ std::int32_t TXMLNodes::TInterfaceImpl::ShiftLevel(std::int32_t delta) { return 
 double TXMLNodes::TInterfaceImpl::GetValue() { return FOwner.FValue; }
 
 void TXMLNodes::TInterfaceImpl::SetValue(double value) { FOwner.FValue = value; }
+
+std::int32_t TXMLNodes::TInterfaceImpl::GetAsDate(const UnicodeString& name) { return FOwner.GetAsDate(A(name)); }
+
+void TXMLNodes::TInterfaceImpl::SetAsDate(const UnicodeString& name, std::int32_t value) {
+  FOwner.SetAsDate(A(name), value);
+}
 
 void TXMLNodes::TInterfaceImpl::SortNodes(const UnicodeString& keys) {
   TAnsiStrings* list = FOwner.FNodes.get();

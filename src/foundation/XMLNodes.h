@@ -97,6 +97,8 @@ class IXMLNodes : public IInterface {
   virtual std::int32_t ShiftLevel(std::int32_t delta) = 0;
   virtual double GetValue() = 0;
   virtual void SetValue(double value) = 0;
+  virtual std::int32_t GetAsDate(const UnicodeString& name) = 0;
+  virtual void SetAsDate(const UnicodeString& name, std::int32_t value) = 0;
   // Keys separated by ";": "%" makes a key numeric, a leading "-" descending.
   virtual void SortNodes(const UnicodeString& keys) = 0;
 
@@ -202,6 +204,12 @@ class TXMLNodes : public TStringList {
   bool GetBoolVal(const AnsiString& ident) const;
   // True stores "1"; false deletes the attribute.
   void SetBoolVal(const AnsiString& ident, bool value);
+  // A date attribute as a day serial (days from 30 December 1899). The
+  // root decides how dates are stored: as "yyyy-mm-dd" text when its child
+  // "Params" has the attribute JSON=1, else as the day number.
+  std::int32_t GetAsDate(const AnsiString& ident);
+  // A serial below 1 deletes a text date; 0 deletes a numeric one.
+  void SetAsDate(const AnsiString& ident, std::int32_t value);
   // Content and every descendant's content, in document order, joined by
   // CR LF with empty parts skipped.
   AnsiString GetFullContent() const;
@@ -280,6 +288,8 @@ class TXMLNodes : public TStringList {
     std::int32_t ShiftLevel(std::int32_t delta) override;
     double GetValue() override;
     void SetValue(double value) override;
+    std::int32_t GetAsDate(const UnicodeString& name) override;
+    void SetAsDate(const UnicodeString& name, std::int32_t value) override;
     void SortNodes(const UnicodeString& keys) override;
 
    private:

@@ -240,6 +240,22 @@ TEST(XMLNodesAttributes, NodeTextAndInheritedValues) {
   EXPECT_EQ(b->FindValue("none"), u"");
 }
 
+TEST(XMLNodesAttributes, DatesAreNumbersUnlessTheRootAsksForText) {
+  constexpr std::int32_t kSerial = 46000;  // 2025-12-09
+  TXMLNodes root;
+  TXMLNodes* node = root.NodeByName("doc\item", true);
+  node->SetAsDate("d", kSerial);
+  EXPECT_EQ(node->GetAttribute("d"), "46000");
+  EXPECT_EQ(node->GetAsDate("d"), kSerial);
+
+  root.SetNodeText("Params", "JSON", "1");
+  node->SetAsDate("d", kSerial);
+  EXPECT_EQ(node->GetAttribute("d"), "2025-12-09");
+  EXPECT_EQ(node->Interface()->GetAsDate(u"D"), kSerial);
+  node->Interface()->SetAsDate(u"d", 0);
+  EXPECT_EQ(node->Count(), 0) << "a serial below 1 deletes a text date";
+}
+
 TEST(XMLNodesAttributes, FullContentJoinsNonEmptyPartsInDocumentOrder) {
   TXMLNodes root;
   root.SetContent("r");
