@@ -4,6 +4,7 @@
 
 #include "document/EvaluationGuard.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Format.h"
 #include "platform/vcl/FormatSettings.h"
 #include "platform/win/CodePages.h"
 
@@ -169,8 +170,9 @@ TEST_F(TextExpressions, VariablesThatReadThemselvesFailWithAMessage) {
 
 TEST_F(TextExpressions, LongChainsBelowTheBoundEvaluate) {
   constexpr int kLength = 200;
-  for (int i = 1; i < kLength; ++i) Vars.VarList()->Add("V" + std::to_string(i) + "=V" + std::to_string(i + 1) + "+1");
-  Vars.VarList()->Add("V" + std::to_string(kLength) + "=1");
+  auto name = [](int i) { return Format("V%d", {i}); };
+  for (int i = 1; i < kLength; ++i) Vars.VarList()->Add(Format("%s=%s+1", {name(i), name(i + 1)}));
+  Vars.VarList()->Add(Format("%s=1", {name(kLength)}));
   EXPECT_EQ(EvaluateText("V1", &Vars), std::to_string(kLength));
 }
 
