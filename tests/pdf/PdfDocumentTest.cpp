@@ -259,17 +259,16 @@ TEST(PdfDocument, EarlyFlushWritesFinishedObjectsAndKeepsPagesForTheEnd) {
   TPdfMemoryStream m;
   doc.SaveToStreamDirectBegin(m);
   doc.SaveToStreamDirectPageFlush(false);
-  const std::string early = m.Data() + "";
+  // Contents (5) went out at once; the page (4) waits for the end.
+  EXPECT_NE(m.Data().find("5 0 obj"), std::string::npos);
+  EXPECT_EQ(m.Data().find("4 0 obj"), std::string::npos);
   doc.SaveToStreamDirectEnd();
   const std::string& all = m.Data();
-  // Contents (5) went out first; page (4) only at the end.
   const std::size_t contents = all.find("5 0 obj");
   const std::size_t page = all.find("4 0 obj");
-  ASSERT_NE(contents, std::string::npos);
   ASSERT_NE(page, std::string::npos);
   EXPECT_LT(contents, page);
   EXPECT_NE(all.find("xref\n0 6\n"), std::string::npos);
-  (void)early;
 }
 
 TEST(PdfDocument, XObjectRegistry) {
