@@ -1,0 +1,367 @@
+#include "platform/win/EmfReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+
+#include "platform/win/EmfDump.h"
+#include "UemfCheck.h"
+#include "support/EmfTestBytes.h"
+
+namespace tabrix {
+namespace {
+
+using test::TEmfBytes;
+
+struct TWalk {
+  bool opened = false;
+  std::vector<TEmfRecord> records;
+  TEmfWalkEnd end = TEmfWalkEnd::None;
+  std::size_t invalid = 0;
+};
+
+TWalk Walk(const std::vector<std::uint8_t>& bytes) {
+  TWalk w;
+  TEmfReader reader(bytes.data(), bytes.size());
+  w.opened = reader.Open();
+  TEmfRecord rec;
+  while (reader.Next(rec)) w.records.push_back(rec);
+  w.end = reader.EndReason();
+  w.invalid = reader.InvalidCount();
+  return w;
+}
+
+TEST(EmfReader, EveryFileWrittenByOtherProgramsReadsCleanly) {
+  std::vector<std::filesystem::path> files = test::EmfTestFiles("real");
+  for (const auto& f : test::EmfTestFiles("generated")) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no metafile test data beside the project";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+    TWalk w = Walk(bytes);
+    ASSERT_TRUE(w.opened);
+    EXPECT_EQ(w.end, TEmfWalkEnd::Eof);
+    EXPECT_EQ(w.invalid, 0u);
+    for (const TEmfRecord& r : w.records)
+      if (!r.valid) ADD_FAILURE() << EmfDumpRecord(r);
+  }
+}
+
+// The reference dumps of another parser list type, offset and size of every
+// record; our walk must find the same records.
+TEST(EmfReader, AgreesWithTheReferenceDumps) {
+  std::filesystem::path dir = test::EmfTestDataDir();
+  if (dir.empty()) GTEST_SKIP() << "no metafile test data beside the project";
+  const std::regex line(R"(^U_EMR_(\w+)\s+record:\s*(\d+)\s+type:(\d+)\s+offset:\s*(\d+)\s+rsize:\s*(\d+))");
+  int dumps = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "generated")) {
+    std::string name = entry.path().filename().string();
+    if (name.size() < 8 || name.substr(name.size() - 8) != "_emf.txt") continue;
+    SCOPED_TRACE(name);
+    ++dumps;
+    std::filesystem::path emf = entry.path().parent_path() / (name.substr(0, name.size() - 8) + ".emf");
+    ASSERT_TRUE(std::filesystem::exists(emf));
+    TWalk w = Walk(test::ReadFileBytes(emf));
+    ASSERT_TRUE(w.opened);
+    std::ifstream in(entry.path());
+    std::string text;
+    std::size_t index = 0;
+    while (std::getline(in, text)) {
+      std::smatch m;
+      if (!std::regex_search(text, m, line)) continue;
+      ASSERT_LT(index, w.records.size());
+      const TEmfRecord& r = w.records[index];
+      EXPECT_EQ(std::stoul(m[2]), index);
+      EXPECT_EQ(std::stoul(m[3]), r.type) << text;
+      EXPECT_EQ(std::stoul(m[4]), r.offset) << text;
+      EXPECT_EQ(std::stoul(m[5]), r.size) << text;
+      EXPECT_EQ("EMR_" + m[1].str(), EmfRecordName(r.type) == "EMR_GDICOMMENT" ? "EMR_COMMENT" : EmfRecordName(r.type));
+      ++index;
+    }
+    EXPECT_EQ(index, w.records.size());
+  }
+  EXPECT_GT(dumps, 0);
+}
+
+// Damaged files found by fuzzing: each is rejected, or walked to an end that
+// lies inside the buffer (AddressSanitizer guards the reads).
+TEST(EmfReader, CorruptedFilesAreRejectedOrWalkedSafely) {
+  std::vector<std::filesystem::path> files = test::EmfTestFiles("corrupted");
+  if (files.empty()) GTEST_SKIP() << "no metafile test data beside the project";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+    TWalk w = Walk(bytes);
+    if (!w.opened) {
+      EXPECT_TRUE(w.records.empty());
+      continue;
+    }
+    std::size_t end = 0;
+    for (const TEmfRecord& r : w.records) {
+      EXPECT_EQ(r.offset, end);
+      end = r.offset + r.size;
+    }
+    EXPECT_LE(end, bytes.size());
+    EXPECT_FALSE(EmfDump(bytes.data(), bytes.size()).empty());
+  }
+}
+
+// A small metafile with one record of every layout the reader must check
+// closely; the cases below damage it.
+struct TSample {
+  std::vector<std::uint8_t> bytes;
+  std::map<std::string, std::size_t> at;  // record name -> offset
+};
+
+TSample MakeSample() {
+  TEmfBytes b;
+  TSample s;
+  b.Header(200, 100);
+  auto mark = [&](const char* name, std::uint32_t type) {
+    s.at[name] = b.Here();
+    b.Begin(type);
+  };
+  mark("setmapmode", 17);
+  b.U32(1).End();
+  mark("polyline16", 87);
+  b.Ints({0, 0, 10, 10}).U32(3).I16(0).I16(0).I16(10).I16(0).I16(10).I16(10).End();
+  mark("polypolygon", 8);
+  b.Ints({0, 0, 10, 10}).U32(2).U32(5).U32(3).U32(2).Ints({0, 0, 10, 0, 10, 10, 5, 5, 6, 6}).End();
+  mark("polydraw16", 92);
+  b.Ints({0, 0, 10, 10}).U32(2).I16(1).I16(1).I16(5).I16(5).U8(6).U8(2).Pad4().End();
+  mark("exttextoutw", 84);
+  b.Ints({0, 0, 20, 10}).U32(1).F32(0).F32(0);
+  b.Ints({5, 5}).U32(3).U32(76).U32(0).Ints({0, 0, 0, 0}).U32(84);
+  b.Text16(u"Abc").Pad4().Ints({7, 7, 7}).End();
+  mark("stretchdibits", 81);
+  b.Ints({0, 0, 1, 1}).Ints({0, 0, 0, 0, 1, 1}).U32(80).U32(40).U32(120).U32(4).U32(0).U32(0xCC0020).Ints({1, 1});
+  b.U32(40).I32(1).I32(1).U16(1).U16(32).U32(0).U32(4).Ints({0, 0}).U32(0).U32(0);  // BITMAPINFOHEADER
+  b.U32(0x00FF0000).End();
+  mark("comment", 70);
+  b.U32(5).Raw("hello", 5).Pad4().End();
+  mark("extselectcliprgn", 75);
+  b.U32(48).U32(5).U32(32).U32(1).U32(1).U32(16).Ints({0, 0, 10, 10}).Ints({0, 0, 10, 10}).End();
+  mark("gradientfill", 118);
+  b.Ints({0, 0, 10, 10}).U32(2).U32(1).U32(0);
+  b.Ints({0, 0}).U16(0).U16(0).U16(0).U16(0).Ints({10, 10}).U16(0xFF00).U16(0).U16(0).U16(0);
+  b.U32(0).U32(1).End();
+  mark("extcreatepen", 95);
+  b.U32(1).U32(0).U32(0).U32(0).U32(0).U32(0x10000 | 7).U32(2).U32(0).U32(0xFF).U32(0).U32(2).U32(3).U32(1).End();
+  mark("eof", 14);
+  b.U32(0).U32(16).U32(20).End();
+  s.bytes = b.Finish(2);
+  return s;
+}
+
+TEST(EmfReader, TheSampleIsWellFormed) {
+  TSample s = MakeSample();
+  std::string why;
+  EXPECT_TRUE(EmfIsWellFormed(s.bytes.data(), s.bytes.size(), &why)) << why;
+  TWalk w = Walk(s.bytes);
+  ASSERT_EQ(w.records.size(), s.at.size() + 1);
+  auto text = std::get<TEmfTextData>(w.records[5].data);
+  EXPECT_EQ(text.items[0].text, u"Abc");
+  EXPECT_EQ(text.items[0].dx, (std::vector<std::int32_t>{7, 7, 7}));
+  auto pp = std::get<TEmfPolyPolyData>(w.records[3].data);
+  EXPECT_EQ(pp.counts, (std::vector<DWORD>{3, 2}));
+  EXPECT_EQ(pp.points[4], (TEmfPoint{6, 6}));
+  auto blt = std::get<TEmfBltData>(w.records[6].data);
+  EXPECT_EQ(blt.dib.bmiSize, 40u);
+  EXPECT_EQ(blt.dib.bitsSize, 4u);
+}
+
+// One field of one record set to a damaging value: the record must come out
+// invalid while the walk still reaches the EOF record.
+// The sample passes an independent parser's checks, so that the damage
+// below is damage and not a layout we got wrong.
+TEST(EmfReader, TheSamplePassesLibUemfChecks) {
+  if (!test::UemfAvailable()) GTEST_SKIP() << "libUEMF is not installed";
+  TSample s = MakeSample();
+  EXPECT_EQ(test::UemfUnsafeRecord(s.bytes.data(), s.bytes.size()), "");
+}
+
+// Every record of the real files that our reader accepts is one libUEMF
+// finds safe too.
+TEST(EmfReader, RecordsWeAcceptLibUemfFindsSafe) {
+  if (!test::UemfAvailable()) GTEST_SKIP() << "libUEMF is not installed";
+  std::vector<std::filesystem::path> files = test::EmfTestFiles("real");
+  for (const auto& f : test::EmfTestFiles("corrupted")) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no metafile test data beside the project";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+    TWalk w = Walk(bytes);
+    for (const TEmfRecord& r : w.records) {
+      if (!r.valid) continue;
+      std::string one = test::UemfUnsafeRecord(r.bytes, r.size);
+      if (!one.empty() && one != "no EOF record") ADD_FAILURE() << EmfDumpRecord(r) << ": " << one;
+    }
+  }
+}
+
+TEST(EmfReader, DamagedCountsAndOffsetsMakeTheRecordInvalid) {
+  struct TCase {
+    const char* record;
+    std::size_t field;  // byte offset inside the record
+    std::uint32_t value;
+  } cases[] = {
+      {"polyline16", 24, 0xFFFFFFFF},       // point count
+      {"polyline16", 24, 4},                // one point more than there is
+      {"polypolygon", 24, 0x40000000},      // polygon count
+      {"polypolygon", 28, 6},               // total differs from the counts
+      {"polypolygon", 32, 0xFFFFFFFE},      // a count that overflows the sum
+      {"polydraw16", 24, 3},                // points and types beyond the record
+      {"exttextoutw", 44, 1000},            // nChars
+      {"exttextoutw", 48, 0xFFFFFFFC},      // offString
+      {"exttextoutw", 72, 90},              // offDx runs past the end
+      {"stretchdibits", 48, 0x7FFFFFF0},    // offBmiSrc
+      {"stretchdibits", 52, 0xFFFFFFFF},    // cbBmiSrc
+      {"stretchdibits", 60, 5},             // cbBitsSrc
+      {"stretchdibits", 84, 1000},          // biWidth: more pixels than bits
+      {"stretchdibits", 112, 0x40000000},   // biClrUsed: a table beyond the header
+      {"stretchdibits", 94, 7},             // biBitCount of no known depth
+      {"comment", 8, 100},                  // cbData
+      {"extselectcliprgn", 8, 1000},        // cbRgnData
+      {"extselectcliprgn", 24, 0x10000000}, // nCount of the region
+      {"extselectcliprgn", 16, 40},         // RGNDATAHEADER.dwSize
+      {"gradientfill", 24, 0x10000000},     // nVer
+      {"gradientfill", 68, 5},              // a mesh index with no vertex
+      {"extcreatepen", 48, 0xFFFFFFFF},     // elpNumEntries
+      {"extcreatepen", 16, 1},              // cbBmi too small for a bitmap header
+      {"stretchdibits", 48, 8},             // offBmiSrc inside the fixed fields
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.record) + " +" + std::to_string(c.field) + " = " + std::to_string(c.value));
+    TSample s = MakeSample();
+    std::size_t at = s.at.at(c.record);
+    std::memcpy(s.bytes.data() + at + c.field, &c.value, 4);
+    TWalk w = Walk(s.bytes);
+    ASSERT_TRUE(w.opened);
+    EXPECT_EQ(w.end, TEmfWalkEnd::Eof);
+    ASSERT_EQ(w.invalid, 1u);
+    for (const TEmfRecord& r : w.records)
+      if (!r.valid) {
+        EXPECT_EQ(r.offset, at);
+      }
+    EXPECT_FALSE(EmfIsWellFormed(s.bytes.data(), s.bytes.size()));
+  }
+}
+
+TEST(EmfReader, ImpossibleRecordSizesEndTheWalk) {
+  struct TCase {
+    const char* record;
+    std::uint32_t size;
+    TEmfWalkEnd end;
+    bool invalid;  // the record itself is handed out as invalid
+  } cases[] = {
+      {"polyline16", 0, TEmfWalkEnd::BadRecord, false},
+      {"polyline16", 6, TEmfWalkEnd::BadRecord, false},
+      {"polyline16", 39, TEmfWalkEnd::BadRecord, false},    // not a multiple of 4
+      {"polyline16", 0x7FFFFFF0, TEmfWalkEnd::BadRecord, false},
+      {"setmapmode", 8, TEmfWalkEnd::BadRecord, true},      // too short for its type; the next is lost
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.record) + " size " + std::to_string(c.size));
+    TSample s = MakeSample();
+    std::memcpy(s.bytes.data() + s.at.at(c.record) + 4, &c.size, 4);
+    TWalk w = Walk(s.bytes);
+    ASSERT_TRUE(w.opened);
+    EXPECT_EQ(w.end, c.end);
+    EXPECT_EQ(w.invalid, c.invalid ? 1u : 0u);
+  }
+}
+
+TEST(EmfReader, BadHeadersAreRejected) {
+  struct TCase {
+    const char* what;
+    std::size_t field;
+    std::uint32_t value;
+  } cases[] = {
+      {"type", 0, 2},
+      {"size below the base header", 4, 84},
+      {"size beyond the file", 4, 0x10000},
+      {"signature", 40, 0x464D4521},
+      {"description beyond the header", 60, 100},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSample s = MakeSample();
+    std::memcpy(s.bytes.data() + c.field, &c.value, 4);
+    if (c.field == 60) std::memcpy(s.bytes.data() + 64, "\x58\0\0\0", 4);  // offDescription = 88
+    TWalk w = Walk(s.bytes);
+    EXPECT_FALSE(w.opened);
+    EXPECT_TRUE(w.records.empty());
+  }
+  EXPECT_FALSE(Walk({}).opened);
+}
+
+// Every prefix of the sample: either no metafile, or a walk that ends inside
+// the prefix and reaches EOF only when the whole file is there.
+TEST(EmfReader, TruncatedFilesNeverReadPastTheirEnd) {
+  TSample s = MakeSample();
+  for (std::size_t n = 0; n < s.bytes.size(); ++n) {
+    std::vector<std::uint8_t> cut(s.bytes.begin(), s.bytes.begin() + n);
+    cut.shrink_to_fit();
+    TWalk w = Walk(cut);
+    if (!w.opened) continue;
+    EXPECT_NE(w.end, TEmfWalkEnd::Eof) << n;
+    for (const TEmfRecord& r : w.records) EXPECT_LE(r.offset + r.size, n);
+  }
+}
+
+// Every byte of the sample flipped in turn: nothing may be read outside the
+// buffer and the walk always ends.
+TEST(EmfReader, BitFlipsAreWalkedSafely) {
+  TSample s = MakeSample();
+  for (std::size_t i = 0; i < s.bytes.size(); ++i) {
+    for (std::uint8_t mask : {0x01, 0x80, 0xFF}) {
+      std::vector<std::uint8_t> bytes = s.bytes;
+      bytes[i] ^= mask;
+      TWalk w = Walk(bytes);
+      EXPECT_LE(w.records.size(), bytes.size() / 8);
+      EmfDump(bytes.data(), bytes.size());
+    }
+  }
+}
+
+TEST(EmfReader, AWalkWithoutEofEndsAtTheEndOfTheData) {
+  TEmfBytes b;
+  b.Header();
+  b.Begin(17).U32(1).End();
+  std::vector<std::uint8_t> bytes = b.Finish();
+  TWalk w = Walk(bytes);
+  ASSERT_TRUE(w.opened);
+  EXPECT_EQ(w.records.size(), 2u);
+  EXPECT_EQ(w.end, TEmfWalkEnd::EndOfData);
+  EXPECT_FALSE(EmfIsWellFormed(bytes.data(), bytes.size()));
+}
+
+TEST(EmfReader, BytesAfterTheHeadersSizeAreNotRead) {
+  TEmfBytes b;
+  b.Header();
+  b.Eof();
+  std::vector<std::uint8_t> bytes = b.Finish();
+  std::size_t size = bytes.size();
+  bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0});
+  TEmfReader reader(bytes.data(), bytes.size());
+  ASSERT_TRUE(reader.Open());
+  EXPECT_EQ(reader.Limit(), size);
+}
+
+TEST(EmfDump, NamesOffsetsSizesAndKeyFields) {
+  TSample s = MakeSample();
+  std::string dump = EmfDump(s.bytes.data(), s.bytes.size());
+  EXPECT_NE(dump.find("     108 EMR_SETMAPMODE 12 value=1\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("EMR_EXTTEXTOUTW 96 bounds={0,0,20,10} ref=(5,5) opts=0x00000000 chars=3 dx=3 text=\"Abc\""),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("end: EOF, 12 records, 0 invalid"), std::string::npos) << dump;
+  std::memcpy(s.bytes.data() + s.at["comment"] + 8, "\x64\0\0\0", 4);
+  dump = EmfDump(s.bytes.data(), s.bytes.size());
+  EXPECT_NE(dump.find("EMR_GDICOMMENT 20 INVALID: comment data beyond the record"), std::string::npos) << dump;
+}
+
+}  // namespace
+}  // namespace tabrix
