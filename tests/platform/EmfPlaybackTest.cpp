@@ -287,17 +287,31 @@ TEST(EmfRecorder, AGivenFrameIsKeptAndAFileIsWritten) {
   std::filesystem::remove(path);
 }
 
+// Played at its own size, a page gives the pixels of the same calls drawn
+// directly: with the frame computed from what was drawn, and with the frame
+// of the whole reference screen (how page canvases record).
 TEST(EmfPlayer, APlayedPageHasThePixelsOfTheSameDrawing) {
-  HENHMETAFILE mf = RecordPage();
-  ASSERT_TRUE(mf);
-  TBitmapDc direct(220, 200), played(220, 200);
-  ASSERT_TRUE(direct.Ok() && played.Ok());
+  const RECT screenFrame{0, 0, 50800, 38100};
+  struct TCase {
+    const char* name;
+    const RECT* frame;
+  } cases[] = {{"frame from the bounds", nullptr}, {"frame of the screen", &screenFrame}};
+  TBitmapDc direct(220, 200);
+  ASSERT_TRUE(direct.Ok());
   DrawPage(direct.Dc());
-  RECT rect = OwnRect(mf);
-  EXPECT_TRUE(PlayEnhMetaFile(played.Dc(), mf, &rect));
-  EXPECT_EQ(played.Differences(direct), 0);
   EXPECT_GT(direct.Count(RGB(200, 30, 30)), 1000);  // the page did draw
-  DeleteEnhMetaFile(mf);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDC mdc = CreateEnhMetaFileW(HDC(), nullptr, c.frame, nullptr);
+    DrawPage(mdc);
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    ASSERT_TRUE(mf);
+    TBitmapDc played(220, 200);
+    RECT rect = c.frame ? RECT{0, 0, 1920, 1440} : OwnRect(mf);
+    EXPECT_TRUE(PlayEnhMetaFile(played.Dc(), mf, &rect));
+    EXPECT_EQ(played.Differences(direct), 0);
+    DeleteEnhMetaFile(mf);
+  }
 }
 
 TEST(EmfPlayer, APageReplayedThroughAnotherRecordingKeepsItsPixels) {
