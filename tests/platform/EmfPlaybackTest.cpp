@@ -113,6 +113,32 @@ void DrawPage(HDC dc) {
   const DWORD pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00000000};
   StretchDIBits(dc, 150, 150, 20, 20, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
 
+  // Dashed outlines, curves, a filled path, opaque clipped text and a moved
+  // window origin.
+  HPEN dash = CreatePen(PS_DASH, 1, RGB(90, 90, 0));
+  SelectObject(dc, dash);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  RoundRect(dc, 5, 155, 60, 195, 10, 10);
+  POINT zigzag[4] = {{70, 160}, {90, 190}, {110, 160}, {130, 190}};
+  Polyline(dc, zigzag, 4);
+  POINT curve[4] = {{135, 160}, {150, 140}, {170, 200}, {190, 175}};
+  PolyBezier(dc, curve, 4);
+  BeginPath(dc);
+  MoveToEx(dc, 195, 10, nullptr);
+  LineTo(dc, 215, 30);
+  LineTo(dc, 195, 50);
+  CloseFigure(dc);
+  EndPath(dc);
+  SelectObject(dc, GetStockObject(GRAY_BRUSH));
+  FillPath(dc);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 0));
+  RECT opaque{130, 100, 215, 118};
+  ExtTextOutW(dc, 132, 101, ETO_OPAQUE | ETO_CLIPPED, &opaque, u"Clip me please", 14, nullptr);
+  SetWindowOrgEx(dc, -5, -5, nullptr);
+  Rectangle(dc, 190, 125, 210, 140);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldFont);
@@ -120,6 +146,7 @@ void DrawPage(HDC dc) {
   DeleteObject(brush);
   DeleteObject(blue);
   DeleteObject(font);
+  DeleteObject(dash);
 }
 
 HENHMETAFILE RecordPage() {
@@ -153,13 +180,14 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   EXPECT_EQ(h.szlDevice, (SIZEL{1920, 1440}));
   EXPECT_EQ(h.szlMillimeters, (SIZEL{508, 381}));
   EXPECT_EQ(h.szlMicrometers, (SIZEL{508000, 381000}));
-  // Everything drawn lies between (10, 5) and (190, 170).
-  EXPECT_LE(h.rclBounds.left, 10);
-  EXPECT_LE(h.rclBounds.top, 10);
-  EXPECT_GE(h.rclBounds.right, 189);
-  EXPECT_GE(h.rclBounds.bottom, 169);
-  EXPECT_GE(h.rclBounds.left, 5);
-  EXPECT_LE(h.rclBounds.right, 195);
+  // Everything drawn lies between (5, 5) and (215, 195).
+  EXPECT_LE(h.rclBounds.left, 5);
+  EXPECT_LE(h.rclBounds.top, 5);
+  EXPECT_GE(h.rclBounds.right, 215);
+  EXPECT_GE(h.rclBounds.bottom, 194);
+  EXPECT_GE(h.rclBounds.left, 3);
+  EXPECT_LE(h.rclBounds.right, 217);
+  EXPECT_LE(h.rclBounds.bottom, 202);  // a Bézier control point reaches y = 200
   // The frame spans the bounds at 508 mm per 1920 pixels.
   EXPECT_NEAR(h.rclFrame.left, h.rclBounds.left * 26.4583, 1.0);
   EXPECT_NEAR(h.rclFrame.right, (h.rclBounds.right + 1) * 26.4583, 1.0);
@@ -189,13 +217,14 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   const std::vector<std::pair<DWORD, DWORD>> expected = {
       {EMR_CREATEPEN, 1}, {EMR_CREATEBRUSHINDIRECT, 2}, {EMR_EXTCREATEFONTINDIRECTW, 3},
       {EMR_CREATEBRUSHINDIRECT, 4},  // FillRect's brush
-      {EMR_DELETEOBJECT, 1}, {EMR_DELETEOBJECT, 2}, {EMR_DELETEOBJECT, 4}, {EMR_DELETEOBJECT, 3}};
+      {EMR_CREATEPEN, 5},
+      {EMR_DELETEOBJECT, 1}, {EMR_DELETEOBJECT, 2}, {EMR_DELETEOBJECT, 4}, {EMR_DELETEOBJECT, 3}, {EMR_DELETEOBJECT, 5}};
   EXPECT_EQ(objectRecords, expected);
   EXPECT_EQ(h.nHandles, highest + 1);
 
   bool sawText = false, sawPatBlt = false, sawPicture = false, sawStock = false;
   for (const TEmfRecord& r : records) {
-    if (r.type == EMR_EXTTEXTOUTW) {
+    if (r.type == EMR_EXTTEXTOUTW && !sawText) {
       sawText = true;
       const TEmfTextData& t = std::get<TEmfTextData>(r.data);
       ASSERT_EQ(t.items.size(), 1u);
