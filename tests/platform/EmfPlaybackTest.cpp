@@ -538,21 +538,28 @@ TEST(EmfPlayer, EveryTestFilePlaysSafely) {
   for (const char* sub : {"real", "generated", "corrupted"})
     for (const auto& f : test::EmfTestFiles(sub)) files.push_back(f);
   if (files.empty()) GTEST_SKIP() << "no metafile test data beside the project";
-  TBitmapDc bmp(300, 300);
-  ASSERT_TRUE(bmp.Ok());
-  std::size_t handles = GdiHandleCount();
-  int played = 0;
+  std::size_t handles = 0;
+  int played = 0, inked = 0, real = 0;
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
+    if (played == 1 && handles == 0) handles = GdiHandleCount();  // after what the first file made once per process
     std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
     HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     if (!mf) continue;
-    RECT rect{0, 0, 300, 300};
+    TBitmapDc bmp(200, 150);
+    ASSERT_TRUE(bmp.Ok());
+    RECT rect{0, 0, 200, 150};
     EXPECT_TRUE(PlayEnhMetaFile(bmp.Dc(), mf, &rect));
     DeleteEnhMetaFile(mf);
     ++played;
+    if (path.parent_path().filename() == "real") {
+      ++real;
+      inked += bmp.Count(RGB(255, 255, 255)) < 200 * 150;
+    }
   }
   EXPECT_GT(played, 150);
+  // The pictures of other programs come out as pictures, not blank pages.
+  EXPECT_GE(inked * 100, real * 95);
   EXPECT_EQ(GdiHandleCount(), handles);
 }
 
