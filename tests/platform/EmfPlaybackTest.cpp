@@ -138,6 +138,16 @@ void DrawPage(HDC dc) {
   SetWindowOrgEx(dc, -5, -5, nullptr);
   Rectangle(dc, 190, 125, 210, 140);
   SetWindowOrgEx(dc, 0, 0, nullptr);
+  // A clip region of two rectangles (recorded in device pixels).
+  HRGN clip = CreateRectRgn(60, 62, 100, 70);
+  HRGN second = CreateRectRgn(80, 66, 120, 78);
+  CombineRgn(clip, clip, second, RGN_OR);
+  SelectClipRgn(dc, clip);
+  SelectObject(dc, GetStockObject(DKGRAY_BRUSH));
+  Rectangle(dc, 55, 60, 125, 80);
+  SelectClipRgn(dc, HRGN());
+  DeleteObject(clip);
+  DeleteObject(second);
 
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
@@ -266,6 +276,42 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   EXPECT_EQ(GdiHandleCount(), handlesBefore);
 }
 
+// Objects take the lowest free index; one deleted frees its index for the
+// next, and the handle count is the highest index used + 1.
+TEST(EmfRecorder, ObjectIndexesAreReused) {
+  HDC mdc = CreateEnhMetaFileW(HDC(), nullptr, nullptr, nullptr);
+  HPEN a = CreatePen(PS_SOLID, 1, RGB(1, 0, 0));
+  HBRUSH b = CreateSolidBrush(RGB(2, 0, 0));
+  SelectObject(mdc, a);
+  SelectObject(mdc, b);
+  SelectObject(mdc, GetStockObject(BLACK_PEN));
+  DeleteObject(a);
+  HPEN c = CreatePen(PS_DOT, 1, RGB(3, 0, 0));
+  SelectObject(mdc, c);  // takes index 1 again
+  SelectObject(mdc, b);  // already there: selected, not created again
+  SelectObject(mdc, GetStockObject(BLACK_PEN));
+  SelectObject(mdc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(b);
+  DeleteObject(c);
+  HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+  std::vector<BYTE> bytes = EnhMetaFileBytes(mf);
+  std::vector<std::string> seen;
+  for (const TEmfRecord& r : Records(bytes)) {
+    if (auto* pen = std::get_if<TEmfPenData>(&r.data)) seen.push_back("pen " + std::to_string(pen->ih));
+    if (auto* brush = std::get_if<TEmfBrushData>(&r.data)) seen.push_back("brush " + std::to_string(brush->ih));
+    if (r.type == EMR_SELECTOBJECT) seen.push_back("select " + std::to_string(std::get<TEmfValueData>(r.data).value));
+    if (r.type == EMR_DELETEOBJECT) seen.push_back("delete " + std::to_string(std::get<TEmfValueData>(r.data).value));
+  }
+  const std::vector<std::string> expected = {
+      "pen 1", "select 1", "brush 2", "select 2", "select 2147483655", "delete 1", "pen 1", "select 1",
+      "select 2", "select 2147483655", "select 2147483648", "delete 2", "delete 1"};
+  EXPECT_EQ(seen, expected);
+  ENHMETAHEADER h;
+  GetEnhMetaFileHeader(mf, sizeof h, &h);
+  EXPECT_EQ(h.nHandles, 3);
+  DeleteEnhMetaFile(mf);
+}
+
 TEST(EmfRecorder, AnEmptyRecordingHasNoBounds) {
   HDC mdc = CreateEnhMetaFileW(HDC(), nullptr, nullptr, nullptr);
   HENHMETAFILE mf = CloseEnhMetaFile(mdc);
@@ -308,6 +354,7 @@ TEST(EmfRecorder, AGivenFrameIsKeptAndAFileIsWritten) {
   std::vector<std::uint8_t> file = test::ReadFileBytes(path);
   EXPECT_EQ(file, bytes);
   EXPECT_TRUE(EmfIsWellFormed(file.data(), file.size()));
+  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(file.data(), file.size()), "");
   HENHMETAFILE again = GetEnhMetaFileW(name.c_str());
   EXPECT_EQ(EnhMetaFileBytes(again), bytes);
   HENHMETAFILE copy = CopyEnhMetaFileW(mf, nullptr);
