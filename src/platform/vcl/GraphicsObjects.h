@@ -1,0 +1,253 @@
+#pragma once
+// TFont, TPen and TBrush: the class library's descriptions of GDI objects.
+//
+// Each keeps its properties and makes its GDI handle on first request
+// (Handle()); any property change frees that handle, so the next request
+// makes a fresh one, and then fires OnChange. The object owns its handle:
+// callers never delete it, and it stays valid until the next change or the
+// object's destruction (a DC that still has it selected keeps drawing with
+// it; see GdiObjects.h).
+
+#include <initializer_list>
+
+#include "platform/vcl/Colors.h"
+#include "platform/vcl/Object.h"
+#include "platform/vcl/SysTypes.h"
+#include "platform/win/WinTypes.h"
+
+namespace tabrix {
+
+class TBitmap;
+
+class TGraphicsObject : public TPersistent {
+ public:
+  TGraphicsObject() = default;
+  TGraphicsObject(const TGraphicsObject&) = delete;
+  TGraphicsObject& operator=(const TGraphicsObject&) = delete;
+
+  TNotifyEvent OnChange;
+
+ protected:
+  // Fires OnChange with this object as sender.
+  virtual void Changed();
+};
+
+enum TFontStyle : int { fsBold = 0, fsItalic = 1, fsUnderline = 2, fsStrikeOut = 3 };
+
+// A set of font styles; Bits() is its stored byte (1 bold, 2 italic,
+// 4 underline, 8 strikeout).
+class TFontStyles {
+ public:
+  constexpr TFontStyles() = default;
+  constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
+    for (TFontStyle s : styles) FBits = static_cast<Byte>(FBits | (1u << s));
+  }
+  static constexpr TFontStyles FromBits(unsigned bits) {
+    TFontStyles s;
+    s.FBits = static_cast<Byte>(bits & 0x0F);
+    return s;
+  }
+  constexpr Byte Bits() const { return FBits; }
+  constexpr bool Contains(TFontStyle s) const { return (FBits >> s) & 1u; }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr TFontStyles& Include(TFontStyle s) {
+    FBits = static_cast<Byte>(FBits | (1u << s));
+    return *this;
+  }
+  constexpr TFontStyles& Exclude(TFontStyle s) {
+    FBits = static_cast<Byte>(FBits & ~(1u << s));
+    return *this;
+  }
+  friend constexpr TFontStyles operator+(TFontStyles a, TFontStyles b) { return FromBits(a.FBits | b.FBits); }
+  friend constexpr TFontStyles operator-(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & ~b.FBits); }
+  friend constexpr TFontStyles operator*(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & b.FBits); }
+  friend constexpr bool operator==(TFontStyles a, TFontStyles b) { return a.FBits == b.FBits; }
+
+ private:
+  Byte FBits = 0;
+};
+
+enum TFontPitch : int { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
+enum TFontQuality : int {
+  fqDefault = 0,
+  fqDraft = 1,
+  fqProof = 2,
+  fqNonAntialiased = 3,
+  fqAntialiased = 4,
+  fqClearType = 5,
+  fqClearTypeNatural = 6,
+};
+using TFontCharset = Byte;
+
+// The font a new TFont describes: the system's message-box face at 8 points.
+constexpr const char16_t* kDefaultFontName = u"Tahoma";
+constexpr int kDefaultFontHeight = -11;
+// Screen resolution every TFont converts points with.
+constexpr int kScreenPixelsPerInch = 96;
+
+class TFont : public TGraphicsObject {
+ public:
+  TFont();
+  ~TFont() override;
+
+  // Copies name, height, pixels per inch, style, colour, charset, pitch,
+  // orientation and quality from another TFont.
+  void Assign(const TPersistent* source) override;
+
+  const UnicodeString& Name() const { return FName; }
+  void SetName(const UnicodeString& name);  // an empty name is ignored
+  // Points: -MulDiv(Height, 72, PixelsPerInch).
+  int Size() const;
+  void SetSize(int points);
+  // Pixels: negative for the em height, positive for the cell height.
+  int Height() const { return FHeight; }
+  void SetHeight(int pixels);
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int value);
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles style);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  TFontCharset Charset() const { return FCharset; }
+  void SetCharset(TFontCharset charset);
+  TFontPitch Pitch() const { return FPitch; }
+  void SetPitch(TFontPitch pitch);
+  // Tenths of a degree, counter-clockwise.
+  int Orientation() const { return FOrientation; }
+  void SetOrientation(int tenths);
+  TFontQuality Quality() const { return FQuality; }
+  void SetQuality(TFontQuality quality);
+
+  // The logical font the handle is made from.
+  LOGFONTW LogFont() const;
+  // The font handle (made on first request).
+  HFONT Handle();
+  bool HandleAllocated() const { return static_cast<bool>(FHandle); }
+  // Takes over `font`: the properties are read from its logical font (colour
+  // unchanged) and this object owns and later deletes the handle. A handle
+  // that is not a font changes nothing.
+  void SetHandle(HFONT font);
+
+ private:
+  void FreeHandle();
+  void Modified();
+
+  UnicodeString FName = kDefaultFontName;
+  int FHeight = kDefaultFontHeight;
+  int FPixelsPerInch = kScreenPixelsPerInch;
+  TFontStyles FStyle;
+  TColor FColor = clWindowText;
+  TFontCharset FCharset = DEFAULT_CHARSET;
+  TFontPitch FPitch = fpDefault;
+  int FOrientation = 0;
+  TFontQuality FQuality = fqDefault;
+  HFONT FHandle;
+};
+
+enum TPenStyle : int {
+  psSolid = 0,
+  psDash = 1,
+  psDot = 2,
+  psDashDot = 3,
+  psDashDotDot = 4,
+  psClear = 5,
+  psInsideFrame = 6,
+  psUserStyle = 7,
+  psAlternate = 8,
+};
+
+enum TPenMode : int {
+  pmBlack,
+  pmWhite,
+  pmNop,
+  pmNot,
+  pmCopy,
+  pmNotCopy,
+  pmMergePenNot,
+  pmMaskPenNot,
+  pmMergeNotPen,
+  pmMaskNotPen,
+  pmMerge,
+  pmNotMerge,
+  pmMask,
+  pmNotMask,
+  pmXor,
+  pmNotXor,
+};
+
+// The SetROP2 code of a pen mode.
+int PenModeToRop2(TPenMode mode);
+
+class TPen : public TGraphicsObject {
+ public:
+  TPen() = default;
+  ~TPen() override;
+
+  void Assign(const TPersistent* source) override;
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  int Width() const { return FWidth; }
+  void SetWidth(int width);  // values below 0 are ignored
+  TPenStyle Style() const { return FStyle; }
+  void SetStyle(TPenStyle style);
+  TPenMode Mode() const { return FMode; }
+  // The mode is no part of the handle: the canvas applies it with SetROP2.
+  void SetMode(TPenMode mode);
+
+  HPEN Handle();
+  bool HandleAllocated() const { return static_cast<bool>(FHandle); }
+
+ private:
+  void FreeHandle();
+  void Modified();
+
+  TColor FColor = clBlack;
+  int FWidth = 1;
+  TPenStyle FStyle = psSolid;
+  TPenMode FMode = pmCopy;
+  HPEN FHandle;
+};
+
+enum TBrushStyle : int {
+  bsSolid = 0,
+  bsClear = 1,
+  bsHorizontal = 2,
+  bsVertical = 3,
+  bsFDiagonal = 4,
+  bsBDiagonal = 5,
+  bsCross = 6,
+  bsDiagCross = 7,
+};
+
+class TBrush : public TGraphicsObject {
+ public:
+  TBrush() = default;
+  ~TBrush() override;
+
+  void Assign(const TPersistent* source) override;
+
+  TColor Color() const { return FColor; }
+  // A clear brush given a colour becomes solid.
+  void SetColor(TColor color);
+  TBrushStyle Style() const { return FStyle; }
+  void SetStyle(TBrushStyle style);
+  // A pattern bitmap (not owned; it must outlive its use here). While one is
+  // set, the handle is a pattern brush of it and Style is ignored.
+  TBitmap* Bitmap() const { return FBitmap; }
+  void SetBitmap(TBitmap* bitmap);
+
+  HBRUSH Handle();
+  bool HandleAllocated() const { return static_cast<bool>(FHandle); }
+
+ private:
+  void FreeHandle();
+  void Modified();
+
+  TColor FColor = clWhite;
+  TBrushStyle FStyle = bsSolid;
+  TBitmap* FBitmap = nullptr;
+  HBRUSH FHandle;
+};
+
+}  // namespace tabrix

@@ -1,0 +1,144 @@
+#include "platform/vcl/Icon.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/vcl/Exceptions.h"
+#include "BmpBuilder.h"
+
+namespace tabrix {
+namespace {
+
+using test::Bytes;
+using test::DibSpec;
+
+struct IconImage {
+  int DirWidth, DirHeight, DirBits;
+  Bytes Data;
+};
+
+Bytes IcoFile(const std::vector<IconImage>& images) {
+  Bytes b;
+  test::Put16(b, 0);
+  test::Put16(b, 1);
+  test::Put16(b, static_cast<std::uint32_t>(images.size()));
+  std::size_t offset = 6 + 16 * images.size();
+  for (const IconImage& im : images) {
+    b.push_back(static_cast<std::uint8_t>(im.DirWidth));
+    b.push_back(static_cast<std::uint8_t>(im.DirHeight));
+    b.push_back(0);
+    b.push_back(0);
+    test::Put16(b, 1);
+    test::Put16(b, static_cast<std::uint32_t>(im.DirBits));
+    test::Put32(b, static_cast<std::uint32_t>(im.Data.size()));
+    test::Put32(b, static_cast<std::uint32_t>(offset));
+    offset += im.Data.size();
+  }
+  for (const IconImage& im : images) test::Append(b, im.Data);
+  return b;
+}
+
+// A 2 x 2 4-bit image: top row red, blue; bottom row blue, red; the AND mask
+// makes the top-right pixel transparent.
+Bytes FourBitImage() {
+  DibSpec s;
+  s.Width = 2, s.Height = 4, s.BitCount = 4;  // height counts colour and mask rows
+  s.Palette.assign(16, 0);
+  s.Palette[1] = 0xFF0000;
+  s.Palette[2] = 0x0000FF;
+  s.Pixels = {0x21, 0, 0, 0, 0x12, 0, 0, 0,   // colour rows, bottom first
+              0x00, 0, 0, 0, 0x40, 0, 0, 0};  // mask rows, bottom first
+  return test::PackedDib(s);
+}
+
+// A 1 x 1 32-bit image with its own alpha; the mask would say opaque.
+Bytes AlphaImage(std::uint8_t alpha) {
+  DibSpec s;
+  s.Width = 1, s.Height = 2, s.BitCount = 32;
+  s.Pixels = {0x10, 0x20, 0x30, alpha, 0, 0, 0, 0};
+  return test::PackedDib(s);
+}
+
+const Bytes kPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
+
+TEST(Icon, DecodesColourAndMask) {
+  const Bytes file = IcoFile({{2, 2, 4, FourBitImage()}, {1, 1, 32, AlphaImage(0x80)}, {0, 0, 32, kPng}});
+  const TByteCursor bytes(file.data(), file.size());
+  const TIconFile dir = ReadIconDirectory(bytes);
+  ASSERT_EQ(dir.Entries.size(), 3u);
+  EXPECT_FALSE(dir.Entries[0].Png);
+  EXPECT_TRUE(dir.Entries[2].Png);
+  EXPECT_EQ(dir.Entries[2].Width, 256);  // 0 in the directory
+
+  const TDib four = DecodeIconImage(bytes, dir, 0);
+  ASSERT_EQ(four.BitCount(), 32);
+  ASSERT_EQ(four.Width(), 2);
+  ASSERT_EQ(four.Height(), 2);
+  struct Px {
+    int X, Y;
+    Byte R, B, A;
+  } expect[] = {{0, 0, 255, 0, 255}, {1, 0, 0, 255, 0}, {0, 1, 0, 255, 255}, {1, 1, 255, 0, 255}};
+  for (const Px& p : expect) {
+    const TRgbQuad q = four.Pixel(p.X, p.Y);
+    EXPECT_EQ(q.Red, p.R) << p.X << "," << p.Y;
+    EXPECT_EQ(q.Blue, p.B) << p.X << "," << p.Y;
+    EXPECT_EQ(q.Reserved, p.A) << p.X << "," << p.Y;
+  }
+
+  EXPECT_EQ(DecodeIconImage(bytes, dir, 1).Pixel(0, 0).Reserved, 0x80);  // own alpha wins
+  EXPECT_THROW(DecodeIconImage(bytes, dir, 2), EInvalidGraphic);        // PNG kept as bytes only
+  EXPECT_THROW(DecodeIconImage(bytes, dir, 3), EInvalidGraphic);
+}
+
+TEST(Icon, AllZeroAlphaFallsBackToTheMask) {
+  const Bytes file = IcoFile({{1, 1, 32, AlphaImage(0)}});
+  const TByteCursor bytes(file.data(), file.size());
+  EXPECT_EQ(DecodeIconImage(bytes, ReadIconDirectory(bytes), 0).Pixel(0, 0).Reserved, 255);
+}
+
+TEST(Icon, ChoosesTheImageForASize) {
+  TIconFile dir;
+  dir.Entries = {{16, 16, 8}, {32, 32, 4}, {32, 32, 32}, {48, 48, 8}, {256, 256, 32, true}};
+  EXPECT_EQ(BestIconImage(dir, 32, 32), 2);  // exact size, most colours
+  EXPECT_EQ(BestIconImage(dir, 20, 20), 3);  // else the largest decodable one
+  EXPECT_EQ(BestIconImage(dir, 256, 256), 3);
+  dir.Entries = {{256, 256, 32, true}};
+  EXPECT_EQ(BestIconImage(dir, 32, 32), 0);
+  EXPECT_EQ(BestIconImage(TIconFile{}, 32, 32), -1);
+}
+
+TEST(Icon, RejectsBrokenDirectories) {
+  const Bytes good = IcoFile({{2, 2, 4, FourBitImage()}});
+  auto edited = [&](std::size_t at, std::uint8_t value) {
+    Bytes b = good;
+    b[at] = value;
+    return b;
+  };
+  struct Case {
+    const char* Name;
+    Bytes Data;
+  } cases[] = {
+      {"empty", {}},
+      {"reserved set", edited(0, 1)},
+      {"type 3", edited(2, 3)},
+      {"no images", edited(4, 0)},
+      {"more images than entries", edited(4, 2)},
+      {"image past the end", edited(6 + 8, 0xFF)},
+      {"offset past the end", edited(6 + 15, 0x7F)},
+      {"zero size", [&] {
+         Bytes b = good;
+         b[6 + 8] = b[6 + 9] = 0;
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(ReadIconDirectory(TByteCursor(c.Data.data(), c.Data.size())), EInvalidGraphic) << c.Name;
+  }
+  // The image itself damaged: the header claims 8 bits per pixel.
+  Bytes damaged = good;
+  damaged[6 + 16 + 14] = 8;
+  const TByteCursor bytes(damaged.data(), damaged.size());
+  EXPECT_THROW(DecodeIconImage(bytes, ReadIconDirectory(bytes), 0), EInvalidGraphic);
+}
+
+}  // namespace
+}  // namespace tabrix
