@@ -139,6 +139,21 @@ TEST(Bitmap, TextRectPolygonsAndCopies) {
   EXPECT_EQ(target.Canvas()->ClipRect(), Rect(0, 0, 20, 20));
 }
 
+TEST(Bitmap, PatternBrushRepeatsItsBitmap) {
+  TBitmap pattern(2, 2);
+  pattern.SetPixelFormat(pf24bit);
+  pattern.Canvas()->SetPixel(0, 0, clBlack);
+  pattern.Canvas()->SetPixel(1, 1, clBlack);
+  TBitmap bitmap(8, 8);
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.Canvas()->Brush()->SetBitmap(&pattern);
+  bitmap.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Rgb(bitmap, x, y), (x + y) % 2 ? 0xFFFFFFu : 0x000000u) << x << "," << y;
+  bitmap.Canvas()->Brush()->SetStyle(bsSolid);  // a style drops the pattern
+  EXPECT_EQ(bitmap.Canvas()->Brush()->Bitmap(), nullptr);
+}
+
 TEST(Bitmap, PixelFormatConversionsKeepColours) {
   TBitmap bitmap(4, 1);
   bitmap.SetPixelFormat(pf24bit);
