@@ -1,14 +1,98 @@
 #include "frontend/Entry.h"
 
-#include <filesystem>
+#include <iostream>
+#include <new>
+
+#include "foundation/ProcessServices.h"
+#include "frontend/ConverterLog.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Process.h"
+#include "platform/vcl/Streams.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/CodePages.h"
 
 namespace tabrix {
 
+namespace {
+
+UnicodeString WordAt(const std::vector<UnicodeString>& words, std::size_t index) {
+  return index < words.size() ? words[index] : UnicodeString();
+}
+
+// The platform's default report of an exception that ends the program.
+void ReportFatal(std::ostream& err, const char* className, const UnicodeString& message) {
+  err << "Exception " << className << ": " << Utf16ToUtf8(message) << std::endl;
+}
+
+void Convert(const TCommandLine& cmd, const TConversionRoutines& routines) {
+  if (cmd.Envelope) {
+    // The whole envelope is read before it is parsed.
+    TMemoryStream bytes;
+    bytes.LoadFromFile(cmd.InputPath);
+    bytes.SetPosition(0);
+    if (!routines.Envelope) throw EConvertError("No conversion of envelopes is installed");
+    routines.Envelope(cmd.InputPath, bytes, cmd.OutputPath, cmd.StampsOnLastPage);
+  } else {
+    if (!routines.Document) throw EConvertError("No conversion of documents is installed");
+    routines.Document(cmd.InputPath, cmd.OutputPath, cmd.Raster);
+  }
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<UnicodeString>& words) {
+  TCommandLine cmd;
+  cmd.InputPath = WordAt(words, 0);
+  cmd.OutputPath = ChangeFileExt(cmd.InputPath, u".pdf");
+  const UnicodeString mode = WordAt(words, 1);
+  cmd.Envelope = SameText(mode, u"xml");
+  cmd.Raster = SameText(mode, u"bmp");
+  cmd.StampsOnLastPage = cmd.Envelope && SameText(WordAt(words, 2), u"last");
+  return cmd;
+}
+
+int RunConverter(const std::vector<UnicodeString>& words, const TConversionRoutines& routines,
+                 const UnicodeString& logFileName, std::ostream& err) {
+  try {
+    AnsiString failure;
+    try {
+      const TCommandLine cmd = ParseCommandLine(words);
+      // A folder counts as missing, as does no argument at all.
+      if (!FileExists(cmd.InputPath)) return 0;
+      Convert(cmd, routines);
+    } catch (const Exception& e) {
+      failure = FormatLogMessage(e);
+    } catch (const std::bad_alloc&) {
+      failure = FormatLogMessage(EOutOfMemory("Out of memory"));
+    }
+    // Everything the run made is released by now; the log comes last.
+    WriteLog(failure, logFileName);
+    return 0;
+  } catch (const Exception& e) {
+    ReportFatal(err, e.ClassName(), e.Message());
+  } catch (const std::exception& e) {
+    ReportFatal(err, "Exception", Utf8ToUtf16(e.what()));
+  }
+  return 1;
+}
+
 int ConverterMain(int argc, char** argv) {
-  if (argc < 2) return 0;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(argv[1], ec)) return 0;
-  return 0;
+  try {
+    // Start-up of the foundation: the program's folder and the registry of
+    // instance counters exist before anything else runs.
+    ModulePath();
+    InstanceCounters();
+    SetCommandLine(argc, argv);
+    std::vector<UnicodeString> words;
+    for (int i = 1; i < argc; ++i) words.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));
+    return RunConverter(words, BuiltInConversions(), ConverterLogFileName(), std::cerr);
+  } catch (const Exception& e) {
+    ReportFatal(std::cerr, e.ClassName(), e.Message());
+  } catch (const std::exception& e) {
+    ReportFatal(std::cerr, "Exception", Utf8ToUtf16(e.what()));
+  }
+  return 1;
 }
 
 }  // namespace tabrix

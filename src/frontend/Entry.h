@@ -1,8 +1,39 @@
 #pragma once
 // The converter's entry: reads the command line, runs one conversion and
 // logs a failure next to the executable.
+//
+//   zvk2pdf FILE [xml|bmp] [last]
+//
+// The mode words are compared without regard to the case of ASCII letters;
+// further words are ignored. Nothing is ever written to the console and the
+// exit code is 0, also for a missing input (no output at all) and for a
+// failed conversion (one log entry, see ConverterLog.h). Only when the log
+// entry cannot be written, or start-up fails, does the message go to standard
+// error with exit code 1.
+
+#include <iosfwd>
+#include <vector>
+
+#include "frontend/Conversions.h"
+#include "platform/vcl/SysTypes.h"
 
 namespace tabrix {
+
+struct TCommandLine {
+  UnicodeString InputPath;   // word 1, unchanged
+  UnicodeString OutputPath;  // the input with the extension ".pdf"
+  bool Envelope = false;     // word 2 is "xml"
+  bool Raster = false;       // word 2 is "bmp"
+  bool StampsOnLastPage = false;  // word 2 is "xml" and word 3 is "last"
+};
+
+// `words` are the arguments after the program's name.
+TCommandLine ParseCommandLine(const std::vector<UnicodeString>& words);
+
+// One run with the given routines and log file; answers the exit code and
+// writes the report of an escaping failure to `err`.
+int RunConverter(const std::vector<UnicodeString>& words, const TConversionRoutines& routines,
+                 const UnicodeString& logFileName, std::ostream& err);
 
 // Runs the converter as the process's main routine; returns the exit code.
 int ConverterMain(int argc, char** argv);

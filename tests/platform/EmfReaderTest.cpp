@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "platform/win/EmfDump.h"
+#include "UemfCheck.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {
@@ -173,6 +174,33 @@ TEST(EmfReader, TheSampleIsWellFormed) {
 
 // One field of one record set to a damaging value: the record must come out
 // invalid while the walk still reaches the EOF record.
+// The sample passes an independent parser's checks, so that the damage
+// below is damage and not a layout we got wrong.
+TEST(EmfReader, TheSamplePassesLibUemfChecks) {
+  if (!test::UemfAvailable()) GTEST_SKIP() << "libUEMF is not installed";
+  TSample s = MakeSample();
+  EXPECT_EQ(test::UemfUnsafeRecord(s.bytes.data(), s.bytes.size()), "");
+}
+
+// Every record of the real files that our reader accepts is one libUEMF
+// finds safe too.
+TEST(EmfReader, RecordsWeAcceptLibUemfFindsSafe) {
+  if (!test::UemfAvailable()) GTEST_SKIP() << "libUEMF is not installed";
+  std::vector<std::filesystem::path> files = test::EmfTestFiles("real");
+  for (const auto& f : test::EmfTestFiles("corrupted")) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no metafile test data beside the project";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+    TWalk w = Walk(bytes);
+    for (const TEmfRecord& r : w.records) {
+      if (!r.valid) continue;
+      std::string one = test::UemfUnsafeRecord(r.bytes, r.size);
+      if (!one.empty() && one != "no EOF record") ADD_FAILURE() << EmfDumpRecord(r) << ": " << one;
+    }
+  }
+}
+
 TEST(EmfReader, DamagedCountsAndOffsetsMakeTheRecordInvalid) {
   struct TCase {
     const char* record;
@@ -191,6 +219,9 @@ TEST(EmfReader, DamagedCountsAndOffsetsMakeTheRecordInvalid) {
       {"stretchdibits", 48, 0x7FFFFFF0},    // offBmiSrc
       {"stretchdibits", 52, 0xFFFFFFFF},    // cbBmiSrc
       {"stretchdibits", 60, 5},             // cbBitsSrc
+      {"stretchdibits", 84, 1000},          // biWidth: more pixels than bits
+      {"stretchdibits", 112, 0x40000000},   // biClrUsed: a table beyond the header
+      {"stretchdibits", 94, 7},             // biBitCount of no known depth
       {"comment", 8, 100},                  // cbData
       {"extselectcliprgn", 8, 1000},        // cbRgnData
       {"extselectcliprgn", 24, 0x10000000}, // nCount of the region

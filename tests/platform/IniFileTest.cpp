@@ -51,7 +51,7 @@ TEST(IniFile, ReadsTheWayTheProfileFunctionsDo) {
       {"SYSTEM", "fontSCALErate", "90"},  // first key of a name wins, blanks trimmed
       {"System", "Quoted", "  spaced  "},  // matching quotes removed
       {"System", "Half", "\"open"},
-      {"System", "Bare", ""},
+      {"System", "Bare", "(default)"},  // listed, but without a value
       {"System", "Later", "(default)"},  // the second section of a name is never read
       {"System", "top", "(default)"},
       {"Missing", "x", "(default)"},
@@ -78,6 +78,10 @@ TEST(IniFile, ReadsTheWayTheProfileFunctionsDo) {
   TStringList keys;
   ini.ReadSection(u"system", &keys);
   EXPECT_EQ(keys.CommaText(), u"FontScaleRate,fontscalerate,Quoted,Half,Hex,Dollar,Neg,Big,Junk,Float,Dot,Bare");
+  TStringList values;
+  ini.ReadSectionValues(u"System", &values);
+  EXPECT_EQ(values.Count(), 11);  // the bare key has no value to list
+  EXPECT_EQ(values[2], u"Quoted=  spaced  ");
   ini.ReadSections(&keys);
   EXPECT_EQ(keys.CommaText(), U("System,Раздел"));
   EXPECT_TRUE(ini.ValueExists(u"System", u"Bare"));

@@ -188,6 +188,11 @@ TEST(StringList, CommaTextReading) {
       {u"\"open", false, {"open"}},  // a missing closing quote runs to the end
       {u"a,,b", false, {"a", "", "b"}},
   };
+  // An embedded zero character is part of an item, not an endless stop.
+  TStringList zero;
+  zero.SetCommaText(UnicodeString(u"a\0b c", 5));
+  ASSERT_EQ(zero.Count(), 2);
+  EXPECT_EQ(zero[0], UnicodeString(u"a\0b", 3));
   for (const Case& c : cases) {
     TStringList list;
     list.SetStrictDelimiter(c.strict);

@@ -12,6 +12,7 @@
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/StringList.h"
 #include "platform/win/CodePages.h"
+#include "platform/win/Collation.h"
 
 namespace tabrix {
 
@@ -26,19 +27,10 @@ UnicodeString Trim(const UnicodeString& s) {
   return s.substr(b, e - b);
 }
 
-WideChar Fold(WideChar c) {
-  if (c >= u'a' && c <= u'z') return static_cast<WideChar>(c - 32);
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
-    return static_cast<WideChar>(c - 32);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<WideChar>(c - 80);
-  return c;
-}
-
+// Section and key names match as the profile functions match them: in the
+// user's locale, without regard to case.
 bool SameName(const UnicodeString& a, const UnicodeString& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return CompareStringW(NORM_IGNORECASE, a, b) == CSTR_EQUAL;
 }
 
 UnicodeString Unquote(const UnicodeString& v) {
@@ -151,16 +143,16 @@ void TCustomIniFile::Parse() {
       auto close = line.rfind(u']');
       UnicodeString name = close == UnicodeString::npos || close == 0 ? line.substr(1)
                                                                      : line.substr(1, close - 1);
-      FEntries.push_back({Entry::Section, i, Trim(name), UnicodeString()});
+      FEntries.push_back({Entry::Section, i, Trim(name), UnicodeString(), false});
       inSection = true;
       continue;
     }
     if (!inSection) continue;  // lines before the first section belong to none
     auto eq = line.find(u'=');
     if (eq == UnicodeString::npos) {
-      FEntries.push_back({Entry::Key, i, line, UnicodeString()});
+      FEntries.push_back({Entry::Key, i, line, UnicodeString(), false});
     } else {
-      FEntries.push_back({Entry::Key, i, Trim(line.substr(0, eq)), Unquote(Trim(line.substr(eq + 1)))});
+      FEntries.push_back({Entry::Key, i, Trim(line.substr(0, eq)), Unquote(Trim(line.substr(eq + 1))), true});
     }
   }
 }
@@ -200,7 +192,8 @@ UnicodeString TCustomIniFile::ReadString(const UnicodeString& section, const Uni
                                          const UnicodeString& defaultValue) {
   BeforeRead();
   int key = FindKey(FindSection(section), ident);
-  return key < 0 ? defaultValue : FEntries[static_cast<std::size_t>(key)].value;
+  if (key < 0 || !FEntries[static_cast<std::size_t>(key)].hasValue) return defaultValue;
+  return FEntries[static_cast<std::size_t>(key)].value;
 }
 
 int TCustomIniFile::ReadInteger(const UnicodeString& section, const UnicodeString& ident,
@@ -227,7 +220,9 @@ void TCustomIniFile::WriteString(const UnicodeString& section, const UnicodeStri
   const UnicodeString line = name + u"=" + value;
   int sec = FindSection(section);
   if (sec < 0) {
-    FLines.push_back(u"[" + Trim(section) + u"]");
+    UnicodeString header(1, u'[');
+    header.append(Trim(section)).push_back(u']');
+    FLines.push_back(header);
     FLines.push_back(line);
   } else if (int key = FindKey(sec, ident); key >= 0) {
     FLines[static_cast<std::size_t>(FEntries[static_cast<std::size_t>(key)].line)] = line;
@@ -301,7 +296,7 @@ void TCustomIniFile::ReadSectionValues(const UnicodeString& section, TStrings* s
     if (sec >= 0)
       for (int i = sec + 1, end = SectionEnd(sec); i < end; ++i) {
         const Entry& e = FEntries[static_cast<std::size_t>(i)];
-        strings->Add(e.name + u"=" + e.value);
+        if (e.hasValue) strings->Add(e.name + u"=" + e.value);
       }
   } catch (...) {
     strings->EndUpdate();

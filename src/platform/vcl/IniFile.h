@@ -8,7 +8,8 @@
 // Section and key names are compared without regard to case; the first
 // section of a name and the first key of a name in it win; blanks around
 // names and values are dropped, and so is one pair of matching quotes around
-// a value. A missing or unreadable file reads as empty, so every read gives
+// a value. A key line without '=' is listed among the section's keys but
+// reads as its default. A missing or unreadable file reads as empty, so every read gives
 // its default. Files are read in the system ANSI code page unless they start
 // with a UTF-8 or UTF-16 byte-order mark; only the first kMaxIniFileBytes
 // bytes are read.
@@ -91,6 +92,7 @@ class TCustomIniFile : public TObject {
     int line;
     UnicodeString name;
     UnicodeString value;
+    bool hasValue = false;  // the line has an '='
   };
   std::vector<Entry> FEntries;
 };

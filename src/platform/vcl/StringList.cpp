@@ -5,6 +5,7 @@
 
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Streams.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -12,30 +13,6 @@ namespace tabrix {
 namespace {
 
 bool IsBlank(WideChar c) { return c >= 1 && c <= 32; }
-
-// Folds the letters the documents use (Latin, Latin-1, Cyrillic with Ё) to
-// upper case for comparisons without regard to case.
-char16_t FoldCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
-    return static_cast<char16_t>(c - 32);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
-  return c;
-}
-
-int CollateStrings(const UnicodeString& s1, const UnicodeString& s2, bool caseSensitive) {
-  const std::size_t n = std::min(s1.size(), s2.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t a = FoldCase(s1[i]), b = FoldCase(s2[i]);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (s1.size() != s2.size()) return s1.size() < s2.size() ? -1 : 1;
-  if (!caseSensitive) return 0;
-  // Equal but for case: lower case sorts first, as the platform's collation does.
-  for (std::size_t i = 0; i < n; ++i)
-    if (s1[i] != s2[i]) return s1[i] > s2[i] ? -1 : 1;
-  return 0;
-}
 
 UnicodeString QuotedString(const UnicodeString& s, WideChar quote) {
   UnicodeString r(1, quote);
@@ -69,21 +46,21 @@ UnicodeString ExtractQuoted(const UnicodeString& text, std::size_t& pos, WideCha
 }
 
 std::string EncodeText(const UnicodeString& text, TTextEncoding encoding) {
-  std::string out;
   switch (encoding) {
     case TTextEncoding::Ansi: return UnicodeToAnsi(text);
     case TTextEncoding::UTF8: return "\xEF\xBB\xBF" + Utf16ToUtf8(text);
     case TTextEncoding::UTF16LE:
-    case TTextEncoding::UTF16BE: {
-      const bool le = encoding == TTextEncoding::UTF16LE;
-      out = le ? "\xFF\xFE" : "\xFE\xFF";
-      for (char16_t c : text) {
-        char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
-        out += le ? lo : hi;
-        out += le ? hi : lo;
-      }
-      return out;
-    }
+    case TTextEncoding::UTF16BE: break;
+  }
+  const bool le = encoding == TTextEncoding::UTF16LE;
+  std::string out;
+  out.reserve(2 * text.size() + 2);
+  out.push_back(le ? '\xFF' : '\xFE');
+  out.push_back(le ? '\xFE' : '\xFF');
+  for (char16_t c : text) {
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    out.push_back(le ? lo : hi);
+    out.push_back(le ? hi : lo);
   }
   return out;
 }
@@ -361,7 +338,10 @@ void TStrings::SetDelimitedText(const UnicodeString& text) {
         item = ExtractQuoted(text, pos, FQuoteChar);
       } else {
         std::size_t start = pos;
-        while (pos < end && text[pos] != FDelimiter && (FStrictDelimiter || text[pos] > u' ')) ++pos;
+        // A zero character belongs to the item; stopping there would never move on.
+        while (pos < end && text[pos] != FDelimiter &&
+               (FStrictDelimiter || text[pos] > u' ' || text[pos] == 0))
+          ++pos;
         item = text.substr(start, pos - start);
       }
       Add(item);
@@ -481,7 +461,7 @@ void TStrings::SaveToFile(const UnicodeString& fileName, TTextEncoding encoding)
 }
 
 int TStrings::CompareStrings(const UnicodeString& s1, const UnicodeString& s2) const {
-  return CollateStrings(s1, s2, false);
+  return AnsiCompareText(s1, s2);
 }
 
 // ------------------------------------------------------------- TStringList
@@ -650,7 +630,7 @@ void TStringList::SetCapacity(int capacity) {
 }
 
 int TStringList::CompareStrings(const UnicodeString& s1, const UnicodeString& s2) const {
-  return CollateStrings(s1, s2, FCaseSensitive);
+  return FCaseSensitive ? AnsiCompareStr(s1, s2) : AnsiCompareText(s1, s2);
 }
 
 void TStringList::Changed() {

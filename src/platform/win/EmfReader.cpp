@@ -12,6 +12,10 @@ constexpr DWORD kEtoSmallChars = 0x200;
 constexpr DWORD kEtoPdy = 0x2000;
 constexpr std::size_t kEmrTextSize = 40;
 constexpr std::size_t kBitmapCoreHeaderSize = 12;
+constexpr std::size_t kBitmapInfoHeaderSize = 40;
+constexpr DWORD kBiRgb = 0;
+constexpr DWORD kBiBitfields = 3;
+constexpr DWORD kDibPalColors = 1;
 constexpr std::size_t kRgnDataHeaderSize = 32;
 constexpr DWORD kGradientFillTriangle = 2;
 
@@ -19,6 +23,56 @@ constexpr DWORD kGradientFillTriangle = 2;
 struct TBadField {
   const char* what;
 };
+
+// The bitmap header of `bmiSize` bytes describes a picture whose colour
+// table lies inside the header's bytes and whose rows fit in `bitsSize`.
+void CheckDibHeader(const std::uint8_t* bmi, std::size_t bmiSize, std::size_t bitsSize, DWORD usage) {
+  TByteCursor c(bmi, bmiSize);
+  DWORD headerSize = c.U32();
+  std::int64_t width = 0, height = 0;
+  Word bitCount = 0;
+  DWORD compression = kBiRgb, sizeImage = 0, colorsUsed = 0;
+  std::size_t entry = usage == kDibPalColors ? 2 : 4;
+  if (headerSize == kBitmapCoreHeaderSize) {
+    width = c.U16();
+    height = c.U16();
+    c.U16();
+    bitCount = c.U16();
+    entry = usage == kDibPalColors ? 2 : 3;
+  } else if (headerSize >= kBitmapInfoHeaderSize && headerSize <= bmiSize) {
+    width = c.I32();
+    height = c.I32();
+    c.U16();
+    bitCount = c.U16();
+    compression = c.U32();
+    sizeImage = c.U32();
+    c.Skip(8);
+    colorsUsed = c.U32();
+  } else {
+    throw TBadField{"bitmap header of an unknown size"};
+  }
+  // A colour table the header counts must be there; files written by the
+  // platform do leave out the unused end of a full-size table (biClrUsed 0),
+  // which readers fill with black.
+  std::size_t colors = colorsUsed;
+  std::size_t tableBytes, headerEnd;
+  if (!CheckedMul(colors, entry, tableBytes) || !CheckedAdd(headerSize, tableBytes, headerEnd) ||
+      (compression == kBiBitfields && headerSize == kBitmapInfoHeaderSize && !CheckedAdd(headerEnd, 12, headerEnd)) ||
+      headerEnd > bmiSize)
+    throw TBadField{"colour table beyond the bitmap header"};
+  if (compression == kBiRgb || compression == kBiBitfields) {
+    if (width <= 0 || height == 0) throw TBadField{"bitmap without pixels"};
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+      throw TBadField{"bitmap of an unknown depth"};
+    std::size_t bitsPerRow, image;
+    if (!CheckedMul(static_cast<std::size_t>(width), bitCount, bitsPerRow) ||
+        !CheckedMul((bitsPerRow + 31) / 32 * 4, static_cast<std::size_t>(height < 0 ? -height : height), image) ||
+        image > bitsSize)
+      throw TBadField{"bitmap bits shorter than the picture"};
+  } else if (sizeImage > bitsSize) {
+    throw TBadField{"compressed bitmap longer than its bits"};
+  }
+}
 
 // A cursor over one record with the readers the layouts need. Every read past
 // the record's end marks the record invalid.
@@ -84,15 +138,16 @@ class TRecordCursor {
   const std::uint8_t* At(std::size_t offset) const { return FBytes + offset; }
 
   // A bitmap given by (offset, size) pairs for its header and its bits; both
-  // lie after the record's fixed fields, and the header is at least as large
-  // as the smallest bitmap header there is.
-  TEmfDib Dib(DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits) const {
+  // lie after the record's fixed fields, the header with its colour table
+  // fits its size, and the bits hold every row the header announces.
+  TEmfDib Dib(DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, DWORD usage) const {
     TEmfDib dib;
     if (cbBmi == 0) return dib;
     if (cbBmi < kBitmapCoreHeaderSize) throw TBadField{"bitmap header too small"};
     if (offBmi < FFixed || (cbBits && offBits < FFixed)) throw TBadField{"bitmap overlaps the record's fields"};
     NeedRange(offBmi, cbBmi, 1, "bitmap header outside the record");
     NeedRange(offBits, cbBits, 1, "bitmap bits outside the record");
+    CheckDibHeader(At(offBmi), cbBmi, cbBits, usage);
     dib.bmi = At(offBmi);
     dib.bmiSize = cbBmi;
     dib.bits = cbBits ? At(offBits) : nullptr;
@@ -297,7 +352,7 @@ TEmfBltData DecodeBlt(TRecordCursor& c, TEmfLayout layout) {
       b.cxDest = c.I32();
       b.cyDest = c.I32();
     }
-    b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits);
+    b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits, b.usage);
     return b;
   } else {
     b.xDest = c.I32();
@@ -312,7 +367,7 @@ TEmfBltData DecodeBlt(TRecordCursor& c, TEmfLayout layout) {
     b.usage = c.U32();
   }
   DWORD offBmi = c.U32(), cbBmi = c.U32(), offBits = c.U32(), cbBits = c.U32();
-  b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits);
+  b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits, b.usage);
   if (layout == TEmfLayout::BitBlt || layout == TEmfLayout::MaskBlt) {
     b.cxSrc = b.cxDest;
     b.cySrc = b.cyDest;
@@ -325,7 +380,7 @@ TEmfBltData DecodeBlt(TRecordCursor& c, TEmfLayout layout) {
     b.yMask = c.I32();
     b.usageMask = c.U32();
     DWORD offM = c.U32(), cbM = c.U32(), offMB = c.U32(), cbMB = c.U32();
-    b.mask = c.Dib(offM, cbM, offMB, cbMB);
+    b.mask = c.Dib(offM, cbM, offMB, cbMB, b.usageMask);
   }
   return b;
 }
@@ -438,7 +493,7 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
       c.NeedItems(entries, 4, "style entries beyond the record");
       p.styleEntries.reserve(entries);
       for (DWORD i = 0; i < entries; ++i) p.styleEntries.push_back(c.U32());
-      p.dib = c.Dib(offBmi, cbBmi, offBits, cbBits);
+      p.dib = c.Dib(offBmi, cbBmi, offBits, cbBits, 0);
       return p;
     }
     case L::CreateBrush: {
@@ -454,7 +509,7 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
       b.ih = c.U32();
       b.usage = c.U32();
       DWORD offBmi = c.U32(), cbBmi = c.U32(), offBits = c.U32(), cbBits = c.U32();
-      b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits);
+      b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits, b.usage);
       if (!b.dib.Present()) throw TBadField{"pattern brush without a bitmap"};
       b.style = (type == EMR_CREATEMONOBRUSH) ? 3 /* BS_PATTERN */ : 5 /* BS_DIBPATTERNPT */;
       return b;

@@ -1,0 +1,48 @@
+#include "frontend/ConverterLog.h"
+
+#include "platform/vcl/Clock.h"
+#include "platform/vcl/DateTime.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Process.h"
+#include "platform/vcl/Streams.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+
+namespace {
+
+constexpr char kLineBreak[] = "\r\n";
+
+void WritePiece(TStream& stream, const AnsiString& bytes) {
+  stream.WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
+}
+
+}  // namespace
+
+UnicodeString ConverterLogFileName() { return ChangeFileExt(GetModuleFileName(), u".log"); }
+
+AnsiString FormatLogMessage(const Exception& e) {
+  UnicodeString text = Utf8ToUtf16(e.ClassName());
+  text += u": ";
+  text += e.Message();
+  text += u"\r\n";
+  // No stack-trace provider is installed, so its text is empty.
+  return UnicodeToAnsi(text);
+}
+
+void WriteLog(const AnsiString& msg, const UnicodeString& logFileName) {
+  if (msg.empty()) return;
+  // The time is taken before the file is touched, as a caller would see it.
+  const AnsiString stamp = UnicodeToAnsi(DateTimeToStr(Now()));
+  TFileStream log(logFileName, FileExists(logFileName) ? Word(fmOpenWrite) : fmCreate);
+  log.Seek(0, soEnd);
+  WritePiece(log, stamp);
+  WritePiece(log, kLineBreak);
+  WritePiece(log, msg);
+  WritePiece(log, kLineBreak);
+}
+
+void WriteLog(const AnsiString& msg) { WriteLog(msg, ConverterLogFileName()); }
+
+}  // namespace tabrix

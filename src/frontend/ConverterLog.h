@@ -1,0 +1,32 @@
+#pragma once
+// The converter's log: a plain byte file of entries appended one after the
+// other, with no header, lock, size limit or rotation. One entry is
+//
+//   <date and time> CR LF <message> CR LF
+//
+// where the date and time are the default text of the current local time in
+// the regional settings (short date, blank, long time), and everything is in
+// the system ANSI code page.
+
+#include "platform/vcl/SysTypes.h"
+
+namespace tabrix {
+
+class Exception;
+
+// The log beside the executable: its full path with the extension ".log".
+UnicodeString ConverterLogFileName();
+
+// The message of one failure: class name, ": ", message, CR LF, then the
+// stack-trace text (always empty here), in the system ANSI code page.
+AnsiString FormatLogMessage(const Exception& e);
+
+// Appends one entry for `msg` to `logFileName`; an empty `msg` writes nothing
+// and leaves the file alone. An existing file is opened for writing and
+// written at its end, a missing one created. Raises the file stream's
+// exception (EFOpenError, EFCreateError, EWriteError) when that fails.
+void WriteLog(const AnsiString& msg, const UnicodeString& logFileName);
+// The same, to ConverterLogFileName().
+void WriteLog(const AnsiString& msg);
+
+}  // namespace tabrix

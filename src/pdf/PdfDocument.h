@@ -1,0 +1,227 @@
+#pragma once
+// TPdfDocument: the PDF file being built. It owns the cross-reference (and
+// through it every indirect object), the trailer, the catalog, the
+// information dictionary, the page tree, the fonts, the XObjects and the page
+// canvas. Call order: create, set options, AddPage and draw through Canvas()
+// for each page, then SaveToFile or SaveToStream once.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/PdfCanvas.h"
+#include "pdf/PdfFont.h"
+#include "pdf/PdfFontSource.h"
+#include "pdf/PdfInfo.h"
+#include "pdf/PdfPage.h"
+#include "pdf/PdfXref.h"
+#include "platform/vcl/FontStyles.h"
+
+namespace tabrix {
+
+enum class TPDFPaperSize : std::uint8_t { psA4, psA5, psA3, psLetter, psLegal, psUserDefined };
+
+struct TPdfPaperSizeRecord {
+  unsigned Width, Height;  // points
+};
+extern const TPdfPaperSizeRecord PdfPaperSizes[6];
+
+// Producer written into every document.
+constexpr std::string_view kPdfProducer = "Tabrix PDF engine 1.0";
+
+class TPdfDocument {
+ public:
+  // codePage 0: the system ANSI code page.
+  explicit TPdfDocument(bool useOutlines = false, int codePage = 0, bool pdfa1 = false);
+  virtual ~TPdfDocument();
+  TPdfDocument(const TPdfDocument&) = delete;
+  TPdfDocument& operator=(const TPdfDocument&) = delete;
+
+  // Throws every object away and builds a new skeleton (catalog 1,
+  // information dictionary 2, page-tree root 3).
+  void NewDoc();
+  // A new page of the default size, made the canvas's current page.
+  virtual TPdfPage* AddPage();
+
+  // A new stream registered at once in the cross-reference (owned there).
+  TPdfStream* CreateStream();
+
+  // XObject registry. RegisterXObject registers `object` in the
+  // cross-reference when it is still direct (taking ownership) and names it;
+  // result its index in the XObject list, -1 when it had a /Name already.
+  int RegisterXObject(TPdfXObject* object, std::string_view name);
+  int AddXObject(std::string_view name, std::unique_ptr<TPdfXObject> object);
+  TPdfXObject* GetXObject(std::string_view name) const;
+  int GetXObjectIndex(std::string_view name) const;
+
+  // Writes the file through a temporary file beside it, renamed over the
+  // target on success. False on any failure; an earlier file of that name is
+  // then left untouched and no partial file remains.
+  bool SaveToFile(const std::string& fileName);
+  // forceModDate 0: now.
+  virtual void SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);
+  void SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);
+  // Writes every finished object early; pages stay for the end unless
+  // `flushCurrentPageNow`.
+  virtual void SaveToStreamDirectPageFlush(bool flushCurrentPageNow = false);
+  void SaveToStreamDirectEnd();
+
+  // ---- fonts (registry) ----
+  // Names the font "F" + its position and takes ownership.
+  void AddFont(std::unique_ptr<TPdfFont> font);
+  TPdfFont* FindType1Font(std::string_view name) const;
+  // Only with StandardFontsReplace: the standard font of that name, created
+  // and registered on first use; nil otherwise.
+  TPdfFont* CreateStandardType1Font(std::u16string_view name);
+  const std::vector<std::unique_ptr<TPdfFont>>& Fonts() const { return FFontList; }
+
+  // ---- TrueType faces (PdfDocumentFonts.cpp) ----
+  // Installs the source of faces and metrics (the document owns it; the
+  // platform's GDI source from construction on) and
+  // gathers its face names: sorted ASCII case-insensitively, no duplicates,
+  // none starting with "@". Without a source no TrueType font can be made.
+  void SetFontSource(std::unique_ptr<TPdfFontSource> source);
+  TPdfFontSource* FontSource() const { return FFontSource.get(); }
+  // The sorted UTF-8 face names.
+  const std::vector<std::string>& TrueTypeFonts() const { return FTrueTypeFonts; }
+  // Position of the UTF-8 face name (ASCII case-insensitive), -1 when absent.
+  int TrueTypeFontIndex(std::string_view utf8Name);
+  // `fontIndex` is a face position plus one. Registered WinAnsi TrueType
+  // fonts only (never a Unicode twin).
+  TPdfFont* FindTrueTypeFont(int fontIndex, TFontStyles style, int charSet) const;
+  TPdfFont* FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const;
+  // The /BaseFont of the face at `fontIndex` (a face position): its name
+  // without spaces and with the style, or, for a face whose name is not
+  // plain ASCII, the PostScript name from its "name" table when there is one.
+  AnsiString FontPostScriptName(int fontIndex, TFontStyles style, TPdfFontFace* face) const;
+  UnicodeString FontFallBackName() const;
+  void SetFontFallBackName(std::u16string_view name);
+  int FontFallBackIndex() const { return fFontFallBackIndex; }
+  // The WinAnsi TrueType font of the fallback face in `style` and `charSet`,
+  // found among the registered fonts or created; nil without a fallback face.
+  TPdfFontTrueType* FallBackFont(TFontStyles style, int charSet);
+  // Faces never embedded; created on first use.
+  std::vector<UnicodeString>& EmbeddedTTFIgnore();
+  bool HasEmbeddedTTFIgnore() const { return fEmbeddedTTFIgnore != nullptr; }
+
+  // ---- parts and settings ----
+  TPdfCanvas& Canvas() { return *FCanvas; }
+  TPdfInfo* Info();
+  TPdfCatalog* Root() const { return FRoot; }
+  TPdfXref* Xref() const { return FXref.get(); }
+  TPdfTrailer* Trailer() const { return FTrailer.get(); }
+  TPdfDictionary* CurrentPages() const { return FCurrentPages; }
+  const std::vector<TPdfPage*>& RawPages() const { return fRawPages; }
+
+  unsigned DefaultPageWidth() const { return FDefaultPageWidth; }
+  void SetDefaultPageWidth(unsigned value);
+  unsigned DefaultPageHeight() const { return FDefaultPageHeight; }
+  void SetDefaultPageHeight(unsigned value);
+  bool DefaultPageLandscape() const { return FDefaultPageWidth > FDefaultPageHeight; }
+  void SetDefaultPageLandscape(bool value);
+  TPDFPaperSize DefaultPaperSize() const { return FDefaultPaperSize; }
+  void SetDefaultPaperSize(TPDFPaperSize value);
+
+  TPdfCompressionMethod CompressionMethod() const { return FCompressionMethod; }
+  void SetCompressionMethod(TPdfCompressionMethod value) { FCompressionMethod = value; }
+  unsigned CodePage() const { return FCodePage; }
+  int CharSet() const { return FCharSet; }
+  bool StandardFontsReplace() const { return FStandardFontsReplace; }
+  // Forced to False unless the document's character set is ANSI (0).
+  void SetStandardFontsReplace(bool value);
+  bool UseOutlines() const { return FUseOutlines; }
+  bool UseOptionalContent() const { return FUseOptionalContent; }
+  void SetUseOptionalContent(bool value);
+  bool PDFA1() const { return fPDFA1; }
+  void SetPDFA1(bool value);
+  bool UseUniscribe() const { return fUseUniscribe; }
+  void SetUseUniscribe(bool value) { fUseUniscribe = value; }
+  bool UseFontFallBack() const { return fUseFontFallBack; }
+  void SetUseFontFallBack(bool value) { fUseFontFallBack = value; }
+  bool EmbeddedTTF() const { return fEmbeddedTTF; }
+  void SetEmbeddedTTF(bool value) { fEmbeddedTTF = value; }
+  bool EmbeddedWholeTTF() const { return fEmbeddedWholeTTF; }
+  void SetEmbeddedWholeTTF(bool value) { fEmbeddedWholeTTF = value; }
+  int ForceJPEGCompression() const { return fForceJPEGCompression; }
+  void SetForceJPEGCompression(int value) { fForceJPEGCompression = value; }
+  bool ForceNoBitmapReuse() const { return fForceNoBitmapReuse; }
+  void SetForceNoBitmapReuse(bool value) { fForceNoBitmapReuse = value; }
+
+  TPdfFileFormat FileFormat() const { return fFileFormat; }
+  void SetFileFormat(TPdfFileFormat value) { fFileFormat = value; }
+  bool GeneratePDF15File() const { return fFileFormat >= TPdfFileFormat::pdf15; }
+  // pdf15 for True, pdf14 for False; pdf16 is kept either way.
+  void SetGeneratePDF15File(bool value);
+
+  // Whether the document encrypts its strings and streams (a security
+  // handler is attached); none is, so far.
+  bool Encrypted() const { return false; }
+  // The file identifier, when the document needs one (PDF/A-1).
+  const std::array<std::uint8_t, 16>& FileID() const { return fFileID; }
+
+  // The indirect object being written (recorded by TPdfObject).
+  void SetCurrentObject(int number, int generation) {
+    fCurrentObjectNumber = number;
+    fCurrentGenerationNumber = generation;
+  }
+  int CurrentObjectNumber() const { return fCurrentObjectNumber; }
+
+ protected:
+  void SetPageClass(TPdfPageClass pageClass) { fTPdfPageClass = std::move(pageClass); }
+
+ private:
+  void ReleaseObjects();
+  void CreateInfo();
+  TPdfDictionary* CreatePages(TPdfDictionary* parent);
+  void CreateFileID();
+  void CreatePdfA1Parts();
+  void WriteXmpMetadata();
+  void WriteObject(TPdfXrefEntry* entry, TPdfObject* value);
+
+  TPdfCatalog* FRoot = nullptr;
+  TPdfDictionary* FCurrentPages = nullptr;
+  TPdfArray* FOutputIntents = nullptr;
+  TPdfStream* FMetaData = nullptr;
+  std::unique_ptr<TPdfCanvas> FCanvas;
+  std::unique_ptr<TPdfTrailer> FTrailer;
+  std::unique_ptr<TPdfXref> FXref;
+  TPdfInfo* FInfo = nullptr;
+  std::vector<std::unique_ptr<TPdfFont>> FFontList;
+  std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FObjectList;
+  std::unique_ptr<TPdfArray> FXObjectList;
+  unsigned FDefaultPageWidth = 0;
+  unsigned FDefaultPageHeight = 0;
+  TPDFPaperSize FDefaultPaperSize = TPDFPaperSize::psA4;
+  TPdfCompressionMethod FCompressionMethod = TPdfCompressionMethod::cmFlateDecode;
+  bool FUseOutlines = false;
+  bool FUseOptionalContent = false;
+  int FCharSet = 0;
+  unsigned FCodePage = 0;
+  bool FStandardFontsReplace = false;
+  bool fEmbeddedTTF = false;
+  bool fEmbeddedWholeTTF = false;
+  std::vector<TPdfPage*> fRawPages;
+  bool fUseUniscribe = false;
+  int fForceJPEGCompression = 0;
+  bool fForceNoBitmapReuse = false;
+  bool fUseFontFallBack = true;
+  TPdfFileFormat fFileFormat = TPdfFileFormat::pdf13;
+  bool fPDFA1 = false;
+  std::unique_ptr<TPdfWrite> fSaveToStreamWriter;
+  std::array<std::uint8_t, 16> fFileID{};
+  int fCurrentObjectNumber = 0;
+  int fCurrentGenerationNumber = 0;
+  TPdfPageClass fTPdfPageClass;
+  std::unique_ptr<TPdfFontSource> FFontSource;
+  std::vector<std::string> FTrueTypeFonts;
+  std::string FTrueTypeFontLastName;
+  int FTrueTypeFontLastIndex = -1;
+  int fFontFallBackIndex = -1;
+  std::unique_ptr<std::vector<UnicodeString>> fEmbeddedTTFIgnore;
+};
+
+// The GDI character set of a Windows code page (0 ANSI for 1252 and unknown
+// code pages).
+int CharSetFromCodePage(unsigned codePage);
+
+}  // namespace tabrix

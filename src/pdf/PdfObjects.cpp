@@ -1,0 +1,389 @@
+#include "pdf/PdfObjects.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "pdf/PdfDocument.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+constexpr int kDeflateLevel = 7;
+constexpr int kDeflateWindowBits = 15;
+constexpr int kDeflateMemLevel = 8;
+
+// Text strings are read as PDFDocEncoding, which agrees with code page 1252
+// only in ASCII (0x80-0x9F differ, e.g. the euro sign and the dashes), so
+// only pure ASCII text goes out as a literal string.
+bool IsAscii(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+void WriteUnicodeHexString(TPdfWrite& w, std::u16string_view text) {
+  w.Add("<FEFF");
+  w.AddUnicodeHex(text);
+  w.Add('>');
+}
+
+}  // namespace
+
+std::string PdfDeflate(std::string_view data) {
+  z_stream z{};
+  if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, kDeflateWindowBits, kDeflateMemLevel,
+                   Z_DEFAULT_STRATEGY) != Z_OK)
+    throw EOutOfMemory("Deflate");
+  std::string out;
+  out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&z, Z_FINISH);
+  const std::size_t produced = out.size() - z.avail_out;
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw EOutOfMemory("Deflate");
+  out.resize(produced);
+  return out;
+}
+
+// ---- TPdfObject ----
+
+void TPdfObject::WriteBareValue(TPdfWrite& w) {
+  if (FObjectNumber > 0 && w.Doc()) w.Doc()->SetCurrentObject(FObjectNumber, FGenerationNumber);
+}
+
+void TPdfObject::SetObjectNumber(int value) {
+  FObjectNumber = value;
+  FObjectType = value > 0 ? TPdfObjectType::otIndirectObject : TPdfObjectType::otDirectObject;
+}
+
+void TPdfObject::WriteTo(TPdfWrite& w) {
+  if (FObjectType == TPdfObjectType::otDirectObject) {
+    WriteBareValue(w);
+    return;
+  }
+  w.AddWithSpace(FObjectNumber).AddWithSpace(FGenerationNumber).Add('R');
+}
+
+void TPdfObject::WriteValueTo(TPdfWrite& w) {
+  if (FObjectType != TPdfObjectType::otIndirectObject) throw EPdfInvalidOperation("WriteValueTo");
+  w.AddWithSpace(FObjectNumber).AddWithSpace(FGenerationNumber).Add("obj\n");
+  WriteBareValue(w);
+  w.Add("\nendobj\n");
+}
+
+TPdfVirtualObject::TPdfVirtualObject(int objectId) {
+  FObjectNumber = objectId;
+  FObjectType = TPdfObjectType::otVirtualObject;
+}
+
+void TPdfNull::WriteBareValue(TPdfWrite& w) { w.Add("null"); }
+void TPdfBoolean::WriteBareValue(TPdfWrite& w) { w.Add(FValue ? "true" : "false"); }
+void TPdfNumber::WriteBareValue(TPdfWrite& w) { w.Add(FValue); }
+void TPdfReal::WriteBareValue(TPdfWrite& w) { w.Add(FValue); }
+
+void TPdfText::WriteBareValue(TPdfWrite& w) {
+  if (TextHasLeadByte(FValue)) {
+    WriteUnicodeHexString(w, AnsiToUnicode(FValue, w.CodePage()));
+    return;
+  }
+  w.Add('(').AddEscapeContent(FValue).Add(')');
+}
+
+void TPdfTextUTF8::WriteBareValue(TPdfWrite& w) {
+  const UnicodeString wide = Utf8ToUtf16(FValue);
+  if (IsAscii(wide)) {
+    w.Add('(').AddEscapeContent(UnicodeToAnsi(wide, 1252)).Add(')');
+  } else {
+    WriteUnicodeHexString(w, wide);
+  }
+}
+
+TPdfTextString::TPdfTextString(std::u16string_view value) : TPdfTextUTF8(Utf16ToUtf8(value)) {}
+UnicodeString TPdfTextString::GetValue() const { return Utf8ToUtf16(FValue); }
+void TPdfTextString::SetValue(std::u16string_view value) { FValue = Utf16ToUtf8(value); }
+
+void TPdfRawText::WriteBareValue(TPdfWrite& w) { w.Add(FValue); }
+void TPdfClearText::WriteBareValue(TPdfWrite& w) { w.Add('(').AddEscape(FValue).Add(')'); }
+void TPdfName::WriteBareValue(TPdfWrite& w) { w.Add('/').AddEscapeName(FValue); }
+
+// ---- TPdfArray ----
+
+TPdfArray::TPdfArray(TPdfObjectMgr* mgr, std::initializer_list<int> values) : FObjectMgr(mgr) {
+  for (int v : values) FArray.push_back(std::make_unique<TPdfNumber>(v));
+}
+
+TPdfArray::TPdfArray(TPdfObjectMgr* mgr, const std::uint16_t* words, std::size_t count)
+    : FObjectMgr(mgr) {
+  for (std::size_t i = 0; i < count; ++i) FArray.push_back(std::make_unique<TPdfNumber>(words[i]));
+}
+
+std::unique_ptr<TPdfArray> TPdfArray::CreateNames(TPdfObjectMgr* mgr,
+                                                  std::initializer_list<std::string_view> names) {
+  auto a = std::make_unique<TPdfArray>(mgr);
+  for (auto n : names) a->FArray.push_back(std::make_unique<TPdfName>(AnsiString(n)));
+  return a;
+}
+
+std::unique_ptr<TPdfArray> TPdfArray::CreateReals(TPdfObjectMgr* mgr,
+                                                  std::initializer_list<double> values) {
+  auto a = std::make_unique<TPdfArray>(mgr);
+  for (double v : values) a->FArray.push_back(std::make_unique<TPdfReal>(v));
+  return a;
+}
+
+void TPdfArray::WriteBareValue(TPdfWrite& w) {
+  TPdfObject::WriteBareValue(w);
+  w.Add('[');
+  for (std::size_t i = 0; i < FArray.size(); ++i) {
+    TPdfObject* item = FArray[i].get();
+    if (i > 0 && !item->StartsWithDelimiter()) w.Add(' ');
+    item->WriteTo(w);
+  }
+  w.Add(']');
+}
+
+int TPdfArray::IndexOf(const TPdfObject* item) const {
+  for (std::size_t i = 0; i < FArray.size(); ++i)
+    if (FArray[i].get() == item) return static_cast<int>(i);
+  return -1;
+}
+
+std::unique_ptr<TPdfObject> TPdfArray::Placeholder(TPdfObject* item) {
+  return std::make_unique<TPdfVirtualObject>(item->ObjectNumber());
+}
+
+int TPdfArray::AddItem(std::unique_ptr<TPdfObject> item) {
+  if (!item) throw EPdfInvalidValue("TPdfArray.AddItem");
+  if (item->ObjectType() != TPdfObjectType::otDirectObject) {
+    // Owned elsewhere: never free it through this pointer.
+    TPdfObject* link = item.release();
+    return AddItem(link);
+  }
+  FArray.push_back(std::move(item));
+  return static_cast<int>(FArray.size()) - 1;
+}
+
+int TPdfArray::AddItem(TPdfObject* item) {
+  if (!item) throw EPdfInvalidValue("TPdfArray.AddItem");
+  const int existing = IndexOf(item);
+  if (existing >= 0) return existing;
+  if (item->ObjectType() == TPdfObjectType::otDirectObject)
+    throw EPdfInvalidValue("TPdfArray.AddItem");
+  FArray.push_back(Placeholder(item));
+  return static_cast<int>(FArray.size()) - 1;
+}
+
+void TPdfArray::InsertItem(int index, std::unique_ptr<TPdfObject> item) {
+  if (!item) throw EPdfInvalidValue("TPdfArray.InsertItem");
+  if (item->ObjectType() != TPdfObjectType::otDirectObject) {
+    InsertItem(index, item.release());
+    return;
+  }
+  index = std::clamp(index, 0, ItemCount());
+  FArray.insert(FArray.begin() + index, std::move(item));
+}
+
+void TPdfArray::InsertItem(int index, TPdfObject* item) {
+  if (!item) throw EPdfInvalidValue("TPdfArray.InsertItem");
+  if (IndexOf(item) >= 0) return;
+  if (item->ObjectType() == TPdfObjectType::otDirectObject)
+    throw EPdfInvalidValue("TPdfArray.InsertItem");
+  index = std::clamp(index, 0, ItemCount());
+  FArray.insert(FArray.begin() + index, Placeholder(item));
+}
+
+TPdfObject* TPdfArray::GetItems(int index) const {
+  if (index < 0 || index >= ItemCount()) return nullptr;
+  TPdfObject* item = FArray[static_cast<std::size_t>(index)].get();
+  if (item->ObjectType() == TPdfObjectType::otVirtualObject)
+    return FObjectMgr ? FObjectMgr->GetObject(item->ObjectNumber()) : nullptr;
+  return item;
+}
+
+TPdfName* TPdfArray::FindName(std::string_view name) const {
+  for (const auto& item : FArray)
+    if (auto* n = dynamic_cast<TPdfName*>(item.get()); n && n->Value() == name) return n;
+  return nullptr;
+}
+
+bool TPdfArray::RemoveName(std::string_view name) {
+  TPdfName* n = FindName(name);
+  if (!n) return false;
+  FArray.erase(FArray.begin() + IndexOf(n));
+  return true;
+}
+
+// ---- TPdfDictionary ----
+
+TPdfDictionaryElement::TPdfDictionaryElement(AnsiString key, std::unique_ptr<TPdfObject> value,
+                                             bool internal)
+    : FKey(std::move(key)), FValue(std::move(value)), FIsInternal(internal) {
+  if (!FValue) throw EPdfInvalidValue("TPdfDictionaryElement");
+}
+
+void TPdfDictionary::WriteBareValue(TPdfWrite& w) { WriteWithSecondary(w, nullptr); }
+
+void TPdfDictionary::WriteWithSecondary(TPdfWrite& w, TPdfDictionary* secondary) {
+  TPdfObject::WriteBareValue(w);
+  w.Add("<<");
+  auto writeElements = [&w](const TPdfDictionary& d) {
+    for (const auto& e : d.FArray) {
+      if (e->FIsInternal) continue;
+      w.Add('/').AddEscapeName(e->FKey);
+      if (!e->FValue->StartsWithDelimiter()) w.Add(' ');
+      e->FValue->WriteTo(w);
+    }
+  };
+  writeElements(*this);
+  if (secondary) writeElements(*secondary);
+  w.Add(">>");
+}
+
+void TPdfDictionary::AddItem(std::string_view key, std::unique_ptr<TPdfObject> value, bool internal) {
+  if (!value) throw EPdfInvalidValue("TPdfDictionaryElement");
+  if (value->ObjectType() != TPdfObjectType::otDirectObject) {
+    AddItem(key, value.release(), internal);
+    return;
+  }
+  RemoveItem(key);
+  FArray.push_back(std::make_unique<TPdfDictionaryElement>(AnsiString(key), std::move(value), internal));
+}
+
+void TPdfDictionary::AddItem(std::string_view key, TPdfObject* indirectValue, bool internal) {
+  if (!indirectValue) throw EPdfInvalidValue("TPdfDictionaryElement");
+  if (indirectValue->ObjectType() == TPdfObjectType::otDirectObject)
+    throw EPdfInvalidValue("TPdfDictionaryElement");
+  RemoveItem(key);
+  FArray.push_back(std::make_unique<TPdfDictionaryElement>(
+      AnsiString(key), std::make_unique<TPdfVirtualObject>(indirectValue->ObjectNumber()), internal));
+}
+
+void TPdfDictionary::AddItem(std::string_view key, std::string_view name) {
+  AddItem(key, std::make_unique<TPdfName>(AnsiString(name)));
+}
+
+void TPdfDictionary::AddItem(std::string_view key, int value) {
+  AddItem(key, std::make_unique<TPdfNumber>(value));
+}
+
+void TPdfDictionary::AddItemText(std::string_view key, std::string_view text) {
+  AddItem(key, std::make_unique<TPdfText>(AnsiString(text)));
+}
+
+void TPdfDictionary::AddItemTextUTF8(std::string_view key, std::string_view utf8) {
+  AddItem(key, std::make_unique<TPdfTextUTF8>(std::string(utf8)));
+}
+
+void TPdfDictionary::AddItemTextString(std::string_view key, std::u16string_view text) {
+  AddItem(key, std::make_unique<TPdfTextString>(text));
+}
+
+void TPdfDictionary::RemoveItem(std::string_view key) {
+  for (auto it = FArray.begin(); it != FArray.end(); ++it) {
+    if ((*it)->FKey == key) {
+      FArray.erase(it);
+      return;
+    }
+  }
+}
+
+TPdfObject* TPdfDictionary::ValueByName(std::string_view key) const {
+  for (const auto& e : FArray) {
+    if (e->FKey != key) continue;
+    TPdfObject* v = e->FValue.get();
+    if (v->ObjectType() == TPdfObjectType::otVirtualObject)
+      return FObjectMgr ? FObjectMgr->GetObject(v->ObjectNumber()) : nullptr;
+    return v;
+  }
+  return nullptr;
+}
+
+TPdfNumber* TPdfDictionary::PdfNumberByName(std::string_view key) const {
+  return dynamic_cast<TPdfNumber*>(ValueByName(key));
+}
+TPdfText* TPdfDictionary::PdfTextByName(std::string_view key) const {
+  return dynamic_cast<TPdfText*>(ValueByName(key));
+}
+TPdfReal* TPdfDictionary::PdfRealByName(std::string_view key) const {
+  return dynamic_cast<TPdfReal*>(ValueByName(key));
+}
+TPdfName* TPdfDictionary::PdfNameByName(std::string_view key) const {
+  return dynamic_cast<TPdfName*>(ValueByName(key));
+}
+TPdfDictionary* TPdfDictionary::PdfDictionaryByName(std::string_view key) const {
+  return dynamic_cast<TPdfDictionary*>(ValueByName(key));
+}
+TPdfArray* TPdfDictionary::PdfArrayByName(std::string_view key) const {
+  return dynamic_cast<TPdfArray*>(ValueByName(key));
+}
+TPdfBoolean* TPdfDictionary::PdfBooleanByName(std::string_view key) const {
+  return dynamic_cast<TPdfBoolean*>(ValueByName(key));
+}
+
+AnsiString TPdfDictionary::PdfTextValueByName(std::string_view key) const {
+  auto* t = PdfTextByName(key);
+  return t ? t->Value() : AnsiString();
+}
+
+std::string TPdfDictionary::PdfTextUTF8ValueByName(std::string_view key) const {
+  auto* t = dynamic_cast<TPdfTextUTF8*>(ValueByName(key));
+  return t ? t->Value() : std::string();
+}
+
+UnicodeString TPdfDictionary::PdfTextStringValueByName(std::string_view key) const {
+  return Utf8ToUtf16(PdfTextUTF8ValueByName(key));
+}
+
+AnsiString TPdfDictionary::TypeOf() const {
+  auto* n = PdfNameByName("Type");
+  return n ? n->Value() : AnsiString();
+}
+
+// ---- TPdfStream ----
+
+TPdfStream::TPdfStream(TPdfDocument* doc)
+    : FAttributes(std::make_unique<TPdfDictionary>(nullptr)),
+      FMemory(std::make_unique<TPdfMemoryStream>()) {
+  auto length = std::make_unique<TPdfNumber>(0);
+  FLength = length.get();
+  FAttributes->AddItem("Length", std::move(length));
+  if (doc && doc->CompressionMethod() == TPdfCompressionMethod::cmFlateDecode) FFilter = "FlateDecode";
+  FWriter = std::make_unique<TPdfWrite>(doc, FMemory.get());
+}
+
+TPdfStream::~TPdfStream() = default;
+
+void TPdfStream::WriteBareValue(TPdfWrite& w) {
+  TPdfObject::WriteBareValue(w);
+  FWriter->Save();
+  const std::string* data = &FMemory->Data();
+  std::string compressed;
+  if (FFilter == "FlateDecode") {
+    if (data->size() >= kMinCompressedSize) {
+      compressed = PdfDeflate(*data);
+      data = &compressed;
+    } else {
+      FFilter.clear();
+    }
+  }
+  // /Length may have been replaced by a caller; keep the entry we own current.
+  if (FAttributes->ValueByName("Length") != FLength) {
+    auto length = std::make_unique<TPdfNumber>(0);
+    FLength = length.get();
+    FAttributes->AddItem("Length", std::move(length));
+  }
+  FLength->SetValue(static_cast<int>(std::min<std::size_t>(data->size(), 0x7FFFFFFF)));
+  if (!FFilter.empty()) FAttributes->AddItem("Filter", std::string_view(FFilter));
+  FAttributes->WriteWithSecondary(w, FSecondaryAttributes);
+  w.Add("\nstream\n");
+  w.Add(data->data(), data->size());
+  w.Add("\nendstream");
+  FMemory->Clear();
+}
+
+}  // namespace tabrix

@@ -1,0 +1,55 @@
+#include "pdf/PdfStreams.h"
+
+#include <algorithm>
+
+#include "platform/vcl/Exceptions.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+
+void TPdfMemoryStream::Write(const void* data, std::size_t count) {
+  if (count) FData.append(static_cast<const char*>(data), count);
+}
+
+std::string TPdfMemoryStream::ReadBack(std::int64_t count) {
+  if (count <= 0) return {};
+  return FData.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(count, Position())));
+}
+
+TPdfFileStream::TPdfFileStream(const std::string& fileName) {
+  FFile = std::fopen(fileName.c_str(), "w+b");
+  if (!FFile) throw EFCreateError(U("Cannot create file \"" + fileName + "\""));
+}
+
+TPdfFileStream::~TPdfFileStream() {
+  if (FFile) std::fclose(FFile);
+}
+
+void TPdfFileStream::Write(const void* data, std::size_t count) {
+  if (!count) return;
+  if (!FFile || std::fwrite(data, 1, count, FFile) != count) throw EWriteError("Stream write error");
+  FPosition += static_cast<std::int64_t>(count);
+}
+
+std::string TPdfFileStream::ReadBack(std::int64_t count) {
+  std::string result;
+  if (!FFile || count <= 0) return result;
+  count = std::min(count, FPosition);
+  result.resize(static_cast<std::size_t>(count));
+  std::fflush(FFile);
+  std::rewind(FFile);
+  const std::size_t got = std::fread(result.data(), 1, result.size(), FFile);
+  result.resize(got);
+  std::fseek(FFile, 0, SEEK_END);
+  return result;
+}
+
+void TPdfFileStream::Close() {
+  if (!FFile) return;
+  const bool ok = std::fflush(FFile) == 0 && !std::ferror(FFile);
+  const bool closed = std::fclose(FFile) == 0;
+  FFile = nullptr;
+  if (!ok || !closed) throw EWriteError("Stream write error");
+}
+
+}  // namespace tabrix

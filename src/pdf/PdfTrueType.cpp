@@ -1,0 +1,457 @@
+#include "pdf/PdfTrueType.h"
+
+#include <algorithm>
+
+#include "pdf/PdfDocument.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+constexpr int kFirstWinAnsiCode = 32;
+constexpr int kLastWinAnsiCode = 255;
+constexpr int kCapHeight = 666;
+constexpr int kStemV = 87;
+constexpr int kFlagSymbolic = 4;
+constexpr int kFlagNonSymbolic = 32;
+constexpr std::size_t kToUnicodeChunk = 99;
+constexpr char16_t kSymbolBase = 0xF000;
+// unitsPerEm outside this range is not a usable face.
+constexpr unsigned kMinUnitsPerEm = 16;
+constexpr unsigned kMaxUnitsPerEm = 16384;
+
+// Big-endian reads that fail (answer false) outside the table.
+bool BE16(const std::string& t, std::size_t at, std::uint16_t& v) {
+  if (at > t.size() || t.size() - at < 2) return false;
+  v = static_cast<std::uint16_t>((static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]));
+  return true;
+}
+
+bool BE32(const std::string& t, std::size_t at, std::uint32_t& v) {
+  std::uint16_t hi, lo;
+  if (!BE16(t, at, hi) || !BE16(t, at + 2, lo)) return false;
+  v = (static_cast<std::uint32_t>(hi) << 16) | lo;
+  return true;
+}
+
+std::string ReadFontTable(TPdfFontFace* face, const char (&tag)[5]) {
+  if (!face) return {};
+  const DWORD table = MakeFontTableTag(tag);
+  const DWORD size = face->GetFontData(table, 0, nullptr, 0);
+  if (size == GDI_ERROR || size == 0) return {};
+  std::string data(size, '\0');
+  if (face->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return {};
+  return data;
+}
+
+// Advance widths in thousandths of the em from the face's hmtx.
+class HorizontalMetrics {
+ public:
+  HorizontalMetrics(const std::string& head, const std::string& hhea, const std::string& hmtx)
+      : FHmtx(hmtx) {
+    std::uint16_t upem = 0, count = 0;
+    BE16(head, 18, upem);
+    BE16(hhea, 34, count);
+    FUnitsPerEm = upem;
+    // Only as many metrics as the table really holds.
+    FCount = std::min<std::size_t>(count, hmtx.size() / 4);
+  }
+  bool Usable() const {
+    return FUnitsPerEm >= kMinUnitsPerEm && FUnitsPerEm <= kMaxUnitsPerEm && FCount > 0;
+  }
+  // Glyphs beyond the last long metric share its advance, as TrueType defines.
+  std::uint16_t Width(std::uint16_t glyph) const {
+    const std::size_t index = glyph < FCount ? glyph : FCount - 1;
+    std::uint16_t advance = 0;
+    BE16(FHmtx, index * 4, advance);
+    return static_cast<std::uint16_t>(advance * 1000u / FUnitsPerEm);
+  }
+
+ private:
+  const std::string& FHmtx;
+  unsigned FUnitsPerEm = 0;
+  std::size_t FCount = 0;
+};
+
+}  // namespace
+
+AnsiString PdfFontBaseName(std::string_view name, TFontStyles style) {
+  AnsiString result;
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c > 32 && c < 127) result += ch;
+  }
+  const bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
+  if (bold && italic) {
+    result += ",BoldItalic";
+  } else if (bold) {
+    result += ",Bold";
+  } else if (italic) {
+    result += ",Italic";
+  }
+  return result;
+}
+
+// ---- TPdfTTF ----
+
+TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
+  TPdfFontFace* face = twin->Face();
+  const std::string cmap = ReadFontTable(face, "cmap");
+  if (cmap.empty()) return;
+  std::uint16_t numTables = 0;
+  BE16(cmap, 2, numTables);
+  std::uint32_t offset = 0;
+  for (std::size_t i = 0; i < numTables; ++i) {
+    std::uint16_t platform, encoding;
+    std::uint32_t at;
+    const std::size_t rec = 4 + i * 8;
+    if (!BE16(cmap, rec, platform) || !BE16(cmap, rec + 2, encoding) || !BE32(cmap, rec + 4, at)) break;
+    if (platform != 3) continue;
+    if (encoding == 0) {
+      twin->fIsSymbolFont = true;
+      offset = at;
+    } else if (encoding == 1) {
+      twin->fIsSymbolFont = false;
+      offset = at;
+      break;
+    }
+  }
+  std::uint16_t format = 0, segCountX2 = 0;
+  if (offset == 0 || offset % 2 || offset >= cmap.size() || !BE16(cmap, offset, format) || format != 4 ||
+      !BE16(cmap, offset + 6, segCountX2))
+    return;
+  const std::string head = ReadFontTable(face, "head");
+  const std::string hmtx = ReadFontTable(face, "hmtx");
+  const std::string hhea = ReadFontTable(face, "hhea");
+  if (head.empty() || hmtx.empty() || hhea.empty()) return;
+
+  const std::size_t segCount = segCountX2 / 2;
+  const std::size_t endCodes = offset + 14;
+  const std::size_t startCodes = endCodes + segCountX2 + 2;
+  const std::size_t idDeltas = startCodes + segCountX2;
+  const std::size_t idRangeOffsets = idDeltas + segCountX2;
+  if (idRangeOffsets + segCountX2 > cmap.size()) return;
+
+  // Glyph of every character, whatever order or overlap the segments have.
+  std::vector<std::int32_t> glyphOf(0x10000, -1);
+  for (std::size_t s = 0; s < segCount; ++s) {
+    std::uint16_t end, start, delta, rangeOffset;
+    BE16(cmap, endCodes + 2 * s, end);
+    BE16(cmap, startCodes + 2 * s, start);
+    BE16(cmap, idDeltas + 2 * s, delta);
+    BE16(cmap, idRangeOffsets + 2 * s, rangeOffset);
+    for (std::uint32_t c = start; c <= end; ++c) {
+      std::uint16_t glyph = 0;
+      if (rangeOffset == 0) {
+        glyph = static_cast<std::uint16_t>(c + delta);
+      } else {
+        const std::size_t at = idRangeOffsets + 2 * s + rangeOffset + 2 * (c - start);
+        std::uint16_t g = 0;
+        if (BE16(cmap, at, g) && g != 0) glyph = static_cast<std::uint16_t>(g + delta);
+      }
+      if (glyphOf[c] < 0) glyphOf[c] = glyph;
+    }
+  }
+  for (std::uint32_t c = 0; c < glyphOf.size(); ++c) {
+    if (glyphOf[c] < 0) continue;
+    twin->fUsedWideChar.push_back(static_cast<std::uint16_t>(c));
+    TPdfUsedWide entry;
+    entry.Glyph = static_cast<std::uint16_t>(glyphOf[c]);
+    twin->fUsedWide.push_back(entry);
+  }
+
+  const HorizontalMetrics metrics(head, hhea, hmtx);
+  if (!metrics.Usable()) return;
+  const std::uint16_t defaultWidth = metrics.Width(0);
+  for (TPdfUsedWide& e : twin->fUsedWide) {
+    if (twin->fFixedWidth) {
+      e.Width = defaultWidth;
+    } else if (e.Glyph != 0) {
+      e.Width = metrics.Width(e.Glyph);
+    }
+  }
+}
+
+// ---- TPdfFontTrueType ----
+
+namespace {
+
+std::unique_ptr<TPdfFontFace> OpenFace(TPdfDocument* doc, const LOGFONTW& logFont, TPdfFontTrueType* winAnsi) {
+  if (winAnsi || !doc->FontSource()) return nullptr;
+  return doc->FontSource()->CreateFace(logFont);
+}
+
+}  // namespace
+
+TPdfFontTrueType* TPdfFontTrueType::Create(TPdfDocument* doc, int fontIndex, TFontStyles style,
+                                           const LOGFONTW& logFont) {
+  if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= doc->TrueTypeFonts().size()) return nullptr;
+  auto font = std::make_unique<TPdfFontTrueType>(doc, fontIndex, style, logFont, nullptr);
+  TPdfFontTrueType* raw = font.get();
+  doc->AddFont(std::move(font));
+  return raw;
+}
+
+TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style,
+                                   const LOGFONTW& logFont, TPdfFontTrueType* winAnsiFont)
+    : TPdfFontTrueType(doc, fontIndex, style, logFont, winAnsiFont, OpenFace(doc, logFont, winAnsiFont)) {}
+
+TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style,
+                                   const LOGFONTW& logFont, TPdfFontTrueType* winAnsiFont,
+                                   std::unique_ptr<TPdfFontFace> face)
+    : TPdfFontWinAnsi(doc->Xref(), winAnsiFont ? winAnsiFont->Name()
+                                               : doc->FontPostScriptName(fontIndex, style, face.get())),
+      fStyle(style),
+      fDoc(doc),
+      fFace(std::move(face)),
+      fLogFont(logFont) {
+  fTrueTypeFontsIndex = fontIndex + 1;
+  TPdfDictionary* d = Data();
+  d->AddItem("Type", "Font");
+  d->AddItem("BaseFont", std::string_view(fName));
+  if (!winAnsiFont) {
+    fWinAnsiFont = this;
+    d->AddItem("Subtype", "TrueType");
+    d->AddItem("Encoding", "WinAnsiEncoding");
+    if (fFace) {
+      fFace->GetTextMetrics(fM);
+      fOTM.otmSize = sizeof(OUTLINETEXTMETRICW);
+      fFace->GetOutlineTextMetrics(fOTM);
+    }
+    fWinAnsiWidth = std::make_unique<TPdfWinAnsiWidth>();
+    std::array<ABC, 224> abc{};
+    for (int code = kFirstWinAnsiCode; code <= kLastWinAnsiCode; ++code) {
+      const unsigned ch = AnsiCharToWide(static_cast<unsigned char>(code), 1252);
+      if (fFace) fFace->GetCharABCWidths(ch, ch, &abc[static_cast<std::size_t>(code - kFirstWinAnsiCode)]);
+    }
+    auto total = [](const ABC& a) {
+      const long w = a.abcA + static_cast<long>(a.abcB) + a.abcC;
+      return static_cast<std::uint16_t>(std::clamp<long>(w, 0, 0xFFFF));
+    };
+    fDefaultWidth = total(abc[0]);
+    // GDI marks a fixed pitch by a clear bit 0.
+    fFixedWidth = (fM.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    for (std::size_t i = 0; i < abc.size(); ++i) (*fWinAnsiWidth)[i] = fFixedWidth ? fDefaultWidth : total(abc[i]);
+    fFontDescriptor = doc->Xref()->Add(std::make_unique<TPdfDictionary>(doc->Xref()));
+    fFontDescriptor->SetSaveAtTheEnd(true);
+    fFontDescriptor->AddItem("Type", "FontDescriptor");
+    fFontDescriptor->AddItem("FontName", std::string_view(fName));
+    fFontDescriptor->AddItem("Ascent", fOTM.otmAscent);
+    fFontDescriptor->AddItem("CapHeight", kCapHeight);
+    fFontDescriptor->AddItem("Descent", fOTM.otmDescent);
+    // The platform gives tenths of a degree; PDF wants degrees.
+    fFontDescriptor->AddItem("ItalicAngle", std::make_unique<TPdfReal>(fOTM.otmItalicAngle / 10.0));
+    fFontDescriptor->AddItem("StemV", kStemV);
+    fFontDescriptor->AddItem("Flags", logFont.lfCharSet == SYMBOL_CHARSET ? kFlagSymbolic : kFlagNonSymbolic);
+    fFontDescriptor->AddItem("FontBBox", std::make_unique<TPdfArray>(
+                                             doc->Xref(), std::initializer_list<int>{
+                                                              fOTM.otmrcFontBox.left, fOTM.otmrcFontBox.bottom,
+                                                              fOTM.otmrcFontBox.right, fOTM.otmrcFontBox.top}));
+    d->AddItem("FontDescriptor", static_cast<TPdfObject*>(fFontDescriptor));
+  } else {
+    fWinAnsiFont = winAnsiFont;
+    fUnicode = true;
+    fUnicodeFont = this;
+    d->AddItem("Subtype", "Type0");
+    d->AddItem("Encoding", "Identity-H");
+    fFixedWidth = winAnsiFont->fFixedWidth;
+    fDefaultWidth = winAnsiFont->fDefaultWidth;
+    fM = winAnsiFont->fM;
+    fOTM = winAnsiFont->fOTM;
+    TPdfTTF reader(this);
+  }
+  fAscent = fOTM.otmAscent;
+  fDescent = fOTM.otmDescent;
+}
+
+TPdfFontTrueType* TPdfFontTrueType::CreateUnicodeTwin() {
+  TPdfFontTrueType* w = fWinAnsiFont;
+  if (w->fUnicodeFont) return w->fUnicodeFont;
+  auto twin = std::make_unique<TPdfFontTrueType>(fDoc, fTrueTypeFontsIndex - 1, fStyle, fLogFont, w);
+  w->fUnicodeFont = twin.get();
+  fDoc->AddFont(std::move(twin));
+  return w->fUnicodeFont;
+}
+
+int TPdfFontTrueType::FindOrAddUsedWideChar(char16_t c) {
+  TPdfFontTrueType* w = fWinAnsiFont;
+  auto& chars = w->fUsedWideChar;
+  const auto it = std::lower_bound(chars.begin(), chars.end(), c);
+  const auto index = static_cast<std::size_t>(it - chars.begin());
+  if (it != chars.end() && *it == c) return static_cast<int>(index);
+  chars.insert(it, c);
+  w->fUsedWide.insert(w->fUsedWide.begin() + static_cast<std::ptrdiff_t>(index), TPdfUsedWide{});
+  TPdfFontTrueType* t = w->CreateUnicodeTwin();
+  auto lookup = [t](char16_t ch) -> const TPdfUsedWide* {
+    const auto found = std::lower_bound(t->fUsedWideChar.begin(), t->fUsedWideChar.end(), ch);
+    if (found == t->fUsedWideChar.end() || *found != ch) return nullptr;
+    return &t->fUsedWide[static_cast<std::size_t>(found - t->fUsedWideChar.begin())];
+  };
+  const TPdfUsedWide* entry = lookup(c);
+  if (!entry && t->fIsSymbolFont) {
+    char byte = 0;
+    if (WideCharToAnsi(c, fDoc->CodePage(), byte))
+      entry = lookup(static_cast<char16_t>(kSymbolBase + static_cast<unsigned char>(byte)));
+  }
+  if (entry) w->fUsedWide[index] = *entry;
+  return static_cast<int>(index);
+}
+
+int TPdfFontTrueType::GetWideCharWidth(char16_t c) {
+  TPdfFontTrueType* w = fWinAnsiFont;
+  char byte = 0;
+  if (!WideCharToAnsi(c, 1252, byte)) return w->fUsedWide[static_cast<std::size_t>(FindOrAddUsedWideChar(c))].Width;
+  const auto b = static_cast<unsigned char>(byte);
+  if (!w->fWinAnsiWidth || b < kFirstWinAnsiCode) return w->fDefaultWidth;
+  return (*w->fWinAnsiWidth)[b - kFirstWinAnsiCode];
+}
+
+std::uint16_t TPdfFontTrueType::FindOrAddUsedGlyph(std::uint16_t glyph) {
+  if (glyph == 0) return 0;
+  TPdfFontTrueType* w = fWinAnsiFont;
+  for (const TPdfUsedWide& e : w->fUsedWide)
+    if (e.Glyph == glyph) return glyph;
+  TPdfFontTrueType* t = w->fUnicodeFont;
+  if (!t) return 0;
+  for (std::size_t i = 0; i < t->fUsedWide.size(); ++i) {
+    if (t->fUsedWide[i].Glyph != glyph) continue;
+    const int index = FindOrAddUsedWideChar(t->fUsedWideChar[i]);
+    return w->fUsedWide[static_cast<std::size_t>(index)].Glyph;
+  }
+  return 0;
+}
+
+void TPdfFontTrueType::CompleteBeforeSave() {
+  if (fUnicode) {
+    CompleteTwin();
+  } else {
+    CompleteWinAnsi();
+  }
+}
+
+void TPdfFontTrueType::CompleteWinAnsi() {
+  fFirstChar = 0;
+  fLastChar = 0;
+  for (int c = kFirstWinAnsiCode; c <= kLastWinAnsiCode; ++c) {
+    if (!fWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
+    if (fFirstChar == 0) fFirstChar = c;
+    fLastChar = c;
+  }
+  // A simple TrueType font needs /FirstChar, /LastChar and /Widths even when
+  // only glyph runs used it; an empty range is the space alone.
+  if (fFirstChar == 0) fFirstChar = fLastChar = kFirstWinAnsiCode;
+  TPdfDictionary* d = Data();
+  d->AddItem("FirstChar", fFirstChar);
+  d->AddItem("LastChar", fLastChar);
+  TPdfMemoryStream text;
+  {
+    TPdfWrite w(fDoc, &text);
+    w.Add('[');
+    for (int c = fFirstChar; c <= fLastChar; ++c) {
+      if (fWinAnsiUsed.test(static_cast<std::size_t>(c))) {
+        w.AddWithSpace(static_cast<int>((*fWinAnsiWidth)[static_cast<std::size_t>(c - kFirstWinAnsiCode)]));
+      } else {
+        w.Add("0 ");
+      }
+    }
+    w.Add(']');
+    w.Save();
+  }
+  d->AddItem("Widths", std::make_unique<TPdfRawText>(text.Data()));
+  EmbedFontProgram();
+}
+
+void TPdfFontTrueType::EmbedFontProgram() {
+  bool embed = fDoc->PDFA1();
+  if (!embed && fDoc->EmbeddedTTF()) {
+    embed = true;
+    const auto& faces = fDoc->TrueTypeFonts();
+    const auto at = static_cast<std::size_t>(fTrueTypeFontsIndex - 1);
+    if (fDoc->HasEmbeddedTTFIgnore() && at < faces.size()) {
+      const UnicodeString face = Utf8ToUtf16(faces[at]);
+      for (const UnicodeString& ignored : fDoc->EmbeddedTTFIgnore())
+        if (ignored == face) embed = false;
+    }
+  }
+  if (!embed || !fFace || !fFontDescriptor) return;
+  // The whole font program; a face of a collection is embedded with its
+  // whole collection file, which readers accept for TrueType.
+  DWORD table = MakeFontTableTag("ttcf");
+  DWORD size = fFace->GetFontData(table, 0, nullptr, 0);
+  if (size == GDI_ERROR) {
+    table = 0;
+    size = fFace->GetFontData(0, 0, nullptr, 0);
+  }
+  if (size == GDI_ERROR || size == 0) return;
+  std::string data(size, '\0');
+  if (fFace->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return;
+  TPdfStream* file = fDoc->CreateStream();
+  file->Writer().Add(data);
+  file->Attributes()->AddItem("Length1", static_cast<int>(std::min<std::size_t>(data.size(), 0x7FFFFFFF)));
+  fFontDescriptor->AddItem("FontFile2", static_cast<TPdfObject*>(file));
+}
+
+void TPdfFontTrueType::CompleteTwin() {
+  TPdfFontTrueType* w = fWinAnsiFont;
+  TPdfXref* xref = fDoc->Xref();
+  auto cid = std::make_unique<TPdfDictionary>(xref);
+  cid->AddItem("Type", "Font");
+  cid->AddItem("Subtype", "CIDFontType2");
+  cid->AddItem("BaseFont", std::string_view(fName));
+  if (fDoc->PDFA1()) cid->AddItem("CIDToGIDMap", "Identity");
+  auto info = std::make_unique<TPdfDictionary>(xref);
+  info->AddItem("Supplement", 0);
+  info->AddItemText("Ordering", "Identity");
+  info->AddItemText("Registry", "Adobe");
+  cid->AddItem("CIDSystemInfo", std::move(info));
+  if (!w->fUsedWide.empty()) {
+    fFirstChar = w->fUsedWide.front().Glyph;
+    fLastChar = w->fUsedWide.back().Glyph;
+  }
+  cid->AddItem("DW", static_cast<int>(w->fDefaultWidth));
+  if (fDoc->PDFA1() || !w->fFixedWidth) {
+    TPdfMemoryStream text;
+    TPdfWrite tw(fDoc, &text);
+    tw.Add('[');
+    for (const TPdfUsedWide& e : w->fUsedWide) {
+      if (e.IsZero()) continue;
+      tw.Add(static_cast<int>(e.Glyph)).Add('[').Add(static_cast<int>(e.Width)).Add(']');
+    }
+    tw.Add(']');
+    tw.Save();
+    cid->AddItem("W", std::make_unique<TPdfRawText>(text.Data()));
+  }
+  if (w->fFontDescriptor) cid->AddItem("FontDescriptor", static_cast<TPdfObject*>(w->fFontDescriptor));
+  TPdfDictionary* descendant = xref->Add(std::move(cid));
+  auto descendants = std::make_unique<TPdfArray>(xref);
+  descendants->AddItem(static_cast<TPdfObject*>(descendant));
+  Data()->AddItem("DescendantFonts", std::move(descendants));
+
+  TPdfStream* map = fDoc->CreateStream();
+  TPdfWrite& m = map->Writer();
+  m.Add("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo\n<<\n/Registry (")
+      .Add(fShortCut)
+      .Add("+0)\n/Ordering (UCS)\n/Supplement 0\n>> def\n/CMapName /")
+      .Add(fShortCut)
+      .Add("+0 def\n/CMapType 2 def\n1 begincodespacerange\n");
+  // The whole two-byte range: glyph ids do not follow character order, so the
+  // ids of the first and last characters need not bound those written.
+  m.Add("<0000> <FFFF>\nendcodespacerange\n");
+  const auto& used = w->fUsedWide;
+  const auto& chars = w->fUsedWideChar;
+  for (std::size_t start = 0; start < used.size(); start += kToUnicodeChunk) {
+    const std::size_t end = std::min(used.size(), start + kToUnicodeChunk);
+    int count = 0;
+    for (std::size_t i = start; i < end; ++i) count += used[i].IsZero() ? 0 : 1;
+    m.Add(count).Add(" beginbfchar\n");
+    for (std::size_t i = start; i < end; ++i) {
+      if (used[i].IsZero()) continue;
+      m.Add('<').AddHex4(used[i].Glyph).Add("> <").AddHex4(chars[i]).Add(">\n");
+    }
+    m.Add("endbfchar\n");
+  }
+  m.Add("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend");
+  Data()->AddItem("ToUnicode", static_cast<TPdfObject*>(map));
+}
+
+}  // namespace tabrix

@@ -1,0 +1,100 @@
+#pragma once
+// TrueType fonts made from an installed face. Each face and style is first a
+// simple font with WinAnsi encoding; characters outside WinAnsi are written as
+// two-byte glyph ids through its Unicode twin (a Type0 font, Identity-H),
+// created on first need. At save each completes itself: widths of the used
+// codes, the twin's glyph widths and its ToUnicode map.
+
+#include <vector>
+
+#include "pdf/PdfFont.h"
+#include "pdf/PdfFontSource.h"
+#include "platform/vcl/FontStyles.h"
+
+namespace tabrix {
+
+
+// Width (thousandths of the em) and glyph id of one character.
+struct TPdfUsedWide {
+  std::uint16_t Width = 0;
+  std::uint16_t Glyph = 0;
+  bool IsZero() const { return Width == 0 && Glyph == 0; }
+};
+
+class TPdfFontTrueType final : public TPdfFontWinAnsi {
+ public:
+  // Creates the WinAnsi font of the face at `fontIndex` (position in the
+  // document's sorted face list) and registers it in `doc`, which owns it.
+  // Nil for a position outside the list.
+  // The canvas passes a logical font of lfHeight -1000, so that metrics come
+  // out in thousandths of the em.
+  static TPdfFontTrueType* Create(TPdfDocument* doc, int fontIndex, TFontStyles style,
+                                  const LOGFONTW& logFont);
+
+  // The twin, created and registered on first call.
+  TPdfFontTrueType* CreateUnicodeTwin();
+  // Registers a UTF-16 character; result its index in the WinAnsi font's
+  // used tables.
+  int FindOrAddUsedWideChar(char16_t c);
+  // Thousandths of the em.
+  int GetWideCharWidth(char16_t c);
+  // A glyph already shaped: its id when some character maps to it (that
+  // character is registered), else 0. The twin must exist.
+  std::uint16_t FindOrAddUsedGlyph(std::uint16_t glyph);
+  // The glyph id of a character registered with FindOrAddUsedWideChar.
+  std::uint16_t UsedGlyph(int index) const { return fWinAnsiFont->fUsedWide[static_cast<std::size_t>(index)].Glyph; }
+
+  void CompleteBeforeSave() override;
+
+  TFontStyles Style() const { return fStyle; }
+  bool FixedWidth() const { return fFixedWidth; }
+  bool IsSymbolFont() const { return fIsSymbolFont; }
+  TPdfFontTrueType* UnicodeFont() const { return fUnicodeFont; }
+  TPdfFontTrueType* WinAnsiFont() const { return fWinAnsiFont; }
+  bool WideCharUsed() const { return !fUsedWideChar.empty(); }
+  const LOGFONTW& LogFont() const { return fLogFont; }
+  const std::vector<std::uint16_t>& UsedWideChars() const { return fUsedWideChar; }
+  TPdfDictionary* FontDescriptor() const { return fFontDescriptor; }
+  // The opened face (shared by the twin).
+  TPdfFontFace* Face() const { return fWinAnsiFont->fFace.get(); }
+
+  // Public for the document's font list, which owns the fonts.
+  TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont,
+                   TPdfFontTrueType* winAnsiFont);
+
+ private:
+  friend class TPdfTTF;
+  TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont,
+                   TPdfFontTrueType* winAnsiFont, std::unique_ptr<TPdfFontFace> face);
+  void CompleteWinAnsi();
+  void CompleteTwin();
+  void EmbedFontProgram();
+
+  TFontStyles fStyle;
+  TPdfDocument* fDoc;
+  std::vector<std::uint16_t> fUsedWideChar;  // ascending
+  std::vector<TPdfUsedWide> fUsedWide;       // parallel to fUsedWideChar
+  std::unique_ptr<TPdfFontFace> fFace;       // WinAnsi font only
+  bool fFixedWidth = false;
+  TPdfDictionary* fFontDescriptor = nullptr;
+  TPdfFontTrueType* fUnicodeFont = nullptr;
+  TPdfFontTrueType* fWinAnsiFont = nullptr;
+  bool fIsSymbolFont = false;
+  LOGFONTW fLogFont;
+  TEXTMETRICW fM;
+  OUTLINETEXTMETRICW fOTM;
+};
+
+// Reads the face's cmap, head, hhea and hmtx tables and fills the twin's
+// tables: every character the face maps, its glyph id and its width. Every
+// offset and count of the tables is checked against the bytes there.
+class TPdfTTF {
+ public:
+  explicit TPdfTTF(TPdfFontTrueType* twin);
+};
+
+// `name` without bytes of 32 or below and of 127 or above, followed by
+// ",BoldItalic", ",Bold" or ",Italic".
+AnsiString PdfFontBaseName(std::string_view name, TFontStyles style);
+
+}  // namespace tabrix

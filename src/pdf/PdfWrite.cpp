@@ -1,0 +1,280 @@
+#include "pdf/PdfWrite.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "pdf/PdfDate.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfFont.h"
+#include "platform/vcl/Colors.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+// Room an integer or a real may need in the buffer.
+constexpr std::size_t kIntegerRoom = 24;
+constexpr std::size_t kRealRoom = kPdfMaxNumberText + 2;
+// Largest chunk of hexadecimal output converted between two flushes.
+constexpr std::size_t kHexChunkBytes = 255;
+constexpr std::size_t kUnicodeHexChunkChars = 127;
+
+struct NameEscapeTable {
+  bool escape[256] = {};
+  constexpr NameEscapeTable() {
+    for (int c = 1; c < 32; ++c) escape[c] = true;
+    for (char c : std::string_view("#%()/<>[]{}")) escape[static_cast<unsigned char>(c)] = true;
+    for (int c = 127; c < 256; ++c) escape[c] = true;
+  }
+};
+constexpr NameEscapeTable kNameEscapes;
+
+}  // namespace
+
+bool PdfNameNeedsEscape(unsigned char c) { return kNameEscapes.escape[c]; }
+
+TPdfWrite::TPdfWrite(TPdfDocument* doc, TPdfOutStream* dest)
+    : FDestStream(dest), FCodePage(doc ? doc->CodePage() : GetACP()), FDoc(doc) {
+  FDestStreamPosition = dest ? dest->Position() : 0;
+}
+
+void TPdfWrite::Save() {
+  const std::size_t n = static_cast<std::size_t>(B - Tmp);
+  if (n) {
+    FDestStream->Write(Tmp, n);
+    FDestStreamPosition += static_cast<std::int64_t>(n);
+  }
+  B = Tmp;
+}
+
+std::string TPdfWrite::ToPDFString() {
+  if (FDestStreamPosition == 0) return std::string(Tmp, static_cast<std::size_t>(B - Tmp));
+  Save();
+  return FDestStream->ReadBack(FDestStreamPosition);
+}
+
+TPdfWrite& TPdfWrite::Add(char c) {
+  if (B >= BEnd) Save();
+  *B++ = c;
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::Add(std::int64_t value) {
+  Reserve(kIntegerRoom);
+  B = std::to_chars(B, BEnd, value).ptr;
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddWithSpace(std::int64_t value) {
+  Add(value);
+  *B++ = ' ';
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::Add(std::int64_t value, int digitCount) {
+  if (digitCount < 1) digitCount = 1;
+  if (digitCount > 15) digitCount = 15;
+  if (value < 0) value = 0;
+  Reserve(static_cast<std::size_t>(digitCount) + 1);
+  for (int i = digitCount - 1; i >= 0; --i) {
+    B[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  B += digitCount;
+  *B++ = ' ';
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::Add(double value) {
+  Reserve(kRealRoom);
+  B += PdfFormatReal(value, B);
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddWithSpace(double value) {
+  Reserve(kRealRoom);
+  if (!(std::fabs(value) >= 0.01)) {
+    *B++ = '0';
+  } else {
+    B += PdfFormatReal(value, B);
+  }
+  *B++ = ' ';
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddWithSpace(double value, unsigned decimals) {
+  Reserve(kRealRoom);
+  B += PdfFormatFixed(value, decimals, B);
+  *B++ = ' ';
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::Add(std::string_view text) { return Add(text.data(), text.size()); }
+
+TPdfWrite& TPdfWrite::Add(const void* data, std::size_t len) {
+  if (!len) return *this;
+  if (len < Free()) {
+    std::memcpy(B, data, len);
+    B += len;
+    return *this;
+  }
+  // Blocks that do not fit go straight to the destination, after what is buffered.
+  Save();
+  FDestStream->Write(data, len);
+  FDestStreamPosition += static_cast<std::int64_t>(len);
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddHex(std::string_view bin) {
+  std::size_t i = 0;
+  while (i < bin.size()) {
+    std::size_t remaining = bin.size() - i;
+    if (Free() <= remaining * 2) {
+      Save();
+      if (remaining > kHexChunkBytes) remaining = kHexChunkBytes;
+    }
+    for (std::size_t k = 0; k < remaining; ++k, ++i) {
+      const auto c = static_cast<unsigned char>(bin[i]);
+      *B++ = kHexDigits[c >> 4];
+      *B++ = kHexDigits[c & 15];
+    }
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddHex4(unsigned wordValue) {
+  Reserve(4);
+  B[0] = kHexDigits[(wordValue >> 12) & 15];
+  B[1] = kHexDigits[(wordValue >> 8) & 15];
+  B[2] = kHexDigits[(wordValue >> 4) & 15];
+  B[3] = kHexDigits[wordValue & 15];
+  B += 4;
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddToUnicodeHex(std::string_view text) {
+  const UnicodeString w = AnsiToUnicode(text, FCodePage);
+  return AddUnicodeHex(w.data(), w.size());
+}
+
+TPdfWrite& TPdfWrite::AddUnicodeHex(const char16_t* text, std::size_t count) {
+  std::size_t i = 0;
+  while (i < count) {
+    std::size_t remaining = count - i;
+    if (Free() <= remaining * 4) {
+      Save();
+      if (remaining > kUnicodeHexChunkChars) remaining = kUnicodeHexChunkChars;
+    }
+    for (std::size_t k = 0; k < remaining; ++k, ++i) {
+      const unsigned w = text[i];
+      B[0] = kHexDigits[(w >> 12) & 15];
+      B[1] = kHexDigits[(w >> 8) & 15];
+      B[2] = kHexDigits[(w >> 4) & 15];
+      B[3] = kHexDigits[w & 15];
+      B += 4;
+    }
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddEscapeContent(std::string_view text) {
+  return AddEscape(text.data(), text.size());
+}
+
+TPdfWrite& TPdfWrite::AddEscape(const void* text, std::size_t len) {
+  const auto* p = static_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < len; ++i) {
+    if (B >= BEnd - 4) Save();
+    const unsigned char c = p[i];
+    switch (c) {
+      case 0:
+        std::memcpy(B, "\\000", 4);
+        B += 4;
+        break;
+      case 8: *B++ = '\\'; *B++ = 'b'; break;
+      case 9: *B++ = '\\'; *B++ = 't'; break;
+      case 10: *B++ = '\\'; *B++ = 'n'; break;
+      case 12: *B++ = '\\'; *B++ = 'f'; break;
+      case 13: *B++ = '\\'; *B++ = 'r'; break;
+      case '(':
+      case ')':
+      case '\\':
+        *B++ = '\\';
+        *B++ = static_cast<char>(c);
+        break;
+      default:
+        *B++ = static_cast<char>(c);
+    }
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddEscapeText(std::string_view text, TPdfFont* font) {
+  for (char ch : text) {
+    if (ch == 0) break;
+    if (B >= BEnd - 4) Save();
+    auto c = static_cast<unsigned char>(ch);
+    if (font) font->AddUsedWinAnsiChar(c);
+    if (c == '(' || c == ')' || c == '\\') *B++ = '\\';
+    // Readers would show a box for the no-break space of most fonts.
+    *B++ = c == 160 ? ' ' : static_cast<char>(c);
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddEscapeName(std::string_view name) {
+  for (char ch : name) {
+    if (ch == 0) break;
+    if (B >= BEnd - 4) Save();
+    const auto c = static_cast<unsigned char>(ch);
+    if (kNameEscapes.escape[c]) {
+      *B++ = '#';
+      *B++ = kHexDigits[c >> 4];
+      *B++ = kHexDigits[c & 15];
+    } else {
+      *B++ = static_cast<char>(c);
+    }
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddRGB(const std::uint8_t* p, std::size_t pInc, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (B >= BEnd - 4) Save();
+    *B++ = static_cast<char>(p[2]);
+    *B++ = static_cast<char>(p[1]);
+    *B++ = static_cast<char>(p[0]);
+    p += pInc;
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddColorStr(std::uint32_t color) {
+  if (color & 0x80000000u) color = SysColorValue(static_cast<int>(color & 0xFF));
+  AddWithSpace((color & 0xFF) / 255.0);
+  AddWithSpace(((color >> 8) & 0xFF) / 255.0);
+  return AddWithSpace(((color >> 16) & 0xFF) / 255.0);
+}
+
+TPdfWrite& TPdfWrite::AddIso8601(TPdfDateTime value) { return Add(DateTimeToIso8601(value)); }
+
+TPdfWrite& TPdfWrite::AddIntegerBin(std::uint32_t value, unsigned byteSize) {
+  if (byteSize > 4) byteSize = 4;
+  Reserve(4);
+  for (unsigned i = byteSize; i > 0; --i) *B++ = static_cast<char>((value >> ((i - 1) * 8)) & 0xFF);
+  return *this;
+}
+
+bool TextHasLeadByte(std::string_view text) {
+  // Every code page of this platform is single-byte (IsValidCodePage).
+  (void)text;
+  return false;
+}
+
+AnsiString WideToCurrentAnsi(std::u16string_view text) { return UnicodeToAnsi(text, CP_ACP); }
+
+AnsiString CardinalToDecimalText(std::uint32_t value) { return std::to_string(value); }
+
+}  // namespace tabrix

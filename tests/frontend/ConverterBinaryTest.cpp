@@ -1,0 +1,167 @@
+// Runs the real zvk2pdf from a fresh folder, so that its log lands there.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+
+#include "support/TempFolder.h"
+
+namespace tabrix {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+class Converter {
+ public:
+  Converter() {
+    const std::filesystem::path built = std::filesystem::path(TABRIX_BINARY_DIR) / "zvk2pdf";
+    std::filesystem::copy_file(built, Exe());
+  }
+  std::filesystem::path Exe() const { return FDir / "zvk2pdf"; }
+  std::filesystem::path Log() const { return FDir / "zvk2pdf.log"; }
+  const TempFolder& Dir() const { return FDir; }
+
+  Outcome Run(const std::vector<std::string>& args, const std::string& codePage = "1251") const {
+    TempFolder io;  // the console output goes here, outside the watched folder
+    const std::string outFile = (io / "out").string(), errFile = (io / "err").string();
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TABRIX_CODEPAGE=" + codePage};
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    std::vector<std::string> argv = {Exe().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    std::vector<char*> argp, envp;
+    for (auto& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, FDir.Path().c_str());
+    pid_t pid = 0;
+    Outcome o;
+    if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    o.out = ReadFileBytes(outFile);
+    o.err = ReadFileBytes(errFile);
+    return o;
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(FDir.Path())) names.insert(e.path().filename().string());
+    return names;
+  }
+
+ private:
+  TempFolder FDir;
+};
+
+TEST(ConverterBinary, WithoutAnExistingInputItDoesNothing) {
+  Converter zvk2pdf;
+  std::filesystem::create_directory(zvk2pdf.Dir() / "folder.zvk");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {(zvk2pdf.Dir() / "missing.zvk").string()},
+      {(zvk2pdf.Dir() / "missing.zvk").string(), "xml", "last"},
+      {(zvk2pdf.Dir() / "folder.zvk").string()},
+      {(zvk2pdf.Dir() / "folder.zvk").string(), "bmp"},
+  };
+  for (const auto& args : cases) {
+    Outcome o = zvk2pdf.Run(args);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+  }
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "folder.zvk"}));
+}
+
+TEST(ConverterBinary, AFailedConversionAppendsOneEntryPerRun) {
+  Converter zvk2pdf;
+  const auto input = zvk2pdf.Dir() / "a.zvk";
+  WriteFileBytes(input, "not a document");
+  for (const char* mode : {"", "BMP", "Xml"}) {
+    std::vector<std::string> args = {input.string()};
+    if (*mode) args.push_back(mode);
+    Outcome o = zvk2pdf.Run(args);
+    EXPECT_EQ(o.exitCode, 0) << mode;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+  }
+  const std::string date = R"(\d{2}\.\d{2}\.\d{4}( \d{1,2}:\d{2}:\d{2})?\r\n)";
+  const std::string document = R"(EConvertError: Cannot convert "a\.zvk": conversion of Zvk documents)"
+                               R"( to PDF is not available in this build\r\n\r\n)";
+  const std::string envelope = R"(EConvertError: Cannot convert "a\.zvk": conversion of envelopes)"
+                               R"( to PDF is not available in this build\r\n\r\n)";
+  const std::string log = ReadFileBytes(zvk2pdf.Log());
+  EXPECT_TRUE(std::regex_match(log, std::regex(date + document + date + document + date + envelope))) << log;
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "zvk2pdf.log", "a.zvk"}));  // no PDF
+}
+
+TEST(ConverterBinary, TheLogFollowsTheSystemCodePage) {
+  struct Case {
+    const char* codePage;
+    std::string name;  // the input's name as the log shows it
+  };
+  const Case cases[] = {{"1251", "\xEE\xF2\xF7\xB8\xF2.zvk"}, {"1252", "?????.zvk"}};
+  for (const Case& c : cases) {
+    Converter zvk2pdf;
+    const auto input = zvk2pdf.Dir() / "отчёт.zvk";
+    WriteFileBytes(input, "x");
+    ASSERT_EQ(zvk2pdf.Run({input.string()}, c.codePage).exitCode, 0);
+    const std::string log = ReadFileBytes(zvk2pdf.Log());
+    EXPECT_NE(log.find("\r\nEConvertError: Cannot convert \"" + c.name + "\": "), std::string::npos)
+        << c.codePage << ": " << log;
+  }
+}
+
+TEST(ConverterBinary, ALogThatCannotBeWrittenGivesExitCodeOne) {
+  Converter zvk2pdf;
+  const auto input = zvk2pdf.Dir() / "a.zvk";
+  WriteFileBytes(input, "x");
+  // A folder in the log's place cannot be written, whoever runs the test.
+  std::filesystem::create_directory(zvk2pdf.Log());
+  Outcome o = zvk2pdf.Run({input.string()});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("EFCreateError"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Cannot create file \"" + zvk2pdf.Log().string() + "\". Access is denied"),
+            std::string::npos)
+      << o.err;
+}
+
+TEST(ConverterBinary, AReadOnlyFolderGivesExitCodeOne) {
+  Converter zvk2pdf;
+  const auto input = zvk2pdf.Dir() / "a.zvk";
+  WriteFileBytes(input, "x");
+  std::filesystem::permissions(zvk2pdf.Dir().Path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  if (::access(zvk2pdf.Dir().Path().c_str(), W_OK) == 0)
+    GTEST_SKIP() << "running with rights that write any folder (the folder-as-log case covers this)";
+  Outcome o = zvk2pdf.Run({input.string()});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("Access is denied"), std::string::npos) << o.err;
+}
+
+}  // namespace
+}  // namespace tabrix

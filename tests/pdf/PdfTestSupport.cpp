@@ -1,0 +1,94 @@
+#include "PdfTestSupport.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pdf/PdfDate.h"
+
+namespace tabrix::pdftest {
+
+FixedClock::FixedClock() : FOverride(PdfEncodeDateTime({2019, 3, 5, 14, 7, 9})) {}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tabrix-pdf-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+  FPath = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(FPath, ec);
+}
+
+CommandResult Run(const std::string& command) {
+  CommandResult r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.Output.append(buf.data(), n);
+  const int status = pclose(p);
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+bool HaveTool(const std::string& tool) { return Run("command -v " + tool).ExitCode == 0; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string SaveToString(TPdfDocument& doc) {
+  TPdfMemoryStream stream;
+  doc.SaveToStream(stream);
+  return stream.Data();
+}
+
+std::string Inflate(const std::string& data) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return {};
+  std::string out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  std::array<char, 16384> buf;
+  int rc;
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(buf.data());
+    z.avail_out = buf.size();
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) {
+      inflateEnd(&z);
+      return {};
+    }
+    out.append(buf.data(), buf.size() - z.avail_out);
+  } while (rc != Z_STREAM_END);
+  inflateEnd(&z);
+  return out;
+}
+
+}  // namespace tabrix::pdftest
+
+namespace tabrix::pdftest {
+std::string Field(const std::string& output, const std::string& key) {
+  std::size_t at = 0;
+  while (true) {
+    at = output.find(key + ":", at);
+    if (at == std::string::npos) return "<missing>";
+    if (at == 0 || output[at - 1] == '\n') break;
+    ++at;
+  }
+  std::size_t v = at + key.size() + 1;
+  while (v < output.size() && output[v] == ' ') ++v;
+  const std::size_t end = output.find('\n', v);
+  return output.substr(v, end == std::string::npos ? std::string::npos : end - v);
+}
+}  // namespace tabrix::pdftest

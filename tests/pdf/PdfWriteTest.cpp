@@ -1,0 +1,194 @@
+#include "pdf/PdfWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pdf/PdfDate.h"
+#include "platform/vcl/Colors.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+std::string Written(const std::function<void(TPdfWrite&)>& f) {
+  TPdfMemoryStream m;
+  TPdfWrite w(nullptr, &m);
+  f(w);
+  return w.ToPDFString();
+}
+
+struct RealCase {
+  double value;
+  const char* add;            // Add(double)
+  const char* addWithSpace;   // AddWithSpace(double)
+};
+
+class RealFormatting : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealFormatting, TwoDecimalsTrimmedHalvesAwayFromZero) {
+  const RealCase& c = GetParam();
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add(c.value); }), c.add) << c.value;
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddWithSpace(c.value); }), c.addWithSpace) << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, RealFormatting,
+    ::testing::Values(RealCase{12.34, "12.34", "12.34 "}, RealCase{12.5, "12.5", "12.5 "},
+                      RealCase{12.0, "12", "12 "}, RealCase{7, "7", "7 "},
+                      RealCase{0.001, "0", "0 "}, RealCase{-0.004, "0", "0 "},
+                      RealCase{-0.25, "-0.25", "-0.25 "}, RealCase{0, "0", "0 "},
+                      RealCase{-0.0, "0", "0 "}, RealCase{0.01, "0.01", "0.01 "},
+                      // exact binary halves of the last kept digit round away from zero
+                      RealCase{0.125, "0.13", "0.13 "}, RealCase{-0.125, "-0.13", "-0.13 "},
+                      RealCase{2.375, "2.38", "2.38 "}, RealCase{-2.625, "-2.63", "-2.63 "},
+                      RealCase{0.005, "0.01", "0 "}, RealCase{-0.005, "-0.01", "0 "},
+                      RealCase{-0.0049, "0", "0 "}, RealCase{9.995, "9.99", "9.99 "},
+                      RealCase{9.996, "10", "10 "}, RealCase{-99.999, "-100", "-100 "},
+                      RealCase{1.005, "1", "1 "},  // 1.005 is stored just below the half
+                      RealCase{123456789.125, "123456789.13", "123456789.13 "},
+                      RealCase{1e300, "1000000000000000", "1000000000000000 "}));
+
+TEST(Writer, FixedDecimalsAndDigitCounts) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddWithSpace(1.5, 3); }), "1.500 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddWithSpace(-0.0004, 3); }), "0.000 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddWithSpace(0.0625, 3); }), "0.063 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.Add(std::int64_t{123456}, 5); }), "23456 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.Add(std::int64_t{-3}, 10); }), "0000000000 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.Add(-42).Add(' ').AddWithSpace(17); }), "-42 17 ");
+}
+
+TEST(Writer, LiteralStringEscapes) {
+  const std::string in("a(b)\\c\0d\b\t\n\f\r\x01\x0B\xE9", 16);
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddEscape(in); }),
+            std::string("a\\(b\\)\\\\c\\000d\\b\\t\\n\\f\\r\x01\x0B\xE9"));
+}
+
+TEST(Writer, CanvasEscapesStopAtZeroAndTurnNoBreakSpaceIntoSpace) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddEscapeText(std::string_view("a(\xA0)\\\0z", 7), nullptr); }),
+            "a\\( \\)\\\\");
+}
+
+TEST(Writer, NameEscapes) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddEscapeName("A b#%()/<>[]{}\x7F\x80\xFF\x1F"); }),
+            "A b#23#25#28#29#2F#3C#3E#5B#5D#7B#7D#7F#80#FF#1F");
+}
+
+TEST(Writer, HexadecimalAndBinaryForms) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddHex(std::string("\x00\xAB\x7F", 3)); }), "00AB7F");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddHex4(0x1F2E3); }), "F2E3");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddUnicodeHex(u"A\u0416"); }), "00410416");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddIntegerBin(0x01020304, 3); }), std::string("\x02\x03\x04", 3));
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddIntegerBin(0xFFFFFFFF, 1); }), "\xFF");
+  const std::uint8_t pixels[] = {1, 2, 3, 0, 4, 5, 6, 0};
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 2); }), std::string("\x03\x02\x01\x06\x05\x04", 6));
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 0); }), "");
+}
+
+TEST(Writer, Colours) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0x00FF8000); }), "0 0.5 1 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0x000000FF); }), "1 0 0 ");
+  // A system colour takes the system's value of its index (5: the window).
+  const std::uint32_t window = SysColorValue(5);
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0xFF000005); }),
+            Written([&](TPdfWrite& w) { w.AddColorStr(window); }));
+}
+
+TEST(Writer, ToUnicodeHexConvertsFromTheCodePage) {
+  SetSystemCodePage(1251);
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddToUnicodeHex("\xC0z"); }), "0410007A");
+}
+
+TEST(Writer, LongOutputKeepsItsOrderAcrossTheBuffer) {
+  // Blocks larger than the free buffer go straight to the destination after
+  // what is buffered; hexadecimal output is converted in chunks.
+  const std::string block(600, 'x');
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add("0123456789").Add(block).Add('!'); }),
+            "0123456789" + block + "!");
+  std::u16string wide(300, u'\u0416');
+  std::string expected;
+  for (int i = 0; i < 300; ++i) expected += "0416";
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add("ab").AddUnicodeHex(wide); }), "ab" + expected);
+  std::string bin(700, '\xA5');
+  std::string hex;
+  for (int i = 0; i < 700; ++i) hex += "A5";
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add('<').AddHex(bin); }), "<" + hex);
+  std::string escaped;
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    text += "(";
+    escaped += "\\(";
+  }
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddEscape(text); }), escaped);
+}
+
+TEST(Writer, PositionCountsFlushedAndBufferedBytes) {
+  TPdfMemoryStream m;
+  m.Write("abc", 3);
+  TPdfWrite w(nullptr, &m);
+  EXPECT_EQ(w.Position(), 3);
+  w.Add(std::string(1000, 'z'));
+  w.Add("12");
+  EXPECT_EQ(w.Position(), 1005);
+  w.Save();
+  EXPECT_EQ(m.Data().size(), 1005u);
+}
+
+TEST(PdfDate, TextsBothWays) {
+  const TPdfDateTime t = PdfEncodeDateTime({2019, 3, 5, 14, 7, 9});
+  EXPECT_EQ(DateTimeToPdfDateText(t), "D:20190305140709");
+  EXPECT_EQ(DateTimeToIso8601(t), "2019-03-05T14:07:09");
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddIso8601(t); }), "2019-03-05T14:07:09");
+  EXPECT_DOUBLE_EQ(PdfDateTextToDateTime("D:20190305140709"), t);
+  EXPECT_DOUBLE_EQ(PdfEncodeDateTime({1899, 12, 30, 0, 0, 0}), 0.0);
+  EXPECT_EQ(DateTimeToPdfDateText(PdfEncodeDateTime({2000, 2, 29, 23, 59, 59})), "D:20000229235959");
+  EXPECT_EQ(DateTimeToPdfDateText(-1.25), "D:18991229060000");
+}
+
+TEST(PdfDate, MalformedTextsRaiseConversionError) {
+  for (const char* bad : {"D:201903051407091", "D:2019030514070", "D:20190305240000", "D:20190305146000",
+                          "D:20190305140760", "D:2019030514070x", "X:20190305140709", "D:20190230140709"}) {
+    try {
+      PdfDateTextToDateTime(bad);
+      ADD_FAILURE() << bad;
+    } catch (const EConvertError& e) {
+      EXPECT_STREQ(e.what(), "Invalid argument to date encode") << bad;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
+
+#include "pdf/PdfTransforms.h"
+
+namespace tabrix {
+namespace {
+
+TEST(PdfTransforms, CombineAppliesFirstThenSecond) {
+  const XFORM scale{2, 0, 0, 2, 0, 0};
+  const XFORM move{1, 0, 0, 1, 10, 20};
+  XFORM r;
+  CombineTransforms(r, scale, move);
+  EXPECT_FLOAT_EQ(r.eM11, 2);
+  EXPECT_FLOAT_EQ(r.eM22, 2);
+  EXPECT_FLOAT_EQ(r.eDx, 10);
+  EXPECT_FLOAT_EQ(r.eDy, 20);
+  CombineTransforms(r, move, scale);  // the translation is scaled too
+  EXPECT_FLOAT_EQ(r.eDx, 20);
+  EXPECT_FLOAT_EQ(r.eDy, 40);
+  const XFORM rotate{0, 1, -1, 0, 0, 0};
+  CombineTransforms(r, rotate, rotate);
+  EXPECT_FLOAT_EQ(r.eM11, -1);
+  EXPECT_FLOAT_EQ(r.eM12, 0);
+  double sx, sy, ox, oy;
+  ReadTransformScaleOffset(nullptr, sx, sy, ox, oy);
+  EXPECT_EQ(std::tuple(sx, sy, ox, oy), std::tuple(1.0, 1.0, 0.0, 0.0));
+  ReadTransformScaleOffset(&move, sx, sy, ox, oy);
+  EXPECT_EQ(std::tuple(sx, sy, ox, oy), std::tuple(1.0, 1.0, 10.0, 20.0));
+  SetIdentityTransform(r);
+  EXPECT_EQ(std::tuple(r.eM11, r.eM12, r.eM21, r.eM22, r.eDx, r.eDy), std::tuple(1.f, 0.f, 0.f, 1.f, 0.f, 0.f));
+}
+
+}  // namespace
+}  // namespace tabrix
