@@ -248,7 +248,9 @@ TEST(RawNodeStreamDamage, EveryTruncationLoadsSafely) {
     TXMLNodes root;
     Load(root, bytes.substr(0, cut));
     EXPECT_LE(CountNodes(root), 1 + static_cast<int>(cut / 4)) << cut;
-    if (cut == bytes.size()) EXPECT_EQ(CountNodes(root), 6);
+    if (cut == bytes.size()) {
+      EXPECT_EQ(CountNodes(root), 6);
+    }
   }
 }
 
