@@ -176,6 +176,8 @@ TDeviceContext* DeviceContextFromHandle(HDC dc);
 // Calls backend->Detaching() and removes the DC from the handle table (the
 // metafile recorder's close uses it; DeleteDC does the same).
 BOOL DestroyDeviceContext(HDC dc);
+// The stock 1 x 1 monochrome bitmap every memory DC starts with.
+HBITMAP DefaultMemoryBitmap();
 // Every live DC (ObjectDeleted notifications).
 std::vector<std::shared_ptr<TDeviceContext>> LiveDeviceContexts();
 

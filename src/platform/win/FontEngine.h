@@ -1,0 +1,173 @@
+#pragma once
+// The font engine behind GDI fonts: finds faces with fontconfig, opens them
+// with FreeType (one cached face per file), and realises a LOGFONTW at a
+// device resolution with GDI's metric rules.
+//
+// Metric rules (all in device pixels):
+//   - em (ppem): -lfHeight for negative heights; for positive heights (cell
+//     height) lfHeight * unitsPerEm / (usWinAscent + usWinDescent); both
+//     rounded to a whole pixel, at least 1. lfHeight 0 asks for a cell of 16.
+//   - ascent = usWinAscent * ppem / unitsPerEm, descent likewise from
+//     usWinDescent, each rounded half up; cell height = ascent + descent;
+//     internal leading = cell height - ppem.
+//   - Advances: the hdmx entry for the glyph at this ppem when the font has
+//     one (the vendor's hinted widths), else advanceWidth * ppem / unitsPerEm
+//     rounded half up. The faces we map the Windows faces to carry no hdmx
+//     and their hinting does not move advances, so the second rule is what
+//     GDI's hinted advances come to for them. A horizontal scale (lfWidth)
+//     uses ppemX = lfWidth * unitsPerEm / xAvgCharWidth in place of ppem.
+// The realised font is independent of any DC: the DC passes its scale.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+typedef struct FT_FaceRec_* FT_Face;
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace tabrix {
+
+// One font file opened with FreeType; cached for the process.
+class TFontFile {
+ public:
+  ~TFontFile();
+  TFontFile(const TFontFile&) = delete;
+  TFontFile& operator=(const TFontFile&) = delete;
+
+  const std::string& Path() const { return FPath; }
+  int FaceIndex() const { return FFaceIndex; }
+  FT_Face Face() const { return FFace; }
+  const std::vector<BYTE>& Bytes() const { return FBytes; }
+  // cairo's face for this file (owned here); `synthBold`/`synthItalic` ask
+  // cairo to embolden or slant the outlines.
+  cairo_font_face_t* CairoFace(bool synthBold, bool synthItalic) const;
+
+  // Font-unit values of the tables GDI's metrics come from.
+  int UnitsPerEm = 1000;
+  int WinAscent = 0;
+  int WinDescent = 0;
+  int TypoAscender = 0;
+  int TypoDescender = 0;
+  int TypoLineGap = 0;
+  int HheaAscender = 0;
+  int HheaDescender = 0;
+  int HheaLineGap = 0;
+  int AdvanceWidthMax = 0;
+  int AvgCharWidth = 0;
+  int WeightClass = 400;
+  int CapHeight = 0;
+  int XHeight = 0;
+  int FsType = 0;
+  int FsSelection = 0;
+  int FamilyClass = 0;
+  BYTE Panose[10] = {};
+  int FirstChar = 0x20;
+  int LastChar = 0xFFFF;
+  int DefaultChar = 0;
+  int BreakChar = 0x20;
+  double ItalicAngle = 0;  // degrees, negative leans right
+  bool FixedPitch = false;
+  int UnderlinePosition = 0;
+  int UnderlineThickness = 0;
+  int StrikeoutPosition = 0;
+  int StrikeoutSize = 0;
+  int SubscriptXSize = 0, SubscriptYSize = 0, SubscriptXOffset = 0, SubscriptYOffset = 0;
+  int SuperscriptXSize = 0, SuperscriptYSize = 0, SuperscriptXOffset = 0, SuperscriptYOffset = 0;
+  int CaretSlopeRise = 1;
+  int CaretSlopeRun = 0;
+  int LowestRecPPEM = 0;
+  int BoxXMin = 0, BoxYMin = 0, BoxXMax = 0, BoxYMax = 0;
+  std::u16string FamilyName, StyleName, FullName, UniqueName;
+
+  // Glyph of a character (0 when the face lacks it).
+  unsigned GlyphIndex(char32_t c) const;
+  // Advance width in font units.
+  int AdvanceUnits(unsigned glyph) const;
+  // Glyph outline box in font units; false for glyphs without outline.
+  bool GlyphBox(unsigned glyph, int& xMin, int& xMax) const;
+  // hdmx width of `glyph` at `ppem`, or -1 when there is none.
+  int HdmxWidth(unsigned glyph, int ppem) const;
+  // A table of the font (tag as in GetFontData), or empty span when absent.
+  bool FindTable(DWORD tag, std::size_t& offset, std::size_t& length) const;
+
+  static std::shared_ptr<TFontFile> Open(const std::string& path, int faceIndex);
+  // A table tag from its four characters ("glyf"), as GetFontData takes it.
+  static DWORD MakeTag(const char* tag);
+
+ private:
+  TFontFile() = default;
+  void ReadTables();
+  std::string FPath;
+  int FFaceIndex = 0;
+  std::vector<BYTE> FBytes;
+  FT_Face FFace = nullptr;
+  mutable cairo_font_face_t* FCairoFaces[4] = {nullptr, nullptr, nullptr, nullptr};
+  // hdmx: ppem -> offset of its device record.
+  std::map<int, std::size_t> FHdmx;
+  std::size_t FHdmxRecordSize = 0;
+  mutable std::unordered_map<unsigned, int> FAdvanceCache;
+};
+
+// What a LOGFONTW resolves to.
+struct TFontMatch {
+  std::shared_ptr<TFontFile> File;
+  // True when the face has no bold (or italic) style of its own and the
+  // renderer must embolden (or slant) it.
+  bool SynthBold = false;
+  bool SynthItalic = false;
+};
+
+// Finds the face for a requested name, weight and italic flag. Never fails
+// while any font is installed: unknown names go to fontconfig's best match,
+// then DejaVu Sans. Cached per request.
+TFontMatch MatchFont(const std::u16string& face, LONG weight, bool italic);
+// The name the alias table maps a Windows face name to, or the name itself.
+std::u16string AliasedFaceName(const std::u16string& face);
+
+// A LOGFONTW realised at a pixel scale.
+class TRealizedFont {
+ public:
+  // `scaleY`/`scaleX`: device pixels per logical unit of the DC (absolute).
+  TRealizedFont(const LOGFONTW& logFont, double scaleX, double scaleY);
+
+  const LOGFONTW& LogFont() const { return FLogFont; }
+  const TFontMatch& Match() const { return FMatch; }
+  const TFontFile* File() const { return FMatch.File.get(); }
+  int Ppem() const { return FPpem; }
+  int PpemX() const { return FPpemX; }
+  // Device-pixel metrics (see the rules above).
+  const TEXTMETRICW& Metrics() const { return FMetrics; }
+  // Escapement in degrees, counter-clockwise.
+  double EscapementDegrees() const { return FLogFont.lfEscapement / 10.0; }
+
+  unsigned GlyphIndex(char32_t c) const;
+  // Whole-pixel advance of a glyph.
+  int GlyphAdvance(unsigned glyph) const;
+  // A, B, C widths in pixels of a glyph.
+  ABC GlyphAbc(unsigned glyph) const;
+  // Scales a font-unit value to pixels along y (ppem) or x (ppemX), rounded.
+  int ScaleY(int units) const;
+  int ScaleX(int units) const;
+
+ private:
+  LOGFONTW FLogFont;
+  TFontMatch FMatch;
+  int FPpem = 1;
+  int FPpemX = 1;
+  TEXTMETRICW FMetrics;
+  mutable std::unordered_map<unsigned, int> FAdvances;
+};
+
+// Advances of a UTF-16 text: one entry per code unit (the second unit of a
+// surrogate pair gets 0), in device pixels. With `glyphIndexes`, the units
+// are glyph indexes.
+std::vector<int> TextAdvances(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes);
+// The glyph of each code unit (0 for the second unit of a pair).
+std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes);
+
+}  // namespace tabrix

@@ -1,0 +1,22 @@
+#pragma once
+// Defined double-to-integer conversions for the GDI code: coordinates can
+// come from metafiles and transforms, so NaN and huge values must not reach
+// an integer cast. NaN becomes 0; values beyond the 32-bit range clamp.
+
+#include <cmath>
+#include <cstdint>
+
+namespace tabrix {
+
+inline std::int32_t ClampToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<std::int32_t>(v);
+}
+// Halves away from zero, as the platform rounds coordinates.
+inline std::int32_t RoundToInt32(double v) { return ClampToInt32(std::isnan(v) ? 0 : std::round(v)); }
+inline std::int32_t FloorToInt32(double v) { return ClampToInt32(std::isnan(v) ? 0 : std::floor(v)); }
+inline std::int32_t CeilToInt32(double v) { return ClampToInt32(std::isnan(v) ? 0 : std::ceil(v)); }
+
+}  // namespace tabrix
