@@ -103,6 +103,24 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
   FRoot = std::move(root);
 }
 
+void TCustomCellControl::ReadRoot(const TRootLoader& load) {
+  SetRoot(nullptr);
+  BeginUpdate();
+  try {
+    std::unique_ptr<TRoot> root = load ? load(this) : nullptr;
+    // A reader that fails half way may leave cells of the new tree behind;
+    // only a whole root replaces the empty one.
+    if (root) SetRoot(std::move(root));
+  } catch (...) {
+    if (!FRoot) SetRoot(nullptr);
+    FSelectedCell = FRoot->FirstLeaf();
+    EndUpdate();
+    throw;
+  }
+  FSelectedCell = FRoot->FirstLeaf();
+  EndUpdate();
+}
+
 void TCustomCellControl::SetScale(std::uint16_t mul, std::uint16_t div) {
   if (mul == 0 || div == 0) return;
   FScaleMul = mul;

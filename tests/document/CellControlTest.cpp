@@ -224,3 +224,43 @@ TEST(CellControl, ReplacingTheRootLeavesNoDanglingLinks) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(CellControl, ReadRootReplacesTheDocumentOrLeavesAnEmptyOne) {
+  test::TRecordingControl control;
+  test::MakeRows(control.Root(), {0, 50})[1]->SetName(u"Old");
+  control.ReadRoot([](TCustomCellControl* owner) {
+    auto root = std::make_unique<TRoot>(owner, TRoot::ForLoading{});
+    root->SetLoading(true);
+    root->SetName(u"Doc");
+    root->AddCell(30)->SetName(u"Part");
+    root->SetLoading(false);
+    return root;
+  });
+  EXPECT_EQ(control.Root()->Name(), u"Doc");
+  EXPECT_EQ(control.FindCell(u"Old"), nullptr);
+  EXPECT_EQ(control.FindCell(u"part"), control.Root()->CellByIndex(1));
+  EXPECT_EQ(control.FindCell(u"Root"), nullptr);
+  EXPECT_EQ(control.StoredSelectedCell(), control.Root()->FirstCell());
+  EXPECT_EQ(control.UpdateCount(), 0);
+
+  // A reader that fails half way leaves an empty document, never none.
+  EXPECT_THROW(control.ReadRoot([](TCustomCellControl* owner) -> std::unique_ptr<TRoot> {
+    auto root = std::make_unique<TRoot>(owner, TRoot::ForLoading{});
+    root->AddCell(10)->SetName(u"Half");
+    throw EReadError(u"Stream read error");
+  }),
+               EReadError);
+  ASSERT_NE(control.Root(), nullptr);
+  EXPECT_TRUE(control.Root()->IsLeaf());
+  EXPECT_EQ(control.Root()->Name(), u"Root");
+  EXPECT_EQ(control.FindCell(u"Half"), nullptr);
+  EXPECT_EQ(control.FindCell(u"Doc"), nullptr);
+  EXPECT_EQ(control.StoredSelectedCell(), control.Root());
+  EXPECT_EQ(control.UpdateCount(), 0);
+}
+
+}  // namespace
+}  // namespace tabrix
