@@ -120,8 +120,11 @@ TEST(CellNotifications, EachSetterReportsItsCode) {
     control.Notices.clear();
     c.change();
     EXPECT_EQ(control.Codes(), c.codes) << c.what;
-    for (const Notice& n : control.Notices)
-      if (n.Code != ncBeginUpdate && n.Code != ncEndUpdate) EXPECT_EQ(n.Sender, cell) << c.what;
+    for (const Notice& n : control.Notices) {
+      if (n.Code != ncBeginUpdate && n.Code != ncEndUpdate) {
+        EXPECT_EQ(n.Sender, cell) << c.what;
+      }
+    }
   }
 }
 
