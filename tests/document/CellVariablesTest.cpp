@@ -9,6 +9,7 @@
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
 #include "document/EvaluationGuard.h"
+#include "document/GlobalCellContainer.h"
 #include "document/PageCounters.h"
 #include "document/Root.h"
 #include "platform/vcl/FormatSettings.h"
@@ -327,6 +328,40 @@ TEST_F(CellVariables, CyclesThroughCellsEndWithAMessage) {
     EXPECT_EQ(control.SourceCell(), nullptr);
   }
   EXPECT_EQ(Evaluate(y, "Table.CELLS[1].CELLS[1]+1"), u"21") << "other cells still evaluate";
+}
+
+// Frees the process-wide container however the test ends.
+struct ContainerScope {
+  ContainerScope() { FreeGlobalCellContainer(); }
+  ~ContainerScope() { FreeGlobalCellContainer(); }
+};
+
+TEST(CellVariablesAcrossDocuments, PathsAndAggregatesReachTheContainersDocuments) {
+  SetSystemCodePage(1251);
+  ContainerScope scope;
+  GlobalCellContainer(true);
+  TRecordingControl main;
+  TRecordingControl other;
+  main.Root()->SetName(u"Main");
+  other.Root()->SetName(u"Other");
+  std::vector<TCell*> mainRows = MakeRows(main.Root(), {0, 100});
+  std::vector<TCell*> otherRows = MakeRows(other.Root(), {0, 100});
+  mainRows[0]->SetName(u"Amount");
+  mainRows[0]->SetText(u"5");
+  otherRows[1]->SetName(u"Amount");
+  otherRows[1]->SetText(u"7");
+  main.PushCell(mainRows[1]);
+  EXPECT_EQ(GetGlobalCell(&main, u"Other.Amount"), otherRows[1]);
+  EXPECT_EQ(GetGlobalCell(&main, u"Other.Amount.PARENT"), other.Root());
+  EXPECT_EQ(GetGlobalCell(&main, u"Other.Missing"), nullptr);
+  EXPECT_EQ(GetGlobalCell(&main, u"Amount"), mainRows[0]) << "one part stays in the own document";
+  EXPECT_EQ(GetGlobalCell(&main, u"Main.Amount"), mainRows[0]);
+  TCellVarManager* vars = CellVarManager(&main);
+  EXPECT_EQ(EvaluateCellText(u"Other.Amount*2", vars), u"14");
+  // A cell without children totals the cells of its name in every document.
+  EXPECT_EQ(EvaluateCellText(u"SUM!Amount!0", vars), u"12");
+  EXPECT_EQ(EvaluateCellText(u"CNT!Amount!0", vars), u"2");
+  main.PopCell();
 }
 
 TEST_F(CellVariables, TheControlKeepsOneManager) {
