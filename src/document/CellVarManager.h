@@ -21,6 +21,8 @@ class TCellVarManager : public TVarManager {
   // `owner` is not owned and outlives the manager (the control owns it).
   explicit TCellVarManager(TCustomCellControl* owner);
 
+  // Holds a TEvaluationGuard: raises ECircularReference at the evaluation
+  // bound, which the outermost evaluation turns into its message.
   AnsiString GetValue(const AnsiString& name) override;
   TCustomCellControl* Owner() const { return FOwner; }
 
@@ -33,7 +35,8 @@ class TCellVarManager : public TVarManager {
 TCellVarManager* CellVarManager(TCustomCellControl* control);
 
 // A cell's value as variables and aggregates read it: the text the cell
-// shows before the formatting of its output type.
+// shows before the formatting of its output type. Until cells compute their
+// Value (formula, aggregate, record, conditional text), this reads GetText.
 UnicodeString CellValue(TCell* cell);
 
 }  // namespace tabrix
