@@ -30,7 +30,7 @@ BYTE Channel(DWORD v, DWORD mask) {
 }  // namespace
 
 std::size_t PackedDibSize(const BITMAPINFOHEADER& header, UINT usage) {
-  if (header.biSize < 40 || header.biSize > 4096) return 0;
+  if (header.biSize < 40 || header.biSize > kMaxDibHeaderSize) return 0;
   const std::size_t image = DibImageSize(header);
   if (image == 0) return 0;
   return DibHeaderSize(header, usage) + image;
@@ -40,7 +40,7 @@ TDibView::TDibView(const BITMAPINFO* info, std::size_t infoSize, const void* bit
                    UINT usage, const std::vector<PALETTEENTRY>* palette) {
   if (!info || !bits || infoSize < 40) return;
   BITMAPINFOHEADER h;
-  std::memcpy(&h, info, sizeof h);
+  std::memcpy(static_cast<void*>(&h), info, sizeof h);
   if (h.biSize < 40 || h.biSize > infoSize) return;
   const WORD bpp = h.biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return;

@@ -18,6 +18,10 @@
 #include <iterator>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/vcl/ByteCursor.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/GdiMath.h"
@@ -38,6 +42,15 @@ struct TFontSystem {
 
   TFontSystem() {
     if (FT_Init_FreeType(&Library) != 0) Library = nullptr;
+    // fontconfig loses a block while it parses its configuration files, once
+    // per process; the leak checker is told to look away from that one load.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+    FcInit();
+    __lsan_enable();
+#else
+    FcInit();
+#endif
   }
 };
 

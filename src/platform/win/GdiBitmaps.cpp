@@ -89,7 +89,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   if (bits) *bits = nullptr;
   if (!info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return HBITMAP();
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < 40) return HBITMAP();
+  if (h.biSize < 40 || h.biSize > kMaxDibHeaderSize) return HBITMAP();
   auto bm = std::make_shared<TGdiBitmap>();
   if (!bm->Allocate(h)) return HBITMAP();
   bm->IsDibSection = true;
@@ -124,7 +124,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
   auto bm = FindGdiObjectAs<TGdiBitmap>(bitmap);
   if (!bm || !info || !DeviceContextFromHandle(dc) || !bm->Bits()) return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < 40) return 0;
+  if (h.biSize < 40 || h.biSize > kMaxDibHeaderSize) return 0;
   if (h.biBitCount == 0) {
     // Describe the bitmap's own format.
     h.biWidth = bm->Width();
@@ -189,7 +189,10 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
   auto bm = FindGdiObjectAs<TGdiBitmap>(bitmap);
   if (!bm || !info || !bits || !bm->Bits()) return 0;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
+  if (h.biSize < 40 || h.biSize > kMaxDibHeaderSize || h.biWidth <= 0 || h.biHeight == 0 ||
+      h.biHeight == INT32_MIN) {
+    return 0;
+  }
   const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   if (start >= static_cast<UINT>(height)) return 0;
   const UINT count = std::min<UINT>(lines, static_cast<UINT>(height) - start);

@@ -530,7 +530,7 @@ namespace {
 bool DibSizes(const BITMAPINFO* info, UINT usage, UINT lines, std::size_t& infoSize, std::size_t& bitsSize) {
   if (!info) return false;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < 40 || h.biSize > 4096) return false;
+  if (h.biSize < 40 || h.biSize > kMaxDibHeaderSize) return false;
   infoSize = DibHeaderSize(h, usage);
   if (h.biCompression == BI_BITFIELDS && h.biSize >= 52) infoSize = h.biSize;
   if (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS) {

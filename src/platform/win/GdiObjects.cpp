@@ -578,7 +578,7 @@ HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage) {
   if (!packedDib) return HBRUSH();
   BITMAPINFOHEADER h;
   std::memcpy(&h, packedDib, sizeof h);  // the caller's block holds at least a header
-  if (h.biSize < 40 || h.biSize > 1024) return HBRUSH();
+  if (h.biSize < 40 || h.biSize > kMaxDibHeaderSize) return HBRUSH();
   const std::size_t image = DibImageSize(h);
   if (image == 0 || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)) return HBRUSH();
   const std::size_t total = DibHeaderSize(h, usage) + image;

@@ -182,6 +182,9 @@ class TGdiBitmap final : public TGdiObject {
 // header cannot make it allocate what it claims.
 constexpr std::size_t kMaxBitmapPixels = std::size_t{1} << 28;
 
+// Largest DIB header (BITMAPV5HEADER); larger biSize values are damage.
+constexpr DWORD kMaxDibHeaderSize = 124;
+
 // Bytes in one row of a DIB: width * bits rounded up to 4 bytes; 0 on overflow.
 std::size_t DibStride(LONG width, WORD bitCount);
 // Colour-table entries a DIB header announces (biClrUsed or 2^bits for <= 8

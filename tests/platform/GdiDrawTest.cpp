@@ -1,0 +1,500 @@
+// Pixel rules of the raster back end.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "GdiTestDc.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// Every pixel of the picture equals `expected` (rows of '.', '#', 'r').
+void ExpectPicture(const TTestDc& t, const std::string& expected) {
+  EXPECT_EQ(t.Picture(), expected);
+}
+
+TEST(RasterShapes, RectangleCoversRightMinusOneWithThePenInside) {
+  TTestDc t(10, 8);
+  const HBRUSH red = CreateSolidBrush(kRed);
+  SelectObject(t.Dc, red);
+  ASSERT_TRUE(Rectangle(t.Dc, 1, 1, 7, 6));
+  ExpectPicture(t,
+                "..........\n"
+                ".######...\n"
+                ".#rrrr#...\n"
+                ".#rrrr#...\n"
+                ".#rrrr#...\n"
+                ".######...\n"
+                "..........\n"
+                "..........\n");
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST(RasterShapes, RectangleWithoutPenLeavesOutRightAndBottom) {
+  TTestDc t(8, 6);
+  const HBRUSH red = CreateSolidBrush(kRed);
+  SelectObject(t.Dc, red);
+  SelectObject(t.Dc, GetStockObject(NULL_PEN));
+  Rectangle(t.Dc, 1, 1, 5, 4);
+  ExpectPicture(t,
+                "........\n"
+                ".rrr....\n"
+                ".rrr....\n"
+                "........\n"
+                "........\n"
+                "........\n");
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST(RasterShapes, FillRectAndFrameRectExcludeRightAndBottom) {
+  TTestDc t(8, 6);
+  const HBRUSH red = CreateSolidBrush(kRed);
+  RECT r{1, 1, 4, 3};
+  ASSERT_EQ(FillRect(t.Dc, &r, red), 1);
+  RECT f{4, 1, 8, 5};
+  ASSERT_EQ(FrameRect(t.Dc, &f, HBRUSH(GetStockObject(BLACK_BRUSH))), 1);
+  ExpectPicture(t,
+                "........\n"
+                ".rrr####\n"
+                ".rrr#..#\n"
+                "....#..#\n"
+                "....####\n"
+                "........\n");
+  // FillRect selects the brush only for the call.
+  EXPECT_EQ(GetCurrentObject(t.Dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+struct TLineCase {
+  int x0, y0, x1, y1;
+  const char* picture;
+};
+
+class RasterLines : public ::testing::TestWithParam<TLineCase> {};
+
+TEST_P(RasterLines, CosmeticLineLeavesOutItsLastPixel) {
+  const TLineCase& c = GetParam();
+  TTestDc t(6, 4);
+  MoveToEx(t.Dc, c.x0, c.y0, nullptr);
+  ASSERT_TRUE(LineTo(t.Dc, c.x1, c.y1));
+  ExpectPicture(t, c.picture);
+  POINT cp{};
+  GetCurrentPositionEx(t.Dc, &cp);
+  EXPECT_EQ(cp, (POINT{c.x1, c.y1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, RasterLines,
+                         ::testing::Values(TLineCase{1, 1, 5, 1, "......\n.####.\n......\n......\n"},
+                                           TLineCase{5, 1, 1, 1, "......\n..####\n......\n......\n"},
+                                           TLineCase{2, 0, 2, 3, "..#...\n..#...\n..#...\n......\n"},
+                                           TLineCase{0, 0, 3, 3, "#.....\n.#....\n..#...\n......\n"},
+                                           TLineCase{3, 2, 3, 2, "......\n......\n......\n......\n"}));
+
+TEST(RasterLines, DottedPenLeavesGaps) {
+  TTestDc t(12, 1);
+  const HPEN dot = CreatePen(PS_DOT, 0, kBlack);
+  SelectObject(t.Dc, dot);
+  SetBkMode(t.Dc, TRANSPARENT);
+  MoveToEx(t.Dc, 0, 0, nullptr);
+  LineTo(t.Dc, 12, 0);
+  EXPECT_EQ(t.Picture(), "###...###...\n");
+  SelectObject(t.Dc, GetStockObject(BLACK_PEN));
+  DeleteObject(dot);
+}
+
+TEST(RasterLines, XorPenInvertsTwiceBack) {
+  TTestDc t(6, 1);
+  SetROP2(t.Dc, R2_NOT);
+  MoveToEx(t.Dc, 0, 0, nullptr);
+  LineTo(t.Dc, 3, 0);
+  EXPECT_EQ(t.Picture(), "###...\n");
+  MoveToEx(t.Dc, 0, 0, nullptr);
+  LineTo(t.Dc, 3, 0);
+  EXPECT_EQ(t.Picture(), "......\n");
+}
+
+TEST(RasterShapes, PolygonAndEllipseStayInsideTheirBox) {
+  TTestDc t(20, 20);
+  const HBRUSH red = CreateSolidBrush(kRed);
+  SelectObject(t.Dc, red);
+  ASSERT_TRUE(Ellipse(t.Dc, 2, 3, 18, 15));
+  const RECT ink = t.InkBox();
+  EXPECT_EQ(ink.left, 2);
+  EXPECT_EQ(ink.top, 3);
+  EXPECT_EQ(ink.right, 18);  // the box excludes right and bottom: x 2..17, y 3..14
+  EXPECT_EQ(ink.bottom, 15);
+  EXPECT_EQ(t.Px(10, 9), kRed);   // the centre is filled
+  EXPECT_EQ(t.Px(2, 3), kWhite);  // the corner of the box is not
+
+  TTestDc p(10, 10);
+  SelectObject(p.Dc, GetStockObject(NULL_PEN));
+  SelectObject(p.Dc, red);
+  const POINT triangle[] = {{0, 0}, {8, 0}, {0, 8}};
+  ASSERT_TRUE(Polygon(p.Dc, triangle, 3));
+  EXPECT_EQ(p.Px(0, 0), kRed);
+  EXPECT_EQ(p.Px(7, 0), kRed);
+  EXPECT_EQ(p.Px(8, 0), kWhite);
+  EXPECT_EQ(p.Px(4, 4), kWhite);  // on the hypotenuse's far side
+  EXPECT_EQ(p.Px(3, 3), kRed);
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(p.Dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST(RasterShapes, BottomUpDibKeepsThePictureUpright) {
+  TTestDc down(6, 4, true), up(6, 4, false);
+  for (TTestDc* t : {&down, &up}) {
+    const RECT r{1, 0, 3, 1};
+    FillRect(t->Dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  }
+  EXPECT_EQ(down.Picture(), up.Picture());
+  // In the bottom-up DIB the top picture row is the last memory row.
+  const std::size_t stride = 6 * 4;
+  EXPECT_EQ(up.Bits[3 * stride + 4 * 1], 0);
+  EXPECT_EQ(up.Bits[0 * stride + 4 * 1], 255);
+  EXPECT_EQ(down.Bits[4 * 1], 0);
+}
+
+TEST(RasterClip, ClipRectanglesSaveAndRestore) {
+  TTestDc t(8, 4);
+  const RECT all{0, 0, 8, 4};
+  const int saved = SaveDC(t.Dc);
+  EXPECT_EQ(IntersectClipRect(t.Dc, 1, 1, 7, 3), SIMPLEREGION);
+  EXPECT_EQ(ExcludeClipRect(t.Dc, 3, 0, 5, 4), COMPLEXREGION);
+  RECT box{};
+  EXPECT_EQ(GetClipBox(t.Dc, &box), COMPLEXREGION);
+  EXPECT_EQ(box, (RECT{1, 1, 7, 3}));
+  FillRect(t.Dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  ExpectPicture(t,
+                "........\n"
+                ".##..##.\n"
+                ".##..##.\n"
+                "........\n");
+  ASSERT_TRUE(RestoreDC(t.Dc, saved));
+  EXPECT_EQ(GetClipBox(t.Dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, all);
+  EXPECT_EQ(GetClipRgn(t.Dc, CreateRectRgn(0, 0, 0, 0)), 0);
+}
+
+TEST(RasterClip, SelectClipRgnCopiesTheRegion) {
+  TTestDc t(6, 2);
+  const HRGN rgn = CreateRectRgn(0, 0, 2, 2);
+  EXPECT_EQ(SelectClipRgn(t.Dc, rgn), SIMPLEREGION);
+  SetRectRgn(rgn, 4, 0, 6, 2);  // changing the caller's region later changes nothing
+  const RECT all{0, 0, 6, 2};
+  FillRect(t.Dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(t.Picture(), "##....\n##....\n");
+  EXPECT_EQ(SelectClipRgn(t.Dc, HRGN()), SIMPLEREGION);
+  FillRect(t.Dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(t.Picture(), "######\n######\n");
+  DeleteObject(rgn);
+}
+
+TEST(RasterMapping, AnisotropicWindowAndViewport) {
+  TTestDc t(10, 10);
+  SetMapMode(t.Dc, MM_ANISOTROPIC);
+  SetWindowExtEx(t.Dc, 100, 100, nullptr);
+  SetViewportExtEx(t.Dc, 10, 10, nullptr);
+  SetViewportOrgEx(t.Dc, 2, 1, nullptr);
+  const RECT r{0, 0, 50, 30};
+  FillRect(t.Dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(t.InkBox(), (RECT{2, 1, 7, 4}));
+  POINT p[2] = {{0, 0}, {100, 100}};
+  LPtoDP(t.Dc, p, 2);
+  EXPECT_EQ(p[0], (POINT{2, 1}));
+  EXPECT_EQ(p[1], (POINT{12, 11}));
+  DPtoLP(t.Dc, p, 2);
+  EXPECT_EQ(p[1], (POINT{100, 100}));
+}
+
+TEST(RasterMapping, IsotropicKeepsUnitsSquare) {
+  TTestDc t(10, 10);
+  SetMapMode(t.Dc, MM_ISOTROPIC);
+  SetWindowExtEx(t.Dc, 100, 100, nullptr);
+  SetViewportExtEx(t.Dc, 10, 20, nullptr);
+  SIZE ext{};
+  GetViewportExtEx(t.Dc, &ext);
+  EXPECT_EQ(ext, (SIZE{10, 10}));
+}
+
+TEST(RasterMapping, LoMetricPointsUpwards) {
+  TTestDc t(10, 10);
+  SetMapMode(t.Dc, MM_LOMETRIC);
+  POINT p{100, -100};  // 10 mm right, 10 mm down
+  LPtoDP(t.Dc, &p, 1);
+  EXPECT_EQ(p, (POINT{38, 38}));  // 96 dpi: 10 mm = 37.8 pixels
+}
+
+TEST(RasterMapping, WorldTransformMovesAndScales) {
+  TTestDc t(10, 10);
+  const XFORM identity{};
+  EXPECT_FALSE(SetWorldTransform(t.Dc, &identity));  // needs GM_ADVANCED
+  ASSERT_EQ(SetGraphicsMode(t.Dc, GM_ADVANCED), GM_COMPATIBLE);
+  XFORM x{2, 0, 0, 2, 3, 1};
+  ASSERT_TRUE(SetWorldTransform(t.Dc, &x));
+  const RECT r{0, 0, 2, 2};
+  FillRect(t.Dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(t.InkBox(), (RECT{3, 1, 7, 5}));
+  XFORM shift{1, 0, 0, 1, 1, 0};
+  ASSERT_TRUE(ModifyWorldTransform(t.Dc, &shift, MWT_LEFTMULTIPLY));  // shift first, then scale
+  XFORM now{};
+  GetWorldTransform(t.Dc, &now);
+  EXPECT_FLOAT_EQ(now.eDx, 5);
+  EXPECT_EQ(SetGraphicsMode(t.Dc, GM_COMPATIBLE), 0);  // refused while the transform is not identity
+  ModifyWorldTransform(t.Dc, nullptr, MWT_IDENTITY);
+  EXPECT_EQ(SetGraphicsMode(t.Dc, GM_COMPATIBLE), GM_ADVANCED);
+}
+
+TEST(RasterBlt, RasterOperationsOnOnePixel) {
+  struct TCase {
+    DWORD rop;
+    COLORREF expected;
+  };
+  // Destination 0x0000FF00-ish: colours as 0x00BBGGRR.
+  const COLORREF src = RGB(0xF0, 0x0F, 0x33), dst = RGB(0x3C, 0xFF, 0x00), pat = RGB(0x11, 0x22, 0x44);
+  const TCase cases[] = {
+      {SRCCOPY, src},        {SRCAND, src & dst},       {SRCPAINT, src | dst},
+      {SRCINVERT, src ^ dst}, {DSTINVERT, ~dst & 0xFFFFFF}, {BLACKNESS, 0},
+      {WHITENESS, 0xFFFFFF}, {PATCOPY, pat},            {NOTSRCCOPY, ~src & 0xFFFFFF},
+  };
+  TTestDc source(1, 1);
+  SetPixel(source.Dc, 0, 0, src);
+  const HBRUSH brush = CreateSolidBrush(pat);
+  for (const TCase& c : cases) {
+    TTestDc t(1, 1);
+    SetPixel(t.Dc, 0, 0, dst);
+    SelectObject(t.Dc, brush);
+    ASSERT_TRUE(BitBlt(t.Dc, 0, 0, 1, 1, source.Dc, 0, 0, c.rop)) << std::hex << c.rop;
+    EXPECT_EQ(t.Px(0, 0), c.expected) << std::hex << c.rop;
+    SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  }
+  DeleteObject(brush);
+}
+
+TEST(RasterBlt, StretchBltDoublesAndMirrors) {
+  TTestDc source(2, 1);
+  SetPixel(source.Dc, 0, 0, kBlack);
+  TTestDc t(4, 2);
+  ASSERT_TRUE(StretchBlt(t.Dc, 0, 0, 4, 2, source.Dc, 0, 0, 2, 1, SRCCOPY));
+  EXPECT_EQ(t.Picture(), "##..\n##..\n");
+  ASSERT_TRUE(StretchBlt(t.Dc, 4, 0, -4, 2, source.Dc, 0, 0, 2, 1, SRCCOPY));
+  EXPECT_EQ(t.Picture(), "..##\n..##\n");
+}
+
+TEST(RasterBlt, StretchDIBitsReadsBottomUpRows) {
+  // A 2 x 2, 24-bit bottom-up DIB: the first stored row is the bottom one.
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 2;
+  bi.bmiHeader.biHeight = 2;
+  bi.bmiHeader.biBitCount = 24;
+  const BYTE bits[16] = {0, 0, 255, 0, 0, 0, 0, 0,  // bottom: red, black (+2 padding)
+                         255, 255, 255, 255, 255, 255, 0, 0};
+  TTestDc t(2, 2);
+  EXPECT_EQ(StretchDIBits(t.Dc, 0, 0, 2, 2, 0, 0, 2, 2, bits, &bi, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(t.Picture(), "..\nr#\n");
+}
+
+TEST(RasterBlt, AlphaBlendPremultipliedAndConstant) {
+  // Source pixel: premultiplied red at alpha 128 (B, G, R, A).
+  TTestDc source(1, 1);
+  const BYTE pixel[4] = {0, 0, 128, 128};
+  std::memcpy(source.Bits, pixel, 4);
+  TTestDc t(2, 1);
+  BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(AlphaBlend(t.Dc, 0, 0, 1, 1, source.Dc, 0, 0, 1, 1, perPixel));
+  // dst = src + dst * (1 - 128/255): red 128 + 127, green and blue 127.
+  EXPECT_EQ(t.Px(0, 0), RGB(255, 127, 127));
+
+  const BYTE blue[4] = {255, 0, 0, 0};
+  std::memcpy(source.Bits, blue, 4);
+  BLENDFUNCTION constant{AC_SRC_OVER, 0, 64, 0};
+  ASSERT_TRUE(AlphaBlend(t.Dc, 1, 0, 1, 1, source.Dc, 0, 0, 1, 1, constant));
+  // 64/255 of blue over white: blue 255, red and green 255 * (1 - 64/255) = 191.
+  EXPECT_EQ(t.Px(1, 0), RGB(191, 191, 255));
+
+  // A source rectangle outside the source bitmap fails.
+  EXPECT_FALSE(AlphaBlend(t.Dc, 0, 0, 1, 1, source.Dc, 0, 0, 2, 1, constant));
+}
+
+TEST(RasterFill, GradientRectangles) {
+  TTestDc t(256, 2);
+  TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {256, 1, 0xFF00, 0xFF00, 0xFF00, 0}};
+  GRADIENT_RECT r{0, 1};
+  ASSERT_TRUE(GradientFill(t.Dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H));
+  for (int x : {0, 64, 128, 255}) {
+    const BYTE level = GetRValue(t.Px(x, 0));
+    EXPECT_NEAR(level, x, 1) << x;
+  }
+  EXPECT_EQ(t.Px(10, 1), kWhite);  // the bottom edge stays out
+
+  TRIVERTEX w[2] = {{0, 1, 0xFF00, 0, 0, 0}, {256, 2, 0, 0, 0xFF00, 0}};
+  ASSERT_TRUE(GradientFill(t.Dc, w, 2, &r, 1, GRADIENT_FILL_RECT_V));
+  EXPECT_EQ(t.Px(30, 1), kRed);
+  // Mesh indexes past the vertices are refused.
+  GRADIENT_RECT bad{0, 2};
+  EXPECT_FALSE(GradientFill(t.Dc, w, 2, &bad, 1, GRADIENT_FILL_RECT_H));
+}
+
+TEST(RasterFill, HatchAndPatternBrushes) {
+  TTestDc t(8, 8);
+  const HBRUSH hatch = CreateHatchBrush(HS_HORIZONTAL, kBlack);
+  SetBkMode(t.Dc, TRANSPARENT);
+  const RECT all{0, 0, 8, 8};
+  FillRect(t.Dc, &all, hatch);
+  int black = 0;
+  for (int y = 0; y < 8; ++y) black += t.Px(0, y) == kBlack;
+  EXPECT_EQ(black, 1);  // one line per 8 rows, the rest left alone
+
+  // A 2 x 2 monochrome pattern draws its 0 bits in the text colour.
+  const BYTE rows[4] = {0x40, 0, 0x80, 0};  // row 0: 0 1, row 1: 1 0 (padded to words)
+  const HBITMAP mono = CreateBitmap(2, 2, 1, 1, rows);
+  const HBRUSH pattern = CreatePatternBrush(mono);
+  SetTextColor(t.Dc, kRed);
+  SetBkColor(t.Dc, kWhite);
+  FillRect(t.Dc, &all, pattern);
+  EXPECT_EQ(t.Px(0, 0), kRed);
+  EXPECT_EQ(t.Px(1, 0), kWhite);
+  EXPECT_EQ(t.Px(0, 1), kWhite);
+  EXPECT_EQ(t.Px(1, 1), kRed);
+  DeleteObject(pattern);
+  DeleteObject(mono);
+  DeleteObject(hatch);
+}
+
+TEST(RasterFill, PathsFillStrokeAndClip) {
+  TTestDc t(10, 10);
+  ASSERT_TRUE(BeginPath(t.Dc));
+  MoveToEx(t.Dc, 2, 2, nullptr);
+  LineTo(t.Dc, 8, 2);
+  LineTo(t.Dc, 8, 8);
+  LineTo(t.Dc, 2, 8);
+  CloseFigure(t.Dc);
+  ASSERT_TRUE(EndPath(t.Dc));
+  EXPECT_EQ(t.InkBox(), RECT{});  // nothing drawn inside the bracket
+  EXPECT_EQ(GetPath(t.Dc, nullptr, nullptr, 0), 4);
+  ASSERT_TRUE(SelectClipPath(t.Dc, RGN_COPY));
+  EXPECT_FALSE(FillPath(t.Dc));  // the path was used up
+  const RECT all{0, 0, 10, 10};
+  FillRect(t.Dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(t.InkBox(), (RECT{2, 2, 8, 8}));
+}
+
+TEST(RasterText, InkStaysInsideTheCell) {
+  TTestDc t(120, 40);
+  LOGFONTW lf;
+  lf.lfHeight = -20;
+  std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(t.Dc, font);
+  SetBkMode(t.Dc, TRANSPARENT);
+  const std::u16string text = U("Hgя");
+  SIZE size{};
+  GetTextExtentPoint32W(t.Dc, text.data(), 3, &size);
+  ASSERT_TRUE(TextOutW(t.Dc, 10, 5, text.data(), 3));
+  const RECT ink = t.InkBox();
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 10 + size.cx + 1);
+  EXPECT_GE(ink.top, 5);
+  EXPECT_LE(ink.bottom, 5 + size.cy);
+  EXPECT_GT(ink.right - ink.left, size.cx / 2);
+  EXPECT_GT(ink.bottom - ink.top, 10);
+
+  // Right/bottom alignment puts the same ink left of and above the point.
+  TTestDc r(120, 40);
+  SelectObject(r.Dc, font);
+  SetBkMode(r.Dc, TRANSPARENT);
+  SetTextAlign(r.Dc, TA_RIGHT | TA_BOTTOM);
+  TextOutW(r.Dc, 110, 35, text.data(), 3);
+  const RECT rink = r.InkBox();
+  EXPECT_LE(rink.right, 111);
+  EXPECT_LE(rink.bottom, 35);
+  EXPECT_EQ(rink.right - rink.left, ink.right - ink.left);
+  SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+  SelectObject(r.Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(RasterText, OpaqueRectangleAndClipping) {
+  TTestDc t(60, 30);
+  LOGFONTW lf;
+  lf.lfHeight = -20;
+  lf.lfUnderline = 1;
+  const std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(t.Dc, font);
+  SetBkColor(t.Dc, kRed);
+  const RECT box{0, 0, 20, 30};
+  ASSERT_TRUE(ExtTextOutW(t.Dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWWWW", 6, nullptr));
+  EXPECT_EQ(t.Px(0, 29), kRed);  // the opaque rectangle
+  EXPECT_EQ(t.InkBox().right, 20);  // nothing past the clip rectangle
+  // Underline: a dark row below the baseline inside the box.
+  bool underline = false;
+  for (int y = 18; y < 26; ++y) underline = underline || (t.Px(8, y) == kBlack && t.Px(15, y) == kBlack);
+  EXPECT_TRUE(underline);
+  SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(RasterText, EscapementTurnsTheText) {
+  TTestDc t(60, 120);
+  LOGFONTW lf;
+  lf.lfHeight = -20;
+  lf.lfEscapement = 900;  // upwards
+  const std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(t.Dc, font);
+  SetBkMode(t.Dc, TRANSPARENT);
+  SetTextAlign(t.Dc, TA_BASELINE);
+  TextOutW(t.Dc, 30, 110, u"WWWW", 4);
+  const RECT ink = t.InkBox();
+  EXPECT_GT(ink.bottom - ink.top, 3 * (ink.right - ink.left));  // tall, not wide
+  EXPECT_LE(ink.bottom, 111);
+  EXPECT_LE(ink.right, 31);
+  SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(RasterText, DrawTextWrapsAndCalculates) {
+  TTestDc t(200, 100);
+  LOGFONTW lf;
+  lf.lfHeight = -13;
+  const std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(t.Dc, font);
+  SIZE word{};
+  GetTextExtentPoint32W(t.Dc, u"alpha beta", 10, &word);
+  RECT calc{0, 0, word.cx + 2, 0};
+  const std::u16string text = u"alpha beta alpha beta";
+  const int h = DrawTextW(t.Dc, text.data(), -1, &calc, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_EQ(h, 2 * 15);  // two lines of tmHeight 15
+  EXPECT_EQ(calc.bottom, 30);
+  EXPECT_LE(calc.right, word.cx + 2);
+  EXPECT_EQ(t.InkBox(), RECT{});  // DT_CALCRECT draws nothing
+
+  RECT single{0, 0, 200, 100};
+  EXPECT_EQ(DrawTextW(t.Dc, u"x", 1, &single, DT_SINGLELINE | DT_VCENTER | DT_CENTER), (100 - 15) / 2 + 15);
+  const RECT ink = t.InkBox();
+  EXPECT_GT(ink.left, 90);
+  EXPECT_LT(ink.right, 110);
+  EXPECT_GT(ink.top, 40);
+  EXPECT_LT(ink.bottom, 60);
+  SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+}  // namespace
+}  // namespace tabrix
