@@ -1,5 +1,5 @@
 #pragma once
-// The PDF object model: every piece of a file is held as a tree of values
+// The PDF object model: everything a file holds is kept as a tree of values
 // (numbers, texts, names, arrays, dictionaries, streams) before it is written.
 //
 // Ownership: a container owns its direct children. An indirect object (one

@@ -194,6 +194,7 @@ TEST_F(PdfFiles, PageSizesAndLandscape) {
 TEST_F(PdfFiles, PdfA1AddsOutputIntentMetadataAndIdentifier) {
   TPdfDocument doc(false, 0, true);
   doc.Info()->SetAuthor(U("Quorvel"));
+  doc.Info()->SetTitle(U("Smith & Sons <draft>"));
   doc.AddPage();
   const std::string path = SaveChecked(doc, "pdfa.pdf");
   const std::string bytes = pdftest::ReadFile(path);
@@ -212,6 +213,7 @@ TEST_F(PdfFiles, PdfA1AddsOutputIntentMetadataAndIdentifier) {
   EXPECT_NE(meta.Output.find("<pdfaid:part>1</pdfaid:part>"), std::string::npos) << meta.Output;
   EXPECT_NE(meta.Output.find("<rdf:li xml:lang=\"x-default\">Quorvel</rdf:li>"), std::string::npos);
   EXPECT_NE(meta.Output.find("<xmp:CreateDate>2019-03-05T14:07:09Z</xmp:CreateDate>"), std::string::npos);
+  EXPECT_NE(meta.Output.find(">Smith &amp; Sons &lt;draft&gt;</rdf:li>"), std::string::npos) << meta.Output;
 }
 
 TEST(PdfDocument, OperationsOutOfSequence) {

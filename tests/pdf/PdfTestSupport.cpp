@@ -13,10 +13,7 @@
 
 namespace tabrix::pdftest {
 
-FixedClock::FixedClock() {
-  SetPdfClock([] { return PdfEncodeDateTime({2019, 3, 5, 14, 7, 9}); });
-}
-FixedClock::~FixedClock() { SetPdfClock(nullptr); }
+FixedClock::FixedClock() : FOverride(PdfEncodeDateTime({2019, 3, 5, 14, 7, 9})) {}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tabrix-pdf-XXXXXX").string();

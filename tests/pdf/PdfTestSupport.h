@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pdf/PdfDocument.h"
+#include "platform/vcl/Clock.h"
 
 namespace tabrix::pdftest {
 
@@ -12,7 +13,9 @@ namespace tabrix::pdftest {
 class FixedClock {
  public:
   FixedClock();
-  ~FixedClock();
+
+ private:
+  TClockOverride FOverride;
 };
 
 // A fresh folder under the system temporary folder, removed on destruction.
