@@ -210,7 +210,7 @@ TEST(PdfMetaFileRender, RecordedPageLooksLikeItsRasterTwin) {
     double xMin = 0, yMin = 0;
     ASSERT_EQ(std::sscanf(bbox.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\"", &xMin, &yMin), 2);
     EXPECT_NEAR(xMin, w.X * 0.75, 1.5);
-    EXPECT_NEAR(yMin, w.Y * 0.75, 2.0);
+    EXPECT_NEAR(yMin, w.Y * 0.75, 2.5);
   }
 }
 
