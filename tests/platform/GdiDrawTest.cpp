@@ -496,5 +496,108 @@ TEST(RasterText, DrawTextWrapsAndCalculates) {
   DeleteObject(font);
 }
 
+
+struct TShapeCase {
+  const char* name;
+  BOOL (*draw)(HDC);
+  RECT box;  // expected ink box: inside the shape's bounding rectangle
+};
+
+class RasterShapeBounds : public ::testing::TestWithParam<TShapeCase> {};
+
+TEST_P(RasterShapeBounds, InkFillsButStaysInTheBox) {
+  const TShapeCase& c = GetParam();
+  TTestDc t(40, 40);
+  ASSERT_TRUE(c.draw(t.Dc));
+  EXPECT_EQ(t.InkBox(), c.box) << t.Picture();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RasterShapeBounds,
+    ::testing::Values(
+        TShapeCase{"RoundRect", [](HDC dc) { return RoundRect(dc, 5, 6, 30, 26, 10, 10); }, {5, 6, 30, 26}},
+        // A pie of the right half: from the bottom point anticlockwise to the top point.
+        TShapeCase{"Pie", [](HDC dc) { return Pie(dc, 0, 0, 31, 31, 15, 40, 15, -10); }, {15, 0, 31, 31}},
+        TShapeCase{"Chord", [](HDC dc) { return Chord(dc, 0, 0, 31, 31, 15, 40, 15, -10); }, {15, 0, 31, 31}},
+        TShapeCase{"Arc", [](HDC dc) { return Arc(dc, 0, 0, 31, 31, 40, 15, -10, 15); }, {0, 0, 31, 16}},
+        TShapeCase{"PolyBezier",
+                   [](HDC dc) {
+                     const POINT p[] = {{2, 2}, {2, 30}, {30, 30}, {30, 2}};
+                     return PolyBezier(dc, p, 4);
+                   },
+                   {2, 2, 31, 24}},
+        TShapeCase{"PolyPolyline",
+                   [](HDC dc) {
+                     const POINT p[] = {{1, 1}, {10, 1}, {20, 5}, {20, 15}};
+                     const DWORD counts[] = {2, 2};
+                     return PolyPolyline(dc, p, counts, 2);
+                   },
+                   {1, 1, 21, 15}},
+        TShapeCase{"FarAwayLine",
+                   [](HDC dc) {
+                     MoveToEx(dc, -2000000000, 10, nullptr);
+                     return LineTo(dc, 2000000000, 10);
+                   },
+                   {0, 10, 40, 11}},
+        TShapeCase{"FarAwayPolygon",
+                   [](HDC dc) {
+                     const POINT p[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 20}};
+                     SelectObject(dc, GetStockObject(BLACK_BRUSH));
+                     return Polygon(dc, p, 3);  // the visible tip of a huge triangle
+                   },
+                   {0, 0, 21, 21}}),
+    [](const ::testing::TestParamInfo<TShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(RasterRegions, FillFrameAndInvert) {
+  TTestDc t(10, 6);
+  const HRGN rgn = CreateRectRgn(1, 1, 9, 5);
+  const HBRUSH red = CreateSolidBrush(kRed);
+  ASSERT_TRUE(FillRgn(t.Dc, rgn, red));
+  ASSERT_TRUE(FrameRgn(t.Dc, rgn, HBRUSH(GetStockObject(BLACK_BRUSH)), 1, 1));
+  ExpectPicture(t,
+                "..........\n"
+                ".########.\n"
+                ".#rrrrrr#.\n"
+                ".#rrrrrr#.\n"
+                ".########.\n"
+                "..........\n");
+  const HRGN inner = CreateRectRgn(2, 2, 8, 4);
+  ASSERT_TRUE(InvertRgn(t.Dc, inner));
+  EXPECT_EQ(t.Px(3, 2), RGB(0, 255, 255));
+  SelectObject(t.Dc, red);
+  ASSERT_TRUE(PaintRgn(t.Dc, inner));
+  EXPECT_EQ(t.Px(3, 2), kRed);
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  for (HGDIOBJ h : {HGDIOBJ(rgn), HGDIOBJ(inner), HGDIOBJ(red)}) DeleteObject(h);
+}
+
+TEST(RasterBlt, TransparentBltSkipsTheKeyColour) {
+  TTestDc source(2, 1);
+  SetPixel(source.Dc, 0, 0, kRed);
+  SetPixel(source.Dc, 1, 0, RGB(0, 255, 0));
+  TTestDc t(2, 1);
+  ASSERT_TRUE(TransparentBlt(t.Dc, 0, 0, 2, 1, source.Dc, 0, 0, 2, 1, RGB(0, 255, 0)));
+  EXPECT_EQ(t.Px(0, 0), kRed);
+  EXPECT_EQ(t.Px(1, 0), kWhite);
+}
+
+TEST(RasterBlt, SetDIBitsToDeviceWithAPartialBlock) {
+  // A 1 x 4 bottom-up 8-bit DIB: scan lines 1 and 2 are given (bottom = scan 0).
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = BITMAPINFOHEADER{};
+  bi->bmiHeader.biWidth = 1;
+  bi->bmiHeader.biHeight = 4;
+  bi->bmiHeader.biBitCount = 8;
+  bi->bmiHeader.biClrUsed = 2;
+  DibColorTable(bi)[0] = RGBQUAD{0, 0, 0, 0};
+  DibColorTable(bi)[1] = RGBQUAD{0, 0, 255, 0};
+  const BYTE rows[8] = {1, 0, 0, 0, 0, 0, 0, 0};  // scan 1 red, scan 2 black
+  TTestDc t(1, 4);
+  EXPECT_EQ(SetDIBitsToDevice(t.Dc, 0, 0, 1, 4, 0, 0, 1, 2, rows, bi, DIB_RGB_COLORS), 2);
+  // Scan 1 is the second row from the bottom (y 2), scan 2 the third (y 1).
+  EXPECT_EQ(t.Picture(), ".\n#\nr\n.\n");
+}
+
 }  // namespace
 }  // namespace tabrix

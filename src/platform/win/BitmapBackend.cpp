@@ -78,7 +78,7 @@ void StrokeDevicePath(TDeviceContext& dc, TRasterTarget& target, const TGdiPath&
 void FillDevicePath(TDeviceContext& dc, TRasterTarget& target, const TGdiPath& path) {
   const TBrushPaint paint(dc, dc.State().Brush.get());
   if (paint.IsNull()) return;
-  target.FillRegion(RegionFromPath(path, dc.State().PolyFillMode), paint, dc.State().Rop2);
+  target.FillRegion(RegionFromPath(path, dc.State().PolyFillMode, target.Clip().Box()), paint, dc.State().Rop2);
 }
 
 // A region given in logical units, in device pixels.
@@ -470,7 +470,7 @@ class TBitmapBackend final : public TDcBackend {
       path.CloseFigure();
       const double det = (py[1] - py[2]) * (px[0] - px[2]) + (px[2] - px[1]) * (py[0] - py[2]);
       if (det == 0) continue;
-      const TRegion area = TRegion::Combine(RegionFromPath(path, ALTERNATE), t.Clip(), RGN_AND);
+      const TRegion area = TRegion::Combine(RegionFromPath(path, ALTERNATE, t.Clip().Box()), t.Clip(), RGN_AND);
       for (const RECT& vr : area.Rects()) {
         for (LONG yy = vr.top; yy < vr.bottom; ++yy) {
           for (LONG xx = vr.left; xx < vr.right; ++xx) {

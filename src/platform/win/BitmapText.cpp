@@ -22,14 +22,14 @@ struct TVec {
 };
 
 // A parallelogram from `origin` spanning `along` and `across`, as a region.
-TRegion Band(TVec origin, TVec along, TVec across) {
+TRegion Band(TVec origin, TVec along, TVec across, const RECT& limit) {
   TGdiPath p;
   p.MoveTo(origin.x, origin.y);
   p.LineTo(origin.x + along.x, origin.y + along.y);
   p.LineTo(origin.x + along.x + across.x, origin.y + along.y + across.y);
   p.LineTo(origin.x + across.x, origin.y + across.y);
   p.CloseFigure();
-  return RegionFromPath(p, ALTERNATE);
+  return RegionFromPath(p, ALTERNATE, limit);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec origin = at(startAlong, baseDown - ascentL);
     const TVec end = at(startAlong + total, baseDown - ascentL);
     const TVec below = at(startAlong, baseDown + descentL);
-    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y}, TVec{below.x - origin.x, below.y - origin.y}),
+    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y}, TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
                       TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
   }
 
@@ -147,7 +147,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec a = at(startAlong, baseDown + offsetDown);
     const TVec b = at(startAlong + total, baseDown + offsetDown);
     const TVec c = at(startAlong, baseDown + offsetDown + thickness);
-    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}), TBrushPaint::Solid(color),
+    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()), TBrushPaint::Solid(color),
                       R2_COPYPEN);
   };
   if (file && (font.LogFont().lfUnderline || font.LogFont().lfStrikeOut)) {

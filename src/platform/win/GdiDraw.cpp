@@ -425,7 +425,7 @@ HRGN PathToRegion(HDC dc) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !ctx->State().HasPath) return HRGN();
   auto r = std::make_shared<TGdiRegion>();
-  r->Region = RegionFromPath(ctx->State().Path, ctx->State().PolyFillMode);
+  r->Region = RegionFromPath(ctx->State().Path, ctx->State().PolyFillMode, ctx->DeviceBounds());
   TDcState& s = ctx->MutableState();
   s.Path.Clear();
   s.HasPath = false;

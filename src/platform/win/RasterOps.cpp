@@ -1,6 +1,7 @@
 #include "platform/win/RasterOps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/win/DeviceContext.h"
@@ -212,12 +213,47 @@ void TRasterTarget::CosmeticLine(LONG x0, LONG y0, LONG x1, LONG y1, COLORREF co
       (penStyle & PS_STYLE_MASK) == PS_USERSTYLE ? userStyle : DashPattern(penStyle);
   unsigned period = 0;
   for (DWORD d : pattern) period += d;
-  // Lines far outside the bitmap are cut to a sane length first.
-  const long long dxl = static_cast<long long>(x1) - x0, dyl = static_cast<long long>(y1) - y0;
-  long long steps = std::max(std::llabs(dxl), std::llabs(dyl));
-  if (steps > (1LL << 24)) steps = 1LL << 24;
+  // A line reaching far outside the bitmap starts and ends at the border of
+  // a box just around it, so that its cost follows what can be seen; the dash
+  // pattern keeps its phase over the part cut off at the start.
+  long long sx0 = x0, sy0 = y0, sx1 = x1, sy1 = y1;
+  const double margin = 2;
+  const double bx0 = -margin, by0 = -margin, bx1 = FBitmap->Width() + margin, by1 = FBitmap->Height() + margin;
+  auto outside = [&](double x, double y) { return x < bx0 || y < by0 || x > bx1 || y > by1; };
+  if (outside(x0, y0) || outside(x1, y1)) {
+    // Liang-Barsky on the box.
+    const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - bx0, bx1 - x0, y0 - by0, by1 - y0};
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0) {
+        if (q[k] < 0) return;
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+    }
+    if (t0 > t1) return;
+    const long long full = std::max(std::llabs(static_cast<long long>(x1) - x0), std::llabs(static_cast<long long>(y1) - y0));
+    dashPhase += static_cast<unsigned>(static_cast<long long>(t0 * static_cast<double>(full)));
+    sx0 = std::llround(x0 + t0 * dx), sy0 = std::llround(y0 + t0 * dy);
+    // Past the box the last pixel needs no leaving out: draw to the cut point.
+    const bool cutEnd = t1 < 1;
+    sx1 = std::llround(x0 + t1 * dx), sy1 = std::llround(y0 + t1 * dy);
+    if (cutEnd) {
+      sx1 += dx > 0 ? 1 : dx < 0 ? -1 : 0;
+      sy1 += dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    }
+  }
+  const long long dxl = sx1 - sx0, dyl = sy1 - sy0;
+  const long long steps = std::max(std::llabs(dxl), std::llabs(dyl));
   // Bresenham; the last pixel is left out, as GDI does for every line.
-  long long x = x0, y = y0;
+  long long x = sx0, y = sy0;
   const long long ax = std::llabs(dxl), ay = std::llabs(dyl);
   const int sx = dxl < 0 ? -1 : 1, sy = dyl < 0 ? -1 : 1;
   long long err = ax - ay;
