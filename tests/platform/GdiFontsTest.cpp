@@ -286,6 +286,28 @@ TEST(FontData, GlyphIndicesMarkMissingCharacters) {
   EXPECT_EQ(glyphs[1], 0);
 }
 
+TEST(FontData, AnsiCodesFollowTheFontCharset) {
+  // 0xC0 is Cyrillic A in code page 1251 and A grave in 1252.
+  TFontDc f(u"Arial", -1000);
+  LOGFONTW lf{};
+  GetObjectW(f.Font, sizeof lf, &lf);
+  lf.lfCharSet = RUSSIAN_CHARSET;
+  const HFONT russian = CreateFontIndirectW(&lf);
+  SelectObject(f.Dc, russian);
+  INT fromAnsi = 0, wide = 0;
+  ASSERT_TRUE(GetCharWidth32A(f.Dc, 0xC0, 0xC0, &fromAnsi));
+  ASSERT_TRUE(GetCharWidth32W(f.Dc, 0x0410, 0x0410, &wide));
+  EXPECT_EQ(fromAnsi, wide);
+  ABC abc[224];
+  ASSERT_TRUE(GetCharABCWidthsA(f.Dc, 32, 255, abc));
+  EXPECT_EQ(abc[0].abcA + static_cast<int>(abc[0].abcB) + abc[0].abcC, 278);  // space: 569/2048 of 1000
+  EXPECT_FALSE(GetCharWidth32A(f.Dc, 32, 256, &wide));
+  // A single font file has no collection header.
+  EXPECT_EQ(GetFontData(f.Dc, MakeFontTableTag("ttcf"), 0, nullptr, 0), GDI_ERROR);
+  SelectObject(f.Dc, f.Font);
+  DeleteObject(russian);
+}
+
 TEST(FontData, AbcWidthsAddUpToTheAdvance) {
   TFontDc f(u"Arial", -20);
   ABC abc[3];
