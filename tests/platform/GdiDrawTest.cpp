@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -597,6 +598,62 @@ TEST(RasterBlt, SetDIBitsToDeviceWithAPartialBlock) {
   EXPECT_EQ(SetDIBitsToDevice(t.Dc, 0, 0, 1, 4, 0, 0, 1, 2, rows, bi, DIB_RGB_COLORS), 2);
   // Scan 1 is the second row from the bottom (y 2), scan 2 the third (y 1).
   EXPECT_EQ(t.Picture(), ".\n#\nr\n.\n");
+}
+
+
+// Coordinates from damaged metafiles reach these calls unchanged: extreme
+// values must neither overflow (the sanitizer build checks) nor hang.
+TEST(RasterExtremes, ExtremeCoordinatesAreHandled) {
+  constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+  TTestDc t(8, 8);
+  const RECT huge{kMin, kMin, kMax, kMax};
+  EXPECT_EQ(FillRect(t.Dc, &huge, HBRUSH(GetStockObject(BLACK_BRUSH))), 1);
+  EXPECT_EQ(t.InkBox(), (RECT{0, 0, 8, 8}));
+  EXPECT_TRUE(InvertRect(t.Dc, &huge));
+  EXPECT_EQ(t.InkBox(), RECT{});
+
+  const HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, 0);
+  SelectObject(t.Dc, hatch);
+  SetBrushOrgEx(t.Dc, kMax, kMin, nullptr);
+  EXPECT_TRUE(Rectangle(t.Dc, kMin, kMin, kMax, kMax));
+  EXPECT_TRUE(Ellipse(t.Dc, kMin, kMin, kMax, kMax));
+  EXPECT_TRUE(RoundRect(t.Dc, kMin, kMin, kMax, kMax, kMax, kMax));
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(hatch);
+
+  const HRGN rgn = CreateRectRgn(0, 0, 4, 4);
+  EXPECT_EQ(OffsetRgn(rgn, kMax, kMax), NULLREGION);  // pushed past the end of the plane
+  SelectClipRgn(t.Dc, rgn);
+  EXPECT_EQ(OffsetClipRgn(t.Dc, kMin, kMax), NULLREGION);
+  SelectClipRgn(t.Dc, HRGN());
+  DeleteObject(rgn);
+
+  SetWindowOrgEx(t.Dc, kMin, kMax, nullptr);
+  EXPECT_TRUE(OffsetWindowOrgEx(t.Dc, -5, 5, nullptr));
+  POINT org{};
+  GetWindowOrgEx(t.Dc, &org);
+  EXPECT_EQ(org, (POINT{kMin, kMax}));
+  SetWindowOrgEx(t.Dc, 0, 0, nullptr);
+
+  SetTextCharacterExtra(t.Dc, kMax);
+  SIZE size{};
+  EXPECT_TRUE(GetTextExtentPoint32W(t.Dc, u"abc", 3, &size));
+  EXPECT_EQ(size.cx, kMax);
+  EXPECT_TRUE(TextOutW(t.Dc, kMax, kMin, u"abc", 3));
+  SetTextCharacterExtra(t.Dc, 0);
+
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 1;
+  bi.bmiHeader.biHeight = 1;
+  bi.bmiHeader.biBitCount = 32;
+  const BYTE px[4] = {0, 0, 0, 0};
+  EXPECT_EQ(SetDIBitsToDevice(t.Dc, kMax, kMax, 4, 4, kMax, kMax, 0, 1, px, &bi, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(StretchDIBits(t.Dc, kMin, kMin, kMax, kMax, kMax, kMin, kMax, kMax, px, &bi, DIB_RGB_COLORS, SRCCOPY), kMax);
+
+  RECT r{kMax, kMax, kMax, kMax};
+  EXPECT_TRUE(OffsetRect(&r, 1, 1));  // wraps as the platform's does
+  EXPECT_EQ(r.left, kMin);
+  EXPECT_TRUE(InflateRect(&r, kMin, kMin));
 }
 
 }  // namespace

@@ -86,11 +86,15 @@ TRegion DeviceRegion(const TDeviceContext& dc, const TRegion& logical) {
   return logical.Transformed(dc.DeviceTransform());
 }
 
-// Device rectangle [l, r) x [t, b) of a logical rectangle.
+// Device rectangle [l, r) x [t, b) of a logical rectangle, kept within a
+// range where the edge arithmetic of the shapes cannot overflow.
 RECT DeviceRect(const TDeviceContext& dc, double l, double t, double r, double b) {
+  constexpr LONG kFar = 1 << 30;
   const POINT a = Device(dc, l, t);
   const POINT c = Device(dc, r, b);
-  return NormalizedRect(RECT{a.x, a.y, c.x, c.y});
+  const RECT n = NormalizedRect(RECT{a.x, a.y, c.x, c.y});
+  return RECT{std::clamp(n.left, -kFar, kFar), std::clamp(n.top, -kFar, kFar), std::clamp(n.right, -kFar, kFar),
+              std::clamp(n.bottom, -kFar, kFar)};
 }
 
 class TBitmapBackend final : public TDcBackend {
@@ -409,9 +413,13 @@ class TBitmapBackend final : public TDcBackend {
       if (rel < 0 || rel >= static_cast<long long>(lines)) continue;
       const LONG row = bottomUp ? static_cast<LONG>(lines - 1 - rel) : static_cast<LONG>(rel);
       for (LONG i = 0; i < w; ++i) {
-        const LONG px = origin.x + i, py = origin.y + j;
+        const long long lx = static_cast<long long>(origin.x) + i, ly = static_cast<long long>(origin.y) + j;
+        if (lx > INT32_MAX || ly > INT32_MAX) continue;
+        const LONG px = static_cast<LONG>(lx), py = static_cast<LONG>(ly);
         if (!t.Visible(px, py)) continue;
-        t.Bitmap().SetPixelColor(px, py, view.Pixel(xSrc + i, row));
+        const long long sx = static_cast<long long>(xSrc) + i;
+        if (sx < 0 || sx >= view.Width()) continue;
+        t.Bitmap().SetPixelColor(px, py, view.Pixel(static_cast<LONG>(sx), row));
       }
     }
     return static_cast<int>(lines);

@@ -498,8 +498,8 @@ BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old) {
   TABRIX_DC_OR(ctx, FALSE);
   TDcState& s = ctx->MutableState();
   if (old) *old = s.WindowOrg;
-  s.WindowOrg.x += dx;
-  s.WindowOrg.y += dy;
+  s.WindowOrg.x = SatAdd(s.WindowOrg.x, dx);
+  s.WindowOrg.y = SatAdd(s.WindowOrg.y, dy);
   ctx->Backend().OffsetWindowOrgEx(*ctx, dx, dy);
   return TRUE;
 }
@@ -508,8 +508,8 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
   TABRIX_DC_OR(ctx, FALSE);
   TDcState& s = ctx->MutableState();
   if (old) *old = s.ViewportOrg;
-  s.ViewportOrg.x += dx;
-  s.ViewportOrg.y += dy;
+  s.ViewportOrg.x = SatAdd(s.ViewportOrg.x, dx);
+  s.ViewportOrg.y = SatAdd(s.ViewportOrg.y, dy);
   ctx->Backend().OffsetViewportOrgEx(*ctx, dx, dy);
   return TRUE;
 }

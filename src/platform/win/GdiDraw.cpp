@@ -79,6 +79,17 @@ void PathBezierTo(TDeviceContext& dc, const POINT* p) {
 
 bool InPath(const TDeviceContext& dc) { return dc.State().InPath; }
 
+// b - a clamped to the 32-bit range.
+int Span(LONG a, LONG b) { return SatAdd(b, -static_cast<std::int64_t>(a)); }
+
+// A rectangle brought into +-2^30, where its width and height are exact
+// integers (no device reaches that far).
+RECT Tame(const RECT& r) {
+  constexpr LONG kFar = 1 << 30;
+  return RECT{std::clamp(r.left, -kFar, kFar), std::clamp(r.top, -kFar, kFar), std::clamp(r.right, -kFar, kFar),
+              std::clamp(r.bottom, -kFar, kFar)};
+}
+
 // Polygon and polyline point counts are bounded so that a damaged caller
 // (a metafile record) cannot make the path grow without limit.
 constexpr std::size_t kMaxPoints = std::size_t{1} << 24;
@@ -308,8 +319,9 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !rect || !FindGdiObjectAs<TGdiBrush>(brush)) return 0;
+  const RECT r = Tame(*rect);
   const HGDIOBJ old = SelectObject(dc, brush);
-  PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY);
+  PatBlt(dc, r.left, r.top, Span(r.left, r.right), Span(r.top, r.bottom), PATCOPY);
   SelectObject(dc, old);
   return 1;
 }
@@ -317,21 +329,22 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !rect || !FindGdiObjectAs<TGdiBrush>(brush)) return 0;
-  const RECT r = NormalizedRect(*rect);
+  const RECT r = NormalizedRect(Tame(*rect));
   if (IsRectEmptyStrict(r)) return 1;
-  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int w = Span(r.left, r.right), h = Span(r.top, r.bottom);
   const HGDIOBJ old = SelectObject(dc, brush);
   PatBlt(dc, r.left, r.top, w, 1, PATCOPY);
-  PatBlt(dc, r.left, r.bottom - 1, w, 1, PATCOPY);
+  PatBlt(dc, r.left, SatAdd(r.bottom, -1), w, 1, PATCOPY);
   PatBlt(dc, r.left, r.top, 1, h, PATCOPY);
-  PatBlt(dc, r.right - 1, r.top, 1, h, PATCOPY);
+  PatBlt(dc, SatAdd(r.right, -1), r.top, 1, h, PATCOPY);
   SelectObject(dc, old);
   return 1;
 }
 
 BOOL InvertRect(HDC dc, const RECT* rect) {
   if (!rect) return FALSE;
-  return PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
+  const RECT r = Tame(*rect);
+  return PatBlt(dc, r.left, r.top, Span(r.left, r.right), Span(r.top, r.bottom), DSTINVERT);
 }
 
 // ---------------------------------------------------------------------------
@@ -611,19 +624,19 @@ BOOL IsRectEmpty(const RECT* rect) { return !rect || rect->left >= rect->right |
 
 BOOL OffsetRect(RECT* rect, int dx, int dy) {
   if (!rect) return FALSE;
-  rect->left += dx;
-  rect->right += dx;
-  rect->top += dy;
-  rect->bottom += dy;
+  rect->left = WrapAdd(rect->left, dx);
+  rect->right = WrapAdd(rect->right, dx);
+  rect->top = WrapAdd(rect->top, dy);
+  rect->bottom = WrapAdd(rect->bottom, dy);
   return TRUE;
 }
 
 BOOL InflateRect(RECT* rect, int dx, int dy) {
   if (!rect) return FALSE;
-  rect->left -= dx;
-  rect->right += dx;
-  rect->top -= dy;
-  rect->bottom += dy;
+  rect->left = static_cast<LONG>(static_cast<std::uint32_t>(rect->left) - static_cast<std::uint32_t>(dx));
+  rect->right = WrapAdd(rect->right, dx);
+  rect->top = static_cast<LONG>(static_cast<std::uint32_t>(rect->top) - static_cast<std::uint32_t>(dy));
+  rect->bottom = WrapAdd(rect->bottom, dy);
   return TRUE;
 }
 

@@ -47,7 +47,7 @@ std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, st
   for (std::size_t i = 0; i < count; ++i) {
     sum += device[i];
     const int pos = ToLogicalX(dc, static_cast<double>(sum));
-    int adv = pos - prev;
+    long long adv = static_cast<long long>(pos) - prev;
     prev = pos;
     if (device[i] != 0 || s.CharExtra == 0) adv += s.CharExtra;
     if (!glyphIndexes && breaksLeft > 0 && text[i] == breakChar) {
@@ -57,7 +57,7 @@ std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, st
       extraLeft -= share;
       --breaksLeft;
     }
-    out[i] = adv;
+    out[i] = ClampToInt32(static_cast<double>(adv));
   }
   return out;
 }

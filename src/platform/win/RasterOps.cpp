@@ -37,8 +37,8 @@ const std::vector<DWORD>& DashPattern(DWORD style) {
 }
 
 // The 8 x 8 hatch patterns: true where the hatch line is.
-bool HatchBit(int hatch, LONG x, LONG y) {
-  const LONG px = x & 7, py = y & 7;
+bool HatchBit(int hatch, long long x, long long y) {
+  const long long px = x & 7, py = y & 7;
   switch (hatch) {
     case HS_HORIZONTAL:
       return py == 7;
@@ -138,7 +138,7 @@ bool TBrushPaint::ColorAt(LONG x, LONG y, COLORREF& color) const {
       color = FColor;
       return true;
     case BS_HATCHED:
-      if (HatchBit(FHatch, x - FOrigin.x, y - FOrigin.y)) {
+      if (HatchBit(FHatch, static_cast<long long>(x) - FOrigin.x, static_cast<long long>(y) - FOrigin.y)) {
         color = FColor;
         return true;
       }
@@ -147,14 +147,14 @@ bool TBrushPaint::ColorAt(LONG x, LONG y, COLORREF& color) const {
       return true;
     default: {
       const LONG w = FPattern.Width(), h = FPattern.Height();
-      LONG px = (x - FOrigin.x) % w, py = (y - FOrigin.y) % h;
+      long long px = (static_cast<long long>(x) - FOrigin.x) % w, py = (static_cast<long long>(y) - FOrigin.y) % h;
       if (px < 0) px += w;
       if (py < 0) py += h;
       if (FMono) {
         // Monochrome patterns: 0 bits in the text colour, 1 bits in the background.
-        color = FPattern.PixelIndex(px, py) ? FBkColor : FTextColor;
+        color = FPattern.PixelIndex(static_cast<LONG>(px), static_cast<LONG>(py)) ? FBkColor : FTextColor;
       } else {
-        color = FPattern.Pixel(px, py);
+        color = FPattern.Pixel(static_cast<LONG>(px), static_cast<LONG>(py));
       }
       return true;
     }
