@@ -390,6 +390,31 @@ TEST(RasterFill, PathsFillStrokeAndClip) {
   EXPECT_EQ(t.InkBox(), (RECT{2, 2, 8, 8}));
 }
 
+TEST(RasterFill, WidenedPathCoversThePenArea) {
+  TTestDc t(20, 10);
+  const HPEN wide = CreatePen(PS_SOLID, 4, kBlack);
+  SelectObject(t.Dc, wide);
+  SelectObject(t.Dc, GetStockObject(BLACK_BRUSH));
+  SetPolyFillMode(t.Dc, WINDING);
+  EXPECT_FALSE(WidenPath(t.Dc));  // no path yet
+  BeginPath(t.Dc);
+  MoveToEx(t.Dc, 3, 5, nullptr);
+  LineTo(t.Dc, 10, 5);
+  LineTo(t.Dc, 16, 5);
+  EndPath(t.Dc);
+  ASSERT_TRUE(WidenPath(t.Dc));
+  ASSERT_TRUE(FillPath(t.Dc));
+  const RECT ink = t.InkBox();
+  EXPECT_EQ(ink.left, 1);
+  EXPECT_EQ(ink.right, 18);
+  EXPECT_EQ(ink.top, 3);
+  EXPECT_EQ(ink.bottom, 7);
+  for (int x = 3; x < 16; ++x) EXPECT_EQ(t.Px(x, 5), kBlack) << x;  // no hole at the joint
+  SelectObject(t.Dc, GetStockObject(BLACK_PEN));
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(wide);
+}
+
 TEST(RasterText, InkStaysInsideTheCell) {
   TTestDc t(120, 40);
   LOGFONTW lf;

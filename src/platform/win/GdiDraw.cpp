@@ -3,6 +3,9 @@
 // open, hands the call to the back end and moves the current position.
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 #include <cstring>
 
 #include "platform/vcl/ByteCursor.h"
@@ -398,9 +401,75 @@ BOOL FlattenPath(HDC dc) {
   return TRUE;
 }
 
+namespace {
+
+// Adds a closed polygon to `out`, always turning the same way, so that the
+// union of many of them fills completely under WINDING.
+void AddPositive(TGdiPath& out, const std::vector<std::pair<double, double>>& pts) {
+  double area = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const auto& a = pts[i];
+    const auto& b = pts[(i + 1) % pts.size()];
+    area += a.first * b.second - b.first * a.second;
+  }
+  const bool reverse = area < 0;
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    const auto& p = pts[reverse ? pts.size() - 1 - k : k];
+    if (k == 0) {
+      out.MoveTo(p.first, p.second);
+    } else {
+      out.LineTo(p.first, p.second);
+    }
+  }
+  out.CloseFigure();
+}
+
+// The area a pen of `width` device pixels covers along `path`: one band per
+// segment and one octagon per joint, all turning the same way.
+TGdiPath Widened(const TGdiPath& path, double width) {
+  const double r = std::max(width, 1.0) / 2;
+  TGdiPath out;
+  const TGdiPath flat = path.Flattened();
+  const auto& pts = flat.Points();
+  std::size_t start = 0;
+  auto joint = [&](double x, double y) {
+    std::vector<std::pair<double, double>> oct;
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * 3.14159265358979323846 / 4;
+      oct.emplace_back(x + r * std::cos(a), y + r * std::sin(a));
+    }
+    AddPositive(out, oct);
+  };
+  auto band = [&](const TPathPoint& a, const TPathPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0) return;
+    const double nx = -dy / len * r, ny = dx / len * r;
+    AddPositive(out, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+  };
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    if ((pts[i].type & ~PT_CLOSEFIGURE) == PT_MOVETO) {
+      start = i;
+      joint(pts[i].x, pts[i].y);
+      continue;
+    }
+    band(pts[i - 1], pts[i]);
+    joint(pts[i].x, pts[i].y);
+    if (pts[i].type & PT_CLOSEFIGURE) band(pts[i], pts[start]);
+  }
+  return out;
+}
+
+}  // namespace
+
 BOOL WidenPath(HDC dc) {
-  // Widening needs a stroker; paths are only ever filled or stroked whole here.
-  return FALSE;
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx || !ctx->State().HasPath) return FALSE;
+  const TGdiPen* pen = ctx->State().Pen.get();
+  const double width = pen && pen->Width > 1 ? ctx->LogicalToDeviceLengthX(pen->Width) : 1.0;
+  // The outline is a union of overlapping pieces: fill it with WINDING.
+  ctx->MutableState().Path = Widened(ctx->State().Path, width);
+  ctx->Backend().WidenPath(*ctx);
+  return TRUE;
 }
 
 namespace {
