@@ -111,6 +111,20 @@ INSTANTIATE_TEST_SUITE_P(Liberation, FontMetrics,
                                            TMetricsCase{u"Liberation Mono", -20, 17, 6, 3, 12},
                                            TMetricsCase{u"Liberation Sans", 16, 13, 3, 2, 8}));
 
+TEST(FontMetrics, BoldPicksTheBoldFace) {
+  // Liberation Sans Bold: я 1195 units (regular 1109): 16 and 15 pixels at 27.
+  TFontDc bold(u"Arial", -27, FW_BOLD);
+  TFontDc regular(u"Arial", -27, FW_NORMAL);
+  INT b = 0, r = 0;
+  GetCharWidth32W(bold.Dc, u'я', u'я', &b);
+  GetCharWidth32W(regular.Dc, u'я', u'я', &r);
+  EXPECT_EQ(b, 16);
+  EXPECT_EQ(r, 15);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(bold.Dc, &tm);
+  EXPECT_EQ(tm.tmWeight, FW_BOLD);
+}
+
 TEST(FontMetrics, MonoIsFixedPitchAndSansIsNot) {
   TFontDc mono(u"Courier New", -13);
   TFontDc sans(u"Arial", -13);
