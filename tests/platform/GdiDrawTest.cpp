@@ -681,5 +681,54 @@ TEST(RasterExtremes, ExtremeCoordinatesAreHandled) {
   EXPECT_TRUE(InflateRect(&r, kMin, kMin));
 }
 
+struct TDrawTextCase {
+  const char16_t* text;
+  UINT format;
+  const char16_t* sameWidthAs;  // measured plainly
+  int boxWidth;
+};
+
+class DrawTextFormats : public ::testing::TestWithParam<TDrawTextCase> {};
+
+TEST_P(DrawTextFormats, CalcRectWidth) {
+  const TDrawTextCase& c = GetParam();
+  TTestDc t(10, 10);
+  LOGFONTW lf;
+  lf.lfHeight = -13;
+  const std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(t.Dc, font);
+  RECT r{0, 0, c.boxWidth, 0};
+  EXPECT_EQ(DrawTextW(t.Dc, c.text, -1, &r, c.format | DT_CALCRECT), 15);
+  SIZE expected{};
+  const std::u16string same = c.sameWidthAs;
+  GetTextExtentPoint32W(t.Dc, same.data(), static_cast<int>(same.size()), &expected);
+  EXPECT_EQ(r.right, expected.cx);
+  SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DrawTextFormats,
+    ::testing::Values(TDrawTextCase{u"&File", DT_SINGLELINE, u"File", 200},
+                      TDrawTextCase{u"&&File", DT_SINGLELINE, u"&File", 200},
+                      TDrawTextCase{u"&File", DT_SINGLELINE | DT_NOPREFIX, u"&File", 200},
+                      // A tab goes to the next stop of 8 average characters (8 x 8 pixels).
+                      TDrawTextCase{u"a\tb", DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX, u"                b", 200},
+                      TDrawTextCase{u"Long text that is cut", DT_SINGLELINE | DT_END_ELLIPSIS, u"Long...", 40}));
+
+TEST(RasterText, DrawTextRightAndBottom) {
+  TTestDc t(100, 40);
+  SetBkMode(t.Dc, TRANSPARENT);
+  RECT r{0, 0, 100, 40};
+  DrawTextW(t.Dc, u"Ww", 2, &r, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM | DT_NOCLIP);
+  const RECT ink = t.InkBox();
+  EXPECT_GT(ink.left, 60);
+  EXPECT_LE(ink.right, 100);
+  EXPECT_GT(ink.top, 20);
+  EXPECT_LE(ink.bottom, 40);
+}
+
 }  // namespace
 }  // namespace tabrix
