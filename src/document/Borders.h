@@ -1,0 +1,62 @@
+#pragma once
+// TBorders: the four border sides of a cell (left, right, top, bottom, the
+// order of olLeft..olBottom). Documents store the sides as 48 raw bytes, so
+// the record keeps the platform's pen style, colour and a width of 0 to 3.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/vcl/Colors.h"
+#include "platform/vcl/GraphicsObjects.h"
+
+namespace tabrix {
+
+class TCell;
+
+struct TBorderRec {
+  TPenStyle Style = psSolid;
+  TColor Color = 0;
+  std::int32_t Width = 1;
+  friend bool operator==(const TBorderRec&, const TBorderRec&) = default;
+};
+
+using TBorderArray = std::array<TBorderRec, 4>;
+
+// The style of one side as a single choice, as the border editors offer it.
+enum TBorderStyle : std::uint8_t { bsSolid1, bsDot1, bsDash1, bsSolid2, bsSolid3, bsOther };
+
+constexpr std::int32_t kMaxBorderWidth = 3;
+
+// The text inset of a side (0 left, 1 right, 2 top, 3 bottom) drawn with
+// `width` (1..3; other widths inset nothing): how far text stays from the
+// cell's edge so that a thick line does not cover it. Right and bottom
+// insets are negative (they move the edge inwards).
+std::int32_t BorderTextInset(int side, std::int32_t width);
+
+struct TBorders {
+  // The owning cell (not owned); the setters that notify tell it ncChanged.
+  TCell* Cell = nullptr;
+  TBorderArray Info{};
+
+  // Side `index` (0..3; others ignored); width clamped to 0..3. No notification.
+  void SetBorder(int index, TPenStyle style, int width, TColor color);
+  void SetAll(TPenStyle style, int width, TColor color);
+  // The four sides, each width clamped. No notification.
+  void SetInfo(const TBorderArray& info);
+  // `index` clamped to 0..3.
+  TBorderStyle GetStyle(int index) const;
+  // Side 0..3 takes the pen style and width of `style` (bsOther changes
+  // nothing); the cell is notified in every case.
+  void SetStyle(int index, TBorderStyle style);
+  // 0 for an index outside 0..3.
+  TColor GetColor(int index) const;
+  // Stores ColorToRGB(color) and notifies; other indexes are ignored.
+  void SetColor(int index, TColor color);
+  // Every side solid, width 1, colour 0.
+  bool IsStandart() const;
+
+ private:
+  void NotifyCell();
+};
+
+}  // namespace tabrix

@@ -1,0 +1,543 @@
+#include "document/Cell.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "document/CellControl.h"
+#include "document/Root.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Format.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/CodePages.h"
+#include "platform/win/MulDiv.h"
+#include "platform/win/Gdi.h"
+#include "foundation/FontCache.h"
+#include "foundation/RichText.h"
+
+namespace tabrix {
+
+// ---- Creation and destruction
+
+TCell::TCell(TCustomCellControl* owner, std::int32_t offset)
+    : FOwner(owner), FOffset(offset), FBrush(std::make_unique<TBrush>()), FFont(std::make_unique<TFont>()) {
+  FCanvas = owner ? owner->Canvas() : nullptr;
+  FBorders.Cell = this;
+  FBorders.SetAll(psSolid, 1, 0);
+  FFont->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TCell::~TCell() {
+  // Children go first; each still names this cell as its parent while it is
+  // freed, so its reports climb through here.
+  ClearChildren();
+  if (FOwner) FOwner->UpdateCellName(this, UnicodeString());
+  Notify(this, ncDestroyed);
+  // Whatever the notification reached (a locked or detached cell reports
+  // nothing), the control must not keep a link to a freed cell.
+  if (FOwner) FOwner->ForgetCell(this);
+  FreeFontHandles();
+  ClearRichInfo();
+  if (FFont) FFont->OnChange = nullptr;
+  if (FPickList) FPickList->OnChange = nullptr;
+}
+
+std::unique_ptr<TCell> TCell::NewChild(TCell* parent, std::int32_t offset) {
+  auto child = std::make_unique<TCell>(parent->FOwner, offset);
+  child->FParent = parent;
+  child->SetFontSilently(parent->FFont.get());
+  child->FBrush->Assign(parent->FBrush.get());
+  child->FVertAlignment = parent->FVertAlignment;
+  child->FHorzAlignment = parent->FHorzAlignment;
+  child->FOutLines = parent->FOutLines;
+  child->FOutType = parent->FOutType;
+  child->FBorders.Info = parent->FBorders.Info;
+  child->FVertical = !parent->FVertical;
+  return child;
+}
+
+void TCell::SetFontSilently(const TFont* font) {
+  auto handler = std::move(FFont->OnChange);
+  FFont->OnChange = nullptr;
+  FFont->Assign(font);
+  FFont->OnChange = std::move(handler);
+  FreeFontHandles();
+}
+
+void TCell::FreeFontHandles() {
+  if (FFontHandle) ReleaseFontHandle(FFontHandle);
+  if (FHandPointFont) ReleaseFontHandle(FHandPointFont);
+  FFontHandle = HFONT();
+  FHandPointFont = HFONT();
+}
+
+void TCell::SelectFont() {
+  if (!FCanvas) return;
+  HDC dc = FCanvas->Handle();
+  if (!FFontHandle) {
+    const std::int32_t mul = FOwner ? FOwner->ScaleMul() : 1;
+    const std::int32_t div = FOwner ? FOwner->ScaleDiv() : 1;
+    FFontHandle = GetFontHandle(*FFont, dc, OutLinesToOrientation(FOutLines), mul, div);
+  }
+  SelectObject(dc, FFontHandle);
+}
+
+// Runs read from a document before their fonts were made (FRichInfoLoaded)
+// hold no font-cache references yet, so only made runs give fonts back.
+void TCell::FreeRichRuns() {
+  if (FDrawInfo == FRichInfo) FDrawInfo = nullptr;
+  FreeRichInfo(FRichInfo, !FRichInfoLoaded);
+  FRichInfoLoaded = false;
+}
+
+void TCell::FreeTextRuns() {
+  if (FDrawInfo == FTextInfo) FDrawInfo = nullptr;
+  FreeRichInfo(FTextInfo, true);
+}
+
+void TCell::ClearRichInfo() {
+  FreeRichRuns();
+  FreeTextRuns();
+}
+
+void TCell::SetRichInfo(TRichInfo* runs) {
+  FreeRichRuns();
+  FRichInfo = runs;
+}
+
+void TCell::SetTextInfo(TRichInfo* runs) {
+  FreeTextRuns();
+  FTextInfo = runs;
+}
+
+void TCell::RotateRuns() {
+  if (!FRichInfoLoaded) RotateRichInfo(FRichInfo, OutLinesToOrientation(FOutLines));
+}
+
+[[noreturn]] void TCell::RaiseDataCluster() {
+  throw Exception(U("Невозможно изменить структуру ячейки, так как она входит в кластер данных"));
+}
+
+// ---- Links
+
+TCell* TCell::LastCell() const {
+  TCell* c = FChilds.get();
+  if (!c) return nullptr;
+  while (c->FNext) c = c->FNext.get();
+  return c;
+}
+
+TRoot* TCell::RootCell() {
+  for (TCell* c = this; c; c = c->FParent)
+    if (auto* root = dynamic_cast<TRoot*>(c)) return root;
+  return nullptr;
+}
+
+TCell* TCell::FirstLeaf() {
+  TCell* c = this;
+  while (c->FChilds) c = c->FChilds.get();
+  return c;
+}
+
+TCell* TCell::LastChildLeaf() {
+  TCell* last = LastCell();
+  return last ? last->FirstLeaf() : this;
+}
+
+bool TCell::Contains(const TCell* cell) const {
+  for (const TCell* c = cell; c; c = c->FParent)
+    if (c == this) return true;
+  return false;
+}
+
+std::int32_t TCell::CellCount() const {
+  std::int32_t n = 0;
+  for (TCell* c = FChilds.get(); c; c = c->FNext.get()) ++n;
+  return n;
+}
+
+TCell* TCell::LinkChild(std::unique_ptr<TCell> child, TCell* after) {
+  TCell* raw = child.get();
+  raw->FParent = this;
+  if (!after) {
+    raw->FPrev = nullptr;
+    raw->FNext = std::move(FChilds);
+    if (raw->FNext) raw->FNext->FPrev = raw;
+    FChilds = std::move(child);
+  } else {
+    raw->FPrev = after;
+    raw->FNext = std::move(after->FNext);
+    if (raw->FNext) raw->FNext->FPrev = raw;
+    after->FNext = std::move(child);
+  }
+  return raw;
+}
+
+std::unique_ptr<TCell> TCell::UnlinkChild(TCell* child) {
+  std::unique_ptr<TCell> owned;
+  if (child->FPrev) {
+    owned = std::move(child->FPrev->FNext);
+    child->FPrev->FNext = std::move(child->FNext);
+    if (child->FPrev->FNext) child->FPrev->FNext->FPrev = child->FPrev;
+  } else {
+    owned = std::move(FChilds);
+    FChilds = std::move(child->FNext);
+    if (FChilds) FChilds->FPrev = nullptr;
+  }
+  child->FPrev = nullptr;
+  if (FLastCl == child) FLastCl = nullptr;
+  return owned;
+}
+
+void TCell::FreeUnlinked(std::unique_ptr<TCell> child) { child.reset(); }
+
+void TCell::ClearChildren() {
+  if (!FChilds) return;
+  Notify(this, ncBeginUpdate);
+  while (FChilds) FreeUnlinked(UnlinkChild(FChilds.get()));
+  FLastCl = nullptr;
+  Notify(this, ncEndUpdate);
+}
+
+// ---- Geometry
+
+std::int32_t TCell::ScaledOffset() const {
+  if (!FOwner) return FOffset;
+  return MulDiv(FOffset, FOwner->ScaleMul(), FOwner->ScaleDiv());
+}
+
+std::int32_t TCell::GetLeft() {
+  if (!FParent) return 0;
+  std::int32_t x = FParent->Left();
+  if (FParent->FBrowseType == btRight) x += FParent->FDrawRecord * FParent->FRecordSize;
+  if (Horizontal()) x += ScaledOffset();
+  return x;
+}
+
+std::int32_t TCell::GetTop() {
+  if (!FParent) return 0;
+  std::int32_t y = FParent->Top();
+  if (FParent->FBrowseType == btDown) y += FParent->FDrawRecord * FParent->FRecordSize;
+  if (Vertical()) y += ScaledOffset();
+  return y;
+}
+
+std::int32_t TCell::GetSelfWidth() {
+  if (!FParent) return 0;
+  if (Vertical()) return FParent->FBrowseType == btRight ? FParent->FRecordSize : FParent->Width();
+  return FParent->FBrowseType == btDown ? FParent->FRecordSize : FParent->Height();
+}
+
+std::int32_t TCell::GetSelfHeight() {
+  if (!FParent) return 0;
+  if (FNext) return FNext->ScaledOffset() - ScaledOffset() + 1;
+  std::int32_t along;
+  if (Vertical())
+    along = FParent->FBrowseType == btDown ? FParent->FRecordSize : FParent->Height();
+  else
+    along = FParent->FBrowseType == btRight ? FParent->FRecordSize : FParent->Width();
+  return along - ScaledOffset() + 1;
+}
+
+std::int32_t TCell::GetRight() {
+  if (Vertical()) return Left() + SelfWidth();
+  return Left() + SelfHeight() - 1;
+}
+
+std::int32_t TCell::GetBottom() {
+  if (Vertical()) return Top() + SelfHeight() - 1;
+  return Top() + SelfWidth();
+}
+
+std::int32_t TCell::SplitExtent() {
+  if (FVertical) return FBrowseType == btDown ? FRecordSize : Height();
+  return FBrowseType == btRight ? FRecordSize : Width();
+}
+
+std::int32_t TCell::GetMinExtent(bool vertical) {
+  if (!FChilds) {
+    if (!FOutLines.Contains(olAutoSize)) return 0;
+    if (!vertical) return MinCellSize;
+    if (FLockCount != 0) return 0;
+    return std::max(MinCellSize, AddBorderHeight(TextSize().cy));
+  }
+  if (FVertical != vertical) {
+    std::int32_t best = 0;
+    for (TCell* c = FChilds.get(); c; c = c->FNext.get()) best = std::max(best, c->GetMinExtent(vertical));
+    return best;
+  }
+  TCell* last = LastCell();
+  return last->FOffset + last->GetMinExtent(vertical);
+}
+
+TSize TCell::TextSize() {
+  if (!FOwner) return TSize(3, 3);
+  const TRect r = AdjustRect(InnerRect(), 2, 2, 0, 0);
+  TSize s = FOwner->MeasureCellText(this, r);
+  return TSize(s.cx + 3, s.cy + 3);
+}
+
+std::int32_t TCell::AddBorderHeight(std::int32_t h) const {
+  if (FOutLines.Contains(olTop)) h += BorderTextInset(2, FBorders.Info[2].Width);
+  if (FOutLines.Contains(olBottom)) h -= BorderTextInset(3, FBorders.Info[3].Width);
+  return h;
+}
+
+TRect TCell::InnerRect() {
+  TRect r = Bounds();
+  if (FOutLines.Contains(olLeft)) r.Left += BorderTextInset(0, FBorders.Info[0].Width);
+  if (FOutLines.Contains(olRight)) r.Right += BorderTextInset(1, FBorders.Info[1].Width);
+  if (FOutLines.Contains(olTop)) r.Top += BorderTextInset(2, FBorders.Info[2].Width);
+  if (FOutLines.Contains(olBottom)) r.Bottom += BorderTextInset(3, FBorders.Info[3].Width);
+  return r;
+}
+
+void TCell::ParentTakesHeight(std::int32_t value) {
+  if (!FParent) return;
+  if (FParent->FBrowseType == btDown) {
+    if (FParent->FChilds) value = std::max(value, FParent->GetMinExtent(true));
+    FParent->FRecordSize = value;
+  } else {
+    FParent->SetHeight(value);
+  }
+}
+
+void TCell::ParentTakesWidth(std::int32_t value) {
+  if (!FParent) return;
+  if (FParent->FBrowseType == btRight) {
+    if (FParent->FChilds) value = std::max(value, FParent->GetMinExtent(false));
+    FParent->FRecordSize = value;
+  } else {
+    FParent->SetWidth(value);
+  }
+}
+
+void TCell::SetHeight(std::int32_t value) {
+  if (FDataParent && FDataParent->FBrowseType == btDown) return;
+  const std::int32_t h = std::max(GetMinExtent(true), value);
+  if (!FParent) return;
+  if (Vertical()) {
+    std::int32_t e = FOffset + h;
+    for (TCell* s = FNext.get(); s; s = s->FNext.get()) {
+      const std::int32_t old = s->Height();
+      s->FOffset = e;
+      e += old;
+    }
+    ParentTakesHeight(e);
+  } else {
+    ParentTakesHeight(h);
+  }
+}
+
+void TCell::SetWidth(std::int32_t value) {
+  if (FDataParent && FDataParent->FBrowseType == btRight) return;
+  const std::int32_t w = std::max(GetMinExtent(false), value);
+  if (!FParent) return;
+  if (Vertical()) {
+    ParentTakesWidth(w);
+  } else if (FNext) {
+    const std::int32_t old = FNext->Width();
+    FNext->FOffset = FOffset + w;
+    FNext->SetWidth(old);
+  } else {
+    ParentTakesWidth(FOffset + w);
+  }
+}
+
+void TCell::SetOffset(std::int32_t value) {
+  std::int32_t lower = 0;
+  std::int32_t upper = 0;
+  if (FPrev) {
+    const bool dir = Vertical();
+    lower = FPrev->FOffset + (FPrev->FChilds ? FPrev->GetMinExtent(dir) : 0);
+    const std::int32_t own = FChilds ? GetMinExtent(dir) : 0;
+    upper = (FNext ? FNext->FOffset : (FParent ? FParent->Extension() : 0)) - own;
+  }
+  FOffset = std::max(lower, std::min(value, upper));
+  Notify(this, ncChanged);
+}
+
+void TCell::SetOrientation(TCellOrientation value) {
+  FVertical = value == coVertical;
+  Notify(this, ncChanged);
+}
+
+bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
+  if (!FParent || !FOwner) return false;
+  const bool dir = Vertical();
+  const std::int32_t d = dir ? y - FParent->Top() : x - FParent->Left();
+  const std::int32_t lower = FPrev ? FPrev->FOffset + FPrev->GetMinExtent(dir) : MinCellSize;
+  const std::int32_t upper =
+      (FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir);
+  if (d < lower || d > upper || d == FOffset) return false;
+  FOffset = MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul());
+  ApplyOffsetLink();
+  return true;
+}
+
+// ---- Walks and lookups
+
+namespace {
+
+// The next cell of a pre-order walk of `top`'s subtree after `c`, reading
+// the links only now (after the callback on `c` has run).
+TCell* NextInPreOrder(TCell* c, TCell* top) {
+  if (c->Children()) return c->Children();
+  while (c && c != top) {
+    if (c->NextCell()) return c->NextCell();
+    c = c->Parent();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TCell::ForEach(TCellProc proc, void* data) {
+  ForEach([proc, data](TCell* c) { proc(c, data); });
+}
+
+void TCell::ForEach(const std::function<void(TCell*)>& proc) {
+  for (TCell* c = this; c; c = NextInPreOrder(c, this)) proc(c);
+}
+
+TCell* TCell::FindFirst(TCellFunc func, void* data) {
+  return FindFirst([func, data](TCell* c) { return func(c, data); });
+}
+
+TCell* TCell::FindFirst(const std::function<bool(TCell*)>& func) {
+  for (TCell* c = this; c; c = NextInPreOrder(c, this))
+    if (func(c)) return c;
+  return nullptr;
+}
+
+TCell* TCell::FindTabCell(const UnicodeString& tabName) {
+  if (tabName.empty()) return nullptr;
+  return FindFirst([&tabName](TCell* c) { return AnsiSameText(c->FTab, tabName); });
+}
+
+TCell* TCell::CellByTab(const UnicodeString& tabName) {
+  if (TCell* c = FindTabCell(tabName)) return c;
+  throw Exception(Format(U("Ячейка с идентификатором \"%s\" не найдена"), {tabName}));
+}
+
+TCell* TCell::CellByIndex(std::int32_t index) {
+  if (index >= 0) {
+    std::int32_t i = 0;
+    for (TCell* c = FChilds.get(); c; c = c->FNext.get(), ++i)
+      if (i == index) return c;
+  }
+  throw Exception(Format(U("Ячейка с индексом \"%d\" не найдена"), {index}));
+}
+
+TCell* TCell::CellByList(const TChildBuf& list) {
+  const std::int32_t n = list[0];
+  if (n < 1 || n > kMaxChildPath) return nullptr;
+  TCell* c = this;
+  for (std::int32_t k = 1; k <= n && c; ++k) {
+    const std::int32_t pos = list[static_cast<std::size_t>(k)];
+    if (pos < 0) return nullptr;
+    TCell* child = c->FChilds.get();
+    for (std::int32_t i = 0; child && i < pos; ++i) child = child->FNext.get();
+    c = child;
+  }
+  return c;
+}
+
+TCell* TCell::CellByIndexes(std::span<const std::int32_t> indexes) {
+  TCell* found = nullptr;
+  if (!indexes.empty() && indexes.size() <= static_cast<std::size_t>(kMaxChildPath)) {
+    TChildBuf buf{};
+    buf[0] = static_cast<std::int32_t>(indexes.size());
+    std::copy(indexes.begin(), indexes.end(), buf.begin() + 1);
+    found = CellByList(buf);
+  }
+  if (found) return found;
+  UnicodeString path = FName;
+  for (std::int32_t i : indexes) path += u"\\" + IntToStr(i);
+  throw Exception(Format(U("Ячейка с индексами \"%s\" не найдена"), {path}));
+}
+
+bool PointInRect(const TPoint& point, const TRect& rect) {
+  return point.X >= rect.Left && point.X <= rect.Right && point.Y >= rect.Top && point.Y <= rect.Bottom;
+}
+
+TRect AdjustRect(const TRect& rect, std::int32_t dl, std::int32_t dt, std::int32_t dr, std::int32_t db) {
+  return TRect(rect.Left + dl, rect.Top + dt, rect.Right + dr, rect.Bottom + db);
+}
+
+bool PointNearLine(const TPoint& point, const TPoint& a, const TPoint& b) {
+  constexpr std::int32_t kNear = 2;
+  if (a.Y == b.Y) {
+    const auto lo = std::min(a.X, b.X), hi = std::max(a.X, b.X);
+    return point.X >= lo && point.X <= hi && std::abs(point.Y - a.Y) <= kNear;
+  }
+  if (a.X == b.X) {
+    const auto lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
+    return point.Y >= lo && point.Y <= hi && std::abs(point.X - a.X) <= kNear;
+  }
+  return false;
+}
+
+TCell* TCell::GetPointCell(std::int32_t x, std::int32_t y) {
+  if (!PointInRect(TPoint(x, y), AdjustRect(Bounds(), -1, -1, 1, 1))) return nullptr;
+  if (!FChilds) return this;
+  const std::int32_t saved = FDrawRecord;
+  const std::int32_t records = std::max(1, FRecordCount);
+  TCell* hit = nullptr;
+  for (std::int32_t r = 0; r < records && !hit; ++r) {
+    FDrawRecord = r;
+    for (TCell* c = FChilds.get(); c && !hit; c = c->FNext.get()) hit = c->GetPointCell(x, y);
+    if (hit && FBrowseType != btNone && r != FCurrentRecord) FNewCurrentRecord = r;
+  }
+  FDrawRecord = saved;
+  return hit;
+}
+
+TCell* TCell::GetOffsetCell(std::int32_t x, std::int32_t y) {
+  const std::int32_t left = Left(), top = Top(), right = Right(), bottom = Bottom();
+  if (!PointInRect(TPoint(x, y), TRect(left, top, right, bottom))) return nullptr;
+  const bool near = Vertical() ? PointNearLine(TPoint(x, y), TPoint(left, top), TPoint(right, top))
+                               : PointNearLine(TPoint(x, y), TPoint(left, bottom), TPoint(left, top));
+  if (near && FPrev) return this;
+  const std::int32_t saved = FDrawRecord;
+  const std::int32_t records = std::max(1, FRecordCount);
+  TCell* hit = nullptr;
+  for (std::int32_t r = 0; r < records && !hit; ++r) {
+    FDrawRecord = r;
+    for (TCell* c = FChilds.get(); c && !hit; c = c->FNext.get()) hit = c->GetOffsetCell(x, y);
+    if (hit && FBrowseType != btNone) FSizingRecord = r;
+  }
+  FDrawRecord = saved;
+  return hit;
+}
+
+// ---- Notifications
+
+int TCell::Notify(TCell* sender, TCellNotifyCode code) {
+  if (FLockCount != 0) return 1;
+  if (!FParent) return 0;
+  if (FBrowseType != btNone && code == ncChanged) return FParent->Notify(this, ncChanged);
+  return FParent->Notify(sender, code);
+}
+
+void TCell::Lock() {
+  ForEach([](TCell* c) {
+    if (c->FLockCount < 0xFFFF) ++c->FLockCount;
+  });
+}
+
+void TCell::Unlock() {
+  ForEach([](TCell* c) {
+    if (c->FLockCount > 0) --c->FLockCount;
+  });
+}
+
+void TCell::BeginUpdate() { Notify(this, ncBeginUpdate); }
+void TCell::EndUpdate() { Notify(this, ncEndUpdate); }
+
+void TCell::Draw(bool workSpace) {
+  if (FOwner) FOwner->DrawCell(this, workSpace);
+}
+
+void TCell::ReDraw(bool workSpace) { Draw(workSpace); }
+
+}  // namespace tabrix

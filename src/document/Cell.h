@@ -1,0 +1,462 @@
+#pragma once
+// TCell: one rectangle of a cell document.
+//
+// A cell is either a leaf that carries content or a container split into
+// children along one direction (FVertical: stacked top to bottom, else side
+// by side). A child is placed by one number, its offset from the parent's
+// leading edge along the split, in document units; it runs to the next
+// sibling's offset (the last child to the parent's end) and always spans the
+// parent across the split. Everything read as Left/Top/Right/Bottom/Width/
+// Height is computed on demand in screen units through the owner control's
+// scale pair.
+//
+// Ownership: a cell owns its children (through the first child and each
+// child's next-sibling link), its brush, font, picture and pick list. Parent
+// and previous-sibling links are plain back pointers. A cell is freed only
+// after it has been unlinked from its siblings; while it is freed it still
+// names its former parent, so that its ncDestroyed report reaches the
+// control. Every cell of a tree has the same owner control, which outlives
+// the tree.
+//
+// Changes are reported upward with Notify(Sender, Code): through the parents
+// to the root and from there to the control (TCustomCellControl::CellNotify).
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "document/Borders.h"
+#include "document/CellTypes.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Graphic.h"
+#include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Object.h"
+#include "platform/vcl/Streams.h"
+#include "platform/vcl/StringList.h"
+#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/Types.h"
+#include "platform/win/GdiHandles.h"
+
+namespace tabrix {
+
+class TCustomCellControl;
+class TRoot;
+class TCluster;
+struct TRichInfo;
+
+class TCell;
+// Plain callbacks of the tree walks, with an untyped argument.
+using TCellProc = void (*)(TCell* cell, void* data);
+using TCellFunc = bool (*)(TCell* cell, void* data);
+
+class TCell : public TPersistent {
+ public:
+  // A cell linked nowhere yet; `owner` must outlive it.
+  TCell(TCustomCellControl* owner, std::int32_t offset);
+  ~TCell() override;
+  TCell(const TCell&) = delete;
+  TCell& operator=(const TCell&) = delete;
+
+  // A new child of `parent` at `offset` that takes the parent's look (font,
+  // brush, alignments, options, output type, borders) and the opposite split
+  // direction. Its parent link is set, but it is not yet a sibling of
+  // anything: the caller links it.
+  static std::unique_ptr<TCell> NewChild(TCell* parent, std::int32_t offset);
+
+  // ---- Links
+  TCustomCellControl* Owner() const { return FOwner; }
+  TCell* Parent() const { return FParent; }
+  TCell* PrevCell() const { return FPrev; }
+  TCell* NextCell() const { return FNext.get(); }
+  TCell* Children() const { return FChilds.get(); }
+  TCell* FirstCell() const { return FChilds.get(); }
+  TCell* LastCell() const;
+  // The nearest TRoot among the cell and its ancestors; null when none.
+  TRoot* RootCell();
+  // Follows first children down to a leaf (the cell itself when a leaf).
+  TCell* FirstLeaf();
+  // The first leaf below the last child (the cell itself when a leaf).
+  TCell* LastChildLeaf();
+  bool IsLeaf() const { return !FChilds; }
+  // True when `cell` is this cell or lies below it.
+  bool Contains(const TCell* cell) const;
+
+  // ---- Geometry (screen units unless said otherwise)
+  virtual void SetHeight(std::int32_t value);
+  virtual void SetWidth(std::int32_t value);
+  virtual std::int32_t GetSelfWidth();
+  virtual std::int32_t GetSelfHeight();
+  virtual std::int32_t GetLeft();
+  virtual std::int32_t GetTop();
+  virtual std::int32_t GetRight();
+  virtual std::int32_t GetBottom();
+  std::int32_t Left() { return GetLeft(); }
+  std::int32_t Top() { return GetTop(); }
+  std::int32_t Right() { return GetRight(); }
+  std::int32_t Bottom() { return GetBottom(); }
+  std::int32_t Width() { return GetRight() - GetLeft(); }
+  std::int32_t Height() { return GetBottom() - GetTop(); }
+  std::int32_t SelfWidth() { return GetSelfWidth(); }
+  std::int32_t SelfHeight() { return GetSelfHeight(); }
+  // Height when the cell splits vertically, else Width.
+  std::int32_t Extension() { return FVertical ? Height() : Width(); }
+  TRect Bounds() { return TRect(Left(), Top(), Right(), Bottom()); }
+  // The extent the children share along this cell's split (the record size
+  // of a data cell that repeats in that direction).
+  std::int32_t SplitExtent();
+
+  // Document units. The setter clamps between the neighbours and notifies.
+  std::int32_t Offset() const { return FOffset; }
+  void SetOffset(std::int32_t value);
+  std::int32_t SelfOffset() const { return FOffset; }
+  void SetSelfOffset(std::int32_t value) { FOffset = value; }
+  std::int32_t ScaledOffset() const;
+
+  TCellOrientation Orientation() const { return FVertical ? coVertical : coHorizontal; }
+  virtual void SetOrientation(TCellOrientation value);
+  // The direction the cell itself lies in: its parent's split (for a cell
+  // without parent the negation of its own). The setters store raw.
+  bool Vertical() const { return FParent ? FParent->FVertical : !FVertical; }
+  bool Horizontal() const { return !Vertical(); }
+  void SetVertical(bool value) { FVertical = value; }
+  void SetHorizontal(bool value) { FVertical = !value; }
+  // The cell's own split direction (True: children stacked top to bottom).
+  bool SplitsVertically() const { return FVertical; }
+
+  // Minimum height (`vertical`) or width of the cell, in document units.
+  virtual std::int32_t GetMinExtent(bool vertical);
+  // The display text laid out in the cell, plus 3 in each direction.
+  TSize TextSize();
+  // Moves the cell's leading edge to a screen point (mouse sizing); False
+  // when the point lies outside the room between the neighbours. Sends no
+  // notification.
+  bool SizeToPoint(std::int32_t x, std::int32_t y);
+
+  // ---- Walks and lookups
+  // Pre-order over the cell and its subtree. The next cell is read after the
+  // callback returns; a callback must not unlink the cell it is given.
+  void ForEach(TCellProc proc, void* data);
+  void ForEach(const std::function<void(TCell*)>& proc);
+  TCell* FindFirst(TCellFunc func, void* data);
+  TCell* FindFirst(const std::function<bool(TCell*)>& func);
+  // Null for an empty name; else the first cell whose tab matches without
+  // regard to letter case.
+  TCell* FindTabCell(const UnicodeString& tabName);
+  TCell* CellByTab(const UnicodeString& tabName);
+  TCell* CellByIndex(std::int32_t index);
+  // Walks the path of buf[1..buf[0]] down from this cell; null as soon as a
+  // position does not exist, and for a count outside 1..127.
+  TCell* CellByList(const TChildBuf& list);
+  // The same for a list of positions; raises when nothing is found. More
+  // positions than a path holds find nothing (and raise).
+  TCell* CellByIndexes(std::span<const std::int32_t> indexes);
+  TCell* CellByIndexes(std::initializer_list<std::int32_t> indexes) {
+    return CellByIndexes(std::span<const std::int32_t>(indexes.begin(), indexes.size()));
+  }
+  std::int32_t CellCount() const;
+  // Deepest cell under a screen point (bounds inflated by 1).
+  TCell* GetPointCell(std::int32_t x, std::int32_t y);
+  // The cell whose leading edge is under a screen point; never a first child.
+  TCell* GetOffsetCell(std::int32_t x, std::int32_t y);
+
+  // ---- Notifications
+  virtual int Notify(TCell* sender, TCellNotifyCode code);
+  // The cell and its whole subtree stop (Lock) or resume (Unlock) reporting
+  // and auto-sizing.
+  void Lock();
+  void Unlock();
+  std::uint16_t LockCount() const { return FLockCount; }
+  void BeginUpdate();
+  void EndUpdate();
+
+  // ---- Properties
+  const UnicodeString& Name() const { return FName; }
+  virtual void SetName(const UnicodeString& value);
+  TFont* Font() const { return FFont.get(); }
+  virtual void SetFont(const TFont* value);
+  TColor Color() const;
+  virtual void SetColor(TColor value);
+  TBrush* Brush() const { return FBrush.get(); }
+  void SetBrush(const TBrush* value);
+  TVertAlignment VertAlignment() const { return FVertAlignment; }
+  virtual void SetVertAlignment(TVertAlignment value);
+  THorzAlignment HorzAlignment() const { return FHorzAlignment; }
+  virtual void SetHorzAlignment(THorzAlignment value);
+  const UnicodeString& Formula() const { return FFormula; }
+  virtual void SetFormula(const UnicodeString& value);
+  // Empty for a rich-text cell, whose format field holds its rich source.
+  virtual UnicodeString GetFormat();
+  virtual void SetFormat(const UnicodeString& value);
+  // The raw format field (the rich source of a rich-text cell).
+  const UnicodeString& SelfFormat() const { return FFormat; }
+  void SetSelfFormat(const UnicodeString& value) { FFormat = value; }
+  TCellOutType OutType() const { return FOutType; }
+  virtual void SetOutType(TCellOutType value);
+  TCellAggregate Aggregate() const { return FAggregate; }
+  void SetAggregate(TCellAggregate value);
+  TCellOutLines OutLines() const { return FOutLines; }
+  virtual void SetOutLines(TCellOutLines value);
+  bool HasOutLine(TCellOutLine value) const { return FOutLines.Contains(value); }
+  virtual void IncludeOutLines(TCellOutLines values);
+  virtual void ExcludeOutLines(TCellOutLines values);
+  bool StretchImage() const { return FOutLines.Contains(olStretch); }
+  void SetStretchImage(bool value);
+  // Splits into `value` equal parts (see Split); raises for a cell bound to
+  // a data cluster.
+  virtual void SetCellCount(std::int32_t value);
+  const UnicodeString& Mask() const { return FMask; }
+  void SetMask(const UnicodeString& value);
+  const UnicodeString& EditMask() const { return FEditMask; }
+  void SetEditMask(const UnicodeString& value);
+  std::int64_t Tag() const { return FTag; }
+  virtual void SetTag(std::int64_t value);
+  bool GetBitTag(int index) const;
+  void SetBitTag(int index, bool value);
+  const UnicodeString& Tab() const { return FTab; }
+  void SetTab(const UnicodeString& value);
+  const UnicodeString& Title() const { return FTitle; }
+  void SetTitle(const UnicodeString& value);
+  // Made on first request; every change of it reports ncModified.
+  TStringList* PickList();
+  bool HasPickList() const { return static_cast<bool>(FPickList); }
+  void SetPickList(const TStrings* value);
+  const TBorders& Borders() const { return FBorders; }
+  TBorders& Borders() { return FBorders; }
+  void SetBorders(const TBorders& value);
+  TGraphic* Graphic() const { return FGraphic.get(); }
+  void SetGraphic(const TGraphic* value);
+  TCellState State() const { return FState; }
+  void SetState(TCellState value);
+  // The cell's own text as typed.
+  const UnicodeString& SelfText() const { return FText; }
+  void SetSelfText(const UnicodeString& value) { FText = value; }
+  // The cell's text as shown (the own text until a display format applies)
+  // and its setter, which stores the own text and reports ncChanged.
+  virtual UnicodeString GetText();
+  virtual void SetText(const UnicodeString& value);
+  UnicodeString AsString() { return GetText(); }
+  void SetAsString(const UnicodeString& value) { SetText(value); }
+  void* Data() const { return FData; }
+  void SetData(void* value) { FData = value; }
+  std::int32_t DesignInfo() const { return FDesignInfo; }
+  void SetDesignInfo(std::int32_t value) { FDesignInfo = value; }
+  bool Prepared() const { return FPrepared; }
+  void SetPrepared(bool value) { FPrepared = value; }
+  bool IsHeader();
+  bool IsFooter();
+  // The own text read as name=value lines; SetParam writes back silently.
+  UnicodeString GetParam(const UnicodeString& name) const;
+  void SetParam(const UnicodeString& name, const UnicodeString& value);
+  void SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite);
+  void LoadPictureFromStream(TStream* stream);
+  void LoadPictureFromFile(const UnicodeString& fileName);
+  void SelectCell();
+  // ---- Fonts and runs shared by measuring, painting and printing
+  // Makes the cached font handle on first use (from the font cache, at the
+  // control's scale, turned as the options say) and selects it into the
+  // canvas's device context.
+  void SelectFont();
+  HFONT FontHandle() const { return FFontHandle; }
+  // Gives the cached font handles back to the font cache.
+  void FreeFontHandles();
+  // Frees the stored rich-text runs (with their fonts) and the runs of the
+  // display text.
+  void ClearRichInfo();
+  // Takes over a run list read or built for the cell (each font run holds
+  // one font-cache reference, which the cell now owns).
+  void SetRichInfo(TRichInfo* runs);
+  void SetTextInfo(TRichInfo* runs);
+  // The runs drawing uses: the stored or the display-text runs (not owned).
+  void SetDrawInfo(TRichInfo* runs) { FDrawInfo = runs; }
+  // H plus the text insets of the drawn top and bottom borders.
+  std::int32_t AddBorderHeight(std::int32_t h) const;
+  // The bounds less the drawn borders' text insets (no 2-pixel margin).
+  TRect InnerRect();
+  // Grows (or, with `minimal`, fits) an auto-sized cell's height to its text.
+  void AjustSize(bool minimal);
+  // The change handler of the cell's font.
+  void FontChanged();
+
+  // Links to other cells and controls embedded in the cell.
+  const UnicodeString& LinkedCell() const { return FLinkedCell; }
+  virtual void SetLinkedCell(const UnicodeString& value);
+  TLinkOperation LinkOperation() const { return FLinkOperation; }
+  virtual void SetLinkOperation(TLinkOperation value);
+  const UnicodeString& ControlClass() const { return FControlClass; }
+  void SetControlClass(const UnicodeString& value) { FControlClass = value; }
+  TRect DeltaRect() const { return FDeltaRect; }
+  void SetDeltaRect(const TRect& value) { FDeltaRect = value; }
+  TRect DrawRect() const { return FDrawRect; }
+  void SetDrawRect(const TRect& value) { FDrawRect = value; }
+
+  // ---- Data binding (raw state; the record logic lives with the clusters)
+  TCluster* Cluster() const { return FCluster; }
+  TCell* DataParent() const { return FDataParent; }
+  TBrowseType BrowseType() const { return FBrowseType; }
+  void SetBrowseType(TBrowseType value) { FBrowseType = value; }
+  std::int32_t RecordCount() const { return FRecordCount; }
+  void SetRecordCount(std::int32_t value) { FRecordCount = value; }
+  std::int32_t RecordSize() const { return FRecordSize; }
+  void SetRecordSize(std::int32_t value) { FRecordSize = value; }
+  std::int32_t DrawRecord() const { return FDrawRecord; }
+  void SetDrawRecord(std::int32_t value) { FDrawRecord = value; }
+  std::int32_t CurrentRecord() const { return FCurrentRecord; }
+  void SetCurrentRecord(std::int32_t value) { FCurrentRecord = value; }
+  std::int32_t NewCurrentRecord() const { return FNewCurrentRecord; }
+  std::int32_t SizingRecord() const { return FSizingRecord; }
+  bool Loading() const { return FLoading; }
+  void SetLoading(bool value) { FLoading = value; }
+  std::int32_t PageNum() const { return FPageIndex; }
+  void SetPageNum(std::int32_t value) { FPageIndex = value; }
+  std::uint8_t IsPrinted() const { return FIsPrinted; }
+  void SetIsPrinted(std::uint8_t value) { FIsPrinted = value; }
+  bool Calculating() const { return FCalculating; }
+  void SetCalculating(bool value) { FCalculating = value; }
+  bool IsNullFormula() const { return FIsNullFormula; }
+  void SetIsNullFormula(bool value) { FIsNullFormula = value; }
+  const UnicodeString& DrawText() const { return FDrawText; }
+  void SetDrawText(const UnicodeString& value) { FDrawText = value; }
+  TRichInfo* RichInfo() const { return FRichInfo; }
+  TRichInfo* TextInfo() const { return FTextInfo; }
+  TRichInfo* DrawInfo() const { return FDrawInfo; }
+
+  // ---- Screen painting (through the control; nothing without a window)
+  virtual void Draw(bool workSpace);
+  void ReDraw(bool workSpace);
+
+  // ---- Tree edits
+  // Frees all children and makes `number` equal parts when at least two fit
+  // (MinCellSize each); False when the cell is left a leaf or unchanged.
+  bool Split(std::int32_t number);
+  // A new child at `offset` (document units), after any sibling with the
+  // same offset. A leaf first gets a first child at 0 that takes its text.
+  TCell* AddCell(std::int32_t offset);
+  // A new child appended at the end whatever its offset.
+  TCell* AddChild(std::int32_t offset, const UnicodeString& tab, const UnicodeString& format,
+                  const UnicodeString& mask);
+  // Unlinks the child `cell` and hands it back (parent link cleared); null
+  // when `cell` is not a child. When one leaf child remains it merges back.
+  std::unique_ptr<TCell> RemoveCell(TCell* cell);
+  // ExtractCell(fullUpdate) with the cell freed; answers the cell that takes
+  // its place (next sibling or the parent's first leaf). `this` is gone
+  // afterwards when it had a parent.
+  virtual TCell* DeleteCell(bool fullUpdate);
+  // Unlinks the cell from its parent; with `detached` null the cell is freed,
+  // else its ownership goes to *detached. Answers the next sibling when it is
+  // still a child, else the parent's first leaf; the cell itself without
+  // parent. Raises for a cell inside a data cell.
+  TCell* ExtractCell(bool fullUpdate, std::unique_ptr<TCell>* detached);
+  // A copy of the cell and its subtree inserted right after it; null when
+  // refused (no parent, inside a data cell).
+  TCell* Replicate();
+  // Puts `source` in the place of the child `dest` (which takes `size` first
+  // and is then freed). Refused (False, `source` untouched) unless `dest` is
+  // a child of this cell and `source` is a free cell of the same control
+  // (no parent, no siblings, no root, not `dest`).
+  bool ReplaceCell(TCell* dest, std::unique_ptr<TCell>& source, TSize size);
+  TCell* AppendRow();
+  TCell* DeleteRow();
+  // The child of the nearest vertically split ancestor that contains the cell.
+  TCell* RowOf();
+  // Frees every child, bracketed by ncBeginUpdate/ncEndUpdate.
+  void ClearChildren();
+  static void CopySubtree(TCell* source, TCell* dest);
+  static void CopyCellContents(TCell* source, TCell* dest);
+
+ protected:
+  // Raises the structural-change refusal for a cell bound to data.
+  [[noreturn]] static void RaiseDataCluster();
+  // Inserts an unlinked child after `after` (null: as first child).
+  TCell* LinkChild(std::unique_ptr<TCell> child, TCell* after);
+  // Unlinks a child from the sibling list; its parent link stays so that
+  // freeing it still reports to the control.
+  std::unique_ptr<TCell> UnlinkChild(TCell* child);
+  // RemoveCell that leaves the removed cell's parent link in place.
+  std::unique_ptr<TCell> RemoveChildKeepingLink(TCell* cell);
+  // Frees a child unlinked by UnlinkChild.
+  static void FreeUnlinked(std::unique_ptr<TCell> child);
+  // Applies a new height to the parent as its own SetHeight or record size.
+  void ParentTakesHeight(std::int32_t value);
+  void ParentTakesWidth(std::int32_t value);
+  void ApplyOffsetLink() {}
+
+  TCustomCellControl* FOwner;
+  std::int32_t FDesignInfo = 0;
+  TCell* FParent = nullptr;
+  TCell* FPrev = nullptr;
+  std::unique_ptr<TCell> FNext;
+  std::int32_t FOffset;
+  std::unique_ptr<TCell> FChilds;
+  TCell* FLastCl = nullptr;
+  bool FVertical = false;
+  std::uint16_t FLockCount = 0;
+  TCanvas* FCanvas = nullptr;
+  std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TGraphic> FGraphic;
+  std::unique_ptr<TFont> FFont;
+  HFONT FFontHandle;
+  HFONT FHandPointFont;
+  TBorders FBorders;
+  TRect FDrawRect;
+  TCellOutLines FOutLines = kDefaultOutLines;
+  TVertAlignment FVertAlignment = alVertTop;
+  THorzAlignment FHorzAlignment = alHorzLeft;
+  UnicodeString FControlClass;
+  TRect FDeltaRect;
+  UnicodeString FDrawText;
+  bool FPrepared = false;
+  UnicodeString FText, FName, FFormula, FFormat, FMask, FEditMask;
+  TCellOutType FOutType = otNone;
+  TCellAggregate FAggregate = agNone;
+  std::unique_ptr<TStringList> FPickList;
+  std::int64_t FTag = 0;
+  void* FData = nullptr;
+  std::int32_t FRefCount = 0;
+  bool FIsNullFormula = false;
+  UnicodeString FLinkedCell;
+  TLinkOperation FLinkOperation = loNone;
+  bool FCheckingLink = false;
+  UnicodeString FTab, FTitle;
+  TCellState FState = csBrowsed;
+  bool FLoading = false;
+  std::uint8_t FIsPrinted = 0;
+  bool FCalculating = false;
+  bool FHandPoint = false;
+  std::int32_t FRecordCount = 0, FRecordSize = 0, FDrawRecord = 0, FCurrentRecord = 0, FNewCurrentRecord = 0,
+               FSizingRecord = 0;
+  TCell* FDataParent = nullptr;
+  TBrowseType FBrowseType = btNone;
+  TCluster* FCluster = nullptr;
+  bool FEof = false, FBof = false;
+  std::int32_t FDataScrollPos = 0;
+  TRichInfo* FRichInfo = nullptr;
+  TRichInfo* FTextInfo = nullptr;
+  TRichInfo* FDrawInfo = nullptr;
+  bool FRichInfoLoaded = false;
+  std::int32_t FPageIndex = 0;
+
+ private:
+  friend class TRoot;
+  void SetFontSilently(const TFont* font);
+  void FreeRichRuns();
+  void FreeTextRuns();
+  void RotateRuns();
+};
+
+// Characters a cell name never holds once set outside loading.
+constexpr std::u16string_view NameInvalidChars = u" #%&()*+,-./:;<=>?^|";
+// Each character of NameInvalidChars replaced by "_".
+UnicodeString SanitizeCellName(const UnicodeString& name);
+
+// Point and rectangle helpers shared with the painting and mouse code.
+// Edges inclusive.
+bool PointInRect(const TPoint& point, const TRect& rect);
+TRect AdjustRect(const TRect& rect, std::int32_t dl, std::int32_t dt, std::int32_t dr, std::int32_t db);
+// True when `point` lies within 2 pixels of the horizontal or vertical
+// segment from `a` to `b`, between its ends.
+bool PointNearLine(const TPoint& point, const TPoint& a, const TPoint& b);
+
+}  // namespace tabrix

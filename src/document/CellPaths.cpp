@@ -1,0 +1,41 @@
+#include "document/CellPaths.h"
+
+#include <algorithm>
+
+#include "document/Cell.h"
+#include "platform/vcl/SysUtils.h"
+
+namespace tabrix {
+
+std::int32_t CellSiblingIndex(const TCell* cell) {
+  if (!cell) return 0;
+  std::int32_t n = 0;
+  for (const TCell* c = cell->PrevCell(); c; c = c->PrevCell()) ++n;
+  return n;
+}
+
+UnicodeString CellPath(const TCell* cell) {
+  if (!cell) return UnicodeString();
+  UnicodeString path;
+  for (const TCell* c = cell; c; c = c->Parent()) {
+    path = u"\\" + IntToStr(CellSiblingIndex(c)) + path;
+    const TCell* parent = c->Parent();
+    if (parent && !parent->Name().empty()) return parent->Name() + path;
+  }
+  return u"Root" + path;
+}
+
+void CellIndexPath(const TCell* cell, const TCell* ancestor, TChildBuf& path) {
+  // Positions are collected bottom-up and reversed; a path deeper than the
+  // buffer keeps the positions nearest to the cell.
+  std::int32_t reversed[kMaxChildPath];
+  std::int32_t depth = 0;
+  for (const TCell* c = cell; c && c != ancestor && c->Parent(); c = c->Parent()) {
+    if (depth < kMaxChildPath) reversed[depth++] = CellSiblingIndex(c);
+  }
+  path.fill(0);
+  path[0] = depth;
+  for (std::int32_t i = 0; i < depth; ++i) path[static_cast<std::size_t>(i + 1)] = reversed[depth - 1 - i];
+}
+
+}  // namespace tabrix

@@ -1,0 +1,293 @@
+// The property setters of TCell: each reports its change with one
+// notification code, which is the contract between cells and the control.
+
+#include <algorithm>
+#include <memory>
+
+#include "document/Cell.h"
+#include "document/CellControl.h"
+#include "document/Root.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Format.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+
+UnicodeString SanitizeCellName(const UnicodeString& name) {
+  UnicodeString result = name;
+  for (char16_t& ch : result)
+    if (NameInvalidChars.find(ch) != std::u16string_view::npos) ch = u'_';
+  return result;
+}
+
+void TCell::SetName(const UnicodeString& value) {
+  if (FDataParent && !FLoading) RaiseDataCluster();
+  UnicodeString name = value;
+  if (!FLoading) {
+    name = SanitizeCellName(value);
+    if (FOwner) {
+      TCell* other = FOwner->FindCell(name);
+      if (other && other != this && !name.empty())
+        throw Exception(Format(U("Ячейка с именем \"%s\" уже сущействует"), {name}));
+    }
+  }
+  if (FOwner) FOwner->UpdateCellName(this, name);
+  FName = name;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetFont(const TFont* value) {
+  if (!value || value == FFont.get()) return;
+  // The font's change handler runs too (auto-size, embedded control).
+  FFont->Assign(value);
+  Notify(this, ncChanged);
+}
+
+TColor TCell::Color() const { return FBrush ? FBrush->Color() : clWindow; }
+
+void TCell::SetColor(TColor value) {
+  if (value == Color()) return;
+  FBrush->SetColor(static_cast<TColor>(ColorToRGB(value)));
+  Notify(this, ncChanged);
+}
+
+void TCell::SetBrush(const TBrush* value) {
+  if (!value || value == FBrush.get()) return;
+  FBrush->Assign(value);
+  Notify(this, ncChanged);
+}
+
+void TCell::SetVertAlignment(TVertAlignment value) {
+  if (value == FVertAlignment) return;
+  FVertAlignment = value;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetHorzAlignment(THorzAlignment value) {
+  if (value == FHorzAlignment) return;
+  FHorzAlignment = value;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetFormula(const UnicodeString& value) {
+  FFormula = value;
+  Notify(this, ncRecalc);
+}
+
+UnicodeString TCell::GetFormat() { return FOutLines.Contains(olRichText) ? UnicodeString() : FFormat; }
+
+void TCell::SetFormat(const UnicodeString& value) {
+  FreeTextRuns();
+  if (FRichInfo) return;
+  FFormat = value;
+  Notify(this, ncRecalc);
+}
+
+void TCell::SetOutType(TCellOutType value) {
+  FOutType = value;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetAggregate(TCellAggregate value) {
+  FAggregate = value;
+  Notify(this, ncRecalc);
+}
+
+void TCell::SetOutLines(TCellOutLines value) {
+  const TCellOutLines old = FOutLines;
+  TCellOutLines v = value;
+  if (v.Contains(olAutoInc) && !old.Contains(olAutoInc))
+    v.Exclude(olDefault);
+  else if (v.Contains(olDefault) && !old.Contains(olDefault))
+    v.Exclude(olAutoInc);
+  if (old.Contains(olRichFormat) && !v.Contains(olRichFormat)) FreeTextRuns();
+  FOutLines = v;
+  FreeFontHandles();
+  FPrepared = false;
+  if (FDataParent) FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
+  if (FOutLines.Contains(olRichText)) FOutLines.Exclude(olSingleLine).Exclude(olPickList).Exclude(olEllipsis);
+  if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) ClearRichInfo();
+  if (FRichInfo && (old.Contains(olVerticalText) != FOutLines.Contains(olVerticalText) ||
+                    old.Contains(olOppositeText) != FOutLines.Contains(olOppositeText)))
+    RotateRuns();
+  if (old.Contains(olSkipOnAggr) != FOutLines.Contains(olSkipOnAggr)) Notify(this, ncRecalc);
+  Notify(this, ncRedrawAll);
+}
+
+void TCell::IncludeOutLines(TCellOutLines values) { SetOutLines(FOutLines + values); }
+void TCell::ExcludeOutLines(TCellOutLines values) { SetOutLines(FOutLines - values); }
+
+void TCell::SetStretchImage(bool value) {
+  if (value)
+    FOutLines.Include(olStretch);
+  else
+    FOutLines.Exclude(olStretch);
+  Notify(this, ncChanged);
+}
+
+void TCell::SetCellCount(std::int32_t value) {
+  if (FCluster) RaiseDataCluster();
+  if (Split(value)) Notify(this, ncSplit);
+}
+
+void TCell::SetMask(const UnicodeString& value) {
+  FMask = value;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetEditMask(const UnicodeString& value) {
+  FEditMask = value;
+  Notify(this, ncModified);
+}
+
+void TCell::SetTag(std::int64_t value) {
+  FTag = value;
+  Notify(this, ncModified);
+}
+
+bool TCell::GetBitTag(int index) const {
+  index = std::clamp(index, 0, 31);
+  return ((static_cast<std::uint64_t>(FTag) >> index) & 1u) != 0;
+}
+
+void TCell::SetBitTag(int index, bool value) {
+  index = std::clamp(index, 0, 31);
+  std::uint32_t low = static_cast<std::uint32_t>(FTag);
+  if (value)
+    low |= 1u << index;
+  else
+    low &= ~(1u << index);
+  FTag = static_cast<std::int32_t>(low);
+}
+
+void TCell::SetTab(const UnicodeString& value) {
+  FTab = value;
+  Notify(this, ncModified);
+}
+
+void TCell::SetTitle(const UnicodeString& value) {
+  FTitle = value;
+  Notify(this, ncModified);
+}
+
+TStringList* TCell::PickList() {
+  if (!FPickList) {
+    FPickList = std::make_unique<TStringList>();
+    FPickList->OnChange = [this](TObject*) { Notify(this, ncModified); };
+  }
+  return FPickList.get();
+}
+
+void TCell::SetPickList(const TStrings* value) {
+  if (!value) return;
+  PickList()->Assign(value);
+}
+
+void TCell::SetBorders(const TBorders& value) {
+  FBorders.Info = value.Info;
+  FBorders.Cell = this;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetGraphic(const TGraphic* value) {
+  if (!value) {
+    FGraphic.reset();
+  } else if (value != FGraphic.get()) {
+    if (!FGraphic || FGraphic->GraphicClass() != value->GraphicClass()) FGraphic = value->GraphicClass()->Create();
+    FGraphic->Assign(value);
+  }
+  Notify(this, ncChanged);
+}
+
+void TCell::SetState(TCellState value) {
+  FState = value;
+  const TCellState childState = (value == csSelected || value == csFocused) ? csMarked : value;
+  for (TCell* c = FChilds.get(); c; c = c->FNext.get()) c->SetState(childState);
+}
+
+UnicodeString TCell::GetText() { return FText; }
+
+void TCell::SetText(const UnicodeString& value) {
+  FText = value;
+  Notify(this, ncChanged);
+}
+
+bool TCell::IsHeader() { return !FName.empty() && Notify(this, ncIsHeader) != 0; }
+bool TCell::IsFooter() { return !FName.empty() && Notify(this, ncIsFooter) != 0; }
+
+UnicodeString TCell::GetParam(const UnicodeString& name) const {
+  TStringList lines;
+  lines.SetText(FText);
+  return lines.Values(name);
+}
+
+void TCell::SetParam(const UnicodeString& name, const UnicodeString& value) {
+  TStringList lines;
+  lines.SetText(FText);
+  lines.SetValue(name, value);
+  FText = lines.Text();
+}
+
+void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite) {
+  if (!FCluster || overwrite) FCluster = cluster;
+  if (!FDataParent || overwrite) FDataParent = dataParent;
+}
+
+void TCell::LoadPictureFromStream(TStream* stream) {
+  if (!stream) return;
+  FGraphic.reset();
+  stream->SetPosition(0);
+  TPicture picture;
+  picture.LoadFromStream(stream);
+  if (TGraphic* g = picture.Graphic()) {
+    FGraphic = g->GraphicClass()->Create();
+    FGraphic->Assign(g);
+  }
+  Notify(this, ncChanged);
+}
+
+void TCell::LoadPictureFromFile(const UnicodeString& fileName) {
+  if (!FileExists(fileName)) return;
+  FGraphic.reset();
+  TPicture picture;
+  picture.LoadFromFile(fileName);
+  if (TGraphic* g = picture.Graphic()) {
+    FGraphic = g->GraphicClass()->Create();
+    FGraphic->Assign(g);
+  }
+  Notify(this, ncChanged);
+}
+
+void TCell::SelectCell() {
+  if (FOwner) FOwner->SetSelectedCell(this);
+}
+
+void TCell::AjustSize(bool minimal) {
+  if (!FOutLines.Contains(olAutoSize) || FLockCount != 0) return;
+  const std::int32_t need = AddBorderHeight(TextSize().cy);
+  const std::int32_t height = Height();
+  if ((minimal && need != height) || need > height) {
+    SetHeight(need);
+    FDrawRect = Bounds();
+  }
+}
+
+void TCell::FontChanged() {
+  FreeFontHandles();
+  if (FLockCount != 0) return;
+  AjustSize(true);
+  Notify(this, ncChanged);
+}
+
+void TCell::SetLinkedCell(const UnicodeString& value) {
+  FLinkedCell = value;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetLinkOperation(TLinkOperation value) {
+  FLinkOperation = value;
+  Notify(this, ncChanged);
+}
+
+}  // namespace tabrix

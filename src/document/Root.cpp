@@ -1,0 +1,130 @@
+#include "document/Root.h"
+
+#include <algorithm>
+
+#include "document/CellControl.h"
+#include "document/GlobalCellContainer.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/win/MulDiv.h"
+
+namespace tabrix {
+
+TColor SplitLineColor = clGrayText;
+bool RootBoundsChanging = false;
+
+namespace {
+
+TCustomCellControl* RequireOwner(TCustomCellControl* owner) {
+  if (!owner) throw Exception("Primary Cell Must has a Owner");
+  return owner;
+}
+
+}  // namespace
+
+TRoot::TRoot(TCustomCellControl* owner, ForLoading) : TCell(RequireOwner(owner), 0) {
+  FRefCount = 1;
+  FVertical = true;
+  FFont->OnChange = [this](TObject*) { FreeFontHandles(); };
+}
+
+TRoot::TRoot(TCustomCellControl* owner) : TRoot(owner, ForLoading{}) {
+  FBrush->SetColor(owner->Color());
+  // The root's font copies the control's. A change of it is no change of
+  // the layout (the root is never auto-sized), but the cached handle must
+  // still go, or the root would keep drawing with the old font.
+  FFont->OnChange = [this](TObject*) { FreeFontHandles(); };
+  FFont->Assign(owner->Font());
+  SetName(u"Root");
+}
+
+TRoot::~TRoot() {
+  if (FOwner) {
+    if (FOwner->StoredSelectedCell() == this) FOwner->StoreSelectedCell(nullptr);
+    if (FOwner->HandPointCell() == this) FOwner->SetHandPointCell(nullptr);
+  }
+  FDestroying = true;
+  // Children are freed while the root is still a TRoot, so that their
+  // reports stop here instead of reaching a control that is going away.
+  ClearChildren();
+  if (TGlobalCellContainer* container = GlobalCellContainer(false)) container->ExcludeRoot(this);
+}
+
+int TRoot::Notify(TCell* sender, TCellNotifyCode code) {
+  if (FDestroying) return 0;
+  TCell::Notify(sender, code);
+  return FOwner ? FOwner->CellNotify(sender, code) : 0;
+}
+
+std::int32_t TRoot::GetLeft() { return FLeft - FScrollPoint.X; }
+std::int32_t TRoot::GetTop() { return FTop - FScrollPoint.Y; }
+
+std::int32_t TRoot::GetRight() { return GetLeft() + MulDiv(FWidth, FOwner->ScaleMul(), FOwner->ScaleDiv()); }
+std::int32_t TRoot::GetBottom() { return GetTop() + MulDiv(FHeight, FOwner->ScaleMul(), FOwner->ScaleDiv()); }
+
+std::int32_t TRoot::GetSelfWidth() { return Vertical() ? Width() : Height(); }
+std::int32_t TRoot::GetSelfHeight() { return Vertical() ? Height() : Width(); }
+
+std::int32_t TRoot::GetMinExtent(bool vertical) { return std::max(TCell::GetMinExtent(vertical), kMinRootExtent); }
+
+void TRoot::SetHeight(std::int32_t value) {
+  FHeight = std::max(value, GetMinExtent(true));
+  Notify(this, ncRootBounds);
+}
+
+void TRoot::SetWidth(std::int32_t value) {
+  FWidth = std::max(value, GetMinExtent(false));
+  Notify(this, ncRootBounds);
+}
+
+void TRoot::SetLeft(std::int32_t value) {
+  FLeft = std::max(0, value);
+  Notify(this, ncRootBounds);
+}
+
+void TRoot::SetTop(std::int32_t value) {
+  FTop = std::max(0, value);
+  Notify(this, ncRootBounds);
+}
+
+void TRoot::SetBounds(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+  const std::int32_t mul = FOwner->ScaleMul(), div = FOwner->ScaleDiv();
+  FLeft = MulDiv(std::max(0, left), div, mul);
+  FTop = MulDiv(std::max(0, top), div, mul);
+  FWidth = std::max(MulDiv(right, div, mul) - FLeft, GetMinExtent(false));
+  FHeight = std::max(MulDiv(bottom, div, mul) - FTop, GetMinExtent(true));
+  RootBoundsChanging = true;
+  try {
+    Notify(this, ncRootBounds);
+  } catch (...) {
+    RootBoundsChanging = false;
+    throw;
+  }
+  RootBoundsChanging = false;
+}
+
+void TRoot::SetDocBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+}
+
+void TRoot::SetName(const UnicodeString& value) {
+  UnicodeString name = SanitizeCellName(value);
+  if (TGlobalCellContainer* container = GlobalCellContainer(false)) container->RegisterRoot(name, this);
+  TCell::SetName(name);
+}
+
+void TRoot::ClearContents() {
+  ClearChildren();
+  FText.clear();
+  FFormat.clear();
+  FFormula.clear();
+  FBrowseType = btNone;
+}
+
+void TRoot::Draw(bool workSpace) {
+  if (FOwner) FOwner->DrawCell(this, workSpace);
+}
+
+}  // namespace tabrix
