@@ -451,6 +451,32 @@ TEST(RasterText, InkStaysInsideTheCell) {
   DeleteObject(font);
 }
 
+TEST(RasterText, NonAntialiasedQualityDrawsOnlyFullPixels) {
+  for (BYTE quality : {NONANTIALIASED_QUALITY, DEFAULT_QUALITY}) {
+    TTestDc t(60, 30);
+    LOGFONTW lf;
+    lf.lfHeight = -16;
+    lf.lfQuality = quality;
+    const std::u16string face = u"Arial";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    const HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(t.Dc, font);
+    SetBkMode(t.Dc, TRANSPARENT);
+    TextOutW(t.Dc, 2, 2, u"Sow", 3);
+    int grey = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 60; ++x) grey += t.Px(x, y) != kWhite && t.Px(x, y) != kBlack;
+    }
+    if (quality == NONANTIALIASED_QUALITY) {
+      EXPECT_EQ(grey, 0);
+    } else {
+      EXPECT_GT(grey, 0);  // grey edges
+    }
+    SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+}
+
 TEST(RasterText, OpaqueRectangleAndClipping) {
   TTestDc t(60, 30);
   LOGFONTW lf;

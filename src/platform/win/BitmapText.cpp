@@ -132,7 +132,10 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
       cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
       cairo_set_font_matrix(cr, &fm);
       cairo_font_options_t* fo = cairo_font_options_create();
-      cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+      // Grey antialiasing unless the font asks for none (then glyph pixels are
+      // all-or-nothing, which stamps with a transparent white rely on).
+      const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
+      cairo_font_options_set_antialias(fo, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
       cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
       cairo_font_options_set_hint_style(fo, angle == 0 ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
       cairo_set_font_options(cr, fo);
