@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,31 @@ TEST(FontData, OutlineMetricsForThePdfWriter) {
   EXPECT_LT(iotm->otmItalicAngle, -50);  // Liberation Sans Italic leans about 12 degrees
   SelectObject(italic.Dc, italic.Font);
   DeleteObject(it);
+}
+
+TEST(FontData, UnicodeRangesCoverLatinAndCyrillic) {
+  TFontDc f(u"Arial", -13);
+  const DWORD size = GetFontUnicodeRanges(f.Dc, nullptr);
+  ASSERT_GE(size, sizeof(GLYPHSET));
+  std::vector<BYTE> buf(size);
+  auto* set = reinterpret_cast<GLYPHSET*>(buf.data());
+  ASSERT_EQ(GetFontUnicodeRanges(f.Dc, set), size);
+  EXPECT_GT(set->cGlyphsSupported, 500u);
+  auto covered = [&](char16_t c) {
+    for (DWORD i = 0; i < set->cRanges; ++i) {
+      WCRANGE r;
+      std::memcpy(&r, buf.data() + offsetof(GLYPHSET, ranges) + i * sizeof(WCRANGE), sizeof r);
+      if (c >= r.wcLow && c < r.wcLow + r.cGlyphs) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(covered(u'A'));
+  EXPECT_TRUE(covered(u'Ж'));
+  EXPECT_FALSE(covered(0xE000));
+  EXPECT_EQ(GetTextFaceW(f.Dc, 0, nullptr), 6);  // "Arial" and its terminator
+  WCHAR shortName[3];
+  EXPECT_EQ(GetTextFaceW(f.Dc, 3, shortName), 3);
+  EXPECT_EQ(std::u16string(shortName), u"Ar");
 }
 
 TEST(FontData, GlyphIndicesMarkMissingCharacters) {
