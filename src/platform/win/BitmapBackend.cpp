@@ -326,6 +326,15 @@ class TBitmapBackend final : public TDcBackend {
     const RECT r = DeviceRect(dc, x, y, static_cast<double>(x) + width, static_cast<double>(y) + height);
     const TBrushPaint paint(dc, dc.State().Brush.get());
     if (Rop3UsesPattern(rop) && paint.IsNull()) return TRUE;  // a null brush paints nothing
+    // Plain fills take the region painter's fast path.
+    if (rop == PATCOPY) {
+      t.FillRect(r, paint, R2_COPYPEN);
+      return TRUE;
+    }
+    if (rop == BLACKNESS || rop == WHITENESS) {
+      t.FillRect(r, TBrushPaint::Solid(rop == BLACKNESS ? RGB(0, 0, 0) : RGB(255, 255, 255)), R2_COPYPEN);
+      return TRUE;
+    }
     const TRegion visible = TRegion::Combine(TRegion(r), t.Clip(), RGN_AND);
     for (const RECT& v : visible.Rects()) {
       for (LONG py = v.top; py < v.bottom; ++py) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win/DeviceContext.h"
 
@@ -186,6 +187,20 @@ void TRasterTarget::Plot(LONG x, LONG y, COLORREF color, int rop2) {
 void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, int rop2) {
   if (!FBitmap || paint.IsNull() || rop2 == R2_NOP) return;
   const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
+  COLORREF solid = 0;
+  if (rop2 == R2_COPYPEN && paint.IsSolid(solid) && FBitmap->BitCount() == 32 &&
+      FBitmap->Info.biCompression == BI_RGB) {
+    // The common case of page backgrounds and cell fills: whole pixels in
+    // B, G, R order with the alpha byte 0, as the pixel-by-pixel path writes.
+    const BYTE px[4] = {GetBValue(solid), GetGValue(solid), GetRValue(solid), 0};
+    for (const RECT& r : visible.Rects()) {
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        BYTE* row = FBitmap->Row(y);
+        for (LONG x = r.left; x < r.right; ++x) std::memcpy(row + 4 * static_cast<std::size_t>(x), px, 4);
+      }
+    }
+    return;
+  }
   for (const RECT& r : visible.Rects()) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       for (LONG x = r.left; x < r.right; ++x) {

@@ -35,6 +35,11 @@ class TBrushPaint {
   static TBrushPaint Solid(COLORREF color);
 
   bool IsNull() const { return FNull; }
+  // True for a solid colour (the same at every pixel), given in `color`.
+  bool IsSolid(COLORREF& color) const {
+    color = FColor;
+    return !FNull && FStyle == BS_SOLID;
+  }
   // Colour at the device pixel; false where a hatched brush in TRANSPARENT
   // mode leaves the pixel alone.
   bool ColorAt(LONG x, LONG y, COLORREF& color) const;
