@@ -292,6 +292,18 @@ TEST(RasterBlt, StretchBltDoublesAndMirrors) {
   EXPECT_EQ(t.Picture(), "..##\n..##\n");
 }
 
+TEST(RasterBlt, HalftoneAveragesWhenShrinking) {
+  TTestDc source(4, 1);
+  SetPixel(source.Dc, 0, 0, kBlack);
+  SetPixel(source.Dc, 1, 0, kBlack);
+  TTestDc t(2, 1);
+  StretchBlt(t.Dc, 0, 0, 1, 1, source.Dc, 0, 0, 4, 1, SRCCOPY);  // nearest: one sample
+  SetStretchBltMode(t.Dc, HALFTONE);
+  StretchBlt(t.Dc, 1, 0, 1, 1, source.Dc, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_TRUE(t.Px(0, 0) == kBlack || t.Px(0, 0) == kWhite);
+  EXPECT_EQ(t.Px(1, 0), RGB(128, 128, 128));  // two black, two white
+}
+
 TEST(RasterBlt, StretchDIBitsReadsBottomUpRows) {
   // A 2 x 2, 24-bit bottom-up DIB: the first stored row is the bottom one.
   BITMAPINFO bi{};

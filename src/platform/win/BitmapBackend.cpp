@@ -569,6 +569,8 @@ class TBitmapBackend final : public TDcBackend {
     const TRegion visible = TRegion::Combine(TRegion(dest), t.Clip(), RGN_AND);
     const bool raw32 = rop == SRCCOPY && !key && !blend && t.Bitmap().BitCount() == 32 &&
                        t.Bitmap().Info.biCompression == BI_RGB;
+    const bool halftone = dc.State().StretchBltMode == HALFTONE && !key &&
+                          (std::abs(wSrc) > std::abs(dw) + 1e-9 || std::abs(hSrc) > std::abs(dh) + 1e-9);
     for (const RECT& v : visible.Rects()) {
       for (LONG py = v.top; py < v.bottom; ++py) {
         const double fy = (py + 0.5 - y0) / dh;
@@ -578,6 +580,27 @@ class TBitmapBackend final : public TDcBackend {
           const LONG sx = FloorToInt32(xSrc + fx * wSrc);
           BYTE s[4];
           if (!fetch(sx, sy, s)) continue;
+          if (halftone) {
+            // HALFTONE shrinks by averaging the source pixels under the
+            // destination pixel (at most 8 x 8 samples of them).
+            const double sx0 = xSrc + (px - x0) / dw * wSrc, sx1 = xSrc + (px + 1 - x0) / dw * wSrc;
+            const double sy0 = ySrc + (py - y0) / dh * hSrc, sy1 = ySrc + (py + 1 - y0) / dh * hSrc;
+            const int nx = std::clamp(static_cast<int>(std::abs(sx1 - sx0)), 1, 8);
+            const int ny = std::clamp(static_cast<int>(std::abs(sy1 - sy0)), 1, 8);
+            unsigned sum[4] = {0, 0, 0, 0}, n = 0;
+            for (int j = 0; j < ny; ++j) {
+              for (int i = 0; i < nx; ++i) {
+                BYTE q[4];
+                const double qx = sx0 + (i + 0.5) * (sx1 - sx0) / nx, qy = sy0 + (j + 0.5) * (sy1 - sy0) / ny;
+                if (!fetch(FloorToInt32(qx), FloorToInt32(qy), q)) continue;
+                for (int k = 0; k < 4; ++k) sum[k] += q[k];
+                ++n;
+              }
+            }
+            if (n) {
+              for (int k = 0; k < 4; ++k) s[k] = static_cast<BYTE>((sum[k] + n / 2) / n);
+            }
+          }
           const COLORREF sc = RGB(s[2], s[1], s[0]);
           if (key && sc == *key) continue;
           BYTE* dst = (t.Bitmap().BitCount() == 32 && t.Bitmap().Info.biCompression == BI_RGB)
