@@ -511,6 +511,29 @@ TEST(RasterText, OpaqueRectangleAndClipping) {
   DeleteObject(font);
 }
 
+TEST(RasterText, GlyphIndexesDrawTheSameAsCharacters) {
+  TTestDc chars(80, 30), glyphs(80, 30);
+  LOGFONTW lf;
+  lf.lfHeight = -18;
+  const std::u16string face = u"Times New Roman";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  const std::u16string text = U("Фыва");
+  WORD ids[4] = {};
+  for (TTestDc* t : {&chars, &glyphs}) {
+    SelectObject(t->Dc, font);
+    SetBkMode(t->Dc, TRANSPARENT);
+  }
+  ASSERT_EQ(GetGlyphIndicesW(glyphs.Dc, text.data(), 4, ids, 0), 4u);
+  TextOutW(chars.Dc, 3, 3, text.data(), 4);
+  const std::u16string idText(reinterpret_cast<const char16_t*>(ids), 4);
+  ExtTextOutW(glyphs.Dc, 3, 3, ETO_GLYPH_INDEX, nullptr, idText.data(), 4, nullptr);
+  EXPECT_NE(chars.InkBox(), RECT{});
+  EXPECT_EQ(chars.Picture(), glyphs.Picture());
+  for (TTestDc* t : {&chars, &glyphs}) SelectObject(t->Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
 TEST(RasterText, EscapementTurnsTheText) {
   TTestDc t(60, 120);
   LOGFONTW lf;

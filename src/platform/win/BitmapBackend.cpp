@@ -194,11 +194,11 @@ class TBitmapBackend final : public TDcBackend {
   }
 
   BOOL Polyline(TDeviceContext& dc, const POINT* points, int count) override {
-    return Lines(dc, points, static_cast<std::size_t>(count), false, false);
+    return Lines(dc, points, static_cast<std::size_t>(count), false);
   }
 
   BOOL PolylineTo(TDeviceContext& dc, const POINT* points, DWORD count) override {
-    return Lines(dc, points, count, true, false);
+    return Lines(dc, points, count, true);
   }
 
   BOOL Polygon(TDeviceContext& dc, const POINT* points, int count) override {
@@ -233,7 +233,7 @@ class TBitmapBackend final : public TDcBackend {
   BOOL PolyPolyline(TDeviceContext& dc, const POINT* points, const DWORD* counts, DWORD polylines) override {
     std::size_t at = 0;
     for (DWORD i = 0; i < polylines; ++i) {
-      Lines(dc, points + at, counts[i], false, false);
+      Lines(dc, points + at, counts[i], false);
       at += counts[i];
     }
     return TRUE;
@@ -518,7 +518,7 @@ class TBitmapBackend final : public TDcBackend {
     return TRUE;
   }
 
-  BOOL Lines(TDeviceContext& dc, const POINT* points, std::size_t count, bool fromCurrent, bool) {
+  BOOL Lines(TDeviceContext& dc, const POINT* points, std::size_t count, bool fromCurrent) {
     if (dc.State().InPath) return TRUE;
     TGdiPath path;
     if (fromCurrent) {

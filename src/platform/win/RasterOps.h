@@ -90,8 +90,6 @@ class TRasterTarget {
   TDeviceContext& FDc;
   TGdiBitmap* FBitmap = nullptr;
   TRegion FClip;
-  // Clip rectangles of the current band, for the common row-by-row access.
-  std::vector<RECT> FRects;
 };
 
 }  // namespace tabrix
