@@ -234,6 +234,7 @@ TEST(Stamp, ManyRowsStopAtTheHeightBound) {
   TStamp stamp;
   for (int i = 0; i < 1500; ++i) stamp.Rows()->Add(u"Row=" + std::u16string(1, u'0' + i % 10));
   stamp.Rows()->Add(u"Long=" + std::u16string(20000, u'w'));
+  stamp.SetFooterText(std::u16string(kMaxStampTextLength + 100, u'\n'));
   TBitmap* bitmap = stamp.Bitmap();
   EXPECT_EQ(bitmap->Height(), kMaxStampHeight);
   EXPECT_EQ(bitmap->Width(), 201);
