@@ -108,6 +108,52 @@ TEST(Bitmap, ShapesUseThePenAndTheBrush) {
   EXPECT_EQ(Rgb(bitmap, 15, 5), 0xFFFFFFu);
 }
 
+TEST(Bitmap, TextRectPolygonsAndCopies) {
+  TBitmap bitmap(40, 40);
+  bitmap.SetPixelFormat(pf24bit);
+  TCanvas* canvas = bitmap.Canvas();
+  // An opaque text rectangle fills all of its rectangle and nothing else,
+  // however far the text runs.
+  canvas->Brush()->SetColor(clYellow);
+  canvas->Font()->SetColor(clBlack);
+  canvas->TextRect(Rect(2, 2, 20, 12), 4, 0, u"WWWWWWWWWWWW");
+  EXPECT_EQ(Rgb(bitmap, 2, 11), 0xFFFF00u);
+  EXPECT_EQ(Rgb(bitmap, 20, 5), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(bitmap, 5, 12), 0xFFFFFFu);
+
+  canvas->Pen()->SetColor(clRed);
+  canvas->Brush()->SetColor(clLime);
+  canvas->Polygon({{20, 20}, {38, 20}, {38, 38}, {20, 38}});
+  EXPECT_EQ(Rgb(bitmap, 20, 20), 0xFF0000u);
+  EXPECT_EQ(Rgb(bitmap, 30, 30), 0x00FF00u);
+  canvas->Ellipse(2, 20, 18, 36);
+  EXPECT_EQ(Rgb(bitmap, 10, 28), 0x00FF00u);
+  EXPECT_EQ(Rgb(bitmap, 2, 20), 0xFFFFFFu);  // the corner is outside
+
+  // CopyRect stretches a part of another canvas.
+  TBitmap target(20, 20);
+  target.SetPixelFormat(pf24bit);
+  target.Canvas()->CopyRect(Rect(0, 0, 20, 20), canvas, Rect(28, 28, 38, 38));
+  EXPECT_EQ(Rgb(target, 0, 0), 0x00FF00u);
+  EXPECT_EQ(Rgb(target, 19, 19), 0x00FF00u);
+  EXPECT_EQ(target.Canvas()->ClipRect(), Rect(0, 0, 20, 20));
+}
+
+TEST(Bitmap, PatternBrushRepeatsItsBitmap) {
+  TBitmap pattern(2, 2);
+  pattern.SetPixelFormat(pf24bit);
+  pattern.Canvas()->SetPixel(0, 0, clBlack);
+  pattern.Canvas()->SetPixel(1, 1, clBlack);
+  TBitmap bitmap(8, 8);
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.Canvas()->Brush()->SetBitmap(&pattern);
+  bitmap.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Rgb(bitmap, x, y), (x + y) % 2 ? 0xFFFFFFu : 0x000000u) << x << "," << y;
+  bitmap.Canvas()->Brush()->SetStyle(bsSolid);  // a style drops the pattern
+  EXPECT_EQ(bitmap.Canvas()->Brush()->Bitmap(), nullptr);
+}
+
 TEST(Bitmap, PixelFormatConversionsKeepColours) {
   TBitmap bitmap(4, 1);
   bitmap.SetPixelFormat(pf24bit);
