@@ -8,6 +8,7 @@
 #include "platform/vcl/IconImage.h"
 #include "platform/vcl/JpegImage.h"
 #include "platform/vcl/Metafile.h"
+#include "platform/vcl/WinMetafile.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -139,6 +140,7 @@ TGraphicClass GraphicClassBySignature(const Byte* b, std::size_t size) {
       b[42] == 'M' && b[43] == 'F') {
     return FindGraphicClassByExtension(u"emf");
   }
+  if (IsWinMetafile(b, size)) return FindGraphicClassByExtension(u"wmf");
   return nullptr;
 }
 

@@ -89,7 +89,7 @@ void UnregisterGraphicClass(TGraphicClass cls);
 TGraphicClass FindGraphicClassByExtension(const UnicodeString& extension);
 // The first extension registered for `cls`, without the dot; "" when none.
 UnicodeString GraphicExtension(TGraphicClass cls);
-// The class whose file format begins like `bytes` (BMP, JPEG, ICO, EMF);
+// The class whose file format begins like `bytes` (BMP, JPEG, ICO, EMF, WMF);
 // null when none does.
 TGraphicClass GraphicClassBySignature(const Byte* bytes, std::size_t size);
 

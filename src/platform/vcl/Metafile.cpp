@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/WinMetafile.h"
 #include "platform/win/EmfMetafile.h"
 
 namespace tabrix {
@@ -114,7 +115,8 @@ void TMetafile::LoadFromStream(TStream* stream) {
     SetHandle(nullptr);
     return;
   }
-  const HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  if (!metafile && IsWinMetafile(bytes.data(), bytes.size())) metafile = ConvertWinMetafile(bytes.data(), bytes.size());
   if (!metafile) throw EInvalidGraphic("Metafile is not valid");
   SetHandle(metafile);
 }
