@@ -69,8 +69,13 @@ void TMetafile::SetHandle(HENHMETAFILE metafile) {
     // The frame's corners are both inside the picture, but a hundredth of a
     // millimetre more or less is no pixel: the extent is the difference, so
     // that a frame given at recording comes back unchanged.
-    FMMWidth = header.rclFrame.right - header.rclFrame.left;
-    FMMHeight = header.rclFrame.bottom - header.rclFrame.top;
+    // Damaged headers may hold any corners: the difference is taken in 64
+    // bits and clamped.
+    auto extent = [](LONG a, LONG b) {
+      return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{b} - a, INT32_MIN, INT32_MAX));
+    };
+    FMMWidth = extent(header.rclFrame.left, header.rclFrame.right);
+    FMMHeight = extent(header.rclFrame.top, header.rclFrame.bottom);
   } else {
     FMMWidth = FMMHeight = 0;
   }
