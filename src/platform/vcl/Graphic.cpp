@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/IconImage.h"
@@ -57,6 +58,14 @@ void TGraphic::SetTransparent(bool value) {
   if (value == FTransparent) return;
   FTransparent = value;
   Changed();
+}
+
+void TGraphic::DrawTransparent(TCanvas* canvas, const TRect& rect, Byte opacity) {
+  if (!canvas || Empty()) return;
+  TBitmap image(Width(), Height());
+  image.SetPixelFormat(pf24bit);
+  image.Canvas()->Draw(0, 0, this);
+  image.DrawTransparent(canvas, rect, opacity);
 }
 
 void TGraphic::SetModified(bool value) {
