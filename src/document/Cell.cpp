@@ -10,6 +10,9 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/MulDiv.h"
+#include "platform/win/Gdi.h"
+#include "foundation/FontCache.h"
+#include "foundation/RichText.h"
 
 namespace tabrix {
 
@@ -32,8 +35,8 @@ TCell::~TCell() {
   // Whatever the notification reached (a locked or detached cell reports
   // nothing), the control must not keep a link to a freed cell.
   if (FOwner) FOwner->ForgetCell(this);
-  ReleaseFontHandles();
-  FreeRichRuns();
+  FreeFontHandles();
+  ClearRichInfo();
   if (FFont) FFont->OnChange = nullptr;
   if (FPickList) FPickList->OnChange = nullptr;
 }
@@ -57,19 +60,58 @@ void TCell::SetFontSilently(const TFont* font) {
   FFont->OnChange = nullptr;
   FFont->Assign(font);
   FFont->OnChange = std::move(handler);
-  ReleaseFontHandles();
+  FreeFontHandles();
 }
 
-void TCell::ReleaseFontHandles() {
-  // The painting side caches font handles taken from the font cache; none
-  // are taken by the document core itself.
+void TCell::FreeFontHandles() {
+  if (FFontHandle) ReleaseFontHandle(FFontHandle);
+  if (FHandPointFont) ReleaseFontHandle(FHandPointFont);
+  FFontHandle = HFONT();
+  FHandPointFont = HFONT();
 }
 
-// Rich-text runs are made only by the rich-text reader, which this build
-// does not link into the document core; the lists stay empty.
-void TCell::FreeRichRuns() {}
-void TCell::FreeTextRuns() {}
-void TCell::RotateRuns() {}
+void TCell::SelectFont() {
+  if (!FCanvas) return;
+  HDC dc = FCanvas->Handle();
+  if (!FFontHandle) {
+    const std::int32_t mul = FOwner ? FOwner->ScaleMul() : 1;
+    const std::int32_t div = FOwner ? FOwner->ScaleDiv() : 1;
+    FFontHandle = GetFontHandle(*FFont, dc, OutLinesToOrientation(FOutLines), mul, div);
+  }
+  SelectObject(dc, FFontHandle);
+}
+
+// Runs read from a document before their fonts were made (FRichInfoLoaded)
+// hold no font-cache references yet, so only made runs give fonts back.
+void TCell::FreeRichRuns() {
+  if (FDrawInfo == FRichInfo) FDrawInfo = nullptr;
+  FreeRichInfo(FRichInfo, !FRichInfoLoaded);
+  FRichInfoLoaded = false;
+}
+
+void TCell::FreeTextRuns() {
+  if (FDrawInfo == FTextInfo) FDrawInfo = nullptr;
+  FreeRichInfo(FTextInfo, true);
+}
+
+void TCell::ClearRichInfo() {
+  FreeRichRuns();
+  FreeTextRuns();
+}
+
+void TCell::SetRichInfo(TRichInfo* runs) {
+  FreeRichRuns();
+  FRichInfo = runs;
+}
+
+void TCell::SetTextInfo(TRichInfo* runs) {
+  FreeTextRuns();
+  FTextInfo = runs;
+}
+
+void TCell::RotateRuns() {
+  if (!FRichInfoLoaded) RotateRichInfo(FRichInfo, OutLinesToOrientation(FOutLines));
+}
 
 [[noreturn]] void TCell::RaiseDataCluster() {
   throw Exception(U("Невозможно изменить структуру ячейки, так как она входит в кластер данных"));

@@ -38,6 +38,7 @@
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/SysTypes.h"
 #include "platform/vcl/Types.h"
+#include "platform/win/GdiHandles.h"
 
 namespace tabrix {
 
@@ -253,6 +254,23 @@ class TCell : public TPersistent {
   void LoadPictureFromStream(TStream* stream);
   void LoadPictureFromFile(const UnicodeString& fileName);
   void SelectCell();
+  // ---- Fonts and runs shared by measuring, painting and printing
+  // Makes the cached font handle on first use (from the font cache, at the
+  // control's scale, turned as the options say) and selects it into the
+  // canvas's device context.
+  void SelectFont();
+  HFONT FontHandle() const { return FFontHandle; }
+  // Gives the cached font handles back to the font cache.
+  void FreeFontHandles();
+  // Frees the stored rich-text runs (with their fonts) and the runs of the
+  // display text.
+  void ClearRichInfo();
+  // Takes over a run list read or built for the cell (each font run holds
+  // one font-cache reference, which the cell now owns).
+  void SetRichInfo(TRichInfo* runs);
+  void SetTextInfo(TRichInfo* runs);
+  // The runs drawing uses: the stored or the display-text runs (not owned).
+  void SetDrawInfo(TRichInfo* runs) { FDrawInfo = runs; }
   // H plus the text insets of the drawn top and bottom borders.
   std::int32_t AddBorderHeight(std::int32_t h) const;
   // The bounds less the drawn borders' text insets (no 2-pixel margin).
@@ -351,8 +369,6 @@ class TCell : public TPersistent {
  protected:
   // Raises the structural-change refusal for a cell bound to data.
   [[noreturn]] static void RaiseDataCluster();
-  // Releases the cached font handles used for painting.
-  void ReleaseFontHandles();
   // Inserts an unlinked child after `after` (null: as first child).
   TCell* LinkChild(std::unique_ptr<TCell> child, TCell* after);
   // Unlinks a child from the sibling list; its parent link stays so that
@@ -381,6 +397,8 @@ class TCell : public TPersistent {
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TGraphic> FGraphic;
   std::unique_ptr<TFont> FFont;
+  HFONT FFontHandle;
+  HFONT FHandPointFont;
   TBorders FBorders;
   TRect FDrawRect;
   TCellOutLines FOutLines = kDefaultOutLines;

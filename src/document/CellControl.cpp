@@ -10,6 +10,8 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/Gdi.h"
+#include "foundation/RichText.h"
+#include "foundation/TextLayout.h"
 
 namespace tabrix {
 
@@ -40,6 +42,9 @@ void TCustomCellControl::Init() {
   FFont->SetCharset(kControlCharset);
   FColor = clWhite;
   FCanvas = std::make_unique<TCanvas>();
+  // Without a window the control measures on the screen; the window side or
+  // the caller may give the canvas another device context.
+  AttachScreenDC(FCanvas.get());
   FCellList = std::make_unique<TStringList>();
   FCellList->SetSorted(true);
   FCellList->SetDuplicates(dupIgnore);
@@ -63,9 +68,7 @@ void TCustomCellControl::Init() {
 }
 
 std::unique_ptr<TCellControl> TCellControl::CreateInvisible() {
-  auto control = std::make_unique<TCellControl>(InvisibleTag{});
-  AttachScreenDC(control->Canvas());
-  return control;
+  return std::make_unique<TCellControl>(InvisibleTag{});
 }
 
 TCustomCellControl::~TCustomCellControl() {
@@ -98,6 +101,24 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
     --FUpdateCount;
   }
   FRoot = std::move(root);
+}
+
+void TCustomCellControl::ReadRoot(const TRootLoader& load) {
+  SetRoot(nullptr);
+  BeginUpdate();
+  try {
+    std::unique_ptr<TRoot> root = load ? load(this) : nullptr;
+    // A reader that fails half way may leave cells of the new tree behind;
+    // only a whole root replaces the empty one.
+    if (root) SetRoot(std::move(root));
+  } catch (...) {
+    if (!FRoot) SetRoot(nullptr);
+    FSelectedCell = FRoot->FirstLeaf();
+    EndUpdate();
+    throw;
+  }
+  FSelectedCell = FRoot->FirstLeaf();
+  EndUpdate();
 }
 
 void TCustomCellControl::SetScale(std::uint16_t mul, std::uint16_t div) {
@@ -446,6 +467,17 @@ void TCustomCellControl::UpdateRootLinks() {
   for (TCellLink* link : std::vector<TCellLink*>(FLinkList)) link->SelectRoot(this);
 }
 
-TSize TCustomCellControl::MeasureCellText(TCell* cell, const TRect& rect) { return TSize(); }
+TSize TCustomCellControl::MeasureCellText(TCell* cell, const TRect& rect) {
+  HDC dc = FCanvas->Handle();
+  cell->SelectFont();
+  TTextDrawFlags flags = tdfMeasureOnly;
+  if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
+  if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
+  UnicodeString text = cell->GetText();
+  if (text.empty()) text = u"x";
+  if (cell->DrawInfo())
+    return DrawRichTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment(), cell->DrawInfo());
+  return DrawTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment());
+}
 
 }  // namespace tabrix

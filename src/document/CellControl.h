@@ -90,6 +90,12 @@ class TCustomCellControl : public TPersistent {
   // Replaces the root (the document reader hands over the one it read); the
   // old root is freed first. A null root gives a new empty one.
   void SetRoot(std::unique_ptr<TRoot> root);
+  // Drops the document and reads a new root with `load` (the document
+  // reader), inside an update bracket; the root's first leaf becomes the
+  // stored selection. When `load` fails the control keeps a new empty root
+  // (never none) and the failure goes on to the caller.
+  using TRootLoader = std::function<std::unique_ptr<TRoot>(TCustomCellControl* owner)>;
+  void ReadRoot(const TRootLoader& load);
   TPageParameters* PageParameters() const { return FPageParameters.get(); }
   TCanvas* Canvas() const { return FCanvas.get(); }
   TFont* Font() const { return FFont.get(); }

@@ -22,7 +22,7 @@ bool TCell::Split(std::int32_t number) {
       ClearChildren();
       const std::int32_t extension = Extension();
       if (number >= 2 && static_cast<std::int64_t>(number) * MinCellSize <= extension) {
-        const std::int32_t step = static_cast<std::int32_t>(Round(static_cast<double>(extension) / number));
+        const std::int32_t step = RoundHalfEvenToInt32(static_cast<double>(extension) / number);
         for (std::int32_t i = 1; i < number; ++i) AddCell(step * i);
         result = true;
       }

@@ -103,11 +103,11 @@ void TCell::SetOutLines(TCellOutLines value) {
     v.Exclude(olAutoInc);
   if (old.Contains(olRichFormat) && !v.Contains(olRichFormat)) FreeTextRuns();
   FOutLines = v;
-  ReleaseFontHandles();
+  FreeFontHandles();
   FPrepared = false;
   if (FDataParent) FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
   if (FOutLines.Contains(olRichText)) FOutLines.Exclude(olSingleLine).Exclude(olPickList).Exclude(olEllipsis);
-  if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) FreeRichRuns();
+  if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) ClearRichInfo();
   if (FRichInfo && (old.Contains(olVerticalText) != FOutLines.Contains(olVerticalText) ||
                     old.Contains(olOppositeText) != FOutLines.Contains(olOppositeText)))
     RotateRuns();
@@ -274,7 +274,7 @@ void TCell::AjustSize(bool minimal) {
 }
 
 void TCell::FontChanged() {
-  ReleaseFontHandles();
+  FreeFontHandles();
   if (FLockCount != 0) return;
   AjustSize(true);
   Notify(this, ncChanged);

@@ -227,6 +227,27 @@ TEST(RawNodeStream, LoadedChildStaysUnderItsParentUnderItsNewName) {
   }
 }
 
+// A node may be filled from nested node data that loading itself frees.
+TEST(RawNodeStream, LoadingFromDataTheLoadFrees) {
+  const std::string nested = NodeRecord("inner").WithContent("c").WithChild(NodeRecord("x")).Bytes();
+
+  TXMLNodes self("outer");
+  self.SetFlags(nfNodeData);
+  self.Data()->WriteBuffer(nested.data(), static_cast<Longint>(nested.size()));
+  self.Data()->SetPosition(0);
+  self.LoadRawStream(self.Data());
+  EXPECT_EQ(self.Name(), "inner");
+  EXPECT_EQ(self.NodeCount(), 1);
+  EXPECT_FALSE(self.HasData());
+
+  TXMLNodes parent("p");
+  TXMLNodes* child = parent.CreateNode("child");
+  child->Data()->WriteBuffer(nested.data(), static_cast<Longint>(nested.size()));
+  child->Data()->SetPosition(0);
+  parent.LoadRawStream(child->Data());
+  EXPECT_EQ(Describe(parent), Describe(self));
+}
+
 TEST(RawNodeStream, AttributesKeepOrderAndLoseWhatTheCodePageLacks) {
   TXMLNodes node("n");
   node.Add(u"z=1");
@@ -248,7 +269,9 @@ TEST(RawNodeStreamDamage, EveryTruncationLoadsSafely) {
     TXMLNodes root;
     Load(root, bytes.substr(0, cut));
     EXPECT_LE(CountNodes(root), 1 + static_cast<int>(cut / 4)) << cut;
-    if (cut == bytes.size()) EXPECT_EQ(CountNodes(root), 6);
+    if (cut == bytes.size()) {
+      EXPECT_EQ(CountNodes(root), 6);
+    }
   }
 }
 

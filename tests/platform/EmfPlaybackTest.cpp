@@ -113,6 +113,42 @@ void DrawPage(HDC dc) {
   const DWORD pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00000000};
   StretchDIBits(dc, 150, 150, 20, 20, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
 
+  // Dashed outlines, curves, a filled path, opaque clipped text and a moved
+  // window origin.
+  HPEN dash = CreatePen(PS_DASH, 1, RGB(90, 90, 0));
+  SelectObject(dc, dash);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  RoundRect(dc, 5, 155, 60, 195, 10, 10);
+  POINT zigzag[4] = {{70, 160}, {90, 190}, {110, 160}, {130, 190}};
+  Polyline(dc, zigzag, 4);
+  POINT curve[4] = {{135, 160}, {150, 140}, {170, 200}, {190, 175}};
+  PolyBezier(dc, curve, 4);
+  BeginPath(dc);
+  MoveToEx(dc, 195, 10, nullptr);
+  LineTo(dc, 215, 30);
+  LineTo(dc, 195, 50);
+  CloseFigure(dc);
+  EndPath(dc);
+  SelectObject(dc, GetStockObject(GRAY_BRUSH));
+  FillPath(dc);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 0));
+  RECT opaque{130, 100, 215, 118};
+  ExtTextOutW(dc, 132, 101, ETO_OPAQUE | ETO_CLIPPED, &opaque, u"Clip me please", 14, nullptr);
+  SetWindowOrgEx(dc, -5, -5, nullptr);
+  Rectangle(dc, 190, 125, 210, 140);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  // A clip region of two rectangles (recorded in device pixels).
+  HRGN clip = CreateRectRgn(60, 62, 100, 70);
+  HRGN second = CreateRectRgn(80, 66, 120, 78);
+  CombineRgn(clip, clip, second, RGN_OR);
+  SelectClipRgn(dc, clip);
+  SelectObject(dc, GetStockObject(DKGRAY_BRUSH));
+  Rectangle(dc, 55, 60, 125, 80);
+  SelectClipRgn(dc, HRGN());
+  DeleteObject(clip);
+  DeleteObject(second);
+
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldFont);
@@ -120,6 +156,7 @@ void DrawPage(HDC dc) {
   DeleteObject(brush);
   DeleteObject(blue);
   DeleteObject(font);
+  DeleteObject(dash);
 }
 
 HENHMETAFILE RecordPage() {
@@ -153,13 +190,14 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   EXPECT_EQ(h.szlDevice, (SIZEL{1920, 1440}));
   EXPECT_EQ(h.szlMillimeters, (SIZEL{508, 381}));
   EXPECT_EQ(h.szlMicrometers, (SIZEL{508000, 381000}));
-  // Everything drawn lies between (10, 5) and (190, 170).
-  EXPECT_LE(h.rclBounds.left, 10);
-  EXPECT_LE(h.rclBounds.top, 10);
-  EXPECT_GE(h.rclBounds.right, 189);
-  EXPECT_GE(h.rclBounds.bottom, 169);
-  EXPECT_GE(h.rclBounds.left, 5);
-  EXPECT_LE(h.rclBounds.right, 195);
+  // Everything drawn lies between (5, 5) and (215, 195).
+  EXPECT_LE(h.rclBounds.left, 5);
+  EXPECT_LE(h.rclBounds.top, 5);
+  EXPECT_GE(h.rclBounds.right, 215);
+  EXPECT_GE(h.rclBounds.bottom, 194);
+  EXPECT_GE(h.rclBounds.left, 3);
+  EXPECT_LE(h.rclBounds.right, 217);
+  EXPECT_LE(h.rclBounds.bottom, 202);  // a Bézier control point reaches y = 200
   // The frame spans the bounds at 508 mm per 1920 pixels.
   EXPECT_NEAR(h.rclFrame.left, h.rclBounds.left * 26.4583, 1.0);
   EXPECT_NEAR(h.rclFrame.right, (h.rclBounds.right + 1) * 26.4583, 1.0);
@@ -189,13 +227,14 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   const std::vector<std::pair<DWORD, DWORD>> expected = {
       {EMR_CREATEPEN, 1}, {EMR_CREATEBRUSHINDIRECT, 2}, {EMR_EXTCREATEFONTINDIRECTW, 3},
       {EMR_CREATEBRUSHINDIRECT, 4},  // FillRect's brush
-      {EMR_DELETEOBJECT, 1}, {EMR_DELETEOBJECT, 2}, {EMR_DELETEOBJECT, 4}, {EMR_DELETEOBJECT, 3}};
+      {EMR_CREATEPEN, 5},
+      {EMR_DELETEOBJECT, 1}, {EMR_DELETEOBJECT, 2}, {EMR_DELETEOBJECT, 4}, {EMR_DELETEOBJECT, 3}, {EMR_DELETEOBJECT, 5}};
   EXPECT_EQ(objectRecords, expected);
   EXPECT_EQ(h.nHandles, highest + 1);
 
   bool sawText = false, sawPatBlt = false, sawPicture = false, sawStock = false;
   for (const TEmfRecord& r : records) {
-    if (r.type == EMR_EXTTEXTOUTW) {
+    if (r.type == EMR_EXTTEXTOUTW && !sawText) {
       sawText = true;
       const TEmfTextData& t = std::get<TEmfTextData>(r.data);
       ASSERT_EQ(t.items.size(), 1u);
@@ -235,6 +274,42 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   EXPECT_FALSE(DeleteEnhMetaFile(mf));
   EXPECT_EQ(GetEnhMetaFileBits(mf, 0, nullptr), 0u);
   EXPECT_EQ(GdiHandleCount(), handlesBefore);
+}
+
+// Objects take the lowest free index; one deleted frees its index for the
+// next, and the handle count is the highest index used + 1.
+TEST(EmfRecorder, ObjectIndexesAreReused) {
+  HDC mdc = CreateEnhMetaFileW(HDC(), nullptr, nullptr, nullptr);
+  HPEN a = CreatePen(PS_SOLID, 1, RGB(1, 0, 0));
+  HBRUSH b = CreateSolidBrush(RGB(2, 0, 0));
+  SelectObject(mdc, a);
+  SelectObject(mdc, b);
+  SelectObject(mdc, GetStockObject(BLACK_PEN));
+  DeleteObject(a);
+  HPEN c = CreatePen(PS_DOT, 1, RGB(3, 0, 0));
+  SelectObject(mdc, c);  // takes index 1 again
+  SelectObject(mdc, b);  // already there: selected, not created again
+  SelectObject(mdc, GetStockObject(BLACK_PEN));
+  SelectObject(mdc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(b);
+  DeleteObject(c);
+  HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+  std::vector<BYTE> bytes = EnhMetaFileBytes(mf);
+  std::vector<std::string> seen;
+  for (const TEmfRecord& r : Records(bytes)) {
+    if (auto* pen = std::get_if<TEmfPenData>(&r.data)) seen.push_back("pen " + std::to_string(pen->ih));
+    if (auto* brush = std::get_if<TEmfBrushData>(&r.data)) seen.push_back("brush " + std::to_string(brush->ih));
+    if (r.type == EMR_SELECTOBJECT) seen.push_back("select " + std::to_string(std::get<TEmfValueData>(r.data).value));
+    if (r.type == EMR_DELETEOBJECT) seen.push_back("delete " + std::to_string(std::get<TEmfValueData>(r.data).value));
+  }
+  const std::vector<std::string> expected = {
+      "pen 1", "select 1", "brush 2", "select 2", "select 2147483655", "delete 1", "pen 1", "select 1",
+      "select 2", "select 2147483655", "select 2147483648", "delete 2", "delete 1"};
+  EXPECT_EQ(seen, expected);
+  ENHMETAHEADER h;
+  GetEnhMetaFileHeader(mf, sizeof h, &h);
+  EXPECT_EQ(h.nHandles, 3);
+  DeleteEnhMetaFile(mf);
 }
 
 TEST(EmfRecorder, AnEmptyRecordingHasNoBounds) {
@@ -279,6 +354,7 @@ TEST(EmfRecorder, AGivenFrameIsKeptAndAFileIsWritten) {
   std::vector<std::uint8_t> file = test::ReadFileBytes(path);
   EXPECT_EQ(file, bytes);
   EXPECT_TRUE(EmfIsWellFormed(file.data(), file.size()));
+  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(file.data(), file.size()), "");
   HENHMETAFILE again = GetEnhMetaFileW(name.c_str());
   EXPECT_EQ(EnhMetaFileBytes(again), bytes);
   HENHMETAFILE copy = CopyEnhMetaFileW(mf, nullptr);
@@ -287,17 +363,31 @@ TEST(EmfRecorder, AGivenFrameIsKeptAndAFileIsWritten) {
   std::filesystem::remove(path);
 }
 
+// Played at its own size, a page gives the pixels of the same calls drawn
+// directly: with the frame computed from what was drawn, and with the frame
+// of the whole reference screen (how page canvases record).
 TEST(EmfPlayer, APlayedPageHasThePixelsOfTheSameDrawing) {
-  HENHMETAFILE mf = RecordPage();
-  ASSERT_TRUE(mf);
-  TBitmapDc direct(220, 200), played(220, 200);
-  ASSERT_TRUE(direct.Ok() && played.Ok());
+  const RECT screenFrame{0, 0, 50800, 38100};
+  struct TCase {
+    const char* name;
+    const RECT* frame;
+  } cases[] = {{"frame from the bounds", nullptr}, {"frame of the screen", &screenFrame}};
+  TBitmapDc direct(220, 200);
+  ASSERT_TRUE(direct.Ok());
   DrawPage(direct.Dc());
-  RECT rect = OwnRect(mf);
-  EXPECT_TRUE(PlayEnhMetaFile(played.Dc(), mf, &rect));
-  EXPECT_EQ(played.Differences(direct), 0);
   EXPECT_GT(direct.Count(RGB(200, 30, 30)), 1000);  // the page did draw
-  DeleteEnhMetaFile(mf);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDC mdc = CreateEnhMetaFileW(HDC(), nullptr, c.frame, nullptr);
+    DrawPage(mdc);
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    ASSERT_TRUE(mf);
+    TBitmapDc played(220, 200);
+    RECT rect = c.frame ? RECT{0, 0, 1920, 1440} : OwnRect(mf);
+    EXPECT_TRUE(PlayEnhMetaFile(played.Dc(), mf, &rect));
+    EXPECT_EQ(played.Differences(direct), 0);
+    DeleteEnhMetaFile(mf);
+  }
 }
 
 TEST(EmfPlayer, APageReplayedThroughAnotherRecordingKeepsItsPixels) {
@@ -495,21 +585,28 @@ TEST(EmfPlayer, EveryTestFilePlaysSafely) {
   for (const char* sub : {"real", "generated", "corrupted"})
     for (const auto& f : test::EmfTestFiles(sub)) files.push_back(f);
   if (files.empty()) GTEST_SKIP() << "no metafile test data beside the project";
-  TBitmapDc bmp(300, 300);
-  ASSERT_TRUE(bmp.Ok());
-  std::size_t handles = GdiHandleCount();
-  int played = 0;
+  std::size_t handles = 0;
+  int played = 0, inked = 0, real = 0;
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
+    if (played == 1 && handles == 0) handles = GdiHandleCount();  // after what the first file made once per process
     std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
     HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     if (!mf) continue;
-    RECT rect{0, 0, 300, 300};
+    TBitmapDc bmp(200, 150);
+    ASSERT_TRUE(bmp.Ok());
+    RECT rect{0, 0, 200, 150};
     EXPECT_TRUE(PlayEnhMetaFile(bmp.Dc(), mf, &rect));
     DeleteEnhMetaFile(mf);
     ++played;
+    if (path.parent_path().filename() == "real") {
+      ++real;
+      inked += bmp.Count(RGB(255, 255, 255)) < 200 * 150;
+    }
   }
   EXPECT_GT(played, 150);
+  // The pictures of other programs come out as pictures, not blank pages.
+  EXPECT_GE(inked * 100, real * 95);
   EXPECT_EQ(GdiHandleCount(), handles);
 }
 
