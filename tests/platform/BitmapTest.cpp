@@ -27,6 +27,14 @@ TEST(Bitmap, NewAndEnlargedAreasAreWhiteInEveryFormat) {
     ASSERT_FALSE(bitmap.Empty());
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) EXPECT_EQ(Rgb(bitmap, x, y), 0xFFFFFFu) << x << "," << y;
+    // A resize keeps the pixels of the common area in every format.
+    bitmap.Canvas()->SetPixel(4, 2, clBlack);
+    bitmap.SetSize(9, 4);
+    EXPECT_EQ(Rgb(bitmap, 4, 2), 0x000000u);
+    EXPECT_EQ(Rgb(bitmap, 5, 2), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(bitmap, 8, 3), 0xFFFFFFu);
+    bitmap.SetSize(5, 3);
+    EXPECT_EQ(Rgb(bitmap, 4, 2), 0x000000u);
   }
 }
 

@@ -220,17 +220,17 @@ void TBitmap::SetSize(int width, int height) {
     return;
   }
   // Keep the old picture in the common area.
-  const TDib old = [&] {
-    TDib d(FWidth, FHeight, PixelFormatBits(FPixelFormat));
-    for (int y = 0; y < FHeight; ++y) std::memcpy(d.ScanLine(y), GdiBitmap()->Row(y), d.Stride());
-    return d;
-  }();
+  const int bits = PixelFormatBits(FPixelFormat);
+  const int oldWidth = FWidth, oldHeight = FHeight;
+  const std::size_t oldStride = GdiBitmap()->Stride();
+  std::vector<Byte> old(oldStride * static_cast<std::size_t>(oldHeight));
+  for (int y = 0; y < oldHeight; ++y) std::memcpy(old.data() + oldStride * y, GdiBitmap()->Row(y), oldStride);
   const std::vector<TRgbQuad> table = ColorTable();
   NewImage(width, height, FPixelFormat, table.empty() ? nullptr : &table);
   TGdiBitmap* gdi = GdiBitmap();
-  const int rows = std::min(old.Height(), FHeight);
-  const int cols = std::min(old.Width(), FWidth);
-  for (int y = 0; y < rows; ++y) CopyRowPrefix(gdi->Row(y), old.ScanLine(y), cols, old.BitCount());
+  const int rows = std::min(oldHeight, FHeight);
+  const int cols = std::min(oldWidth, FWidth);
+  for (int y = 0; y < rows; ++y) CopyRowPrefix(gdi->Row(y), old.data() + oldStride * y, cols, bits);
   Changed();
 }
 
