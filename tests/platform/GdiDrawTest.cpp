@@ -534,6 +534,38 @@ TEST(RasterText, GlyphIndexesDrawTheSameAsCharacters) {
   DeleteObject(font);
 }
 
+TEST(RasterText, DrawsIntoPaletteBitmapsToo) {
+  // An 8-bit DIB section with a grey ramp and a monochrome bitmap.
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = BITMAPINFOHEADER{};
+  bi->bmiHeader.biWidth = 40;
+  bi->bmiHeader.biHeight = 20;
+  bi->bmiHeader.biBitCount = 8;
+  for (int i = 0; i < 256; ++i) DibColorTable(bi)[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  void* bits = nullptr;
+  const HBITMAP grey = CreateDIBSection(HDC(), bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HBITMAP mono = CreateBitmap(40, 20, 1, 1, nullptr);
+  for (HBITMAP bm : {grey, mono}) {
+    const HDC dc = CreateCompatibleDC(HDC());
+    const HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, 40, 20};
+    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    ASSERT_TRUE(TextOutW(dc, 2, 2, u"Hi", 2));
+    auto obj = FindGdiObjectAs<TGdiBitmap>(bm);
+    int dark = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 40; ++x) dark += GetRValue(obj->GetPixelColor(x, y)) < 128;
+    }
+    EXPECT_GT(dark, 10) << obj->BitCount();
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(grey);
+  DeleteObject(mono);
+}
+
 TEST(RasterText, EscapementTurnsTheText) {
   TTestDc t(60, 120);
   LOGFONTW lf;
