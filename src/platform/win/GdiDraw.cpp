@@ -466,7 +466,7 @@ BOOL WidenPath(HDC dc) {
   if (!ctx || !ctx->State().HasPath) return FALSE;
   const TGdiPen* pen = ctx->State().Pen.get();
   const double width = pen && pen->Width > 1 ? ctx->LogicalToDeviceLengthX(pen->Width) : 1.0;
-  // The outline is a union of overlapping pieces: fill it with WINDING.
+  // The outline is a union of overlapping shapes: fill it with WINDING.
   ctx->MutableState().Path = Widened(ctx->State().Path, width);
   ctx->Backend().WidenPath(*ctx);
   return TRUE;
