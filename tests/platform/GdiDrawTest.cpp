@@ -94,12 +94,18 @@ TEST_P(RasterLines, CosmeticLineLeavesOutItsLastPixel) {
   EXPECT_EQ(cp, (POINT{c.x1, c.y1}));
 }
 
+std::string LineCaseName(const ::testing::TestParamInfo<TLineCase>& info) {
+                           static const char* const kNames[] = {"Right", "Left", "Down", "Diagonal", "Point"};
+                           return std::string(kNames[info.index]);
+                         }
+
 INSTANTIATE_TEST_SUITE_P(Directions, RasterLines,
                          ::testing::Values(TLineCase{1, 1, 5, 1, "......\n.####.\n......\n......\n"},
                                            TLineCase{5, 1, 1, 1, "......\n..####\n......\n......\n"},
                                            TLineCase{2, 0, 2, 3, "..#...\n..#...\n..#...\n......\n"},
                                            TLineCase{0, 0, 3, 3, "#.....\n.#....\n..#...\n......\n"},
-                                           TLineCase{3, 2, 3, 2, "......\n......\n......\n......\n"}));
+                                           TLineCase{3, 2, 3, 2, "......\n......\n......\n......\n"}),
+                         LineCaseName);
 
 TEST(RasterLines, DottedPenLeavesGaps) {
   TTestDc t(12, 1);
@@ -802,6 +808,11 @@ TEST_P(DrawTextFormats, CalcRectWidth) {
   DeleteObject(font);
 }
 
+std::string DrawTextCaseName(const ::testing::TestParamInfo<TDrawTextCase>& info) {
+      static const char* const kNames[] = {"Prefix", "DoubledPrefix", "NoPrefix", "ExpandTabs", "EndEllipsis"};
+      return std::string(kNames[info.index]);
+    }
+
 INSTANTIATE_TEST_SUITE_P(
     Flags, DrawTextFormats,
     ::testing::Values(TDrawTextCase{u"&File", DT_SINGLELINE, u"File", 200},
@@ -809,7 +820,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TDrawTextCase{u"&File", DT_SINGLELINE | DT_NOPREFIX, u"&File", 200},
                       // A tab goes to the next stop of 8 average characters (8 x 8 pixels).
                       TDrawTextCase{u"a\tb", DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX, u"                b", 200},
-                      TDrawTextCase{u"Long text that is cut", DT_SINGLELINE | DT_END_ELLIPSIS, u"Long...", 40}));
+                      TDrawTextCase{u"Long text that is cut", DT_SINGLELINE | DT_END_ELLIPSIS, u"Long...", 40}),
+    DrawTextCaseName);
 
 TEST(RasterText, DrawTextRightAndBottom) {
   TTestDc t(100, 40);

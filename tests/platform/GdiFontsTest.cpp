@@ -18,6 +18,17 @@
 namespace tabrix {
 namespace {
 
+// Test names from face names and numbers: letters and digits only.
+std::string NamePart(const char16_t* text) {
+  std::string out;
+  for (const char16_t* c = text; *c; ++c) {
+    if ((*c >= u'a' && *c <= u'z') || (*c >= u'A' && *c <= u'Z') || (*c >= u'0' && *c <= u'9')) {
+      out += static_cast<char>(*c);
+    }
+  }
+  return out;
+}
+
 // A screen-compatible DC with one font selected; everything is released at
 // the end of the test.
 class TFontDc {
@@ -75,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TAdvanceCase{u"Liberation Serif", 27, u'W', 25}, TAdvanceCase{u"Liberation Serif", 16, u'1', 8},
                       TAdvanceCase{u"Liberation Serif", 16, u'Ж', 14},
                       TAdvanceCase{u"Liberation Mono", 11, u'a', 7}, TAdvanceCase{u"Liberation Mono", 13, u'W', 8},
-                      TAdvanceCase{u"Liberation Mono", 20, u'.', 12}, TAdvanceCase{u"Liberation Mono", 27, u'я', 16}));
+                      TAdvanceCase{u"Liberation Mono", 20, u'.', 12}, TAdvanceCase{u"Liberation Mono", 27, u'я', 16}),
+    [](const ::testing::TestParamInfo<TAdvanceCase>& info) {
+      return NamePart(info.param.face) + "_" + std::to_string(info.param.ppem) + "_U" +
+             std::to_string(static_cast<unsigned>(info.param.ch));
+    });
 
 struct TMetricsCase {
   const char16_t* face;
@@ -111,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(Liberation, FontMetrics,
                                            TMetricsCase{u"Liberation Serif", -20, 18, 4, 2, 11},
                                            TMetricsCase{u"Liberation Mono", -13, 11, 4, 2, 8},
                                            TMetricsCase{u"Liberation Mono", -20, 17, 6, 3, 12},
-                                           TMetricsCase{u"Liberation Sans", 16, 13, 3, 2, 8}));
+                                           TMetricsCase{u"Liberation Sans", 16, 13, 3, 2, 8}),
+                         [](const ::testing::TestParamInfo<TMetricsCase>& info) {
+                           const int h = info.param.height;
+                           return NamePart(info.param.face) + (h < 0 ? "_em" : "_cell") + std::to_string(h < 0 ? -h : h);
+                         });
 
 TEST(FontMetrics, BoldPicksTheBoldFace) {
   // Liberation Sans Bold: я 1195 units (regular 1109): 16 and 15 pixels at 27.
@@ -167,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, FontAliases,
                                            TAliasCase{u"arial", u"Liberation Sans"},
                                            TAliasCase{u"Times New Roman", u"Liberation Serif"},
                                            TAliasCase{u"Courier New", u"Liberation Mono"},
-                                           TAliasCase{u"Calibri", u"Carlito"}));
+                                           TAliasCase{u"Calibri", u"Carlito"}),
+                         [](const ::testing::TestParamInfo<TAliasCase>& info) {
+                           return NamePart(info.param.windowsFace) + "_" + std::to_string(info.index);
+                         });
 
 TEST(FontAliases, UnknownFaceStillGetsAFont) {
   TFontDc f(u"No Such Face Anywhere", -13);
