@@ -6,6 +6,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/PictureBlob.h"
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"
@@ -237,13 +238,7 @@ void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite)
 void TCell::LoadPictureFromStream(TStream* stream) {
   if (!stream) return;
   FGraphic.reset();
-  stream->SetPosition(0);
-  TPicture picture;
-  picture.LoadFromStream(stream);
-  if (TGraphic* g = picture.Graphic()) {
-    FGraphic = g->GraphicClass()->Create();
-    FGraphic->Assign(g);
-  }
+  FGraphic = LoadGraphic(stream);
   Notify(this, ncChanged);
 }
 
