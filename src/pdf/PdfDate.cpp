@@ -1,7 +1,7 @@
 #include "pdf/PdfDate.h"
 
 #include <cmath>
-#include <ctime>
+#include "platform/vcl/Clock.h"
 
 namespace tabrix {
 namespace {
@@ -49,11 +49,6 @@ void Put2(AnsiString& s, int v) {
 void Put4(AnsiString& s, int v) {
   Put2(s, v / 100);
   Put2(s, v % 100);
-}
-
-TPdfClock& ClockSlot() {
-  static TPdfClock clock;
-  return clock;
 }
 
 }  // namespace
@@ -141,21 +136,6 @@ AnsiString DateTimeToIso8601(TPdfDateTime value) {
   return s;
 }
 
-void SetPdfClock(TPdfClock clock) { ClockSlot() = std::move(clock); }
-
-TPdfDateTime PdfNow() {
-  if (ClockSlot()) return ClockSlot()();
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  TPdfDateParts p;
-  p.Year = local.tm_year + 1900;
-  p.Month = local.tm_mon + 1;
-  p.Day = local.tm_mday;
-  p.Hour = local.tm_hour;
-  p.Minute = local.tm_min;
-  p.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  return PdfEncodeDateTime(p);
-}
+TPdfDateTime PdfNow() { return Now(); }
 
 }  // namespace tabrix

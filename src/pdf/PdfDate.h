@@ -1,8 +1,6 @@
 #pragma once
 // Date texts of PDF output and the clock the document reads.
 
-#include <functional>
-
 #include "pdf/PdfTypes.h"
 
 namespace tabrix {
@@ -26,11 +24,7 @@ TPdfDateTime PdfDateTextToDateTime(const AnsiString& text);
 // YYYY-MM-DDThh:mm:ss (19 characters).
 AnsiString DateTimeToIso8601(TPdfDateTime value);
 
-// The clock of the writer: local time now. Tests install a fixed clock so
-// that two runs give the same bytes; an empty function restores the system
-// clock.
-using TPdfClock = std::function<TPdfDateTime()>;
-void SetPdfClock(TPdfClock clock);
+// The platform clock (Now): tests fix it so that two runs give the same bytes.
 TPdfDateTime PdfNow();
 
 }  // namespace tabrix

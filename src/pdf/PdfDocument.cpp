@@ -7,6 +7,7 @@
 #include <random>
 
 #include "pdf/PdfDate.h"
+#include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfIccProfile.h"
 #include "platform/win/CodePages.h"
 
@@ -53,6 +54,7 @@ TPdfDocument::TPdfDocument(bool useOutlines, int codePage, bool pdfa1) : fPDFA1(
   FCompressionMethod = TPdfCompressionMethod::cmFlateDecode;
   FUseOutlines = useOutlines;
   fUseFontFallBack = true;
+  SetFontSource(std::make_unique<TPdfGdiFontSource>());
   NewDoc();
 }
 
@@ -187,7 +189,20 @@ void TPdfDocument::CreatePdfA1Parts() {
 }
 
 void TPdfDocument::WriteXmpMetadata() {
-  auto text = [](const UnicodeString& s) { return Utf16ToUtf8(s); };
+  // The information texts are element content: escaped, or an author such as
+  // "Smith & Sons" would break the packet.
+  auto text = [](const UnicodeString& s) {
+    std::string out;
+    for (char c : Utf16ToUtf8(s)) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  };
   TPdfInfo* info = Info();
   TPdfWrite& w = FMetaData->Writer();
   w.Add("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>")
@@ -331,6 +346,8 @@ void TPdfDocument::SaveToStreamDirectPageFlush(bool flushCurrentPageNow) {
     TPdfXrefEntry* e = FXref->GetItem(i);
     if (e->ByteOffset() < 1 && !e->Value()->SaveAtTheEnd()) WriteObject(e, e->Value());
   }
+  // What was flushed reaches the stream now, not at the next full buffer.
+  fSaveToStreamWriter->Save();
 }
 
 void TPdfDocument::SaveToStreamDirectEnd() {

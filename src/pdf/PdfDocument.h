@@ -15,6 +15,7 @@
 #include "pdf/PdfInfo.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfXref.h"
+#include "platform/vcl/FontStyles.h"
 
 namespace tabrix {
 
@@ -75,7 +76,8 @@ class TPdfDocument {
   const std::vector<std::unique_ptr<TPdfFont>>& Fonts() const { return FFontList; }
 
   // ---- TrueType faces (PdfDocumentFonts.cpp) ----
-  // Installs the source of faces and metrics (the document owns it) and
+  // Installs the source of faces and metrics (the document owns it; the
+  // platform's GDI source from construction on) and
   // gathers its face names: sorted ASCII case-insensitively, no duplicates,
   // none starting with "@". Without a source no TrueType font can be made.
   void SetFontSource(std::unique_ptr<TPdfFontSource> source);
@@ -86,15 +88,18 @@ class TPdfDocument {
   int TrueTypeFontIndex(std::string_view utf8Name);
   // `fontIndex` is a face position plus one. Registered WinAnsi TrueType
   // fonts only (never a Unicode twin).
-  TPdfFont* FindTrueTypeFont(int fontIndex, std::uint8_t style, int charSet) const;
+  TPdfFont* FindTrueTypeFont(int fontIndex, TFontStyles style, int charSet) const;
   TPdfFont* FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const;
   // The /BaseFont of the face at `fontIndex` (a face position): its name
   // without spaces and with the style, or, for a face whose name is not
   // plain ASCII, the PostScript name from its "name" table when there is one.
-  AnsiString FontPostScriptName(int fontIndex, std::uint8_t style, TPdfFontFace* face) const;
+  AnsiString FontPostScriptName(int fontIndex, TFontStyles style, TPdfFontFace* face) const;
   UnicodeString FontFallBackName() const;
   void SetFontFallBackName(std::u16string_view name);
   int FontFallBackIndex() const { return fFontFallBackIndex; }
+  // The WinAnsi TrueType font of the fallback face in `style` and `charSet`,
+  // found among the registered fonts or created; nil without a fallback face.
+  TPdfFontTrueType* FallBackFont(TFontStyles style, int charSet);
   // Faces never embedded; created on first use.
   std::vector<UnicodeString>& EmbeddedTTFIgnore();
   bool HasEmbeddedTTFIgnore() const { return fEmbeddedTTFIgnore != nullptr; }

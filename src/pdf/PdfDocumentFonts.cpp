@@ -100,7 +100,7 @@ int TPdfDocument::TrueTypeFontIndex(std::string_view utf8Name) {
   return FTrueTypeFontLastIndex;
 }
 
-TPdfFont* TPdfDocument::FindTrueTypeFont(int fontIndex, std::uint8_t style, int charSet) const {
+TPdfFont* TPdfDocument::FindTrueTypeFont(int fontIndex, TFontStyles style, int charSet) const {
   if (fontIndex < 0) return nullptr;
   for (const auto& f : FFontList) {
     auto* tt = dynamic_cast<TPdfFontTrueType*>(f.get());
@@ -127,7 +127,7 @@ TPdfFont* TPdfDocument::FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const
   return nullptr;
 }
 
-AnsiString TPdfDocument::FontPostScriptName(int fontIndex, std::uint8_t style, TPdfFontFace* face) const {
+AnsiString TPdfDocument::FontPostScriptName(int fontIndex, TFontStyles style, TPdfFontFace* face) const {
   const std::string faceName =
       fontIndex >= 0 && static_cast<std::size_t>(fontIndex) < FTrueTypeFonts.size() ? FTrueTypeFonts[static_cast<std::size_t>(fontIndex)]
                                                                                      : std::string();
@@ -136,6 +136,20 @@ AnsiString TPdfDocument::FontPostScriptName(int fontIndex, std::uint8_t style, T
   const UnicodeString postScript = PostScriptNameOf(face);
   if (!postScript.empty()) result = UnicodeToAnsi(postScript, 1252);
   return result;
+}
+
+TPdfFontTrueType* TPdfDocument::FallBackFont(TFontStyles style, int charSet) {
+  if (fFontFallBackIndex < 0 || !FFontSource) return nullptr;
+  if (auto* found = dynamic_cast<TPdfFontTrueType*>(FindTrueTypeFont(fFontFallBackIndex + 1, style, charSet)))
+    return found;
+  LOGFONTW lf;
+  lf.lfHeight = -1000;  // metrics in thousandths of the em
+  lf.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = style.Contains(fsItalic) ? 1 : 0;
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  const UnicodeString face = FontFallBackName();
+  std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+  return TPdfFontTrueType::Create(this, fFontFallBackIndex, style, lf);
 }
 
 UnicodeString TPdfDocument::FontFallBackName() const {

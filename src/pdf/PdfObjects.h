@@ -1,5 +1,5 @@
 #pragma once
-// The PDF object model: every piece of a file is held as a tree of values
+// The PDF object model: everything a file holds is kept as a tree of values
 // (numbers, texts, names, arrays, dictionaries, streams) before it is written.
 //
 // Ownership: a container owns its direct children. An indirect object (one
@@ -260,7 +260,10 @@ class TPdfDictionary : public TPdfObject {
   std::string PdfTextUTF8ValueByName(std::string_view key) const;
   UnicodeString PdfTextStringValueByName(std::string_view key) const;
 
-  TPdfDictionaryElement* GetItems(int index) const { return FArray[static_cast<std::size_t>(index)].get(); }
+  // Nil outside 0..ItemCount()-1.
+  TPdfDictionaryElement* GetItems(int index) const {
+    return index >= 0 && index < ItemCount() ? FArray[static_cast<std::size_t>(index)].get() : nullptr;
+  }
   int ItemCount() const { return static_cast<int>(FArray.size()); }
   TPdfObjectMgr* ObjectMgr() const { return FObjectMgr; }
   void SetObjectMgr(TPdfObjectMgr* mgr) { FObjectMgr = mgr; }

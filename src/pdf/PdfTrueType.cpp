@@ -75,17 +75,18 @@ class HorizontalMetrics {
 
 }  // namespace
 
-AnsiString PdfFontBaseName(std::string_view name, TPdfFontStyles style) {
+AnsiString PdfFontBaseName(std::string_view name, TFontStyles style) {
   AnsiString result;
   for (char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
     if (c > 32 && c < 127) result += ch;
   }
-  if ((style & fsBold) && (style & fsItalic)) {
+  const bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
+  if (bold && italic) {
     result += ",BoldItalic";
-  } else if (style & fsBold) {
+  } else if (bold) {
     result += ",Bold";
-  } else if (style & fsItalic) {
+  } else if (italic) {
     result += ",Italic";
   }
   return result;
@@ -182,19 +183,20 @@ std::unique_ptr<TPdfFontFace> OpenFace(TPdfDocument* doc, const LOGFONTW& logFon
 
 }  // namespace
 
-TPdfFontTrueType* TPdfFontTrueType::Create(TPdfDocument* doc, int fontIndex, TPdfFontStyles style,
+TPdfFontTrueType* TPdfFontTrueType::Create(TPdfDocument* doc, int fontIndex, TFontStyles style,
                                            const LOGFONTW& logFont) {
+  if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= doc->TrueTypeFonts().size()) return nullptr;
   auto font = std::make_unique<TPdfFontTrueType>(doc, fontIndex, style, logFont, nullptr);
   TPdfFontTrueType* raw = font.get();
   doc->AddFont(std::move(font));
   return raw;
 }
 
-TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TPdfFontStyles style,
+TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style,
                                    const LOGFONTW& logFont, TPdfFontTrueType* winAnsiFont)
     : TPdfFontTrueType(doc, fontIndex, style, logFont, winAnsiFont, OpenFace(doc, logFont, winAnsiFont)) {}
 
-TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TPdfFontStyles style,
+TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style,
                                    const LOGFONTW& logFont, TPdfFontTrueType* winAnsiFont,
                                    std::unique_ptr<TPdfFontFace> face)
     : TPdfFontWinAnsi(doc->Xref(), winAnsiFont ? winAnsiFont->Name()

@@ -9,12 +9,10 @@
 
 #include "pdf/PdfFont.h"
 #include "pdf/PdfFontSource.h"
+#include "platform/vcl/FontStyles.h"
 
 namespace tabrix {
 
-// Style bits of a font.
-using TPdfFontStyles = std::uint8_t;
-constexpr TPdfFontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
 
 // Width (thousandths of the em) and glyph id of one character.
 struct TPdfUsedWide {
@@ -27,9 +25,10 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
  public:
   // Creates the WinAnsi font of the face at `fontIndex` (position in the
   // document's sorted face list) and registers it in `doc`, which owns it.
+  // Nil for a position outside the list.
   // The canvas passes a logical font of lfHeight -1000, so that metrics come
   // out in thousandths of the em.
-  static TPdfFontTrueType* Create(TPdfDocument* doc, int fontIndex, TPdfFontStyles style,
+  static TPdfFontTrueType* Create(TPdfDocument* doc, int fontIndex, TFontStyles style,
                                   const LOGFONTW& logFont);
 
   // The twin, created and registered on first call.
@@ -47,7 +46,7 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
 
   void CompleteBeforeSave() override;
 
-  TPdfFontStyles Style() const { return fStyle; }
+  TFontStyles Style() const { return fStyle; }
   bool FixedWidth() const { return fFixedWidth; }
   bool IsSymbolFont() const { return fIsSymbolFont; }
   TPdfFontTrueType* UnicodeFont() const { return fUnicodeFont; }
@@ -60,18 +59,18 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   TPdfFontFace* Face() const { return fWinAnsiFont->fFace.get(); }
 
   // Public for the document's font list, which owns the fonts.
-  TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TPdfFontStyles style, const LOGFONTW& logFont,
+  TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont,
                    TPdfFontTrueType* winAnsiFont);
 
  private:
   friend class TPdfTTF;
-  TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TPdfFontStyles style, const LOGFONTW& logFont,
+  TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont,
                    TPdfFontTrueType* winAnsiFont, std::unique_ptr<TPdfFontFace> face);
   void CompleteWinAnsi();
   void CompleteTwin();
   void EmbedFontProgram();
 
-  TPdfFontStyles fStyle;
+  TFontStyles fStyle;
   TPdfDocument* fDoc;
   std::vector<std::uint16_t> fUsedWideChar;  // ascending
   std::vector<TPdfUsedWide> fUsedWide;       // parallel to fUsedWideChar
@@ -96,6 +95,6 @@ class TPdfTTF {
 
 // `name` without bytes of 32 or below and of 127 or above, followed by
 // ",BoldItalic", ",Bold" or ",Italic".
-AnsiString PdfFontBaseName(std::string_view name, TPdfFontStyles style);
+AnsiString PdfFontBaseName(std::string_view name, TFontStyles style);
 
 }  // namespace tabrix

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/vcl/DateTime.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SysTypes.h"
 
@@ -14,9 +15,8 @@ TABRIX_DECLARE_EXCEPTION(EPdfInvalidValue, Exception);
 // Calls made out of sequence (saving twice, no page yet, ...).
 TABRIX_DECLARE_EXCEPTION(EPdfInvalidOperation, Exception);
 
-// A point in time as the class library holds it: days since 30 December 1899,
-// the fraction of the day in the fractional part. Local time, no zone.
-using TPdfDateTime = double;
+// Dates of the writer are the class library's local date-times.
+using TPdfDateTime = TDateTime;
 
 enum class TPdfFileFormat : std::uint8_t { pdf13, pdf14, pdf15, pdf16 };
 enum class TPdfCompressionMethod : std::uint8_t { cmNone, cmFlateDecode };

@@ -7,6 +7,7 @@
 #include "pdf/PdfDate.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
+#include "platform/vcl/Colors.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -16,9 +17,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Room an integer or a real may need in the buffer.
 constexpr std::size_t kIntegerRoom = 24;
 constexpr std::size_t kRealRoom = kPdfMaxNumberText + 2;
-// Largest piece of hexadecimal output converted between two flushes.
-constexpr std::size_t kHexPieceBytes = 255;
-constexpr std::size_t kUnicodeHexPieceChars = 127;
+// Largest chunk of hexadecimal output converted between two flushes.
+constexpr std::size_t kHexChunkBytes = 255;
+constexpr std::size_t kUnicodeHexChunkChars = 127;
 
 struct NameEscapeTable {
   bool escape[256] = {};
@@ -132,7 +133,7 @@ TPdfWrite& TPdfWrite::AddHex(std::string_view bin) {
     std::size_t remaining = bin.size() - i;
     if (Free() <= remaining * 2) {
       Save();
-      if (remaining > kHexPieceBytes) remaining = kHexPieceBytes;
+      if (remaining > kHexChunkBytes) remaining = kHexChunkBytes;
     }
     for (std::size_t k = 0; k < remaining; ++k, ++i) {
       const auto c = static_cast<unsigned char>(bin[i]);
@@ -164,7 +165,7 @@ TPdfWrite& TPdfWrite::AddUnicodeHex(const char16_t* text, std::size_t count) {
     std::size_t remaining = count - i;
     if (Free() <= remaining * 4) {
       Save();
-      if (remaining > kUnicodeHexPieceChars) remaining = kUnicodeHexPieceChars;
+      if (remaining > kUnicodeHexChunkChars) remaining = kUnicodeHexChunkChars;
     }
     for (std::size_t k = 0; k < remaining; ++k, ++i) {
       const unsigned w = text[i];
@@ -248,6 +249,13 @@ TPdfWrite& TPdfWrite::AddRGB(const std::uint8_t* p, std::size_t pInc, std::int64
     p += pInc;
   }
   return *this;
+}
+
+TPdfWrite& TPdfWrite::AddColorStr(std::uint32_t color) {
+  if (color & 0x80000000u) color = SysColorValue(static_cast<int>(color & 0xFF));
+  AddWithSpace((color & 0xFF) / 255.0);
+  AddWithSpace(((color >> 8) & 0xFF) / 255.0);
+  return AddWithSpace(((color >> 16) & 0xFF) / 255.0);
 }
 
 TPdfWrite& TPdfWrite::AddIso8601(TPdfDateTime value) { return Add(DateTimeToIso8601(value)); }

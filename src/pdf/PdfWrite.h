@@ -66,6 +66,10 @@ class TPdfWrite {
   // written red-green-blue.
   TPdfWrite& AddRGB(const std::uint8_t* p, std::size_t pInc, std::int64_t count);
   TPdfWrite& AddIso8601(TPdfDateTime value);
+  // Red, green and blue of a colour (0x00BBGGRR; with the top bit set, the
+  // system colour of the low byte) as three reals from 0 to 1, each followed
+  // by a space.
+  TPdfWrite& AddColorStr(std::uint32_t color);
   // The low `byteSize` (1 to 4) bytes of `value`, most significant first.
   TPdfWrite& AddIntegerBin(std::uint32_t value, unsigned byteSize);
 

@@ -78,22 +78,33 @@ void TPdfWrite::AddMixedText(std::u16string_view text, TPdfFontTrueType* font, b
 void TPdfWrite::AddGlyphFromChar(char16_t c, TPdfCanvas& canvas, TPdfFontTrueType* font, bool& nextLine) {
   if (!font) return;
   const bool open = fAddGlyphFont == GlyphRunState::none;
-  const int index = font->FindOrAddUsedWideChar(c);
-  const std::uint16_t glyph = font->UsedGlyph(index);
+  int index = font->FindOrAddUsedWideChar(c);
+  std::uint16_t glyph = font->UsedGlyph(index);
   if (glyph == 0 && FDoc && FDoc->PDFA1() && FDoc->FontFallBackIndex() < 0)
     throw EPdfInvalidOperation(
         "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
-  fAddGlyphFont = GlyphRunState::main;
+  // A character the face lacks is taken from the fallback face, when the
+  // document has one and it is another face.
+  TPdfFontTrueType* fallBack = nullptr;
+  if (glyph == 0 && FDoc && FDoc->UseFontFallBack())
+    fallBack = FDoc->FallBackFont(font->Style(), font->LogFont().lfCharSet);
+  if (fallBack && fallBack != font->WinAnsiFont()) {
+    font = fallBack;
+    index = font->FindOrAddUsedWideChar(c);
+    glyph = font->UsedGlyph(index);
+  }
+  const GlyphRunState state = font == fallBack ? GlyphRunState::fallback : GlyphRunState::main;
   TPdfFontTrueType* twin = font->CreateUnicodeTwin();
   TPdfPage* page = canvas.GetPage();
+  bool start = open;
   if (page->Font() != twin) {
+    // A run open in the other font ends before the font changes.
     if (!open) CloseGlyphRun(nextLine);
     canvas.SetPDFFont(twin, page->FontSize());
-    fAddGlyphFont = GlyphRunState::main;
-    Add('<');
-  } else if (open) {
-    Add('<');
+    start = true;
   }
+  fAddGlyphFont = state;
+  if (start) Add('<');
   AddHex4(glyph);
 }
 

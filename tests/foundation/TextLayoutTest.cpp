@@ -383,3 +383,57 @@ TEST(PlainScaledDraw, RightAlignmentKeepsTheRoundedScale) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// The same layout drawn on a real bitmap: the ink of each line lies inside
+// the box the layout gives it (reference point, line width, line height).
+TEST(PlainDrawOnBitmap, InkStaysInsideTheLaidOutLines) {
+  TFontDc font(kFace, kEm);
+  const HDC dc = CreateCompatibleDC(HDC());
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 200;
+  info.bmiHeader.biHeight = -100;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  const RECT all{0, 0, 200, 100};
+  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  const HGDIOBJ oldFont = SelectObject(dc, font.Font);
+  SetBkMode(dc, TRANSPARENT);
+
+  const TRect rect(20, 10, 20 + font.Width(u"Жук ел"), 90);
+  DrawTextRect(dc, rect, u"Жук ел мёд", tdfClip, alHorzRight, alVertTop);
+  // Two lines, right-aligned one pixel short of the right edge.
+  const int h = font.Height();
+  const TRect line1(rect.Right - 1 - font.Width(u"Жук ел"), rect.Top, rect.Right - 1, rect.Top + h);
+  const TRect line2(rect.Right - 1 - font.Width(u"мёд"), rect.Top + h, rect.Right - 1, rect.Top + 2 * h);
+  int inkInside1 = 0, inkInside2 = 0, inkOutside = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (GetPixel(dc, x, y) == RGB(255, 255, 255)) continue;
+      if (x >= line1.Left && x < line1.Right && y >= line1.Top && y < line1.Bottom) {
+        ++inkInside1;
+      } else if (x >= line2.Left && x < line2.Right && y >= line2.Top && y < line2.Bottom) {
+        ++inkInside2;
+      } else {
+        ++inkOutside;
+      }
+    }
+  }
+  EXPECT_GT(inkInside1, 20);
+  EXPECT_GT(inkInside2, 20);
+  EXPECT_EQ(inkOutside, 0);
+
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace
+}  // namespace tabrix

@@ -2,6 +2,7 @@
 
 #include "platform/win/DcBackend.h"
 #include "platform/win/DeviceContext.h"
+#include "platform/win/GdiObjects.h"
 
 namespace tabrix::testing {
 
@@ -21,6 +22,7 @@ class TTraceBackend final : public TDcBackend {
     if (dx) call.Dx.assign(dx, dx + count);
     call.CallerDx = callerDx;
     call.Font = dc.State().FontHandle;
+    if (dc.State().Font) call.FontLog = dc.State().Font->LogFont;
     call.TextColor = dc.State().TextColor;
     FTrace.TextOuts.push_back(call);
     return TRUE;

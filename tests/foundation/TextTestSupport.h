@@ -20,6 +20,7 @@ struct TTextOutCall {
   std::vector<INT> Dx;
   bool CallerDx = false;
   HFONT Font;
+  LOGFONTW FontLog;  // the selected font's description at the call
   COLORREF TextColor = 0;
 };
 

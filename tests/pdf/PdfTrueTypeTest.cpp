@@ -89,10 +89,10 @@ std::map<std::string, std::string> MakeFace(std::uint16_t upem, const std::vecto
 class TrueTypeFonts : public ::testing::Test {
  protected:
   TrueTypeFonts() : FDoc(false, 1251) {}
-  TPdfFontTrueType* Font(const std::u16string& face, TPdfFontStyles style = 0, BYTE charSet = 0) {
+  TPdfFontTrueType* Font(const std::u16string& face, TFontStyles style = {}, BYTE charSet = 0) {
     const int index = FDoc.TrueTypeFontIndex(Utf16ToUtf8(face));
     return TPdfFontTrueType::Create(&FDoc, index, style,
-                                    pdftest::MakeLogFont(face, style & fsBold, style & fsItalic, charSet));
+                                    pdftest::MakeLogFont(face, style.Contains(fsBold), style.Contains(fsItalic), charSet));
   }
   std::string Bare(TPdfObject* o) {
     TPdfMemoryStream m;
@@ -143,7 +143,7 @@ TEST_F(TrueTypeFonts, GlyphRegistryAndSymbolFaces) {
   EXPECT_EQ(plain->FindOrAddUsedGlyph(6), 0);  // no character maps to it
   EXPECT_EQ(plain->UsedWideChars().size(), 2u);
 
-  TPdfFontTrueType* symbols = Font(u"Symbols", 0, 2);
+  TPdfFontTrueType* symbols = Font(u"Symbols", {}, 2);
   EXPECT_EQ(symbols->UsedGlyph(symbols->FindOrAddUsedWideChar(u'A')), 1);  // looked up as U+F041
   EXPECT_TRUE(symbols->UnicodeFont()->IsSymbolFont());
   EXPECT_NE(Bare(symbols->FontDescriptor()).find("/Flags 4/"), std::string::npos);
@@ -216,7 +216,7 @@ TEST_F(TrueTypeFonts, CompletionWritesWidthsTwinAndToUnicode) {
             std::string::npos)
       << cidText;
 
-  TPdfFontTrueType* latin = Font(u"Wide", fsBold);
+  TPdfFontTrueType* latin = Font(u"Wide", {fsBold});
   latin->AddUsedWinAnsiChar('A');
   latin->AddUsedWinAnsiChar('C');
   latin->CompleteBeforeSave();
@@ -226,9 +226,9 @@ TEST_F(TrueTypeFonts, CompletionWritesWidthsTwinAndToUnicode) {
 }
 
 TEST(TrueTypeNames, BaseNamesAndFaceLookup) {
-  EXPECT_EQ(PdfFontBaseName("Times New Roman", fsBold | fsItalic), "TimesNewRoman,BoldItalic");
-  EXPECT_EQ(PdfFontBaseName("Arial", fsItalic | fsUnderline), "Arial,Italic");
-  EXPECT_EQ(PdfFontBaseName("A\x7F\x80z", 0), "Az");
+  EXPECT_EQ(PdfFontBaseName("Times New Roman", {fsBold, fsItalic}), "TimesNewRoman,BoldItalic");
+  EXPECT_EQ(PdfFontBaseName("Arial", {fsItalic, fsUnderline}), "Arial,Italic");
+  EXPECT_EQ(PdfFontBaseName("A\x7F\x80z", {}), "Az");
   TPdfDocument doc;
   auto source = std::make_unique<pdftest::TestFontSource>();
   for (auto name : {u"Tahoma", u"arial", u"@Arial", u"Arial Unicode X", u"Courier New"})
@@ -239,17 +239,19 @@ TEST(TrueTypeNames, BaseNamesAndFaceLookup) {
   EXPECT_EQ(doc.TrueTypeFontIndex("tahoma"), 3);  // from the cache
   EXPECT_EQ(doc.TrueTypeFontIndex("Verdana"), -1);
   EXPECT_EQ(doc.FontFallBackName(), u"Arial Unicode X");
+  EXPECT_EQ(TPdfFontTrueType::Create(&doc, -1, {}, pdftest::MakeLogFont(u"Verdana")), nullptr);
+  EXPECT_EQ(TPdfFontTrueType::Create(&doc, 4, {}, pdftest::MakeLogFont(u"Verdana")), nullptr);
   doc.SetFontFallBackName(u"Nothing");
   EXPECT_EQ(doc.FontFallBackName(), u"");
 
-  auto* font = TPdfFontTrueType::Create(&doc, 3, fsBold, pdftest::MakeLogFont(u"Tahoma", true));
-  EXPECT_EQ(doc.FindTrueTypeFont(4, fsBold, 0), font);
-  EXPECT_EQ(doc.FindTrueTypeFont(4, 0, 0), nullptr);
-  EXPECT_EQ(doc.FindTrueTypeFont(-1, fsBold, 0), nullptr);
+  auto* font = TPdfFontTrueType::Create(&doc, 3, {fsBold}, pdftest::MakeLogFont(u"Tahoma", true));
+  EXPECT_EQ(doc.FindTrueTypeFont(4, {fsBold}, 0), font);
+  EXPECT_EQ(doc.FindTrueTypeFont(4, {}, 0), nullptr);
+  EXPECT_EQ(doc.FindTrueTypeFont(-1, {fsBold}, 0), nullptr);
   EXPECT_EQ(doc.FindTrueTypeFontByLogFont(pdftest::MakeLogFont(u"TAHOMA", true)), font);
   EXPECT_EQ(doc.FindTrueTypeFontByLogFont(pdftest::MakeLogFont(u"Tahoma")), nullptr);
   font->FindOrAddUsedWideChar(u'\u0416');
-  EXPECT_EQ(doc.FindTrueTypeFont(4, fsBold, 0), font);  // never the twin
+  EXPECT_EQ(doc.FindTrueTypeFont(4, {fsBold}, 0), font);  // never the twin
 }
 
 class TrueTypeFiles : public ::testing::Test {
@@ -275,7 +277,7 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
     doc.SetEmbeddedTTF(true);  // readers cannot draw glyph ids of a face they do not have
     doc.AddPage();
     TPdfFontTrueType* arial =
-        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), 0, pdftest::MakeLogFont(u"Arial"));
+        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), {}, pdftest::MakeLogFont(u"Arial"));
     TPdfCanvas& canvas = doc.Canvas();
     TPdfWrite& w = canvas.Contents()->Writer();
     w.Add("BT\n72 760 Td\n14 TL\n");
@@ -309,12 +311,12 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
 TEST_F(TrueTypeFiles, RealFacesMeasureAsTheirTablesSay) {
   TPdfDocument doc(false, 1251);
   doc.SetFontSource(std::move(FSource));
-  auto* arial = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), 0, pdftest::MakeLogFont(u"Arial"));
+  auto* arial = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), {}, pdftest::MakeLogFont(u"Arial"));
   EXPECT_EQ(arial->GetAnsiCharWidth("A", 1), 667);
   EXPECT_EQ(arial->GetWideCharWidth(u' '), 278);
   EXPECT_EQ(arial->GetWideCharWidth(u'\u0416'), 923);  // 1891 of 2048 units
   EXPECT_FALSE(arial->FixedWidth());
-  auto* mono = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Courier New"), 0,
+  auto* mono = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Courier New"), {},
                                         pdftest::MakeLogFont(u"Courier New"));
   EXPECT_TRUE(mono->FixedWidth());
   EXPECT_EQ(mono->GetAnsiCharWidth("W", 1), mono->GetAnsiCharWidth(" ", 1));
@@ -325,6 +327,179 @@ TEST_F(TrueTypeFiles, RealFacesMeasureAsTheirTablesSay) {
   auto* cid = dynamic_cast<TPdfDictionary*>(mono->UnicodeFont()->Data()->PdfArrayByName("DescendantFonts")->GetItems(0));
   ASSERT_NE(cid, nullptr);
   EXPECT_EQ(cid->ValueByName("W"), nullptr);  // /DW alone for a fixed pitch
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(TrueTypeText, MixedRunsAndTheirOperators) {
+  TPdfDocument doc(false, 1251);
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  source->AddTables(u"Face", MakeFace(2048, {1000, 1000, 1000, 1000}, 40,
+                                      {{'A', 'Z', 1}, {'a', 'z', 27}, {0x410, 0x44F, 3}}));
+  doc.SetFontSource(std::move(source));
+  doc.AddPage();
+  auto* font = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Face"));
+  TPdfCanvas& canvas = doc.Canvas();
+  canvas.SetPDFFont(font, 10);
+  TPdfWrite& w = canvas.Contents()->Writer();
+  w.AddUnicodeHexText(u"Ab(\u0410\u0411)\u00A0z", true, canvas);
+  w.AddUnicodeHexText(u"", false, canvas);
+  w.Save();
+  auto* contents = canvas.Contents();
+  contents->SetFilter("");
+  TPdfMemoryStream m;
+  TPdfWrite out(&doc, &m);
+  contents->WriteBareValue(out);
+  const std::string s = out.ToPDFString();
+  const std::string body = s.substr(s.find("stream\n") + 7);
+  // The twin is F1; the literal run records its codes as used.
+  EXPECT_EQ(body.substr(0, body.find("\nendstream")),
+            "/F0 10 Tf\n(Ab\\() '\n/F1 10 Tf\n<00030004> Tj\n/F0 10 Tf\n(\\) z) Tj\n");
+  EXPECT_TRUE(font->WinAnsiUsed('(') && font->WinAnsiUsed(' ') && font->WinAnsiUsed('z'));
+  EXPECT_FALSE(font->WinAnsiUsed(0xA0));
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(TrueTypeText, MissingCharactersComeFromTheFallbackFace) {
+  TPdfDocument doc(false, 1251);
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  source->AddTables(u"Latin", MakeFace(2048, {1000, 1000}, 60, {{'A', 'z', 1}}));
+  source->AddTables(u"Big Unicode Face", MakeFace(2048, {1000, 1000}, 90, {{'A', 'z', 1}, {0x410, 0x44F, 20}}));
+  doc.SetFontSource(std::move(source));
+  EXPECT_EQ(doc.FontFallBackName(), u"Big Unicode Face");
+  doc.AddPage();
+  auto* latin = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Latin"), {}, pdftest::MakeLogFont(u"Latin"));
+  TPdfCanvas& canvas = doc.Canvas();
+  canvas.SetPDFFont(latin, 10);
+  TPdfWrite& w = canvas.Contents()->Writer();
+  w.AddUnicodeHexText(u"A\u0410\u0411B", false, canvas);
+  w.Save();
+  auto* contents = canvas.Contents();
+  contents->SetFilter("");
+  TPdfMemoryStream m;
+  TPdfWrite out(&doc, &m);
+  contents->WriteBareValue(out);
+  const std::string s = out.ToPDFString();
+  const std::string body = s.substr(s.find("stream\n") + 7);
+  // Latin F0 and its twin F1; the fallback face F2 and its twin F3.
+  EXPECT_EQ(body.substr(0, body.find("\nendstream")),
+            "/F0 10 Tf\n(A) Tj\n/F3 10 Tf\n<00140015> Tj\n/F0 10 Tf\n(B) Tj\n");
+  ASSERT_EQ(doc.Fonts().size(), 4u);
+  EXPECT_EQ(doc.Fonts()[2]->Name(), "BigUnicodeFace");
+
+  doc.SetUseFontFallBack(false);
+  w.AddUnicodeHexText(u"\u0412", false, canvas);  // without fallback: glyph 0 of the face itself
+  w.Save();
+  EXPECT_NE(contents->Writer().ToPDFString().find("/F1 10 Tf\n<0000> Tj\n"), std::string::npos);
+}
+
+TEST(TrueTypeText, PdfA1WithoutAFallbackRefusesMissingGlyphs) {
+  TPdfDocument doc(false, 1251, true);
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  source->AddTables(u"Latin", MakeFace(2048, {1000, 1000}, 60, {{'A', 'z', 1}}));
+  doc.SetFontSource(std::move(source));
+  doc.AddPage();
+  auto* latin = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Latin"));
+  doc.Canvas().SetPDFFont(latin, 10);
+  try {
+    doc.Canvas().Contents()->Writer().AddUnicodeHexText(u"\u0416", false, doc.Canvas());
+    ADD_FAILURE();
+  } catch (const EPdfInvalidOperation& e) {
+    EXPECT_STREQ(e.what(),
+                 "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// A "name" table with one Windows Unicode record of name id 6.
+std::string MakeNameTable(const std::u16string& postScript, std::uint16_t language = 1033) {
+  std::string t;
+  Put16(t, 0);
+  Put16(t, 1);
+  Put16(t, 6 + 12);
+  for (std::uint16_t v : {std::uint16_t{3}, std::uint16_t{1}, language, std::uint16_t{6},
+                          static_cast<std::uint16_t>(postScript.size() * 2), std::uint16_t{0}})
+    Put16(t, v);
+  for (char16_t c : postScript) Put16(t, c);
+  return t;
+}
+
+TEST(TrueTypeNames, NonAsciiFacesTakeThePostScriptNameOfTheirTable) {
+  TPdfDocument doc;
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  auto named = MakeFace(2048, {1000}, 0, {});
+  named["name"] = MakeNameTable(u"Shrift-Regular");
+  auto otherLanguage = named;
+  otherLanguage["name"] = MakeNameTable(u"Wrong", 1049);
+  auto cut = named;
+  cut["name"].resize(20);  // the string lies outside the table
+  source->AddTables(u"Шрифт", named);
+  source->AddTables(u"Шрифт2", otherLanguage);
+  source->AddTables(u"Шрифт3", cut);
+  source->AddTables(u"Plain Face", named);
+  doc.SetFontSource(std::move(source));
+  struct Case {
+    const char16_t* face;
+    TFontStyles style;
+    const char* baseFont;
+  };
+  const Case cases[] = {
+      {u"Шрифт", {fsBold}, "Shrift-Regular"},
+      {u"Шрифт2", {fsBold}, "2,Bold"},  // no such record: the ASCII remainder of the face name
+      {u"Шрифт3", {}, "3"},
+      {u"Plain Face", {fsItalic}, "PlainFace,Italic"},  // ASCII names never read the table
+  };
+  for (const Case& c : cases) {
+    auto* font = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex(Utf16ToUtf8(c.face)), c.style,
+                                          pdftest::MakeLogFont(c.face));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Name(), c.baseFont);
+  }
+}
+
+TEST(TrueTypeTables, MangledTablesNeverReadOutside) {
+  // Deterministic byte damage over every table the twin reads; under the
+  // sanitizers any read outside a table fails the test.
+  const auto base = MakeFace(2048, {1000, 900, 800}, 20, {{'A', 'Z', 1}, {0x400, 0x45F, 3}, {0x2000, 0x2010, 0}});
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    auto face = base;
+    for (const char* tag : {"cmap", "head", "hhea", "hmtx"}) {
+      std::string& t = face[tag];
+      if (next() % 7 == 0) t.resize(next() % (t.size() + 1));
+      for (int k = 0; k < 6 && !t.empty(); ++k) t[next() % t.size()] = static_cast<char>(next());
+    }
+    TPdfDocument doc;
+    auto source = std::make_unique<pdftest::TestFontSource>();
+    source->AddTables(u"Damaged", face);
+    doc.SetFontSource(std::move(source));
+    auto* font = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Damaged"));
+    ASSERT_NE(font, nullptr);
+    for (char16_t c : {u'A', u'\u0416', u'\u2005', u'\uFFFF'}) font->GetWideCharWidth(c);
+    font->FindOrAddUsedGlyph(static_cast<std::uint16_t>(next()));
+    font->CompleteBeforeSave();
+    font->UnicodeFont()->CompleteBeforeSave();
+    // Every character outside WinAnsi is registered, mapped or not.
+    EXPECT_GE(font->UsedWideChars().size(), 3u);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "pdf/PdfDate.h"
+#include "platform/vcl/Colors.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -84,6 +85,15 @@ TEST(Writer, HexadecimalAndBinaryForms) {
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 0); }), "");
 }
 
+TEST(Writer, Colours) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0x00FF8000); }), "0 0.5 1 ");
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0x000000FF); }), "1 0 0 ");
+  // A system colour takes the system's value of its index (5: the window).
+  const std::uint32_t window = SysColorValue(5);
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddColorStr(0xFF000005); }),
+            Written([&](TPdfWrite& w) { w.AddColorStr(window); }));
+}
+
 TEST(Writer, ToUnicodeHexConvertsFromTheCodePage) {
   SetSystemCodePage(1251);
   EXPECT_EQ(Written([](TPdfWrite& w) { w.AddToUnicodeHex("\xC0z"); }), "0410007A");
@@ -91,7 +101,7 @@ TEST(Writer, ToUnicodeHexConvertsFromTheCodePage) {
 
 TEST(Writer, LongOutputKeepsItsOrderAcrossTheBuffer) {
   // Blocks larger than the free buffer go straight to the destination after
-  // what is buffered; hexadecimal output is converted in pieces.
+  // what is buffered; hexadecimal output is converted in chunks.
   const std::string block(600, 'x');
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add("0123456789").Add(block).Add('!'); }),
             "0123456789" + block + "!");
@@ -145,6 +155,39 @@ TEST(PdfDate, MalformedTextsRaiseConversionError) {
       EXPECT_STREQ(e.what(), "Invalid argument to date encode") << bad;
     }
   }
+}
+
+}  // namespace
+}  // namespace tabrix
+
+#include "pdf/PdfTransforms.h"
+
+namespace tabrix {
+namespace {
+
+TEST(PdfTransforms, CombineAppliesFirstThenSecond) {
+  const XFORM scale{2, 0, 0, 2, 0, 0};
+  const XFORM move{1, 0, 0, 1, 10, 20};
+  XFORM r;
+  CombineTransforms(r, scale, move);
+  EXPECT_FLOAT_EQ(r.eM11, 2);
+  EXPECT_FLOAT_EQ(r.eM22, 2);
+  EXPECT_FLOAT_EQ(r.eDx, 10);
+  EXPECT_FLOAT_EQ(r.eDy, 20);
+  CombineTransforms(r, move, scale);  // the translation is scaled too
+  EXPECT_FLOAT_EQ(r.eDx, 20);
+  EXPECT_FLOAT_EQ(r.eDy, 40);
+  const XFORM rotate{0, 1, -1, 0, 0, 0};
+  CombineTransforms(r, rotate, rotate);
+  EXPECT_FLOAT_EQ(r.eM11, -1);
+  EXPECT_FLOAT_EQ(r.eM12, 0);
+  double sx, sy, ox, oy;
+  ReadTransformScaleOffset(nullptr, sx, sy, ox, oy);
+  EXPECT_EQ(std::tuple(sx, sy, ox, oy), std::tuple(1.0, 1.0, 0.0, 0.0));
+  ReadTransformScaleOffset(&move, sx, sy, ox, oy);
+  EXPECT_EQ(std::tuple(sx, sy, ox, oy), std::tuple(1.0, 1.0, 10.0, 20.0));
+  SetIdentityTransform(r);
+  EXPECT_EQ(std::tuple(r.eM11, r.eM12, r.eM21, r.eM22, r.eDx, r.eDy), std::tuple(1.f, 0.f, 0.f, 1.f, 0.f, 0.f));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 
 #include "platform/win/EmfDump.h"
 #include "UemfCheck.h"
@@ -50,11 +51,12 @@ TEST(EmfReader, EveryFileWrittenByOtherProgramsReadsCleanly) {
 }
 
 // The reference dumps of another parser list type, offset and size of every
-// record; our walk must find the same records.
-TEST(EmfReader, AgreesWithTheReferenceDumps) {
+// record; our dump must list the same records.
+TEST(EmfDump, AgreesWithTheReferenceDumps) {
   std::filesystem::path dir = test::EmfTestDataDir();
   if (dir.empty()) GTEST_SKIP() << "no metafile test data beside the project";
-  const std::regex line(R"(^U_EMR_(\w+)\s+record:\s*(\d+)\s+type:(\d+)\s+offset:\s*(\d+)\s+rsize:\s*(\d+))");
+  const std::regex theirs(R"(^U_EMR_(\w+)\s+record:\s*(\d+)\s+type:(\d+)\s+offset:\s*(\d+)\s+rsize:\s*(\d+))");
+  const std::regex ours(R"(^\s*(\d+) (EMR_\w+) (\d+))");
   int dumps = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "generated")) {
     std::string name = entry.path().filename().string();
@@ -63,24 +65,28 @@ TEST(EmfReader, AgreesWithTheReferenceDumps) {
     ++dumps;
     std::filesystem::path emf = entry.path().parent_path() / (name.substr(0, name.size() - 8) + ".emf");
     ASSERT_TRUE(std::filesystem::exists(emf));
-    TWalk w = Walk(test::ReadFileBytes(emf));
-    ASSERT_TRUE(w.opened);
-    std::ifstream in(entry.path());
-    std::string text;
+    std::vector<std::uint8_t> bytes = test::ReadFileBytes(emf);
+    std::istringstream dump(EmfDump(bytes.data(), bytes.size()));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(dump, l);) lines.push_back(l);
     std::size_t index = 0;
-    while (std::getline(in, text)) {
-      std::smatch m;
-      if (!std::regex_search(text, m, line)) continue;
-      ASSERT_LT(index, w.records.size());
-      const TEmfRecord& r = w.records[index];
+    std::ifstream in(entry.path());
+    for (std::string text; std::getline(in, text);) {
+      std::smatch m, o;
+      if (!std::regex_search(text, m, theirs)) continue;
+      ASSERT_LT(index, lines.size());
+      ASSERT_TRUE(std::regex_search(lines[index], o, ours)) << lines[index];
       EXPECT_EQ(std::stoul(m[2]), index);
-      EXPECT_EQ(std::stoul(m[3]), r.type) << text;
-      EXPECT_EQ(std::stoul(m[4]), r.offset) << text;
-      EXPECT_EQ(std::stoul(m[5]), r.size) << text;
-      EXPECT_EQ("EMR_" + m[1].str(), EmfRecordName(r.type) == "EMR_GDICOMMENT" ? "EMR_COMMENT" : EmfRecordName(r.type));
+      EXPECT_EQ(o[1].str(), m[4].str()) << text;  // offset
+      EXPECT_EQ(o[3].str(), m[5].str()) << text;  // size
+      std::string type = o[2].str() == "EMR_GDICOMMENT" ? "EMR_COMMENT" : o[2].str();
+      EXPECT_EQ(type, "EMR_" + m[1].str()) << text;
+      EXPECT_EQ(EmfRecordInfo(static_cast<DWORD>(std::stoul(m[3])))->name, o[2].str());
+      EXPECT_EQ(lines[index].find("INVALID"), std::string::npos) << lines[index];
       ++index;
     }
-    EXPECT_EQ(index, w.records.size());
+    ASSERT_LT(index, lines.size());
+    EXPECT_EQ(lines[index].rfind("end: EOF", 0), 0u) << lines[index];
   }
   EXPECT_GT(dumps, 0);
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/win/CodePages.h"
 #include "platform/win/Gdi.h"
@@ -294,6 +296,46 @@ TEST(FontData, AbcWidthsAddUpToTheAdvance) {
     EXPECT_EQ(abc[i].abcA + static_cast<int>(abc[i].abcB) + abc[i].abcC, widths[i]) << i;
     EXPECT_GT(abc[i].abcB, 0u);
   }
+}
+
+TEST(FontEnumeration, FamiliesIncludeTheWindowsFacesAndStopOnRequest) {
+  struct TSeen {
+    std::vector<std::u16string> names;
+    bool allTrueType = true;
+    int stopAfter = -1;
+  };
+  auto proc = [](const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM param) -> int {
+    auto* seen = reinterpret_cast<TSeen*>(param);
+    seen->names.emplace_back(lf->lfFaceName);
+    seen->allTrueType = seen->allTrueType && type == TRUETYPE_FONTTYPE;
+    return seen->stopAfter < 0 || static_cast<int>(seen->names.size()) < seen->stopAfter;
+  };
+  const HDC dc = CreateCompatibleDC(HDC());
+  LOGFONTW all;
+  all.lfCharSet = DEFAULT_CHARSET;
+  TSeen seen;
+  EXPECT_NE(EnumFontFamiliesExW(dc, &all, proc, reinterpret_cast<LPARAM>(&seen), 0), 0);
+  auto has = [&](const char16_t* name) {
+    return std::find(seen.names.begin(), seen.names.end(), std::u16string(name)) != seen.names.end();
+  };
+  EXPECT_TRUE(has(u"Liberation Sans"));
+  EXPECT_TRUE(has(u"Arial"));
+  EXPECT_TRUE(has(u"Times New Roman"));
+  EXPECT_TRUE(seen.allTrueType);
+
+  LOGFONTW arial;
+  const std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), arial.lfFaceName);
+  TSeen styles;
+  EnumFontFamiliesExW(dc, &arial, proc, reinterpret_cast<LPARAM>(&styles), 0);
+  EXPECT_GE(styles.names.size(), 4u);  // regular, bold, italic, bold italic
+  for (const auto& n : styles.names) EXPECT_EQ(n, u"Arial");
+
+  TSeen stopped;
+  stopped.stopAfter = 2;
+  EXPECT_EQ(EnumFontFamiliesExW(dc, &all, proc, reinterpret_cast<LPARAM>(&stopped), 0), 0);
+  EXPECT_EQ(stopped.names.size(), 2u);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ UnicodeString PadDigits(UnicodeString text, int precision) {
   return text;
 }
 
-struct Spec {
+struct Specifier {
   bool left = false;
   int width = -1;
   int precision = -1;
@@ -66,7 +66,7 @@ class Formatter {
         ++i;
         continue;
       }
-      Spec spec;
+      Specifier item;
       int number = -1;
       if (!ReadNumber(i, number)) Invalid();
       if (i < FFormat.size() && FFormat[i] == u':') {
@@ -77,25 +77,25 @@ class Formatter {
         if (!ReadNumber(i, number)) Invalid();
       }
       if (number < 0 && i < FFormat.size() && FFormat[i] == u'-') {
-        spec.left = true;
+        item.left = true;
         ++i;
         if (!ReadNumber(i, number)) Invalid();
       }
-      spec.width = number;
+      item.width = number;
       if (i < FFormat.size() && FFormat[i] == u'.') {
         ++i;
         int p = -1;
         if (!ReadNumber(i, p)) Invalid();
-        spec.precision = p < 0 ? 0 : p;
+        item.precision = p < 0 ? 0 : p;
       }
       if (i >= FFormat.size()) Invalid();
-      spec.type = FFormat[i];
-      if (spec.type >= u'A' && spec.type <= u'Z') spec.type = static_cast<char16_t>(spec.type + 32);
+      item.type = FFormat[i];
+      if (item.type >= u'A' && item.type <= u'Z') item.type = static_cast<char16_t>(item.type + 32);
       ++i;
-      UnicodeString text = Convert(spec);
-      if (spec.width > 0 && text.size() < static_cast<size_t>(spec.width)) {
-        size_t pad = static_cast<size_t>(spec.width) - text.size();
-        if (spec.left) text.append(pad, u' ');
+      UnicodeString text = Convert(item);
+      if (item.width > 0 && text.size() < static_cast<size_t>(item.width)) {
+        size_t pad = static_cast<size_t>(item.width) - text.size();
+        if (item.left) text.append(pad, u' ');
         else text.insert(0, pad, u' ');
       }
       out += text;
@@ -132,31 +132,31 @@ class Formatter {
     return true;
   }
 
-  UnicodeString Convert(const Spec& spec) {
+  UnicodeString Convert(const Specifier& item) {
     const TVarRec& a = NextArg();
     bool isInt = a.VType() == TVarRec::Kind::Integer || a.VType() == TVarRec::Kind::Int64;
-    switch (spec.type) {
+    switch (item.type) {
       case u'd':
         if (!isInt) Invalid();
-        return PadDigits(IntToStr(a.AsInt()), spec.precision);
+        return PadDigits(IntToStr(a.AsInt()), item.precision);
       case u'u':
         if (!isInt) Invalid();
         if (a.VType() == TVarRec::Kind::Integer)
-          return PadDigits(Ascii(std::to_string(static_cast<std::uint32_t>(a.AsInt()))), spec.precision);
-        return PadDigits(Ascii(std::to_string(static_cast<std::uint64_t>(a.AsInt()))), spec.precision);
+          return PadDigits(Ascii(std::to_string(static_cast<std::uint32_t>(a.AsInt()))), item.precision);
+        return PadDigits(Ascii(std::to_string(static_cast<std::uint64_t>(a.AsInt()))), item.precision);
       case u'x': {
         if (!isInt) Invalid();
         std::uint64_t bits = a.VType() == TVarRec::Kind::Integer
                                  ? static_cast<std::uint32_t>(a.AsInt())
                                  : static_cast<std::uint64_t>(a.AsInt());
-        return PadDigits(UnsignedHex(bits), spec.precision);
+        return PadDigits(UnsignedHex(bits), item.precision);
       }
       case u'e': case u'f': case u'g': case u'n': case u'm': {
         double v;
         if (a.VType() == TVarRec::Kind::Extended) v = a.AsFloat();
         else Invalid();
-        int p = spec.precision;
-        switch (spec.type) {
+        int p = item.precision;
+        switch (item.type) {
           case u'e': return FloatToStrF(v, TFloatFormat::ffExponent, p < 0 ? 15 : p, 3, FSettings);
           case u'f': return FloatToStrF(v, TFloatFormat::ffFixed, 18, p < 0 ? 2 : p, FSettings);
           case u'g': return FloatToStrF(v, TFloatFormat::ffGeneral, p < 0 ? 15 : p, 3, FSettings);
@@ -176,8 +176,8 @@ class Formatter {
             break;
           default: Invalid();
         }
-        if (spec.precision >= 0 && s.size() > static_cast<size_t>(spec.precision))
-          s.resize(static_cast<size_t>(spec.precision));
+        if (item.precision >= 0 && s.size() > static_cast<size_t>(item.precision))
+          s.resize(static_cast<size_t>(item.precision));
         return s;
       }
       case u'p': {

@@ -65,9 +65,11 @@ void TMetafile::SetHandle(HENHMETAFILE metafile) {
   if (FHandle) DeleteEnhMetaFile(FHandle);
   FHandle = metafile;
   if (FHandle) {
-    // The frame is inclusive.
-    FMMWidth = header.rclFrame.right - header.rclFrame.left + 1;
-    FMMHeight = header.rclFrame.bottom - header.rclFrame.top + 1;
+    // The frame's corners are both inside the picture, but a hundredth of a
+    // millimetre more or less is no pixel: the extent is the difference, so
+    // that a frame given at recording comes back unchanged.
+    FMMWidth = header.rclFrame.right - header.rclFrame.left;
+    FMMHeight = header.rclFrame.bottom - header.rclFrame.top;
   } else {
     FMMWidth = FMMHeight = 0;
   }

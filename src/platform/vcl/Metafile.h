@@ -4,8 +4,8 @@
 //
 // Sizes: MMWidth and MMHeight are the picture's frame in 0.01 mm; Width and
 // Height are the same at the screen's 96 pixels per inch. A loaded or
-// recorded metafile takes them from its header's frame (inclusive, so the
-// frame's extent plus one). The metafile owns its HENHMETAFILE.
+// recorded metafile takes them from its header's frame. The metafile owns
+// its HENHMETAFILE.
 //
 // Only enhanced metafiles are read; old Windows metafiles (also placeable
 // ones) are refused with EInvalidGraphic.

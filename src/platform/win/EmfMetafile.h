@@ -12,7 +12,10 @@
 // itself, entries 1..nHandles-1 the objects created so far) and the record's
 // bytes. The callback answers non-zero to go on, 0 to stop. Inside the
 // callback PlayEnhMetaRecord plays a record on `dc` with the same mapping as
-// PlayEnhMetaFile would (the metafile's frame onto `rect`). Deviation from
+// PlayEnhMetaFile would (the metafile's frame onto `rect`). The record's
+// nSize has been checked against the metafile's bytes, so a callback may
+// decode it with DecodeEmfRecord((const BYTE*)record, record->nSize, out)
+// (EmfReader.h) instead of reading fields by offset. Deviation from
 // the platform's declaration: HANDLETABLE holds a pointer to the handles
 // (`table->objectHandle[i]` reads the same).
 

@@ -16,6 +16,10 @@ namespace {
 constexpr int kAngleArcSegments = 360;
 constexpr double kHimetricPerInch = 2540.0;
 constexpr double kScreenDpi = 96.0;
+// The page mapping the player sets on its target: window extent, and the
+// largest viewport extent or origin it will express that way.
+constexpr int kPageScaleDenominator = 1 << 16;
+constexpr double kMaxPageExtent = 1 << 28;
 
 XFORM Compose(const XFORM& a, const XFORM& b) {  // a, then b
   XFORM r;
@@ -192,8 +196,11 @@ void TEmfPlayer::Begin() {
   }
   FActive = true;
   FBaseDevice = ctx->DeviceTransform();
-  if (GetGraphicsMode(FDc) == GM_ADVANCED) GetWorldTransform(FDc, &FBaseWorld);
-  SetGraphicsMode(FDc, GM_ADVANCED);
+  if (GetGraphicsMode(FDc) == GM_ADVANCED) {
+    XFORM identity;
+    ModifyWorldTransform(FDc, &identity, MWT_IDENTITY);
+    SetGraphicsMode(FDc, GM_COMPATIBLE);
+  }
   // The clip the caller set stays in force: a metafile that resets its clip
   // gets that one back, never the whole device.
   SetMetaRgn(FDc);
@@ -255,10 +262,39 @@ XFORM TEmfPlayer::PageTransform() const {
   return p;
 }
 
+// The whole mapping, metafile logical units to the target's device pixels,
+// goes onto the target in one piece. Without rotation or shear it becomes an
+// anisotropic page mapping in GM_COMPATIBLE, so that rectangles and ellipses
+// keep the pixel rules they were recorded with (GM_ADVANCED would take in
+// their right and bottom edges); otherwise a world transform in GM_ADVANCED.
 void TEmfPlayer::ApplyTransform() {
   if (!FActive) return;
-  XFORM x = Compose(Compose(Compose(FMap.world, PageTransform()), FFrameToRect), FBaseWorld);
-  if (Finite(x)) SetWorldTransform(FDc, &x);  // a singular one is refused by the DC and the last stays
+  XFORM full = Compose(Compose(Compose(FMap.world, PageTransform()), FFrameToRect), FBaseDevice);
+  if (!Finite(full)) return;
+  const double vx = std::round(double{full.eM11} * kPageScaleDenominator);
+  const double vy = std::round(double{full.eM22} * kPageScaleDenominator);
+  const bool axisAligned = full.eM12 == 0 && full.eM21 == 0 && vx != 0 && vy != 0 &&
+                           std::abs(vx) < kMaxPageExtent && std::abs(vy) < kMaxPageExtent &&
+                           std::abs(full.eDx) < kMaxPageExtent && std::abs(full.eDy) < kMaxPageExtent;
+  if (axisAligned) {
+    if (GetGraphicsMode(FDc) == GM_ADVANCED) {
+      XFORM identity;
+      ModifyWorldTransform(FDc, &identity, MWT_IDENTITY);
+      SetGraphicsMode(FDc, GM_COMPATIBLE);
+    }
+    ::tabrix::SetMapMode(FDc, MM_ANISOTROPIC);
+    SetWindowOrgEx(FDc, 0, 0, nullptr);
+    SetWindowExtEx(FDc, kPageScaleDenominator, kPageScaleDenominator, nullptr);
+    SetViewportExtEx(FDc, static_cast<int>(vx), static_cast<int>(vy), nullptr);
+    SetViewportOrgEx(FDc, static_cast<int>(std::lround(full.eDx)), static_cast<int>(std::lround(full.eDy)), nullptr);
+    return;
+  }
+  // A singular transform is refused by the DC and the last one stays.
+  ::tabrix::SetMapMode(FDc, MM_TEXT);
+  SetWindowOrgEx(FDc, 0, 0, nullptr);
+  SetViewportOrgEx(FDc, 0, 0, nullptr);
+  SetGraphicsMode(FDc, GM_ADVANCED);
+  SetWorldTransform(FDc, &full);
 }
 
 void TEmfPlayer::SetMapMode(int mode) {

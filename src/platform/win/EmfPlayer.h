@@ -4,10 +4,11 @@
 // (raster pages) and recording DCs (pictures inside pages).
 //
 // Mapping: the metafile's own coordinate state (map mode, window and
-// viewport, world transform) is kept here and never set on the target DC.
-// The target gets one world transform (GM_ADVANCED): metafile logical units
-// -> metafile device pixels -> the frame mapped onto the destination
-// rectangle (target logical units) -> the transform the target had before.
+// viewport, world transform) is kept here and never set on the target DC as
+// it is. The target gets the whole mapping in one piece: metafile logical
+// units -> metafile device pixels -> the frame mapped onto the destination
+// rectangle (target logical units) -> the target's device pixels as they
+// were before playing.
 // A frame that converts to the destination size within half a pixel plays
 // 1:1, so that a page recorded and played at its own size keeps its pixels.
 //
@@ -90,7 +91,6 @@ class TEmfPlayer {
   TMapState FMap;
   std::vector<TMapState> FMapStack;
   XFORM FFrameToRect;  // metafile device pixels -> target logical units
-  XFORM FBaseWorld;    // the target's world transform before playing
   XFORM FBaseDevice;   // the target's logical -> device transform before playing
   int FBaseLevel = 0;  // the target's save level made by Begin
   bool FActive = false;

@@ -542,8 +542,10 @@ BOOL TEmfRecorder::ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, c
     double angle = s.Font ? s.Font->LogFont.lfEscapement * M_PI / 1800.0 : 0.0;
     double ca = std::cos(angle), sa = std::sin(angle);
     POINT corners[4];
-    const double cx[4] = {left, left + width, left, left + width};
-    const double cy[4] = {top, top, top + height, top + height};
+    // Inclusive corners: the last pixel column of the advances, the last row of the cell.
+    const double right = left + std::max(0.0, width - 1), bottom = top + std::max(0.0, height - 1);
+    const double cx[4] = {left, right, left, right};
+    const double cy[4] = {top, top, bottom, bottom};
     for (int i = 0; i < 4; ++i) {
       // Logical y grows downwards on the page; the escapement turns counter-clockwise.
       corners[i].x = ClampToLong(std::lround(x + cx[i] * ca + cy[i] * sa));
@@ -682,7 +684,7 @@ int TEmfRecorder::SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD widt
   TRecord r(*this, EMR_SETDIBITSTODEVICE);
   r.Rect(box).I32(x).I32(y).I32(xSrc).I32(ySrc).U32(width).U32(height);
   r.U32(0).U32(0).U32(0).U32(0).U32(usage).U32(startScan).U32(lines);
-  WriteDib(r, 40, info, infoSize, bits, bitsSize);
+  WriteDib(r, 48, info, infoSize, bits, bitsSize);
   return static_cast<int>(lines);
 }
 

@@ -343,32 +343,32 @@ struct TAlias {
 
 // Windows faces and the installed faces with the same (or closest) metrics.
 constexpr TAlias kAliases[] = {
-    {u"arial", u"Liberation Sans"},
-    {u"helvetica", u"Liberation Sans"},
-    {u"arial cyr", u"Liberation Sans"},
-    {u"ms sans serif", u"Liberation Sans"},
-    {u"microsoft sans serif", u"Liberation Sans"},
-    {u"ms shell dlg", u"Liberation Sans"},
-    {u"ms shell dlg 2", u"Liberation Sans"},
-    {u"arial narrow", u"Liberation Sans Narrow"},
-    {u"times new roman", u"Liberation Serif"},
-    {u"times", u"Liberation Serif"},
-    {u"times new roman cyr", u"Liberation Serif"},
-    {u"ms serif", u"Liberation Serif"},
-    {u"courier new", u"Liberation Mono"},
-    {u"courier", u"Liberation Mono"},
-    {u"courier new cyr", u"Liberation Mono"},
-    {u"lucida console", u"Liberation Mono"},
-    {u"consolas", u"Liberation Mono"},
-    {u"fixedsys", u"DejaVu Sans Mono"},
-    {u"terminal", u"DejaVu Sans Mono"},
-    {u"calibri", u"Carlito"},
-    {u"cambria", u"Caladea"},
-    {u"verdana", u"DejaVu Sans"},
-    {u"tahoma", u"DejaVu Sans"},
-    {u"segoe ui", u"DejaVu Sans"},
-    {u"system", u"DejaVu Sans"},
-    {u"georgia", u"DejaVu Serif"},
+    {u"Arial", u"Liberation Sans"},
+    {u"Helvetica", u"Liberation Sans"},
+    {u"Arial Cyr", u"Liberation Sans"},
+    {u"MS Sans Serif", u"Liberation Sans"},
+    {u"Microsoft Sans Serif", u"Liberation Sans"},
+    {u"MS Shell Dlg", u"Liberation Sans"},
+    {u"MS Shell Dlg 2", u"Liberation Sans"},
+    {u"Arial Narrow", u"Liberation Sans Narrow"},
+    {u"Times New Roman", u"Liberation Serif"},
+    {u"Times", u"Liberation Serif"},
+    {u"Times New Roman Cyr", u"Liberation Serif"},
+    {u"MS Serif", u"Liberation Serif"},
+    {u"Courier New", u"Liberation Mono"},
+    {u"Courier", u"Liberation Mono"},
+    {u"Courier New Cyr", u"Liberation Mono"},
+    {u"Lucida Console", u"Liberation Mono"},
+    {u"Consolas", u"Liberation Mono"},
+    {u"Fixedsys", u"DejaVu Sans Mono"},
+    {u"Terminal", u"DejaVu Sans Mono"},
+    {u"Calibri", u"Carlito"},
+    {u"Cambria", u"Caladea"},
+    {u"Verdana", u"DejaVu Sans"},
+    {u"Tahoma", u"DejaVu Sans"},
+    {u"Segoe UI", u"DejaVu Sans"},
+    {u"System", u"DejaVu Sans"},
+    {u"Georgia", u"DejaVu Serif"},
 };
 
 int FcWeightOf(LONG weight) {
@@ -421,9 +421,15 @@ std::shared_ptr<TFontFile> OpenCached(TFontSystem& sys, const std::string& path,
 std::u16string AliasedFaceName(const std::u16string& face) {
   const std::u16string lower = Lower(face);
   for (const TAlias& a : kAliases) {
-    if (lower == a.Windows) return a.Target;
+    if (lower == Lower(a.Windows)) return a.Target;
   }
   return face;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> WindowsFaceAliases() {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  for (const TAlias& a : kAliases) out.emplace_back(a.Windows, a.Target);
+  return out;
 }
 
 TFontMatch MatchFont(const std::u16string& face, LONG weight, bool italic) {

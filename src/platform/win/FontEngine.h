@@ -128,6 +128,8 @@ struct TFontMatch {
 TFontMatch MatchFont(const std::u16string& face, LONG weight, bool italic);
 // The name the alias table maps a Windows face name to, or the name itself.
 std::u16string AliasedFaceName(const std::u16string& face);
+// The alias table: (Windows face, installed face it maps to).
+std::vector<std::pair<std::u16string, std::u16string>> WindowsFaceAliases();
 
 // A LOGFONTW realised at a pixel scale.
 class TRealizedFont {

@@ -13,6 +13,7 @@
 // whole-pixel advances. All results are in the DC's logical units.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/win/WinTypes.h"
 
@@ -65,6 +66,41 @@ int GetTextCharset(HDC dc);
 // Bytes needed with a null `glyphs`; else fills the ranges of characters the
 // face maps.
 DWORD GetFontUnicodeRanges(HDC dc, GLYPHSET* glyphs);
+
+// ---- Font enumeration
+using LPARAM = std::intptr_t;
+
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+
+struct ENUMLOGFONTEXW {
+  LOGFONTW elfLogFont;
+  WCHAR elfFullName[LF_FULLFACESIZE] = {};
+  WCHAR elfStyle[LF_FACESIZE] = {};
+  WCHAR elfScript[LF_FACESIZE] = {};
+};
+struct NEWTEXTMETRICW {
+  TEXTMETRICW tm;  // the platform spells the fields out; the layout is the same
+  DWORD ntmFlags = 0;
+  UINT ntmSizeEM = 0;
+  UINT ntmCellHeight = 0;
+  UINT ntmAvgWidth = 0;
+};
+struct NEWTEXTMETRICEXW {
+  NEWTEXTMETRICW ntmTm;
+  FONTSIGNATURE ntmFontSig;
+};
+// The callback gets an ENUMLOGFONTEXW and a NEWTEXTMETRICEXW through their
+// first members, as on the platform; answering 0 stops the enumeration.
+using FONTENUMPROCW = int (*)(const LOGFONTW* logFont, const TEXTMETRICW* metrics, DWORD fontType, LPARAM param);
+
+// Installed scalable faces. With an empty lfFaceName: one call per family
+// (the Windows faces of the alias table count as installed when the face
+// they map to is); with a name: one call per style of that family. All faces
+// report TRUETYPE_FONTTYPE. Answers the callback's last answer, or 0 when no
+// face matched.
+int EnumFontFamiliesExW(HDC dc, const LOGFONTW* logFont, FONTENUMPROCW proc, LPARAM param, DWORD flags);
 
 // Tag helper for GetFontData: MakeFontTableTag("glyf").
 constexpr DWORD MakeFontTableTag(const char (&tag)[5]) {

@@ -1,0 +1,147 @@
+#include "platform/vcl/GraphicsObjects.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/win/Gdi.h"
+#include "HandleLeakCheck.h"
+
+namespace tabrix {
+namespace {
+
+TEST(Font, SizeAndHeightFollowTheScreenResolution) {
+  struct Case {
+    int Points;
+    int Height;
+  } sizeToHeight[] = {{8, -11}, {9, -12}, {10, -13}, {12, -16}, {14, -19}, {72, -96}, {0, 0}};
+  for (const Case& c : sizeToHeight) {
+    TFont font;
+    font.SetSize(c.Points);
+    EXPECT_EQ(font.Height(), c.Height) << c.Points << " pt";
+  }
+  struct Back {
+    int Height;
+    int Points;
+  } heightToSize[] = {{-11, 8}, {-13, 10}, {-14, 11}, {-15, 11}, {-16, 12}, {13, -10}};
+  for (const Back& c : heightToSize) {
+    TFont font;
+    font.SetHeight(c.Height);
+    EXPECT_EQ(font.Size(), c.Points) << c.Height << " px";
+  }
+}
+
+TEST(Font, LogicalFontCarriesEveryProperty) {
+  TFont font;
+  EXPECT_EQ(font.Name(), u"Tahoma");
+  EXPECT_EQ(font.Size(), 8);
+  EXPECT_EQ(font.Color(), clWindowText);
+  EXPECT_EQ(font.Charset(), DEFAULT_CHARSET);
+
+  font.SetName(u"Arial");
+  font.SetSize(10);
+  font.SetStyle({fsBold, fsUnderline});
+  font.SetCharset(RUSSIAN_CHARSET);
+  font.SetPitch(fpFixed);
+  font.SetOrientation(900);
+  font.SetQuality(fqNonAntialiased);
+  const LOGFONTW lf = font.LogFont();
+  EXPECT_EQ(lf.lfHeight, -13);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfItalic, 0);
+  EXPECT_EQ(lf.lfUnderline, 1);
+  EXPECT_EQ(lf.lfStrikeOut, 0);
+  EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
+  EXPECT_EQ(lf.lfPitchAndFamily, FIXED_PITCH);
+  EXPECT_EQ(lf.lfEscapement, 900);
+  EXPECT_EQ(lf.lfOrientation, 900);
+  EXPECT_EQ(lf.lfQuality, NONANTIALIASED_QUALITY);
+  EXPECT_EQ(std::u16string(lf.lfFaceName), u"Arial");
+  EXPECT_EQ(font.Style().Bits(), 1 | 4);
+
+  // A name longer than the face field is cut, never overrun.
+  font.SetName(std::u16string(40, u'x'));
+  EXPECT_EQ(std::u16string(font.LogFont().lfFaceName).size(), 31u);
+}
+
+TEST(Font, HandleIsRemadeAfterAChangeAndOwnedByTheFont) {
+  test::ExpectNoHandleLeak([] {
+    TFont font;
+    int changes = 0;
+    font.OnChange = [&](TObject* sender) {
+      EXPECT_EQ(sender, &font);
+      ++changes;
+    };
+    const HFONT first = font.Handle();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(font.Handle(), first);
+    LOGFONTW lf;
+    ASSERT_GT(GetObjectW(first, sizeof lf, &lf), 0);
+    EXPECT_EQ(lf.lfHeight, -11);
+
+    font.SetColor(clRed);  // the colour is no part of the handle
+    EXPECT_EQ(font.Handle(), first);
+    font.SetStyle({fsItalic});
+    const HFONT second = font.Handle();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(GetObjectType(first), 0u);  // the old one was deleted
+    font.SetStyle({fsItalic});            // no change, no event
+    EXPECT_EQ(changes, 2);
+
+    // Taking over a handle reads its logical font.
+    LOGFONTW other = font.LogFont();
+    other.lfHeight = -20;
+    other.lfWeight = FW_BOLD;
+    other.lfItalic = 0;
+    other.lfStrikeOut = 1;
+    const HFONT adopted = CreateFontIndirectW(&other);
+    font.SetHandle(adopted);
+    EXPECT_EQ(font.Handle(), adopted);
+    EXPECT_EQ(font.Height(), -20);
+    EXPECT_EQ(font.Style(), (TFontStyles{fsBold, fsStrikeOut}));
+    EXPECT_EQ(font.Color(), clRed);
+  });  // the font deleted what it owned
+}
+
+TEST(PenAndBrush, HandlesDescribeTheProperties) {
+  test::ExpectNoHandleLeak([] {
+    TPen pen;
+    pen.SetColor(clBtnFace);
+    pen.SetWidth(3);
+    pen.SetWidth(-1);  // ignored
+    LOGPEN lp;
+    ASSERT_GT(GetObjectW(pen.Handle(), sizeof lp, &lp), 0);
+    EXPECT_EQ(lp.lopnWidth.x, 3);
+    pen.SetWidth(1);
+    pen.SetStyle(psDash);
+    ASSERT_GT(GetObjectW(pen.Handle(), sizeof lp, &lp), 0);
+    EXPECT_EQ(lp.lopnStyle, PS_DASH);
+    EXPECT_EQ(lp.lopnColor, ColorToRGB(clBtnFace));  // system colours resolved
+
+    TBrush brush;
+    brush.SetStyle(bsClear);
+    LOGBRUSH lb;
+    ASSERT_GT(GetObjectW(brush.Handle(), sizeof lb, &lb), 0);
+    EXPECT_EQ(lb.lbStyle, BS_HOLLOW);
+    brush.SetColor(clRed);  // a clear brush given a colour turns solid
+    EXPECT_EQ(brush.Style(), bsSolid);
+    ASSERT_GT(GetObjectW(brush.Handle(), sizeof lb, &lb), 0);
+    EXPECT_EQ(lb.lbStyle, BS_SOLID);
+    EXPECT_EQ(lb.lbColor, 0x0000FFu);
+    brush.SetStyle(bsDiagCross);
+    ASSERT_GT(GetObjectW(brush.Handle(), sizeof lb, &lb), 0);
+    EXPECT_EQ(lb.lbStyle, BS_HATCHED);
+    EXPECT_EQ(lb.lbHatch, static_cast<ULONG_PTR>(HS_DIAGCROSS));
+  });
+}
+
+TEST(PenAndBrush, PenModesMapToRasterOperations) {
+  struct Case {
+    TPenMode Mode;
+    int Rop2;
+  } cases[] = {{pmBlack, R2_BLACK}, {pmWhite, R2_WHITE},     {pmNop, R2_NOP},     {pmNot, R2_NOT},
+               {pmCopy, R2_COPYPEN}, {pmNotCopy, R2_NOTCOPYPEN}, {pmXor, R2_XORPEN}, {pmNotXor, R2_NOTXORPEN},
+               {pmMask, R2_MASKPEN}, {pmMergePenNot, R2_MERGEPENNOT}};
+  for (const Case& c : cases) EXPECT_EQ(PenModeToRop2(c.Mode), c.Rop2) << c.Mode;
+}
+
+}  // namespace
+}  // namespace tabrix

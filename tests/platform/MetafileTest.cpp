@@ -1,0 +1,119 @@
+#include "platform/vcl/Metafile.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/win/EmfMetafile.h"
+#include "HandleLeakCheck.h"
+
+namespace tabrix {
+namespace {
+
+std::uint32_t Rgb(const TBitmap& bitmap, int x, int y) {
+  const TRgbQuad q = bitmap.ToDib().Pixel(x, y);
+  return (q.Red << 16) | (q.Green << 8) | q.Blue;
+}
+
+// Draws the same small page on `canvas`: a red block, a blue frame, text.
+void DrawPage(TCanvas* canvas) {
+  canvas->Brush()->SetColor(clRed);
+  canvas->FillRect(Rect(10, 10, 30, 30));
+  canvas->Brush()->SetColor(clBlue);
+  canvas->FrameRect(Rect(40, 10, 80, 40));
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->Font()->SetName(u"Arial");
+  canvas->Font()->SetSize(10);
+  canvas->Font()->SetColor(clBlack);
+  canvas->TextOut(10, 50, u"Tabrix");
+}
+
+TEST(Metafile, RecordedPagePlaysBackLikeTheDirectDrawing) {
+  test::ExpectNoHandleLeak([] {
+    TMetafile metafile;
+    metafile.SetWidth(100);
+    metafile.SetHeight(80);
+    {
+      TMetafileCanvas canvas(&metafile, nullptr);
+      DrawPage(&canvas);
+    }  // the canvas's end closes the recording into the metafile
+    ASSERT_FALSE(metafile.Empty());
+    EXPECT_EQ(metafile.Width(), 100);
+    EXPECT_EQ(metafile.Height(), 80);
+    EXPECT_EQ(metafile.MMWidth(), 2646);
+    EXPECT_EQ(metafile.MMHeight(), 2117);
+
+    TBitmap direct(100, 80);
+    direct.SetPixelFormat(pf24bit);
+    DrawPage(direct.Canvas());
+    TBitmap played(100, 80);
+    played.SetPixelFormat(pf24bit);
+    played.Canvas()->Draw(0, 0, &metafile);
+
+    EXPECT_EQ(Rgb(played, 20, 20), 0xFF0000u);
+    EXPECT_EQ(Rgb(played, 40, 20), 0x0000FFu);
+    EXPECT_EQ(Rgb(played, 79, 39), 0x0000FFu);
+    EXPECT_EQ(Rgb(played, 80, 40), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(played, 60, 20), 0xFFFFFFu);
+    int differences = 0, ink = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x) {
+        if (Rgb(played, x, y) != Rgb(direct, x, y)) ++differences;
+        if (y >= 45 && Rgb(played, x, y) != 0xFFFFFFu) ++ink;
+      }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(ink, 20);  // the text arrived
+
+    // EMF bytes out and in again.
+    TMemoryStream stream;
+    metafile.SaveToStream(&stream);
+    ASSERT_GT(stream.Size(), 88);
+    EXPECT_EQ(stream.Bytes()[40], ' ');
+    EXPECT_EQ(stream.Bytes()[41], 'E');
+    stream.SetPosition(0);
+    TPicture picture;
+    picture.LoadFromStream(&stream);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->GraphicClass(), TMetafile::Class());
+    EXPECT_EQ(GraphicExtension(TMetafile::Class()), u"emf");
+    EXPECT_EQ(FindGraphicClassByExtension(u"WMF"), TMetafile::Class());
+
+    TMetafile copy;
+    copy.Assign(&metafile);
+    EXPECT_NE(copy.Handle(), metafile.Handle());
+    EXPECT_EQ(copy.Width(), 100);
+  });
+}
+
+TEST(Metafile, WithoutASizeTheFrameComesFromTheDrawing) {
+  TMetafile metafile;
+  {
+    TMetafileCanvas canvas(&metafile, nullptr);
+    canvas.Brush()->SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 50, 20));
+  }
+  EXPECT_EQ(metafile.Width(), 50);
+  EXPECT_EQ(metafile.Height(), 20);
+  // Drawn into a rectangle of its own size, it covers exactly that.
+  TBitmap target(60, 30);
+  target.SetPixelFormat(pf24bit);
+  target.Canvas()->Draw(5, 5, &metafile);
+  EXPECT_EQ(Rgb(target, 5, 5), 0xFF0000u);
+  EXPECT_EQ(Rgb(target, 54, 24), 0xFF0000u);
+  EXPECT_EQ(Rgb(target, 55, 24), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(target, 54, 25), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(target, 4, 4), 0xFFFFFFu);
+}
+
+TEST(Metafile, RefusesOtherData) {
+  const Byte placeable[] = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0, 0};
+  TMemoryStream stream;
+  stream.WriteBuffer(placeable, sizeof placeable);
+  stream.SetPosition(0);
+  TMetafile metafile;
+  EXPECT_THROW(metafile.LoadFromStream(&stream), EInvalidGraphic);
+  EXPECT_TRUE(metafile.Empty());
+}
+
+}  // namespace
+}  // namespace tabrix
