@@ -291,12 +291,10 @@ std::int32_t TCell::AddBorderHeight(std::int32_t h) const {
 }
 
 TRect TCell::InnerRect() {
-  TRect r = Bounds();
-  if (FOutLines.Contains(olLeft)) r.Left += BorderTextInset(0, FBorders.Info[0].Width);
-  if (FOutLines.Contains(olRight)) r.Right += BorderTextInset(1, FBorders.Info[1].Width);
-  if (FOutLines.Contains(olTop)) r.Top += BorderTextInset(2, FBorders.Info[2].Width);
-  if (FOutLines.Contains(olBottom)) r.Bottom += BorderTextInset(3, FBorders.Info[3].Width);
-  return r;
+  auto inset = [this](TCellOutLine side, int index) {
+    return FOutLines.Contains(side) ? BorderTextInset(index, FBorders.Info[static_cast<std::size_t>(index)].Width) : 0;
+  };
+  return AdjustRect(Bounds(), inset(olLeft, 0), inset(olTop, 2), inset(olRight, 1), inset(olBottom, 3));
 }
 
 void TCell::ParentTakesHeight(std::int32_t value) {
@@ -338,17 +336,25 @@ void TCell::SetHeight(std::int32_t value) {
 
 void TCell::SetWidth(std::int32_t value) {
   if (FDataParent && FDataParent->FBrowseType == btRight) return;
-  const std::int32_t w = std::max(GetMinExtent(false), value);
+  std::int32_t w = std::max(GetMinExtent(false), value);
   if (!FParent) return;
   if (Vertical()) {
     ParentTakesWidth(w);
-  } else if (FNext) {
-    const std::int32_t old = FNext->Width();
-    FNext->FOffset = Sum(static_cast<std::int64_t>(FOffset) + w);
-    FNext->SetWidth(old);
-  } else {
-    ParentTakesWidth(Sum(static_cast<std::int64_t>(FOffset) + w));
+    return;
   }
+  // Each later cell of the row moves by the change and keeps its width (its
+  // own SetWidth with its previous width); a loop instead of that chain of
+  // calls, so that a long row cannot exhaust the stack.
+  TCell* cell = this;
+  while (cell->FNext) {
+    TCell* next = cell->FNext.get();
+    const std::int32_t old = next->Width();
+    next->FOffset = Sum(static_cast<std::int64_t>(cell->FOffset) + w);
+    if (next->FDataParent && next->FDataParent->FBrowseType == btRight) return;
+    w = std::max(next->GetMinExtent(false), old);
+    cell = next;
+  }
+  cell->ParentTakesWidth(Sum(static_cast<std::int64_t>(cell->FOffset) + w));
 }
 
 void TCell::SetOffset(std::int32_t value) {

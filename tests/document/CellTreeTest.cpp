@@ -291,3 +291,22 @@ TEST(CellTree, ExtremeOffsetsSaturate) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(CellTree, WideRowsResizeWithoutDeepCalls) {
+  test::TRecordingControl control;
+  TRoot* root = control.Root();
+  root->SetWidth(2000000);
+  root->SetVertical(false);
+  constexpr int kColumns = 200000;
+  for (int i = 1; i < kColumns; ++i) root->AddCell(i * 10);
+  root->FirstCell()->SetWidth(15);
+  EXPECT_EQ(root->LastCell()->Offset(), (kColumns - 1) * 10 + 5);
+  EXPECT_EQ(root->FirstCell()->NextCell()->Width(), 10);
+  EXPECT_EQ(root->DocWidth(), 2000005);
+}
+
+}  // namespace
+}  // namespace tabrix
