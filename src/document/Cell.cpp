@@ -194,7 +194,17 @@ void TCell::FreeUnlinked(std::unique_ptr<TCell> child) { child.reset(); }
 void TCell::ClearChildren() {
   if (!FChilds) return;
   Notify(this, ncBeginUpdate);
-  while (FChilds) FreeUnlinked(UnlinkChild(FChilds.get()));
+  // Leaves are freed first, deepest first, each while its parent is still
+  // in place (so its report climbs to the control); walking instead of
+  // recursing keeps the stack flat however deep or wide the subtree is.
+  TCell* c = this;
+  for (;;) {
+    while (c->FChilds) c = c->FChilds.get();
+    if (c == this) break;
+    TCell* parent = c->FParent;
+    FreeUnlinked(parent->UnlinkChild(c));
+    c = parent;
+  }
   FLastCl = nullptr;
   Notify(this, ncEndUpdate);
 }

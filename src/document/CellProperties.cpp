@@ -202,9 +202,8 @@ void TCell::SetGraphic(const TGraphic* value) {
 }
 
 void TCell::SetState(TCellState value) {
-  FState = value;
-  const TCellState childState = (value == csSelected || value == csFocused) ? csMarked : value;
-  for (TCell* c = FChilds.get(); c; c = c->FNext.get()) c->SetState(childState);
+  const TCellState below = (value == csSelected || value == csFocused) ? csMarked : value;
+  ForEach([this, value, below](TCell* c) { c->FState = c == this ? value : below; });
 }
 
 UnicodeString TCell::GetText() { return FText; }
