@@ -10,6 +10,8 @@
 #include "platform/vcl/IconImage.h"
 #include "platform/vcl/JpegImage.h"
 #include "platform/vcl/Metafile.h"
+#include "platform/win/CodePages.h"
+#include "support/TempFolder.h"
 
 namespace tabrix {
 namespace {
@@ -76,6 +78,25 @@ TEST(PictureBlob, CellsLoadAndSaveTheirPictureAsBlobs) {
   std::unique_ptr<TMemoryStream> again = SaveGraphic(cell);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->Bytes(), blob->Bytes());
+}
+
+TEST(PictureBlob, CellsLoadPictureFilesByExtension) {
+  testing::TempFolder folder;
+  TBitmap bitmap(6, 7);
+  const auto bmp = folder / "p.bmp";
+  bitmap.SaveToFile(Utf8ToUtf16(bmp.string()));
+  const auto odd = folder / "p.xyz";
+  testing::WriteFileBytes(odd, testing::ReadFileBytes(bmp));
+
+  test::TRecordingControl control;
+  TCell* cell = control.Root();
+  cell->LoadPictureFromFile(Utf8ToUtf16((folder / "missing.bmp").string()));
+  EXPECT_EQ(cell->Graphic(), nullptr);
+  cell->LoadPictureFromFile(Utf8ToUtf16(bmp.string()));
+  ASSERT_NE(cell->Graphic(), nullptr);
+  EXPECT_EQ(cell->Graphic()->Width(), 6);
+  EXPECT_THROW(cell->LoadPictureFromFile(Utf8ToUtf16(odd.string())), Exception);
+  EXPECT_EQ(cell->Graphic(), nullptr);  // the old picture went first
 }
 
 }  // namespace
