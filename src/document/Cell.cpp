@@ -477,7 +477,10 @@ TCell* TCell::CellByIndexes(std::span<const std::int32_t> indexes) {
   }
   if (found) return found;
   UnicodeString path = FName;
-  for (std::int32_t i : indexes) path += u"\\" + IntToStr(i);
+  for (std::int32_t i : indexes) {
+    path.push_back(u'\\');
+    path.append(IntToStr(i));
+  }
   throw Exception(Format(U("Ячейка с индексами \"%s\" не найдена"), {path}));
 }
 

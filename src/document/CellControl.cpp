@@ -474,7 +474,7 @@ TSize TCustomCellControl::MeasureCellText(TCell* cell, const TRect& rect) {
   if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
   if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
   UnicodeString text = cell->GetText();
-  if (text.empty()) text = u"x";
+  if (text.empty()) text.assign(1, u'x');
   if (cell->DrawInfo())
     return DrawRichTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment(), cell->DrawInfo());
   return DrawTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment());
