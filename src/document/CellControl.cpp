@@ -7,6 +7,7 @@
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Rounding.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/Gdi.h"
@@ -234,6 +235,33 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
     UpdateCellLinks(value);
   }
   if (OnSelectCell) OnSelectCell(this, value);
+}
+
+void TCustomCellControl::ScrollCellIntoView(TCell* cell) {
+  if (!cell || !CanRedraw() || !(ScrollBarVisible(true) || ScrollBarVisible(false))) return;
+  const TRect b = cell->Bounds();
+  const std::int64_t w = ClientWidth(), h = ClientHeight();
+  const std::int64_t width = static_cast<std::int64_t>(b.Right) - b.Left;
+  const std::int64_t height = static_cast<std::int64_t>(b.Bottom) - b.Top;
+  auto move = [this](bool horizontal, std::int64_t delta) {
+    MoveScrollPosition(horizontal, ClampInt64ToInt32(delta));
+  };
+  if (b.Right > w) {
+    // A cell wider than the client area shows its left edge.
+    if (width >= w) {
+      if (b.Left > w) move(true, b.Left);
+    } else {
+      move(true, b.Right - w + 1);
+    }
+  }
+  if (b.Left < 0 && (width < w || b.Right < 0)) move(true, b.Left);
+  if (b.Bottom > h) {
+    if (height >= h)
+      move(false, b.Top);
+    else
+      move(false, b.Bottom - h + 1);
+  }
+  if (b.Top < 0) move(false, b.Top);
 }
 
 UnicodeString TCustomCellControl::ActiveCell() {

@@ -212,7 +212,13 @@ class TCustomCellControl : public TPersistent {
   // Paints a cell on screen (cells call it through TCell::Draw).
   virtual void DrawCell(TCell* cell, bool workSpace) {}
   virtual void UpdateScrollBars() {}
-  virtual void ScrollCellIntoView(TCell* cell) {}
+  // The scroll bars: whether one is shown, and moving its position by
+  // `delta` pixels (the window side scrolls the root with it).
+  virtual bool ScrollBarVisible(bool horizontal) const { return false; }
+  virtual void MoveScrollPosition(bool horizontal, std::int32_t delta) {}
+  // Scrolls so that as much of the cell shows as the client area allows
+  // (only when the control can redraw and a scroll bar is shown).
+  void ScrollCellIntoView(TCell* cell);
   virtual void Repaint() {}
   virtual bool IsMarked() const { return false; }
   // Lays out the cell's display text in `rect` without drawing and answers
