@@ -127,6 +127,8 @@ class TCustomCellControl : public TPersistent {
   TCell* HandPointCell() const { return FHandPointCell; }
   void SetHandPointCell(TCell* value) { FHandPointCell = value; }
   TCell* InplaceCell() const { return FInplaceCell; }
+  // Set by the in-place editor while it edits a cell.
+  void SetInplaceCell(TCell* value) { FInplaceCell = value; }
 
   // ---- Report cells and options
   const UnicodeString& HeaderCell() const { return FHeaderCell; }
