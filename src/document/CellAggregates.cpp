@@ -38,12 +38,12 @@ void ReadIndexPath(std::u16string_view text, TChildBuf& path) {
   size_t begin = 0;
   for (;;) {
     size_t end = text.find(u'\\', begin);
-    std::u16string_view piece = text.substr(begin, end == std::u16string_view::npos ? text.size() - begin : end - begin);
+    std::u16string_view segment = text.substr(begin, end == std::u16string_view::npos ? text.size() - begin : end - begin);
     if (count == kMaxChildPath) {
       path.fill(0);
       return;
     }
-    path[static_cast<size_t>(++count)] = StrToIntDef(piece, 0);
+    path[static_cast<size_t>(++count)] = StrToIntDef(segment, 0);
     if (end == std::u16string_view::npos) break;
     begin = end + 1;
   }
