@@ -395,7 +395,6 @@ bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
       Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir));
   if (d < lower || d > upper || d == FOffset) return false;
   FOffset = MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul());
-  ApplyOffsetLink();
   return true;
 }
 
