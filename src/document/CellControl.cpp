@@ -86,6 +86,8 @@ TCustomCellControl::~TCustomCellControl() {
 }
 
 void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
+  // Every cell of a tree reports to the control it was made for.
+  if (root && root->Owner() != this) throw EInvalidOperation("The root belongs to another control");
   FSelectedCell = nullptr;
   FHandPointCell = nullptr;
   FInplaceCell = nullptr;
@@ -315,11 +317,20 @@ void TCustomCellControl::SetModified(bool value) {
 }
 
 void TCustomCellControl::BeginUpdate() {
-  if (FUpdateCount >= kMaxUpdateCount) return;
+  // Levels beyond the counter's range are only counted, so that every
+  // EndUpdate still meets its own BeginUpdate.
+  if (FUpdateCount >= kMaxUpdateCount) {
+    ++FUpdateOverflow;
+    return;
+  }
   if (++FUpdateCount == 1) FNoRepaint = true;
 }
 
 void TCustomCellControl::EndUpdate() {
+  if (FUpdateOverflow > 0) {
+    --FUpdateOverflow;
+    return;
+  }
   if (FUpdateCount == 0) return;
   if (--FUpdateCount != 0) return;
   FNoRepaint = false;

@@ -88,7 +88,8 @@ class TCustomCellControl : public TPersistent {
   // ---- The document
   TRoot* Root() const { return FRoot.get(); }
   // Replaces the root (the document reader hands over the one it read); the
-  // old root is freed first. A null root gives a new empty one.
+  // old root is freed first. A null root gives a new empty one; a root made
+  // for another control raises EInvalidOperation.
   void SetRoot(std::unique_ptr<TRoot> root);
   // Drops the document and reads a new root with `load` (the document
   // reader), inside an update bracket; the root's first leaf becomes the
@@ -263,6 +264,7 @@ class TCustomCellControl : public TPersistent {
   // upper-cased name (only while loading can two cells share a name).
   std::multimap<UnicodeString, TCell*> FShadowNames;
   std::uint8_t FUpdateCount = 0;
+  std::uint64_t FUpdateOverflow = 0;
   std::vector<TCellLink*> FLinkList;
   bool FMovePageHorizontal = false;
   std::unique_ptr<TObject> FVarManager;

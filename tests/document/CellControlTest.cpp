@@ -103,6 +103,12 @@ TEST(CellControl, ModifiedAndUpdateNesting) {
   EXPECT_EQ(control.UpdateCount(), 0);
   for (int i = 0; i < 300; ++i) control.BeginUpdate();
   EXPECT_EQ(control.UpdateCount(), kMaxUpdateCount);
+  // Every EndUpdate meets its own BeginUpdate, also beyond the counted levels.
+  for (int i = 0; i < 299; ++i) control.EndUpdate();
+  EXPECT_EQ(control.UpdateCount(), 1);
+  EXPECT_TRUE(control.NoRepaint());
+  control.EndUpdate();
+  EXPECT_FALSE(control.NoRepaint());
 }
 
 TEST(CellControl, ReportCellNamesAndParams) {
@@ -220,6 +226,9 @@ TEST(CellControl, ReplacingTheRootLeavesNoDanglingLinks) {
   EXPECT_EQ(control.FindCell(u"Row"), nullptr);
   EXPECT_EQ(control.StoredSelectedCell(), nullptr);
   EXPECT_EQ(control.SelectedCell(), control.Root());
+  TCellControl other;
+  EXPECT_THROW(control.SetRoot(std::make_unique<TRoot>(&other, TRoot::ForLoading{})), EInvalidOperation);
+  EXPECT_NE(control.Root(), nullptr);
 }
 
 }  // namespace
