@@ -90,8 +90,9 @@ class TFont : public TGraphicsObject {
   TFont();
   ~TFont() override;
 
-  // Copies name, height, pixels per inch, style, colour, charset, pitch,
-  // orientation and quality from another TFont.
+  // Copies name, height, style, colour, charset, pitch, orientation and
+  // quality from another TFont; at another PixelsPerInch the size in points
+  // is kept instead of the height.
   void Assign(const TPersistent* source) override;
 
   const UnicodeString& Name() const { return FName; }
