@@ -366,6 +366,19 @@ TEST(DataCells, ReadingAClusterBindsFieldsByName) {
   g.data->SetRecordIndex(0);
   EXPECT_EQ(g.name->RecordText(), u"stored");
 
+  // A cell outside the data cell that bears a field's name stays unbound.
+  DataGrid outside;
+  TCluster elsewhere;
+  elsewhere.AddField(u"Data");
+  elsewhere.AddField(u"Name");
+  TWriter other;
+  elsewhere.Store(other);
+  TReader otherReader(other.Bytes().data(), other.Bytes().size());
+  outside.rows[2]->LoadDataCell(btDown, 20, TCluster::Load(otherReader, outside.rows[2]));
+  EXPECT_EQ(outside.data->Cluster(), nullptr);
+  EXPECT_EQ(outside.name->Cluster(), nullptr);
+  EXPECT_EQ(outside.rows[2]->Cluster()->FieldCount(), 2) << "the fields are read all the same";
+
   DataGrid h;
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     TReader shortReader(bytes.data(), n);
