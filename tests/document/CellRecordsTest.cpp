@@ -88,6 +88,20 @@ TEST(DataCells, BecomingADataCellBindsEveryDescendantAsAField) {
   EXPECT_EQ(g.name->DataParent(), nullptr);
 }
 
+TEST(DataCells, ClearingADataRootFreesItsCluster) {
+  TRecordingControl control;
+  TRoot* root = control.Root();
+  MakeRows(root, {0, 50});
+  root->SetBrowseType(btDown);
+  ASSERT_NE(root->Cluster(), nullptr);
+  root->FirstCell()->Cluster()->SetText(u"x");
+  root->ClearContents();
+  EXPECT_EQ(root->BrowseType(), btNone);
+  EXPECT_EQ(root->Cluster(), nullptr);
+  EXPECT_EQ(root->RecordCount(), 0);
+  EXPECT_EQ(root->RecordSize(), 0);
+}
+
 TEST(DataCells, ANestedDataCellKeepsItsFieldsInTheOuterRecords) {
   DataGrid g;
   g.other->SetVertical(true);
