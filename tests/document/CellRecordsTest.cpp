@@ -132,6 +132,7 @@ TEST(DataCells, VisibleRecordsAreWholeSlotsAndNeverDivideByZero) {
     data->SetBrowseType(btDown);
     data->SetRecordSize(c.recordSize);
     EXPECT_EQ(data->VisibleRecordCount(), c.visible);
+    EXPECT_EQ(data->SlotsInExtent(data->Height()), c.recordSize > 0 ? data->Height() / c.recordSize : 1);
     data->SetRecordIndex(3);
     data->Insert();
     data->Delete();
@@ -143,6 +144,7 @@ TEST(DataCells, VisibleRecordsAreWholeSlotsAndNeverDivideByZero) {
   flat->SetBrowseType(btDown);
   EXPECT_EQ(flat->Cluster(), nullptr);
   EXPECT_EQ(flat->VisibleRecordCount(), 1);
+  EXPECT_EQ(flat->SlotsInExtent(100), 1);
   flat->Append();
   EXPECT_TRUE(flat->Bof());
   EXPECT_TRUE(flat->Eof());
