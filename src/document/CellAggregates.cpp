@@ -4,6 +4,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/CellRecords.h"
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
 #include "document/GlobalCellContainer.h"
@@ -14,7 +15,9 @@
 namespace tabrix {
 namespace {
 
-TDataRecordAccess* gRecordAccess = nullptr;
+// Data cells move through the records of their clusters unless a caller
+// puts another access in place.
+TDataRecordAccess* gRecordAccess = &ClusterRecordAccess();
 
 // A rest of a reference is read up to this many characters.
 constexpr size_t kMaxReferenceRest = 255;
@@ -38,12 +41,12 @@ void ReadIndexPath(std::u16string_view text, TChildBuf& path) {
   size_t begin = 0;
   for (;;) {
     size_t end = text.find(u'\\', begin);
-    std::u16string_view piece = text.substr(begin, end == std::u16string_view::npos ? text.size() - begin : end - begin);
+    std::u16string_view segment = text.substr(begin, end == std::u16string_view::npos ? text.size() - begin : end - begin);
     if (count == kMaxChildPath) {
       path.fill(0);
       return;
     }
-    path[static_cast<size_t>(++count)] = StrToIntDef(piece, 0);
+    path[static_cast<size_t>(++count)] = StrToIntDef(segment, 0);
     if (end == std::u16string_view::npos) break;
     begin = end + 1;
   }

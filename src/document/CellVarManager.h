@@ -21,8 +21,8 @@ class TCellVarManager : public TVarManager {
   // `owner` is not owned and outlives the manager (the control owns it).
   explicit TCellVarManager(TCustomCellControl* owner);
 
-  // Holds a TEvaluationGuard: raises ECircularReference at the evaluation
-  // bound, which the outermost evaluation turns into its message.
+  // Holds a TEvaluationGuard: raises an EEvaluationLimit at the evaluation
+  // bounds, which the outermost evaluation turns into its message.
   AnsiString GetValue(const AnsiString& name) override;
   TCustomCellControl* Owner() const { return FOwner; }
 

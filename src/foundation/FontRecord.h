@@ -4,8 +4,10 @@
 // conversions to and from the platform font, and the conversions between a
 // platform font and a logical font at a device's resolution.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/vcl/GraphicsObjects.h"
@@ -30,7 +32,11 @@ struct TFontRecord {
   Byte Pad = 0;
   std::uint32_t Color = 0;  // TColor
 };
+// Readers and writers of the document stream copy the 44 bytes as they are.
 static_assert(sizeof(TFontRecord) == 44);
+static_assert(std::is_trivially_copyable_v<TFontRecord> && std::is_standard_layout_v<TFontRecord>);
+static_assert(offsetof(TFontRecord, Size) == 32 && offsetof(TFontRecord, Pitch) == 36 &&
+              offsetof(TFontRecord, Color) == 40);
 
 // The record's face name as 8-bit text: the length byte, capped at 31,
 // and the characters behind it.

@@ -1,7 +1,6 @@
 #include "foundation/TextLayout.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "foundation/TextPainter.h"

@@ -37,7 +37,7 @@ std::unique_ptr<TFont> MakeFont(const UnicodeString& name, int size, TFontStyles
 TEST(FontRecord, StoredLayoutIsTheDocumentsByteForm) {
   const auto font = MakeFont(u"Arial", 12, {fsBold, fsUnderline}, fpFixed, RUSSIAN_CHARSET, TColor(0x00336699));
   TFontRecord rec;
-  std::memset(&rec, 0xAB, sizeof rec);
+  std::memset(static_cast<void*>(&rec), 0xAB, sizeof rec);  // every byte must be rewritten
   FontToFontRecord(rec, *font);
   unsigned char bytes[sizeof(TFontRecord)];
   std::memcpy(bytes, &rec, sizeof rec);
@@ -137,7 +137,7 @@ TEST(LogFont, HeightFollowsTheDeviceAndTheFontScaleRate) {
     EXPECT_EQ(lf.lfHeight, c.height) << c.rate;
   }
   LOGFONTW lf;
-  std::memset(&lf, 0x5A, sizeof lf);
+  std::memset(static_cast<void*>(&lf), 0x5A, sizeof lf);  // every byte must be rewritten
   FontToLogFont(lf, *font, screen);
   LOGFONTW expected;
   expected.lfHeight = -13;

@@ -381,6 +381,23 @@ TEST(PlainScaledDraw, RightAlignmentKeepsTheRoundedScale) {
   EXPECT_EQ(page.Trace.TextOuts[0].X, 1000 - w - 3);
 }
 
+// Turned text scales along its line by ScaleY and across by ScaleX.
+TEST(PlainScaledDraw, VerticalTextSwapsTheScales) {
+  TFontDc screen(kFace, kEm);
+  TTraceDc page;
+  const TRect rect(100, 0, 400, 500);
+  const TSize size = DrawTextRectScaled(screen.Dc, page.Dc, rect, 2.0, 3.0, u"ab", tdfVertical | tdfCharAdvances,
+                                        alHorzRight, alVertTop);
+  ASSERT_EQ(page.Trace.TextOuts.size(), 1u);
+  const auto& call = page.Trace.TextOuts[0];
+  const int a = 3 * screen.Width(u"a");
+  const int b = 3 * screen.Width(u"b");
+  EXPECT_EQ(call.Dx, (std::vector<INT>{a, b}));
+  EXPECT_EQ(call.X, 100);
+  EXPECT_EQ(call.Y, 500 - (500 - (a + b) - 3));
+  EXPECT_EQ(size, TSize(2 * screen.Height() + 3, a + b + 2));
+}
+
 }  // namespace
 }  // namespace tabrix
 
