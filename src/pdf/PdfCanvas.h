@@ -20,6 +20,7 @@
 namespace tabrix {
 
 class TPdfPage;
+class TMetafile;
 
 enum TLineCapStyle : std::uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
 enum TLineJoinStyle : std::uint8_t { ljMiterJoin, ljRoundJoin, ljBevelJoin };
@@ -151,10 +152,14 @@ class TPdfCanvas {
   void SetRightToLeftText(bool value) { fRightToLeftText = value; }
 
   // ---- metafile replay (PdfMetaFile.cpp)
-  // Replays the page metafile (a TMetafile's Handle()) onto the current page at `scale`, its top left
+  // Replays the page metafile onto the current page at `scale`, its top left
   // corner `xOff`, `yOff` points from the page's top left corner. The whole
   // replay is one q/Q pair.
   void RenderMetaFile(HENHMETAFILE metafile, float scale = 1.0f, float xOff = 0, float yOff = 0,
+                      TPdfCanvasRenderMetaFileTextPositioning textPositioning = tpSetTextJustification,
+                      float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
+                      bool disableTextClipping = false);
+  void RenderMetaFile(const TMetafile& metafile, float scale = 1.0f, float xOff = 0, float yOff = 0,
                       TPdfCanvasRenderMetaFileTextPositioning textPositioning = tpSetTextJustification,
                       float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
                       bool disableTextClipping = false);

@@ -7,6 +7,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTransforms.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/win/EmfMetafile.h"
 #include "platform/win/MulDiv.h"
 
@@ -437,6 +438,13 @@ void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
 }
 
 // ---- entry -----------------------------------------------------------------------------
+
+void TPdfCanvas::RenderMetaFile(const TMetafile& metafile, float scale, float xOff, float yOff,
+                                TPdfCanvasRenderMetaFileTextPositioning textPositioning,
+                                float kerningHScaleBottom, float kerningHScaleTop, bool disableTextClipping) {
+  RenderMetaFile(metafile.Handle(), scale, xOff, yOff, textPositioning, kerningHScaleBottom, kerningHScaleTop,
+                 disableTextClipping);
+}
 
 void TPdfCanvas::RenderMetaFile(HENHMETAFILE metafile, float scale, float xOff, float yOff,
                                 TPdfCanvasRenderMetaFileTextPositioning textPositioning,
