@@ -135,6 +135,13 @@ class TPdfCanvas {
   void ShowText(std::u16string_view text, bool nextLine = false);
   void ShowGlyph(const Word* glyphs, int count);
   void TextRect(const TPdfRect& rect, std::string_view text, TPdfAlignment alignment, bool clipping);
+  // Lines of words from the top of `rect` down, broken at CR LF and, with
+  // `wordWrap`, before a word that would pass the right edge; lines below
+  // the box are dropped and each line is cut to the box's width.
+  void MultilineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap);
+  // The word at the 1-based `index` with its trailing blank or CR LF;
+  // `index` moves behind it. Empty beyond the end.
+  static std::string GetNextWord(std::string_view text, int& index);
   float TextWidth(std::string_view text) const;
   int MeasureText(std::string_view text, float width) const;
   // Points, in the page font; 0 without a font.

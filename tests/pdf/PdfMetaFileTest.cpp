@@ -534,3 +534,44 @@ TEST(PdfCanvasOperators, WriteTheirOperandsAndFollowTheGraphicsStateStack) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(PdfCanvasText, GetNextWordKeepsItsSeparator) {
+  struct Case {
+    const char* text;
+    int index;
+    const char* word;
+    int next;
+  };
+  const Case cases[] = {
+      {"ab cd", 1, "ab ", 4}, {"ab cd", 4, "cd", 6}, {"a\r\nb", 1, "a\r\n", 4},
+      {"a\rb c", 1, "a\rb ", 5}, {"ab", 3, "", 3}, {"", 1, "", 1},
+  };
+  for (const Case& c : cases) {
+    int index = c.index;
+    EXPECT_EQ(TPdfCanvas::GetNextWord(c.text, index), c.word) << c.text << " @" << c.index;
+    EXPECT_EQ(index, c.next) << c.text << " @" << c.index;
+  }
+}
+
+TEST(PdfCanvasText, MultilineTextRectWrapsAndBreaksLines) {
+  TPdfDocument doc;
+  doc.SetCompressionMethod(TPdfCompressionMethod::cmNone);
+  doc.SetStandardFontsReplace(true);
+  doc.AddPage();
+  TPdfCanvas& canvas = doc.Canvas();
+  ASSERT_TRUE(canvas.SetFont("Helvetica", 10, {}));
+  canvas.SetLeading(12);
+  // "aaa " and "bbb " are 19.46 points each: "ccc" does not fit into 40
+  // any more; CR LF breaks; the line after it would fall below the box.
+  canvas.MultilineTextRect({0, 100, 40, 60}, "aaa bbb ccc\r\nddd eee fff", true);
+  const std::string content = canvas.Contents()->Writer().ToPDFString();
+  EXPECT_NE(content.find("BT\n0 91.5 Td\n(aaa bbb ) Tj\nT*\n(ccc) Tj\nT*\nET\n"),
+            std::string::npos)
+      << content;
+}
+
+}  // namespace
+}  // namespace tabrix
