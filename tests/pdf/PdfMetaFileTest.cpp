@@ -470,6 +470,25 @@ TEST_F(PdfReplay, TextRecordsAsTheFormatDefinesThem) {
   }
 }
 
+TEST_F(PdfReplay, ClipRegionsClipTextInDeviceUnits) {
+  // The region's bounds are device pixels: the logical scale of 2 does not
+  // touch them.
+  const std::string content = Play([](TEmfBytes& b) {
+    Value(b, EMR_SETMAPMODE, MM_ANISOTROPIC);
+    Pair(b, EMR_SETWINDOWEXTEX, 1, 1);
+    Pair(b, EMR_SETVIEWPORTEXTEX, 2, 2);
+    b.Begin(EMR_EXTSELECTCLIPRGN).U32(48).U32(RGN_COPY);
+    b.U32(32).U32(1).U32(1).U32(16).Ints({0, 0, 40, 40}).Ints({0, 0, 40, 40});
+    b.End();
+    Font(b, 1, -8);
+    Select(b, 1);
+    Text(b, {5, 5, u"ab", 0, {}, {}});
+  });
+  const std::vector<std::string> lines = Lines(content);
+  const std::vector<std::string> expected = {"q", "0 812 30 30 re", "W", "n"};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end()) << content;
+}
+
 TEST_F(PdfReplay, UnderlineFollowsTheRecordedWidth) {
   // 16 px = 12 pt text, underlined: a line 12/15 pt wide, 12/8 pt below the
   // baseline, as long as the 40 recorded units (30 pt).
