@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/vcl/Exceptions.h"
 #include "platform/win/Gdi.h"
 #include "HandleLeakCheck.h"
@@ -25,6 +27,14 @@ TEST(Bitmap, NewAndEnlargedAreasAreWhiteInEveryFormat) {
     ASSERT_FALSE(bitmap.Empty());
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) EXPECT_EQ(Rgb(bitmap, x, y), 0xFFFFFFu) << x << "," << y;
+    // A resize keeps the pixels of the common area in every format.
+    bitmap.Canvas()->SetPixel(4, 2, clBlack);
+    bitmap.SetSize(9, 4);
+    EXPECT_EQ(Rgb(bitmap, 4, 2), 0x000000u);
+    EXPECT_EQ(Rgb(bitmap, 5, 2), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(bitmap, 8, 3), 0xFFFFFFu);
+    bitmap.SetSize(5, 3);
+    EXPECT_EQ(Rgb(bitmap, 4, 2), 0x000000u);
   }
 }
 
@@ -240,6 +250,33 @@ TEST(Bitmap, DrawStretchesTransparentAndAlphaPictures) {
   EXPECT_NEAR(q.Red, 255, 2);
   EXPECT_NEAR(q.Green, 127, 3);
   EXPECT_NEAR(q.Blue, 127, 3);
+}
+
+TEST(Bitmap, DrawWithOpacityBlends) {
+  // A stamp-like picture: premultiplied, one opaque red pixel and one fully
+  // transparent one.
+  TBitmap stamp(2, 1);
+  stamp.SetPixelFormat(pf32bit);
+  stamp.SetAlphaFormat(afPremultiplied);
+  Byte* p = stamp.ScanLine(0);
+  const Byte pixels[8] = {0, 0, 255, 255, 0, 0, 0, 0};
+  std::copy(pixels, pixels + 8, p);
+  TBitmap page(4, 1);
+  page.SetPixelFormat(pf24bit);
+  page.Canvas()->Brush()->SetColor(clBlue);
+  page.Canvas()->FillRect(Rect(0, 0, 4, 1));
+  page.Canvas()->Draw(1, 0, &stamp, 255);
+  EXPECT_EQ(Rgb(page, 1, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(page, 2, 0), 0x0000FFu);  // transparent: the page shows
+  EXPECT_EQ(Rgb(page, 0, 0), 0x0000FFu);
+
+  // Without per-pixel alpha the opacity alone mixes the colours.
+  TBitmap white(1, 1);
+  white.SetPixelFormat(pf24bit);
+  page.Canvas()->Draw(3, 0, &white, 128);
+  const TRgbQuad q = page.ToDib().Pixel(3, 0);
+  EXPECT_NEAR(q.Red, 128, 2);
+  EXPECT_NEAR(q.Blue, 255, 1);
 }
 
 TEST(Bitmap, AssignCopiesPixelsAndSettings) {

@@ -140,5 +140,34 @@ TEST(Icon, RejectsBrokenDirectories) {
   EXPECT_THROW(DecodeIconImage(bytes, ReadIconDirectory(bytes), 0), EInvalidGraphic);
 }
 
+// Every single-bit change and every truncation of an icon file is decoded
+// consistently or refused; the sanitizers catch any stray access.
+TEST(Icon, DamagedFilesNeverBreakTheReader) {
+  const Bytes good = IcoFile({{2, 2, 4, FourBitImage()}, {1, 1, 32, AlphaImage(0x80)}, {0, 0, 32, kPng}});
+  auto tryAll = [](const Bytes& data) {
+    const TByteCursor bytes(data.data(), data.size());
+    try {
+      const TIconFile dir = ReadIconDirectory(bytes);
+      for (std::size_t i = 0; i < dir.Entries.size(); ++i) {
+        try {
+          const TDib dib = DecodeIconImage(bytes, dir, i);
+          ASSERT_EQ(dib.BitCount(), 32);
+          ASSERT_EQ(dib.Bits().size(), dib.Stride() * static_cast<std::size_t>(dib.Height()));
+        } catch (const EInvalidGraphic&) {
+        }
+      }
+    } catch (const EInvalidGraphic&) {
+    }
+  };
+  for (std::size_t n = 0; n < good.size(); ++n) tryAll(Bytes(good.begin(), good.begin() + static_cast<long>(n)));
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes damaged = good;
+      damaged[i] ^= static_cast<std::uint8_t>(1u << bit);
+      tryAll(damaged);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabrix

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/win/CodePages.h"
 #include "platform/win/EmfMetafile.h"
 #include "HandleLeakCheck.h"
 
@@ -113,6 +117,35 @@ TEST(Metafile, RefusesOtherData) {
   TMetafile metafile;
   EXPECT_THROW(metafile.LoadFromStream(&stream), EInvalidGraphic);
   EXPECT_TRUE(metafile.Empty());
+}
+
+// Every metafile written by other programs loads as a picture by its
+// signature and draws into a bitmap of its size (bounded) without harm.
+TEST(Metafile, RealFilesLoadAndDrawAsPictures) {
+  const std::filesystem::path root = std::filesystem::path(TABRIX_TESTDATA_DIR) / "emf";
+  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no test data at " << root;
+  int loaded = 0;
+  for (const char* folder : {"real", "generated", "corrupted"}) {
+    if (!std::filesystem::is_directory(root / folder)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".emf") continue;
+      SCOPED_TRACE(entry.path().string());
+      TMemoryStream stream;
+      try {
+        stream.LoadFromFile(U(entry.path().string()));
+        TPicture picture;
+        picture.LoadFromStream(&stream);
+        TGraphic* graphic = picture.Graphic();
+        ASSERT_NE(graphic, nullptr);
+        TBitmap target(std::clamp(graphic->Width(), 1, 160), std::clamp(graphic->Height(), 1, 160));
+        target.Canvas()->StretchDraw(Rect(0, 0, target.Width(), target.Height()), graphic);
+        ++loaded;
+      } catch (const EInvalidGraphic&) {
+        EXPECT_EQ(std::string(folder), "corrupted");
+      }
+    }
+  }
+  EXPECT_GT(loaded, 100);
 }
 
 }  // namespace
