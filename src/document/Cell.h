@@ -295,6 +295,11 @@ class TCell : public TPersistent {
 
   // ---- Data binding (raw state; the record logic lives with the clusters)
   TCluster* Cluster() const { return FCluster; }
+  // A data cell owns its main cluster (a field's cluster belongs to the
+  // main cluster above it). Taking one also makes it the cell's cluster;
+  // null frees the owned one (the cluster link is cleared with it).
+  TCluster* MainCluster() const { return FMainCluster.get(); }
+  void SetMainCluster(std::unique_ptr<TCluster> cluster);
   TCell* DataParent() const { return FDataParent; }
   TBrowseType BrowseType() const { return FBrowseType; }
   void SetBrowseType(TBrowseType value) { FBrowseType = value; }
@@ -438,9 +443,13 @@ class TCell : public TPersistent {
   TRichInfo* FDrawInfo = nullptr;
   bool FRichInfoLoaded = false;
   std::int32_t FPageIndex = 0;
+  // Declared last: freed after the children, whose field clusters it owns.
+  std::unique_ptr<TCluster> FMainCluster;
 
  private:
   friend class TRoot;
+  // The document stream reads and writes the raw fields.
+  friend class TCellRecordIO;
   void SetFontSilently(const TFont* font);
   void FreeRichRuns();
   void FreeTextRuns();

@@ -6,6 +6,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/Cluster.h"
 #include "document/PictureBlob.h"
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
@@ -227,6 +228,12 @@ void TCell::SetParam(const UnicodeString& name, const UnicodeString& value) {
   lines.SetText(FText);
   lines.SetValue(name, value);
   FText = lines.Text();
+}
+
+void TCell::SetMainCluster(std::unique_ptr<TCluster> cluster) {
+  if (FCluster == FMainCluster.get()) FCluster = nullptr;
+  FMainCluster = std::move(cluster);
+  if (FMainCluster) FCluster = FMainCluster.get();
 }
 
 void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite) {
