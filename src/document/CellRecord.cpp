@@ -1,5 +1,6 @@
 #include "document/CellRecord.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "document/Cell.h"
@@ -12,7 +13,9 @@
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextSettings.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/win/CodePages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiObjects.h"
 
@@ -122,8 +125,26 @@ std::unique_ptr<TGraphic> ReadPicture(TReader& reader) {
   return LoadGraphic(&blob);
 }
 
-void WritePicture(TCellWriter& writer, const TCell* cell) {
-  std::unique_ptr<TMemoryStream> blob = SaveGraphic(cell);
+// True when a blob of `cls` names an extension that reads back as `cls`.
+bool ReadsBack(TGraphicClass cls) {
+  return GraphicClassByExtension(UnicodeToAnsi(GraphicExtension(cls))) == cls;
+}
+
+void WritePicture(TCellWriter& writer, TGraphic* graphic) {
+  // A picture class the reader does not know (one registered by a caller)
+  // would be read as JPEG and sink the whole document; such a picture is
+  // stored as the bitmap it draws.
+  std::unique_ptr<TBitmap> flattened;
+  if (graphic && graphic->GraphicClass() != TBitmap::Class() && !ReadsBack(graphic->GraphicClass())) {
+    const int width = std::max(graphic->Width(), 1);
+    const int height = std::max(graphic->Height(), 1);
+    flattened = std::make_unique<TBitmap>(width, height);
+    flattened->Canvas()->Brush()->SetColor(clWhite);
+    flattened->Canvas()->FillRect(TRect(0, 0, width, height));
+    flattened->Canvas()->StretchDraw(TRect(0, 0, width, height), graphic);
+    graphic = flattened.get();
+  }
+  std::unique_ptr<TMemoryStream> blob = SaveGraphic(graphic);
   const Int64 size = blob ? blob->Size() : 0;
   if (size > std::numeric_limits<std::int32_t>::max()) throw EWriteError(u"Stream write error");
   writer.WriteInteger(static_cast<std::int32_t>(size));
@@ -257,7 +278,7 @@ void TCellRecordIO::WriteData(TCell* cell, TCellWriter& writer, TFontTable* tabl
   if (withRuns) WriteRuns(writer, cell->FRichInfo, table, MeasureDC(cell->FCanvas));
   writer.WriteInteger(cell->FBrush->Color());
   writer.WriteInteger(cell->FBrush->Style());
-  if (flags & kRecPicture) WritePicture(writer, cell);
+  if (flags & kRecPicture) WritePicture(writer, cell->FGraphic.get());
 
   std::int32_t childCount = 0;
   for (TCell* c = cell->FChilds.get(); c; c = c->FNext.get()) ++childCount;

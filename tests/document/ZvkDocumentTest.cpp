@@ -11,11 +11,15 @@
 #include "document/CellControl.h"
 #include "document/CellWriter.h"
 #include "document/Cluster.h"
+#include "document/DocumentFonts.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
+#include "foundation/TextSettings.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Graphic.h"
 #include "platform/vcl/IconImage.h"
 #include "platform/vcl/JpegImage.h"
 #include "platform/vcl/Metafile.h"
@@ -554,6 +558,73 @@ TEST(ZvkDocument, EveryPictureKindTravels) {
     EXPECT_EQ(back->Width(), c.Graphic->Width());
     EXPECT_EQ(back->Height(), c.Graphic->Height());
   }
+}
+
+// A picture class of a caller's own, unknown to the document reader.
+class TSwatch : public TGraphic {
+ public:
+  static TGraphicClass Class() {
+    static const TGraphicClassInfo info{"TSwatch", [] { return std::unique_ptr<TGraphic>(new TSwatch); }};
+    return &info;
+  }
+  TGraphicClass GraphicClass() const override { return Class(); }
+  bool Empty() const override { return false; }
+  int Width() const override { return 3; }
+  int Height() const override { return 2; }
+  void Draw(TCanvas* canvas, const TRect& rect) override {
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(rect);
+  }
+  void LoadFromStream(TStream*) override {}
+  void SaveToStream(TStream* stream) override { stream->WriteBuffer("swatch", 6); }
+  void Assign(const TPersistent* source) override {}
+};
+
+TEST(ZvkDocument, PicturesOfClassesTheReaderLacksAreStoredAsBitmaps) {
+  RegisterFileFormat(u"swt", u"Swatch", TSwatch::Class());
+  auto control = NewControl();
+  TSwatch swatch;
+  control->Root()->SetGraphic(&swatch);
+  const std::string bytes = SaveBytes(*control);
+  UnregisterGraphicClass(TSwatch::Class());
+  ASSERT_NE(control->Root()->Graphic(), nullptr);
+  auto loaded = NewControl();
+  LoadBytes(*loaded, bytes);
+  TGraphic* back = loaded->Root()->Graphic();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GraphicClass(), TBitmap::Class());
+  EXPECT_EQ(back->Width(), 3);
+  EXPECT_EQ(back->Height(), 2);
+  EXPECT_EQ(static_cast<TBitmap*>(back)->Canvas()->Pixel(1, 1), clRed);
+}
+
+TEST(ZvkDocument, FontRecordsWithoutNameAreStoredWithTheDefaultFace) {
+  TFontTable table;
+  table.Add(std::make_unique<TFontRecord>());
+  table.Add(nullptr);
+  TCellWriter writer;
+  WriteFontTable(writer, table);
+  const std::string& bytes = writer.Bytes();
+  ASSERT_EQ(bytes.size(), 2 + 2 * 44u);
+  for (std::size_t at : {1u, 45u}) EXPECT_EQ(bytes.substr(at, 7), std::string("\x06Tahoma", 7));
+  TReader reader(bytes.data(), bytes.size());
+  TFontTable back;
+  ReadFontTable(reader, back);
+  EXPECT_EQ(back.Count(), 2);
+}
+
+TEST(ZvkDocument, BlackCellFontsTurnColour10WhenTheSettingAsks) {
+  ZvkDocument d;
+  d.Fonts = {test::ZvkFont{"Arial", 10, 0, 0, 204, 0}};
+  d.Root.Runs = std::vector<test::ZvkRun>{{1, 0, {}, 0, 1}};
+  ErrorBlackFont = true;
+  auto control = NewControl();
+  LoadBytes(*control, test::BuildZvk(d));
+  ErrorBlackFont = false;
+  EXPECT_EQ(control->Root()->Font()->Color(), 10);
+  auto plain = NewControl();
+  LoadBytes(*plain, test::BuildZvk(d));
+  EXPECT_EQ(plain->Root()->Font()->Color(), 0);
 }
 
 TEST(ZvkDocument, FilesRoundTripAndAMissingFileChangesNothing) {
