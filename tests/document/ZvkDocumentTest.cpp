@@ -760,6 +760,51 @@ TEST(ZvkDocument, ClaimsBeyondTheBytesAreRefused) {
   }
 }
 
+// The stored binding block of a data cell whose main cluster has one field
+// of the given name.
+std::string BindingWithField(const std::string& fieldName) {
+  std::string b;
+  test::PutBool(b, true);  // repeats downwards
+  test::PutInt(b, 20);     // record size
+  test::PutBool(b, true);  // holds the main cluster
+  test::PutBool(b, false);  // no datum
+  test::PutInt(b, 0);
+  b.push_back(1);
+  test::PutStr(b, fieldName);
+  test::PutBool(b, false);
+  test::PutInt(b, 0);
+  b += std::string("\x01\x00", 2);
+  b.push_back(0);
+  return b;
+}
+
+TEST(ZvkDocument, StoredClustersBindTheirFieldsByName) {
+  ZvkDocument d;
+  d.Root.Name = "Doc";
+  ZvkCell data = NamedLeaf("Data", 0);
+  data.Children = {NamedLeaf("Qty", 0)};
+  data.Binding = BindingWithField("Qty");
+  d.Root.Children = {data};
+  auto control = NewControl();
+  LoadBytes(*control, test::BuildZvk(d));
+  TCell* cell = control->CellByName(u"Data");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->BrowseType(), btDown);
+  EXPECT_EQ(cell->RecordSize(), 20);
+  ASSERT_NE(cell->MainCluster(), nullptr);
+  EXPECT_EQ(control->CellByName(u"Qty")->Cluster(), cell->MainCluster()->Field(0));
+  EXPECT_EQ(control->CellByName(u"Qty")->DataParent(), cell);
+
+  // A document damaged after its cluster leaves no cell of the control
+  // bound to the clusters that were freed with it.
+  d.Root.Children[0].Binding = BindingWithField("Root");
+  const std::string bytes = test::BuildZvk(d);
+  LoadBytes(*control, bytes.substr(0, bytes.size() - 1));
+  ExpectEmptyDocument(*control);
+  EXPECT_EQ(control->Root()->Cluster(), nullptr);
+  EXPECT_EQ(control->Root()->DataParent(), nullptr);
+}
+
 TEST(ZvkDocument, DeepButBoundedNestingLoads) {
   ZvkDocument d;
   ZvkCell* c = &d.Root;
