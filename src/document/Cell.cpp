@@ -396,7 +396,6 @@ bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
       Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir));
   if (d < lower || d > upper || d == FOffset) return false;
   FOffset = MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul());
-  ApplyOffsetLink();
   return true;
 }
 
@@ -478,7 +477,10 @@ TCell* TCell::CellByIndexes(std::span<const std::int32_t> indexes) {
   }
   if (found) return found;
   UnicodeString path = FName;
-  for (std::int32_t i : indexes) path += u"\\" + IntToStr(i);
+  for (std::int32_t i : indexes) {
+    path.push_back(u'\\');
+    path.append(IntToStr(i));
+  }
   throw Exception(Format(U("Ячейка с индексами \"%s\" не найдена"), {path}));
 }
 

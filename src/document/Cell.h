@@ -387,7 +387,6 @@ class TCell : public TPersistent {
   // Applies a new height to the parent as its own SetHeight or record size.
   void ParentTakesHeight(std::int32_t value);
   void ParentTakesWidth(std::int32_t value);
-  void ApplyOffsetLink() {}
 
   TCustomCellControl* FOwner;
   std::int32_t FDesignInfo = 0;

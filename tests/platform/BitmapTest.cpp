@@ -6,6 +6,7 @@
 
 #include "platform/vcl/Exceptions.h"
 #include "platform/win/Gdi.h"
+#include "BmpBuilder.h"
 #include "HandleLeakCheck.h"
 
 namespace tabrix {
@@ -202,6 +203,26 @@ TEST(Bitmap, BmpStreamsRoundTrip) {
     EXPECT_EQ(back.Width(), 7);
     EXPECT_EQ(back.Height(), 5);
     EXPECT_EQ(back.ToDib().Bits(), bitmap.ToDib().Bits());
+  }
+  // 16-bit files of other programs keep their format.
+  struct Sixteen {
+    std::vector<std::uint32_t> Masks;
+    std::uint32_t Compression;
+    test::Bytes Pixels;
+    TPixelFormat Format;
+  } sixteen[] = {{{}, BI_RGB, {0x00, 0x7C, 0, 0}, pf15bit},
+                 {{0xF800, 0x07E0, 0x001F}, BI_BITFIELDS, {0x00, 0xF8, 0, 0}, pf16bit}};
+  for (const Sixteen& c : sixteen) {
+    test::DibFields f;
+    f.Width = 1, f.Height = 1, f.BitCount = 16, f.Compression = c.Compression, f.Masks = c.Masks, f.Pixels = c.Pixels;
+    const test::Bytes file = test::BmpFile(f);
+    TMemoryStream stream;
+    stream.WriteBuffer(file.data(), static_cast<Longint>(file.size()));
+    stream.SetPosition(0);
+    TBitmap back;
+    back.LoadFromStream(&stream);
+    EXPECT_EQ(back.PixelFormat(), c.Format);
+    EXPECT_EQ(Rgb(back, 0, 0), 0xFF0000u);
   }
   TMemoryStream empty;
   TBitmap bitmap(3, 3);

@@ -9,7 +9,7 @@ namespace tabrix {
 namespace {
 
 using test::Bytes;
-using test::DibSpec;
+using test::DibFields;
 
 struct IconImage {
   int DirWidth, DirHeight, DirBits;
@@ -40,7 +40,7 @@ Bytes IcoFile(const std::vector<IconImage>& images) {
 // A 2 x 2 4-bit image: top row red, blue; bottom row blue, red; the AND mask
 // makes the top-right pixel transparent.
 Bytes FourBitImage() {
-  DibSpec s;
+  DibFields s;
   s.Width = 2, s.Height = 4, s.BitCount = 4;  // height counts colour and mask rows
   s.Palette.assign(16, 0);
   s.Palette[1] = 0xFF0000;
@@ -52,7 +52,7 @@ Bytes FourBitImage() {
 
 // A 1 x 1 32-bit image with its own alpha; the mask would say opaque.
 Bytes AlphaImage(std::uint8_t alpha) {
-  DibSpec s;
+  DibFields s;
   s.Width = 1, s.Height = 2, s.BitCount = 32;
   s.Pixels = {0x10, 0x20, 0x30, alpha, 0, 0, 0, 0};
   return test::PackedDib(s);

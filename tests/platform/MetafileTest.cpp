@@ -109,6 +109,50 @@ TEST(Metafile, WithoutASizeTheFrameComesFromTheDrawing) {
   EXPECT_EQ(Rgb(target, 4, 4), 0xFFFFFFu);
 }
 
+// Pictures drawn on a page metafile (as cells print their pictures) come
+// back when the page is played: bitmaps, transparent bitmaps, alpha
+// bitmaps and metafiles inside metafiles.
+TEST(Metafile, PicturesDrawnOnARecordingComeBack) {
+  TBitmap bitmap(2, 2);
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.Canvas()->SetPixel(0, 0, clRed);
+  bitmap.Canvas()->SetPixel(1, 0, clBlue);
+  bitmap.Canvas()->SetPixel(0, 1, clLime);
+  bitmap.Canvas()->SetPixel(1, 1, clLime);
+
+  TBitmap alpha(1, 1);
+  alpha.SetPixelFormat(pf32bit);
+  Byte* p = alpha.ScanLine(0);
+  p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;  // opaque red
+  alpha.SetAlphaFormat(afPremultiplied);
+
+  TMetafile inner;
+  {
+    TMetafileCanvas canvas(&inner, nullptr);
+    canvas.Brush()->SetColor(clBlue);
+    canvas.FillRect(Rect(0, 0, 10, 10));
+  }
+
+  TMetafile page;
+  page.SetWidth(60);
+  page.SetHeight(20);
+  {
+    TMetafileCanvas canvas(&page, nullptr);
+    canvas.StretchDraw(Rect(0, 0, 10, 10), &bitmap);
+    canvas.StretchDraw(Rect(20, 0, 30, 10), &alpha);
+    canvas.StretchDraw(Rect(40, 0, 50, 10), &inner);
+  }
+  TBitmap played(60, 20);
+  played.SetPixelFormat(pf24bit);
+  played.Canvas()->Draw(0, 0, &page);
+  EXPECT_EQ(Rgb(played, 2, 2), 0xFF0000u);
+  EXPECT_EQ(Rgb(played, 7, 2), 0x0000FFu);
+  EXPECT_EQ(Rgb(played, 5, 7), 0x00FF00u);
+  EXPECT_EQ(Rgb(played, 25, 5), 0xFF0000u);
+  EXPECT_EQ(Rgb(played, 45, 5), 0x0000FFu);
+  EXPECT_EQ(Rgb(played, 15, 5), 0xFFFFFFu);
+}
+
 TEST(Metafile, RefusesOtherData) {
   const Byte placeable[] = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0, 0};
   TMemoryStream stream;

@@ -61,7 +61,7 @@ Bytes TextBytes(const char* s) { return Bytes(s, s + std::strlen(s)); }
 // outline on the left half, a 2 x 2 picture stretched over the right half,
 // and a line of Cyrillic text from a Russian font.
 Bytes SamplePage(bool placeable) {
-  test::DibSpec blue;
+  test::DibFields blue;
   blue.Width = 2, blue.Height = 2, blue.BitCount = 24;
   blue.Pixels = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
   Bytes font(18 + 32, 0);

@@ -542,6 +542,11 @@ void TBitmap::LoadFromStream(TStream* stream) {
   }
   LoadFromDib(ReadBmpFile(TByteCursor(bytes.data(), bytes.size())));
   FAlphaFormat = afIgnored;
+  // 16-bit pictures are decoded through 24 bits; they keep their format.
+  TByteCursor header(bytes.data(), bytes.size());
+  header.Skip(kBitmapFileHeaderSize);
+  const TDibHeader h = ReadDibHeader(header);
+  if (h.BitCount == 16) SetPixelFormat(h.GreenMask == 0x07E0 ? pf16bit : pf15bit);
 }
 
 void TBitmap::SaveToStream(TStream* stream) {
