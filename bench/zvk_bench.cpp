@@ -42,21 +42,17 @@ void BuildDocument(tabrix::TCustomCellControl& control) {
   // One data cell of two fields with 100 000 records.
   TCell* data = root->AddChild(kRows * 20, u"", u"", u"");
   data->SetName(u"Data");
-  data->SetBrowseType(btDown);
-  data->SetRecordSize(20);
   TCell* f1 = data->AddChild(0, u"", u"", u"");
   TCell* f2 = data->AddChild(100, u"", u"", u"");
   f1->SetName(u"F1");
   f2->SetName(u"F2");
-  auto cluster = std::make_unique<TCluster>();
-  TCluster* field1 = cluster->AddField(u"F1");
-  TCluster* field2 = cluster->AddField(u"F2");
+  data->SetBrowseType(btDown);
+  data->SetRecordSize(20);
+  TCluster* cluster = data->Cluster();
   for (int i = 0; i < kRecords; ++i) {
     cluster->SetRecordIndex(i);
-    field1->SetText(u"record");
-    field2->SetText(u"12345,67");
+    for (int f = 0; f < cluster->FieldCount(); ++f) cluster->Field(f)->SetText(f % 2 ? u"12345,67" : u"record");
   }
-  data->SetMainCluster(std::move(cluster));
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ int main() {
     cells = 0;
     control->Root()->ForEach([&](TCell*) { ++cells; });
     TCell* data = control->CellByName(u"Data");
-    records = data && data->MainCluster() ? data->MainCluster()->RecordCount() : 0;
+    records = data ? data->RecordCount() : 0;
   }
   std::printf("document: %lld bytes, %d cells, %d records\n", static_cast<long long>(stream.Size()), cells, records);
   std::printf("save: %.3f s\nload: best %.3f s, mean %.3f s over %d loads\n", save, best, total / kLoads, kLoads);

@@ -230,12 +230,6 @@ void TCell::SetParam(const UnicodeString& name, const UnicodeString& value) {
   FText = lines.Text();
 }
 
-void TCell::SetMainCluster(std::unique_ptr<TCluster> cluster) {
-  if (FCluster == FMainCluster.get()) FCluster = nullptr;
-  FMainCluster = std::move(cluster);
-  if (FMainCluster) FCluster = FMainCluster.get();
-}
-
 void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite) {
   if (!FCluster || overwrite) FCluster = cluster;
   if (!FDataParent || overwrite) FDataParent = dataParent;
@@ -283,11 +277,13 @@ void TCell::FontChanged() {
 
 void TCell::SetLinkedCell(const UnicodeString& value) {
   FLinkedCell = value;
+  UpdateLink();
   Notify(this, ncChanged);
 }
 
 void TCell::SetLinkOperation(TLinkOperation value) {
   FLinkOperation = value;
+  UpdateLink();
   Notify(this, ncChanged);
 }
 

@@ -226,9 +226,11 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
   }
 
   if (flags & kRecBinding) {
-    cell->FBrowseType = reader.ReadBoolean() ? btDown : btRight;
-    cell->FRecordSize = reader.ReadInteger();
-    if (reader.ReadBoolean()) cell->SetMainCluster(TCluster::Load(reader, cell));
+    const TBrowseType browseType = reader.ReadBoolean() ? btDown : btRight;
+    const std::int32_t recordSize = reader.ReadInteger();
+    std::unique_ptr<TCluster> cluster;
+    if (reader.ReadBoolean()) cluster = TCluster::Load(reader, cell);
+    cell->LoadDataCell(browseType, recordSize, std::move(cluster));
   }
   if (flags & kRecMask) cell->FMask = reader.ReadString();
   if (flags & kRecPickList) {

@@ -428,20 +428,21 @@ void BuildRichDocument(TCustomCellControl& control) {
   b->SetRichInfo(runs);
 
   c->SetName(u"Data");
-  c->SetBrowseType(btDown);
-  c->SetRecordSize(25);
   ASSERT_TRUE(c->Split(2));
   c->FirstCell()->SetName(u"F1");
   c->FirstCell()->NextCell()->SetName(u"F2");
-  auto cluster = std::make_unique<TCluster>();
-  TCluster* f1 = cluster->AddField(u"F1");
-  TCluster* f2 = cluster->AddField(u"F2");
+  c->SetBrowseType(btDown);
+  c->SetRecordSize(25);
+  TCluster* cluster = c->Cluster();
+  ASSERT_NE(cluster, nullptr);
+  ASSERT_EQ(cluster->FieldCount(), 2);
+  TCluster* f1 = cluster->Field(0);
+  TCluster* f2 = cluster->Field(1);
   for (int rec = 0; rec < 3; ++rec) {
     cluster->SetRecordIndex(rec);
     f1->SetText(U("строка ") + UnicodeString(1, static_cast<char16_t>(u'0' + rec)));
     if (rec != 1) f2->SetText(u"v");
   }
-  c->SetMainCluster(std::move(cluster));
 
   control.PageParameters()->SetLeftBorder(-5);
   control.PageParameters()->SetBottomBorder(123456);
@@ -483,9 +484,9 @@ TEST(ZvkDocument, SavedDocumentLoadsBackEqual) {
   // The cluster comes back with its records and binds its fields.
   TCell* data = loaded->CellByName(u"Data");
   ASSERT_NE(data, nullptr);
-  TCluster* cluster = data->MainCluster();
+  TCluster* cluster = data->Cluster();
   ASSERT_NE(cluster, nullptr);
-  EXPECT_EQ(data->Cluster(), cluster);
+  EXPECT_TRUE(cluster->IsMainCluster());
   ASSERT_EQ(cluster->FieldCount(), 2);
   EXPECT_EQ(loaded->CellByName(u"F2")->Cluster(), cluster->Field(1));
   EXPECT_EQ(cluster->RecordCount(), 3);
@@ -791,8 +792,9 @@ TEST(ZvkDocument, StoredClustersBindTheirFieldsByName) {
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->BrowseType(), btDown);
   EXPECT_EQ(cell->RecordSize(), 20);
-  ASSERT_NE(cell->MainCluster(), nullptr);
-  EXPECT_EQ(control->CellByName(u"Qty")->Cluster(), cell->MainCluster()->Field(0));
+  ASSERT_NE(cell->Cluster(), nullptr);
+  ASSERT_TRUE(cell->Cluster()->IsMainCluster());
+  EXPECT_EQ(control->CellByName(u"Qty")->Cluster(), cell->Cluster()->Field(0));
   EXPECT_EQ(control->CellByName(u"Qty")->DataParent(), cell);
 
   // A document damaged after its cluster leaves no cell of the control
