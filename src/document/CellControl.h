@@ -116,6 +116,11 @@ class TCustomCellControl : public TPersistent {
   void ReadRoot(TReader& reader);
   // Writes them and marks the document unmodified.
   void WriteRoot(TCellWriter& writer);
+  // The same on a stream, from and at its position (report resources and
+  // package files embed documents so). Reading leaves the stream after the
+  // last byte read, also when it raises.
+  void ReadStreamRoot(TStream* stream);
+  void WriteStreamRoot(TStream* stream);
   TPageParameters* PageParameters() const { return FPageParameters.get(); }
   TCanvas* Canvas() const { return FCanvas.get(); }
   TFont* Font() const { return FFont.get(); }

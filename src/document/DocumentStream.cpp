@@ -154,6 +154,27 @@ void TCustomCellControl::ReadRoot(TReader& reader) {
   ReadRoot([&reader](TCustomCellControl* owner) { return LoadRoot(owner, reader); });
 }
 
+void TCustomCellControl::ReadStreamRoot(TStream* stream) {
+  if (!stream) return;
+  const Int64 start = stream->Position();
+  const std::string bytes = ReadRest(stream);
+  TReader reader(bytes.data(), bytes.size());
+  try {
+    ReadRoot(reader);
+  } catch (...) {
+    stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+    throw;
+  }
+  stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+}
+
+void TCustomCellControl::WriteStreamRoot(TStream* stream) {
+  if (!stream) return;
+  TCellWriter writer;
+  WriteRoot(writer);
+  writer.FlushTo(stream);
+}
+
 void TCustomCellControl::WriteRoot(TCellWriter& writer) {
   if (FRoot) {
     TFontTable table;

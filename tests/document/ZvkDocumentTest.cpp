@@ -664,6 +664,29 @@ TEST(ZvkDocument, EmbeddedRootCarriesTreeAndFontsOnly) {
   ExpectEmptyDocument(*loaded);
 }
 
+TEST(ZvkDocument, EmbeddedRootTravelsOnStreams) {
+  auto control = NewControl();
+  BuildRichDocument(*control);
+  TStringStream stream("head");
+  stream.SetPosition(4);
+  control->WriteStreamRoot(&stream);
+  stream.WriteString("tail");
+  const std::string bytes = stream.DataString();
+
+  auto loaded = NewControl();
+  TStringStream in(bytes);
+  in.SetPosition(4);
+  loaded->ReadStreamRoot(&in);
+  EXPECT_EQ(DescribeTree(loaded->Root()), DescribeTree(control->Root()));
+  EXPECT_EQ(in.ReadString(4), "tail");
+
+  TStringStream damaged(bytes.substr(0, 40));
+  damaged.SetPosition(4);
+  EXPECT_THROW(loaded->ReadStreamRoot(&damaged), EReadError);
+  ExpectEmptyDocument(*loaded);
+  EXPECT_GT(damaged.Position(), 4);
+}
+
 // ---- Damaged documents
 
 TEST(ZvkDocument, EveryTruncationLoadsAsAnEmptyDocument) {
