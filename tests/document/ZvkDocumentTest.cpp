@@ -433,6 +433,7 @@ void BuildRichDocument(TCustomCellControl& control) {
   b->SetRichInfo(runs);
 
   c->SetName(u"Data");
+  c->Brush()->SetColor(clBtnFace);  // a system colour: a negative 32-bit value
   ASSERT_TRUE(c->Split(2));
   c->FirstCell()->SetName(u"F1");
   c->FirstCell()->NextCell()->SetName(u"F2");
