@@ -518,6 +518,8 @@ class TCell : public TPersistent {
 
  private:
   friend class TRoot;
+  // The document stream reads and writes the raw fields.
+  friend class TCellRecordIO;
   void SetFontSilently(const TFont* font);
   void FreeRichRuns();
   void FreeTextRuns();
