@@ -206,13 +206,6 @@ void TCell::SetState(TCellState value) {
   for (TCell* c = FChilds.get(); c; c = c->FNext.get()) c->SetState(childState);
 }
 
-UnicodeString TCell::GetText() { return FText; }
-
-void TCell::SetText(const UnicodeString& value) {
-  FText = value;
-  Notify(this, ncChanged);
-}
-
 bool TCell::IsHeader() { return !FName.empty() && Notify(this, ncIsHeader) != 0; }
 bool TCell::IsFooter() { return !FName.empty() && Notify(this, ncIsFooter) != 0; }
 
