@@ -8,6 +8,7 @@
 #include "document/CellControl.h"
 #include "document/CellPathResolver.h"
 #include "document/CellValue.h"
+#include "document/Cluster.h"
 #include "document/EvaluationGuard.h"
 #include "foundation/DateText.h"
 #include "foundation/FontCache.h"
@@ -276,7 +277,16 @@ void TCell::SetValue(const UnicodeString& value) {
   AjustSize(true);
 }
 
-void TCell::StoreValue(const UnicodeString& value) { FText = value; }
+void TCell::StoreValue(const UnicodeString& value) {
+  if (!FDataParent || !FCluster) {
+    FText = value;
+    return;
+  }
+  TCell* dataCell = FDataParent;
+  dataCell->RecordOperation(roModify, true);
+  FCluster->SetText(value);
+  dataCell->RecordOperation(roModify, false);
+}
 
 void TCell::UpdateInplaceFields() {
   TStringList lines;

@@ -58,6 +58,15 @@ std::int64_t PositionInParent(const TCell* cell) {
 }  // namespace
 
 UnicodeString TCell::GetRawValue() {
+  if (FDataParent && FCluster) {
+    // A field shows its value in the current record; a counter field
+    // counts on from it by the record's position.
+    const UnicodeString text = RecordText();
+    if (FOutType == otCounter && FDataParent->RecordCount() > 0)
+      return IntToStr(static_cast<std::int64_t>(ExtractInteger(text)) + ExtractInteger(FText) +
+                      FDataParent->RecordIndex() + 1);
+    return text;
+  }
   switch (FOutType) {
     case otDate:
     case otTextDate:
@@ -188,7 +197,7 @@ UnicodeString TCell::GetEditText() {
     case otCalcMoney:
       return AnsiToUnicode(MoneyToStr(ExtractInteger(GetRawValue())));
     case otCounter:
-      return FText;
+      return (FDataParent && FCluster) ? RecordText() : FText;
     default:
       return GetRawValue();
   }
