@@ -39,7 +39,7 @@ namespace {
 // Sets a flag for the lifetime of the scope, also when an exception passes.
 class TFlagScope {
  public:
-  TFlagScope(bool& flag) : FFlag(flag), FSaved(flag) { FFlag = true; }
+  explicit TFlagScope(bool& flag) : FFlag(flag), FSaved(flag) { FFlag = true; }
   ~TFlagScope() { FFlag = FSaved; }
   TFlagScope(const TFlagScope&) = delete;
   TFlagScope& operator=(const TFlagScope&) = delete;
@@ -97,6 +97,8 @@ UnicodeString TCell::GetRawValue() {
 
 UnicodeString TCell::GetValue() {
   if (!FCalculating && (!FFormula.empty() || FAggregate != agNone)) return EvaluateFormula();
+  // A cell outside any control has no variables to read: its raw value.
+  if (FOwner == nullptr) return GetRawValue();
   return EvaluateCellText(GetRawValue(), CellVarManager(FOwner));
 }
 
@@ -120,7 +122,10 @@ UnicodeString TCell::EvaluateFormula() {
 
     TSourceCellScope source(FOwner, this);
     FIsNullFormula = true;
-    UnicodeString result = EvaluateCellText(expression, CellVarManager(FOwner));
+    // Outside a control every name reads 0.
+    TVarManager plain;
+    TVarManager* variables = FOwner ? static_cast<TVarManager*>(CellVarManager(FOwner)) : &plain;
+    UnicodeString result = EvaluateCellText(expression, variables);
     if (FIsNullFormula && result == u"0") result.clear();
     return result;
   } catch (const EEvaluationLimit& e) {

@@ -230,6 +230,24 @@ TEST_F(DisplayText, SetTextConvertsByOutputTypeAndSkipsUnchangedValues) {
   EXPECT_EQ(cell->SelfText(), u"12-34");
 }
 
+TEST_F(DisplayText, RichTextCellsPutTheirValueIntoTheInplaceFields) {
+  // "Имя: " then an in-place field holding "?" then "!".
+  TRichInfo* runs = NewRichInfo(nullptr, rtFlag, 0, 5);
+  TRichInfo* field = NewRichInfo(runs, rtInplace, 1, 1);
+  NewRichInfo(field, rtFlag, 0, 1);
+  cell->IncludeOutLines({olRichText});
+  cell->SetSelfFormat(U("Имя: ?!"));
+  cell->SetRichInfo(runs);
+  cell->SetText(U("Иванов"));
+  EXPECT_EQ(Utf8(cell->SelfText()), "Иванов");
+  EXPECT_EQ(Utf8(cell->SelfFormat()), "Имя: Иванов!");
+  EXPECT_EQ(field->Count, 6u);
+  // A rich cell shows its raw value; drawing takes the rich text.
+  EXPECT_EQ(Utf8(cell->GetText()), "Иванов");
+  EXPECT_EQ(Utf8(cell->GetDrawText()), "Имя: Иванов!");
+  EXPECT_EQ(cell->DrawInfo(), runs);
+}
+
 TEST_F(DisplayText, GetParamReadsNameValueLinesOfTheOwnText) {
   cell->SetSelfText(u"Alpha=1\r\nbeta=two");
   EXPECT_EQ(cell->GetParam(u"BETA"), u"two");
