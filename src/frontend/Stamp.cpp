@@ -1,7 +1,6 @@
 #include "frontend/Stamp.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 #include "foundation/NumberText.h"
@@ -32,11 +31,13 @@ void SelectAll(TCanvas* canvas) {
   (canvas->*requiredState)(TCanvas::csAllValid);
 }
 
-// Draws or measures `text` in `rect` (updated by DT_CALCRECT).
+// Draws or measures `text` in `rect` (updated by DT_CALCRECT). Text beyond
+// kMaxStampTextLength could never be seen in a bitmap of bounded size; it is
+// left out so that line heights cannot add up beyond the integer range.
 void DrawTextIn(TCanvas* canvas, const UnicodeString& text, TRect& rect, UINT format) {
   SelectAll(canvas);
   RECT r = rect;
-  const int count = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+  const int count = static_cast<int>(std::min<std::size_t>(text.size(), kMaxStampTextLength));
   DrawTextW(canvas->Handle(), text.data(), count, &r, format);
   rect = r;
 }

@@ -11,10 +11,12 @@
 // 0) keeps the default.
 //
 // Sizes come from envelope files: width, pen width and font size have
-// upper bounds too, and the rendered bitmap never grows beyond
-// kMaxStampHeight pixels (rows that would start below it are left out), so
-// that no file can make the stamp allocate a huge bitmap.
+// upper bounds too, texts are laid out up to kMaxStampTextLength units, and
+// the rendered bitmap never grows beyond kMaxStampHeight pixels (rows that
+// would start below it are left out), so that no file can make the stamp
+// overflow its arithmetic or allocate a huge bitmap.
 
+#include <cstddef>
 #include <memory>
 
 #include "foundation/XMLNodes.h"
@@ -32,6 +34,8 @@ constexpr int kMaxStampWidth = 4096;
 constexpr int kMaxStampPenWidth = 64;
 constexpr int kMaxStampFontSize = 512;
 constexpr int kMaxStampHeight = 8192;
+// UTF-16 units of one header, row or footer text that are laid out.
+constexpr std::size_t kMaxStampTextLength = std::size_t{1} << 16;
 
 class TStamp : public TObject {
  public:

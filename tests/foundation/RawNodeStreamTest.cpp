@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/AxStream.h"
+#include "foundation/NodeDump.h"
 #include "foundation/XMLNodes.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Streams.h"
@@ -128,6 +129,24 @@ TEST(RawNodeStream, ReadsBuilderBytesIntoTheExpectedTree) {
   EXPECT_EQ(root.NodeByName("Stamp", false)->GetIntVal("Opacity"), 128);
   EXPECT_EQ(root.NodeByName("Second", false)->Value(), -0.125);
   EXPECT_EQ(CountNodes(root), 6);
+}
+
+TEST(RawNodeStream, DumpShowsEveryField) {
+  TXMLNodes root;
+  Load(root, NodeRecord("env")
+                 .WithFlags(nfNodeData)
+                 .WithTag(-1)
+                 .WithValue(0.5)
+                 .WithData(std::string(20, '\x01'))
+                 .WithContent("a\"b\r\n")
+                 .WithAttribute("k=\xC4\xE0", 7)  // "Да" in 1251
+                 .WithChild(NodeRecord("c"))
+                 .Bytes());
+  EXPECT_EQ(NodeDump(root),
+            "\"env\" flags=0x200 tag=-1 value=0.5 content=\"a\\\"b\\x0D\\x0A\" data=20 [01 01 01 01 01 01 01 01 01 01 "
+            "01 01 01 01 01 01 ...]\n"
+            "  @ \"k=Да\" slot=7\n"
+            "  \"c\" flags=0x0 tag=0 value=0 content=\"\" data=0\n");
 }
 
 TEST(RawNodeStream, WriterReproducesBuilderBytesAndRoundTrips) {

@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "foundation/XMLNodes.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Streams.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/DeviceContext.h"
 #include "platform/win/Gdi.h"
+#include "support/NodeStreamBuilder.h"
 
 namespace tabrix {
 namespace {
@@ -192,6 +195,34 @@ TEST(Stamp, RowColoursComeFromTheNumberedChild) {
   }
 }
 
+// The rows of an envelope's stamp node, copied over as the envelope
+// conversion does, colour the stamp.
+TEST(Stamp, RowsCopiedFromAnEnvelope) {
+  using testing::NodeRecord;
+  const std::string bytes =
+      NodeRecord("envelope")
+          .WithData("zvk bytes")
+          .WithChild(NodeRecord("Stamp")
+                         .WithAttribute("Opacity=300")
+                         .WithChild(NodeRecord("Rows")
+                                        .WithAttribute("A=100")
+                                        .WithChild(NodeRecord("1").WithAttribute("FillColor=$00FFFF"))))
+          .Bytes();
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
+  stream.SetPosition(0);
+  TXMLNodes root;
+  root.LoadRawStream(&stream);
+  TXMLNodes* node = root.GetNode(0);
+  ASSERT_NE(node, nullptr);
+
+  TStamp stamp;
+  stamp.Rows()->AssignXNodes(node->NodeByName("Rows", false)->Interface(), true);
+  stamp.SetOpacity(static_cast<Byte>(node->GetIntVal("Opacity")));
+  TBitmap* bitmap = stamp.Bitmap();
+  EXPECT_EQ(At(bitmap, 150, bitmap->Height() / 2), (Pixel{0, 44, 44, 44}));
+}
+
 TEST(Stamp, PenWidthWidensTheBitmapAndKeepsTheTextWidth) {
   TStamp stamp;
   stamp.SetPenWidth(3);
@@ -203,6 +234,7 @@ TEST(Stamp, ManyRowsStopAtTheHeightBound) {
   TStamp stamp;
   for (int i = 0; i < 1500; ++i) stamp.Rows()->Add(u"Row=" + std::u16string(1, u'0' + i % 10));
   stamp.Rows()->Add(u"Long=" + std::u16string(20000, u'w'));
+  stamp.SetFooterText(std::u16string(kMaxStampTextLength + 100, u'\n'));
   TBitmap* bitmap = stamp.Bitmap();
   EXPECT_EQ(bitmap->Height(), kMaxStampHeight);
   EXPECT_EQ(bitmap->Width(), 201);

@@ -28,7 +28,7 @@ std::vector<Byte> JpegBytes() {
 }
 
 std::vector<Byte> IconBytes() {
-  test::DibSpec s;
+  test::DibFields s;
   s.Width = 2, s.Height = 4, s.BitCount = 24;
   s.Pixels = {0, 0, 255, 0, 0, 255, 0, 0,   // colour rows (bottom first): red
               0, 0, 255, 0, 0, 255, 0, 0,

@@ -41,7 +41,9 @@ void TFont::Assign(const TPersistent* source) {
   if (font == this) return;
   FName = font->FName;
   FHeight = font->FHeight;
-  FPixelsPerInch = font->FPixelsPerInch;
+  // A font keeps its own resolution: at another one the same points give
+  // another height.
+  if (FPixelsPerInch != font->FPixelsPerInch) FHeight = -MulDiv(font->Size(), FPixelsPerInch, 72);
   FStyle = font->FStyle;
   FColor = font->FColor;
   FCharset = font->FCharset;
