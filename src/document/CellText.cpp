@@ -134,10 +134,14 @@ UnicodeString TCell::GetText() {
   try {
     const UnicodeString value = (!FFormula.empty() || FAggregate != agNone) ? GetValue() : GetRawValue();
     UnicodeString text = FormatOutType(FOutType, FMask, value);
-    if (!FFormat.empty() && !FOutLines.Contains(olRichText)) {
+    const bool hasTemplate = !FFormat.empty() && !FOutLines.Contains(olRichText);
+    if (hasTemplate) {
       TSourceCellScope source(FOwner, this);
       text = FOutLines.Contains(olRichFormat) ? ExpandRichTemplate(text) : ExpandPlainTemplate(text);
     }
+    // Runs of an earlier rich template describe another text; drawing this
+    // one with them would put fonts on the wrong characters.
+    if (FTextInfo && !(hasTemplate && FOutLines.Contains(olRichFormat))) SetTextInfo(nullptr);
     return text;
   } catch (const EEvaluationLimit& e) {
     if (!guard.IsOutermost()) throw;
