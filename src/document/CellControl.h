@@ -218,12 +218,6 @@ class TCustomCellControl : public TPersistent {
   // Paints a cell on screen (cells call it through TCell::Draw).
   virtual void DrawCell(TCell* cell, bool workSpace) {}
   virtual void UpdateScrollBars() {}
-  // The scroller of a data-scroll link: made in `cell` for `dataCell`
-  // (replacing any control embedded there), refreshed from the data cell's
-  // records without moving it, or removed with whatever the cell embeds.
-  virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
-  virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
-  virtual void RemoveInplaceControl(TCell* cell) {}
   // The scroll bars: whether one is shown, and moving its position by
   // `delta` pixels (the window side scrolls the root with it).
   virtual bool ScrollBarVisible(bool horizontal) const { return false; }
@@ -236,6 +230,14 @@ class TCustomCellControl : public TPersistent {
   // Lays out the cell's display text in `rect` without drawing and answers
   // its size (used by TCell::TextSize and so by auto-sizing).
   virtual TSize MeasureCellText(TCell* cell, const TRect& rect);
+
+  // ---- Seams of embedded controls (defaults: none)
+  // The scroller of a data-scroll link: made in `cell` for `dataCell`
+  // (replacing any control embedded there), refreshed from the data cell's
+  // records without moving it, or removed with whatever the cell embeds.
+  virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void RemoveInplaceControl(TCell* cell) {}
 
   // ---- Events
   TNotifyEvent OnChange;

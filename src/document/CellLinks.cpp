@@ -41,7 +41,8 @@ struct TFlagScope {
 }  // namespace
 
 void TCell::UpdateLink() {
-  if (FCheckingLink || FLockCount != 0) return;
+  // A document being read restores its links as stored.
+  if (FCheckingLink || FLockCount != 0 || FLoading) return;
   TFlagScope checking(FCheckingLink);
   TCell* dataCell = FLinkOperation == loDataScroll ? LinkTarget(this) : nullptr;
   if (dataCell) {

@@ -282,6 +282,10 @@ std::unique_ptr<TCluster> TCluster::Load(TReader& reader, TObject* root, int dep
     if (!cluster->FChilds) cluster->FChilds = std::make_unique<TStringList>();
     const UnicodeString name = reader.ReadString();
     TCell* cell = rootCell ? GetGlobalCell(rootCell->Owner(), name) : nullptr;
+    // Fields are cells below their data cell. A cell elsewhere that bears
+    // the name is not bound: it would keep a link into this cluster after
+    // the data cell and its cluster are gone.
+    if (cell && (cell == rootCell || !rootCell->Contains(cell))) cell = nullptr;
     std::unique_ptr<TCluster> field = Load(reader, cell, depth + 1, context);
     field->FParent = cluster.get();
     // Writes go to the column of FFieldIndex while reads take the field's

@@ -114,6 +114,14 @@ TEST(DataScrollLinks, TwoContainersGetNoScrollerAndUnknownNamesGetAnEmptyOne) {
   EXPECT_TRUE(g.control.Calls.empty());
   EXPECT_EQ(g.data->LinkedCell(), u"Pager");
 
+  // Links read from a document stay as stored.
+  ScrollGrid loading;
+  loading.pager->SetLoading(true);
+  loading.pager->SetLinkOperation(loDataScroll);
+  loading.pager->SetLinkedCell(u"Data");
+  EXPECT_TRUE(loading.control.Calls.empty());
+  EXPECT_EQ(loading.data->LinkedCell(), u"");
+
   ScrollGrid h;
   h.rows[2]->SetLinkOperation(loDataScroll);
   h.rows[2]->SetLinkedCell(u"Nowhere");

@@ -88,6 +88,20 @@ TEST(DataCells, BecomingADataCellBindsEveryDescendantAsAField) {
   EXPECT_EQ(g.name->DataParent(), nullptr);
 }
 
+TEST(DataCells, ClearingADataRootFreesItsCluster) {
+  TRecordingControl control;
+  TRoot* root = control.Root();
+  MakeRows(root, {0, 50});
+  root->SetBrowseType(btDown);
+  ASSERT_NE(root->Cluster(), nullptr);
+  root->FirstCell()->Cluster()->SetText(u"x");
+  root->ClearContents();
+  EXPECT_EQ(root->BrowseType(), btNone);
+  EXPECT_EQ(root->Cluster(), nullptr);
+  EXPECT_EQ(root->RecordCount(), 0);
+  EXPECT_EQ(root->RecordSize(), 0);
+}
+
 TEST(DataCells, ANestedDataCellKeepsItsFieldsInTheOuterRecords) {
   DataGrid g;
   g.other->SetVertical(true);
@@ -118,6 +132,7 @@ TEST(DataCells, VisibleRecordsAreWholeSlotsAndNeverDivideByZero) {
     data->SetBrowseType(btDown);
     data->SetRecordSize(c.recordSize);
     EXPECT_EQ(data->VisibleRecordCount(), c.visible);
+    EXPECT_EQ(data->SlotsInExtent(data->Height()), c.recordSize > 0 ? data->Height() / c.recordSize : 1);
     data->SetRecordIndex(3);
     data->Insert();
     data->Delete();
@@ -129,6 +144,7 @@ TEST(DataCells, VisibleRecordsAreWholeSlotsAndNeverDivideByZero) {
   flat->SetBrowseType(btDown);
   EXPECT_EQ(flat->Cluster(), nullptr);
   EXPECT_EQ(flat->VisibleRecordCount(), 1);
+  EXPECT_EQ(flat->SlotsInExtent(100), 1);
   flat->Append();
   EXPECT_TRUE(flat->Bof());
   EXPECT_TRUE(flat->Eof());
@@ -365,6 +381,19 @@ TEST(DataCells, ReadingAClusterBindsFieldsByName) {
   EXPECT_EQ(g.other->Cluster(), nullptr);
   g.data->SetRecordIndex(0);
   EXPECT_EQ(g.name->RecordText(), u"stored");
+
+  // A cell outside the data cell that bears a field's name stays unbound.
+  DataGrid outside;
+  TCluster elsewhere;
+  elsewhere.AddField(u"Data");
+  elsewhere.AddField(u"Name");
+  TWriter other;
+  elsewhere.Store(other);
+  TReader otherReader(other.Bytes().data(), other.Bytes().size());
+  outside.rows[2]->LoadDataCell(btDown, 20, TCluster::Load(otherReader, outside.rows[2]));
+  EXPECT_EQ(outside.data->Cluster(), nullptr);
+  EXPECT_EQ(outside.name->Cluster(), nullptr);
+  EXPECT_EQ(outside.rows[2]->Cluster()->FieldCount(), 2) << "the fields are read all the same";
 
   DataGrid h;
   for (std::size_t n = 0; n < bytes.size(); ++n) {
