@@ -262,6 +262,19 @@ TEST_F(DisplayText, RichTextCellsPutTheirValueIntoTheInplaceFields) {
   EXPECT_EQ(cell->DrawInfo(), runs);
 }
 
+TEST(DisplayTextSetters, AnEmbeddedControlIsToldOfEveryStoredChange) {
+  struct TEmbeddingControl : TRecordingControl {
+    void UpdateInplaceControlText(TCell* cell) override { updated.push_back(cell); }
+    std::vector<TCell*> updated;
+  } control;
+  TCell* cell = MakeRows(control.Root(), {0, 20})[0];
+  cell->SetText(u"a");
+  cell->SetText(u"a");
+  cell->SetValue(u"b");
+  cell->SetValue(u"b");
+  EXPECT_EQ(control.updated, (std::vector<TCell*>{cell, cell}));
+}
+
 TEST_F(DisplayText, GetParamReadsNameValueLinesOfTheOwnText) {
   cell->SetSelfText(u"Alpha=1\r\nbeta=two");
   EXPECT_EQ(cell->GetParam(u"BETA"), u"two");
