@@ -234,6 +234,8 @@ class TCustomCellControl : public TPersistent {
   virtual std::int32_t ClientHeight() const { return FClientHeight; }
   // Closes an open in-place editor, committing its text or not.
   virtual void HideEditor(bool commit) {}
+  // An open in-place editor shows `text` and forgets its modification.
+  virtual void SetEditorText(const UnicodeString& text) {}
   // The in-place editor takes the edited cell's font and colour.
   virtual void UpdateEditor(TCell* cell) {}
   // Paints a cell on screen (cells call it through TCell::Draw).
@@ -259,6 +261,9 @@ class TCustomCellControl : public TPersistent {
   virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
   virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
   virtual void RemoveInplaceControl(TCell* cell) {}
+  // A control embedded in `cell` shows the cell's new display text (the
+  // text setters call it after every stored change).
+  virtual void UpdateInplaceControlText(TCell* cell) {}
 
   // ---- Events
   TNotifyEvent OnChange;
