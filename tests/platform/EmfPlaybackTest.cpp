@@ -112,6 +112,7 @@ void DrawPage(HDC dc) {
   info.bmiHeader.biBitCount = 32;
   const DWORD pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00000000};
   StretchDIBits(dc, 150, 150, 20, 20, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  SetDIBitsToDevice(dc, 175, 150, 2, 2, 0, 0, 0, 2, pixels, &info, DIB_RGB_COLORS);
 
   // Dashed outlines, curves, a filled path, opaque clipped text and a moved
   // window origin.
@@ -181,7 +182,9 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   std::vector<BYTE> bytes = EnhMetaFileBytes(mf);
   std::string why;
   EXPECT_TRUE(EmfIsWellFormed(bytes.data(), bytes.size(), &why)) << why << "\n" << EmfDump(bytes.data(), bytes.size());
-  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  if (test::UemfAvailable()) {
+    EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  }
 
   ENHMETAHEADER h;
   ASSERT_EQ(GetEnhMetaFileHeader(mf, sizeof h, &h), sizeof h);
@@ -354,7 +357,9 @@ TEST(EmfRecorder, AGivenFrameIsKeptAndAFileIsWritten) {
   std::vector<std::uint8_t> file = test::ReadFileBytes(path);
   EXPECT_EQ(file, bytes);
   EXPECT_TRUE(EmfIsWellFormed(file.data(), file.size()));
-  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(file.data(), file.size()), "");
+  if (test::UemfAvailable()) {
+    EXPECT_EQ(test::UemfUnsafeRecord(file.data(), file.size()), "");
+  }
   HENHMETAFILE again = GetEnhMetaFileW(name.c_str());
   EXPECT_EQ(EnhMetaFileBytes(again), bytes);
   HENHMETAFILE copy = CopyEnhMetaFileW(mf, nullptr);
@@ -399,7 +404,9 @@ TEST(EmfPlayer, APageReplayedThroughAnotherRecordingKeepsItsPixels) {
   ASSERT_TRUE(outer);
   std::vector<BYTE> bytes = EnhMetaFileBytes(outer);
   EXPECT_TRUE(EmfIsWellFormed(bytes.data(), bytes.size()));
-  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  if (test::UemfAvailable()) {
+    EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  }
   TBitmapDc once(220, 200), twice(220, 200);
   PlayEnhMetaFile(once.Dc(), page, &rect);
   RECT outerRect = OwnRect(outer);

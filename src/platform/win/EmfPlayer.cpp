@@ -680,6 +680,8 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfBltData& d) {
                       usage, d.rop);
       return;
     case EMR_SETDIBITSTODEVICE:
+      // Records that carry only some scan lines are not drawn: their bits
+      // do not hold the picture the header describes.
       if (hasDib)
         SetDIBitsToDevice(FDc, d.xDest, d.yDest, static_cast<DWORD>(std::max(0, d.cxSrc)),
                           static_cast<DWORD>(std::max(0, d.cySrc)), d.xSrc, d.ySrc, d.startScan, d.scans, dib.bits,
