@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "UemfCheck.h"
@@ -615,6 +617,80 @@ TEST(EmfPlayer, EveryTestFilePlaysSafely) {
   // The pictures of other programs come out as pictures, not blank pages.
   EXPECT_GE(inked * 100, real * 95);
   EXPECT_EQ(GdiHandleCount(), handles);
+}
+
+// A recorded page with each byte in turn damaged, played: whatever the
+// reader lets through, the player must survive (AddressSanitizer and UBSan
+// watch) in bounded time (a flipped high bit makes shapes millions of pixels
+// large), and it must leave no object behind.
+TEST(EmfPlayer, DamagedRecordingsPlaySafely) {
+  HENHMETAFILE page = RecordPage();
+  const std::vector<BYTE> good = EnhMetaFileBytes(page);
+  DeleteEnhMetaFile(page);
+  TBitmapDc bmp(64, 64);
+  RECT rect{0, 0, 64, 64};
+  std::size_t handles = GdiHandleCount();
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    for (BYTE mask : {BYTE{0x80}, BYTE{0xFF}}) {
+      std::vector<BYTE> bytes = good;
+      bytes[i] ^= mask;
+      HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+      if (!mf) continue;
+      PlayEnhMetaFile(bmp.Dc(), mf, &rect);
+      DeleteEnhMetaFile(mf);
+    }
+  }
+  EXPECT_EQ(GdiHandleCount(), handles);
+}
+
+// Shapes far larger than the target are cut to it: the visible part comes
+// out as the same shape drawn at a size the rasteriser handles directly, at
+// the cost of what is visible. Curves that reach that far are left out.
+TEST(EmfPlayer, HugeShapesAreCutToTheSurface) {
+  struct TCase {
+    const char* name;
+    std::function<void(HDC, int far)> draw;
+    bool drawn;
+  } cases[] = {
+      {"rectangle", [](HDC dc, int far) { Rectangle(dc, -far, -far, far, 32); }, true},
+      {"pattern fill", [](HDC dc, int far) { PatBlt(dc, -far, 16, 2 * far, 16, BLACKNESS); }, true},
+      {"polygon", [](HDC dc, int far) {
+         POINT p[3] = {{-far, -far}, {64 + far, -far}, {-far, 64 + far}};  // the edge x + y = 64
+         Polygon(dc, p, 3);
+       }, true},
+      {"line", [](HDC dc, int far) {
+         MoveToEx(dc, -far, 10, nullptr);
+         LineTo(dc, far, 10);
+         MoveToEx(dc, 20, -far, nullptr);
+         LineTo(dc, 20, 40);  // from far away into the surface
+         LineTo(dc, 40, 40);  // and on from where the cut line ended
+       }, true},
+      {"polyline", [](HDC dc, int far) {
+         POINT p[3] = {{5, -far}, {5, far}, {far, far}};
+         Polyline(dc, p, 3);
+       }, true},
+      {"ellipse", [](HDC dc, int far) { Ellipse(dc, -far, -far, far, far); }, false},
+  };
+  constexpr int kNear = 2000, kFar = 1 << 26;
+  const RECT screen{0, 0, 50800, 38100};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmapDc direct(64, 64);
+    SelectObject(direct.Dc(), GetStockObject(BLACK_BRUSH));
+    if (c.drawn) c.draw(direct.Dc(), kNear);
+    HDC mdc = CreateEnhMetaFileW(HDC(), nullptr, &screen, nullptr);
+    SelectObject(mdc, GetStockObject(BLACK_BRUSH));
+    c.draw(mdc, kFar);
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    TBitmapDc played(64, 64);
+    RECT rect{0, 0, 1920, 1440};
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PlayEnhMetaFile(played.Dc(), mf, &rect));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(played.Differences(direct), 0);
+    EXPECT_EQ(played.Count(RGB(0, 0, 0)) > 0, c.drawn);
+    DeleteEnhMetaFile(mf);
+  }
 }
 
 }  // namespace
