@@ -7,9 +7,12 @@
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Rounding.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/Gdi.h"
+#include "foundation/RichText.h"
+#include "foundation/TextLayout.h"
 
 namespace tabrix {
 
@@ -40,6 +43,9 @@ void TCustomCellControl::Init() {
   FFont->SetCharset(kControlCharset);
   FColor = clWhite;
   FCanvas = std::make_unique<TCanvas>();
+  // Without a window the control measures on the screen; the window side or
+  // the caller may give the canvas another device context.
+  AttachScreenDC(FCanvas.get());
   FCellList = std::make_unique<TStringList>();
   FCellList->SetSorted(true);
   FCellList->SetDuplicates(dupIgnore);
@@ -63,9 +69,7 @@ void TCustomCellControl::Init() {
 }
 
 std::unique_ptr<TCellControl> TCellControl::CreateInvisible() {
-  auto control = std::make_unique<TCellControl>(InvisibleTag{});
-  AttachScreenDC(control->Canvas());
-  return control;
+  return std::make_unique<TCellControl>(InvisibleTag{});
 }
 
 TCustomCellControl::~TCustomCellControl() {
@@ -82,6 +86,8 @@ TCustomCellControl::~TCustomCellControl() {
 }
 
 void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
+  // Every cell of a tree reports to the control it was made for.
+  if (root && root->Owner() != this) throw EInvalidOperation("The root belongs to another control");
   FSelectedCell = nullptr;
   FHandPointCell = nullptr;
   FInplaceCell = nullptr;
@@ -98,6 +104,24 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
     --FUpdateCount;
   }
   FRoot = std::move(root);
+}
+
+void TCustomCellControl::ReadRoot(const TRootLoader& load) {
+  SetRoot(nullptr);
+  BeginUpdate();
+  try {
+    std::unique_ptr<TRoot> root = load ? load(this) : nullptr;
+    // A reader that fails half way may leave cells of the new tree behind;
+    // only a whole root replaces the empty one.
+    if (root) SetRoot(std::move(root));
+  } catch (...) {
+    if (!FRoot) SetRoot(nullptr);
+    FSelectedCell = FRoot->FirstLeaf();
+    EndUpdate();
+    throw;
+  }
+  FSelectedCell = FRoot->FirstLeaf();
+  EndUpdate();
 }
 
 void TCustomCellControl::SetScale(std::uint16_t mul, std::uint16_t div) {
@@ -215,6 +239,33 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
   if (OnSelectCell) OnSelectCell(this, value);
 }
 
+void TCustomCellControl::ScrollCellIntoView(TCell* cell) {
+  if (!cell || !CanRedraw() || !(ScrollBarVisible(true) || ScrollBarVisible(false))) return;
+  const TRect b = cell->Bounds();
+  const std::int64_t w = ClientWidth(), h = ClientHeight();
+  const std::int64_t width = static_cast<std::int64_t>(b.Right) - b.Left;
+  const std::int64_t height = static_cast<std::int64_t>(b.Bottom) - b.Top;
+  auto move = [this](bool horizontal, std::int64_t delta) {
+    MoveScrollPosition(horizontal, ClampInt64ToInt32(delta));
+  };
+  if (b.Right > w) {
+    // A cell wider than the client area shows its left edge.
+    if (width >= w) {
+      if (b.Left > w) move(true, b.Left);
+    } else {
+      move(true, b.Right - w + 1);
+    }
+  }
+  if (b.Left < 0 && (width < w || b.Right < 0)) move(true, b.Left);
+  if (b.Bottom > h) {
+    if (height >= h)
+      move(false, b.Top);
+    else
+      move(false, b.Bottom - h + 1);
+  }
+  if (b.Top < 0) move(false, b.Top);
+}
+
 UnicodeString TCustomCellControl::ActiveCell() {
   TCell* cell = SelectedCell();
   return cell ? cell->Name() : UnicodeString();
@@ -266,11 +317,20 @@ void TCustomCellControl::SetModified(bool value) {
 }
 
 void TCustomCellControl::BeginUpdate() {
-  if (FUpdateCount >= kMaxUpdateCount) return;
+  // Levels beyond the counter's range are only counted, so that every
+  // EndUpdate still meets its own BeginUpdate.
+  if (FUpdateCount >= kMaxUpdateCount) {
+    ++FUpdateOverflow;
+    return;
+  }
   if (++FUpdateCount == 1) FNoRepaint = true;
 }
 
 void TCustomCellControl::EndUpdate() {
+  if (FUpdateOverflow > 0) {
+    --FUpdateOverflow;
+    return;
+  }
   if (FUpdateCount == 0) return;
   if (--FUpdateCount != 0) return;
   FNoRepaint = false;
@@ -446,6 +506,17 @@ void TCustomCellControl::UpdateRootLinks() {
   for (TCellLink* link : std::vector<TCellLink*>(FLinkList)) link->SelectRoot(this);
 }
 
-TSize TCustomCellControl::MeasureCellText(TCell* cell, const TRect& rect) { return TSize(); }
+TSize TCustomCellControl::MeasureCellText(TCell* cell, const TRect& rect) {
+  HDC dc = FCanvas->Handle();
+  cell->SelectFont();
+  TTextDrawFlags flags = tdfMeasureOnly;
+  if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
+  if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
+  UnicodeString text = cell->GetText();
+  if (text.empty()) text.assign(1, u'x');
+  if (cell->DrawInfo())
+    return DrawRichTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment(), cell->DrawInfo());
+  return DrawTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment());
+}
 
 }  // namespace tabrix

@@ -36,6 +36,7 @@ class TRoot;
 class TCustomCellControl;
 
 using TCellNotifyEvent = std::function<void(TObject* sender, TCell* cell)>;
+using TRecordOperationEvent = std::function<void(TCell* cell, TCellRecordOperation operation)>;
 using TRootLinkEvent = std::function<void(TCustomCellControl* control)>;
 using TCellLinkEvent = std::function<void(TCell* cell)>;
 
@@ -88,8 +89,15 @@ class TCustomCellControl : public TPersistent {
   // ---- The document
   TRoot* Root() const { return FRoot.get(); }
   // Replaces the root (the document reader hands over the one it read); the
-  // old root is freed first. A null root gives a new empty one.
+  // old root is freed first. A null root gives a new empty one; a root made
+  // for another control raises EInvalidOperation.
   void SetRoot(std::unique_ptr<TRoot> root);
+  // Drops the document and reads a new root with `load` (the document
+  // reader), inside an update bracket; the root's first leaf becomes the
+  // stored selection. When `load` fails the control keeps a new empty root
+  // (never none) and the failure goes on to the caller.
+  using TRootLoader = std::function<std::unique_ptr<TRoot>(TCustomCellControl* owner)>;
+  void ReadRoot(const TRootLoader& load);
   TPageParameters* PageParameters() const { return FPageParameters.get(); }
   TCanvas* Canvas() const { return FCanvas.get(); }
   TFont* Font() const { return FFont.get(); }
@@ -121,6 +129,8 @@ class TCustomCellControl : public TPersistent {
   TCell* HandPointCell() const { return FHandPointCell; }
   void SetHandPointCell(TCell* value) { FHandPointCell = value; }
   TCell* InplaceCell() const { return FInplaceCell; }
+  // Set by the in-place editor while it edits a cell.
+  void SetInplaceCell(TCell* value) { FInplaceCell = value; }
 
   // ---- Report cells and options
   const UnicodeString& HeaderCell() const { return FHeaderCell; }
@@ -206,12 +216,26 @@ class TCustomCellControl : public TPersistent {
   // Paints a cell on screen (cells call it through TCell::Draw).
   virtual void DrawCell(TCell* cell, bool workSpace) {}
   virtual void UpdateScrollBars() {}
-  virtual void ScrollCellIntoView(TCell* cell) {}
+  // The scroll bars: whether one is shown, and moving its position by
+  // `delta` pixels (the window side scrolls the root with it).
+  virtual bool ScrollBarVisible(bool horizontal) const { return false; }
+  virtual void MoveScrollPosition(bool horizontal, std::int32_t delta) {}
+  // Scrolls so that as much of the cell shows as the client area allows
+  // (only when the control can redraw and a scroll bar is shown).
+  void ScrollCellIntoView(TCell* cell);
   virtual void Repaint() {}
   virtual bool IsMarked() const { return false; }
   // Lays out the cell's display text in `rect` without drawing and answers
   // its size (used by TCell::TextSize and so by auto-sizing).
   virtual TSize MeasureCellText(TCell* cell, const TRect& rect);
+
+  // ---- Seams of embedded controls (defaults: none)
+  // The scroller of a data-scroll link: made in `cell` for `dataCell`
+  // (replacing any control embedded there), refreshed from the data cell's
+  // records without moving it, or removed with whatever the cell embeds.
+  virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void RemoveInplaceControl(TCell* cell) {}
 
   // ---- Events
   TNotifyEvent OnChange;
@@ -222,6 +246,9 @@ class TCustomCellControl : public TPersistent {
   TCellNotifyEvent OnCellSizing;
   TCellNotifyEvent OnSetCellText;
   TCellNotifyEvent OnEditButtonClick;
+  // Around every record operation of a data cell.
+  TRecordOperationEvent BeforeRecordOperation;
+  TRecordOperationEvent AfterRecordOperation;
 
  protected:
   // The client size the window side reports (a control without a window
@@ -249,6 +276,7 @@ class TCustomCellControl : public TPersistent {
   // upper-cased name (only while loading can two cells share a name).
   std::multimap<UnicodeString, TCell*> FShadowNames;
   std::uint8_t FUpdateCount = 0;
+  std::uint64_t FUpdateOverflow = 0;
   std::vector<TCellLink*> FLinkList;
   bool FMovePageHorizontal = false;
   std::unique_ptr<TObject> FVarManager;

@@ -6,6 +6,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/PictureBlob.h"
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"
@@ -103,11 +104,11 @@ void TCell::SetOutLines(TCellOutLines value) {
     v.Exclude(olAutoInc);
   if (old.Contains(olRichFormat) && !v.Contains(olRichFormat)) FreeTextRuns();
   FOutLines = v;
-  ReleaseFontHandles();
+  FreeFontHandles();
   FPrepared = false;
   if (FDataParent) FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
   if (FOutLines.Contains(olRichText)) FOutLines.Exclude(olSingleLine).Exclude(olPickList).Exclude(olEllipsis);
-  if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) FreeRichRuns();
+  if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) ClearRichInfo();
   if (FRichInfo && (old.Contains(olVerticalText) != FOutLines.Contains(olVerticalText) ||
                     old.Contains(olOppositeText) != FOutLines.Contains(olOppositeText)))
     RotateRuns();
@@ -201,9 +202,8 @@ void TCell::SetGraphic(const TGraphic* value) {
 }
 
 void TCell::SetState(TCellState value) {
-  FState = value;
-  const TCellState childState = (value == csSelected || value == csFocused) ? csMarked : value;
-  for (TCell* c = FChilds.get(); c; c = c->FNext.get()) c->SetState(childState);
+  const TCellState below = (value == csSelected || value == csFocused) ? csMarked : value;
+  ForEach([this, value, below](TCell* c) { c->FState = c == this ? value : below; });
 }
 
 UnicodeString TCell::GetText() { return FText; }
@@ -237,13 +237,7 @@ void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite)
 void TCell::LoadPictureFromStream(TStream* stream) {
   if (!stream) return;
   FGraphic.reset();
-  stream->SetPosition(0);
-  TPicture picture;
-  picture.LoadFromStream(stream);
-  if (TGraphic* g = picture.Graphic()) {
-    FGraphic = g->GraphicClass()->Create();
-    FGraphic->Assign(g);
-  }
+  FGraphic = LoadGraphic(stream);
   Notify(this, ncChanged);
 }
 
@@ -274,7 +268,7 @@ void TCell::AjustSize(bool minimal) {
 }
 
 void TCell::FontChanged() {
-  ReleaseFontHandles();
+  FreeFontHandles();
   if (FLockCount != 0) return;
   AjustSize(true);
   Notify(this, ncChanged);
@@ -282,11 +276,13 @@ void TCell::FontChanged() {
 
 void TCell::SetLinkedCell(const UnicodeString& value) {
   FLinkedCell = value;
+  UpdateLink();
   Notify(this, ncChanged);
 }
 
 void TCell::SetLinkOperation(TLinkOperation value) {
   FLinkOperation = value;
+  UpdateLink();
   Notify(this, ncChanged);
 }
 

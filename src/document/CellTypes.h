@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+// The text alignments a cell holds are the text layout's.
+#include "foundation/TextDrawFlags.h"
+
 namespace tabrix {
 
 // Codes a cell reports upward to its control (see TCustomCellControl::
@@ -106,6 +109,7 @@ enum TCellState : std::uint8_t { csBrowsed, csSelected, csFocused, csMarked, csE
 
 // How a data cell repeats its records.
 enum TBrowseType : std::uint8_t { btNone = 0, btDown = 1, btRight = 2 };
+enum TCellRecordOperation : std::uint8_t { roNone = 0, roInsert = 1, roMoving = 2, roDelete = 3, roModify = 4 };
 
 // How a cell's display text is formatted; one byte in documents.
 enum TCellOutType : std::uint8_t {
@@ -131,15 +135,19 @@ enum TCellAggregate : std::uint8_t { agNone, agSumChild, agMinChild, agMaxChild,
 
 enum TLinkOperation : std::uint8_t { loNone, loDataScroll, loSetOffset, loSelection, loCondition };
 
-// Text alignments a cell holds and hands to the text layout.
-enum THorzAlignment : std::uint8_t { alHorzLeft = 0, alHorzRight = 1, alHorzCenter = 2, alHorzWidth = 3 };
-enum TVertAlignment : std::uint8_t { alVertTop = 0, alVertBottom = 1, alVertCenter = 2 };
-
 // A path of child positions: element 0 the count N, elements 1..N the
 // 0-based positions from a cell downwards.
 constexpr int kChildBufSize = 128;
 constexpr int kMaxChildPath = kChildBufSize - 1;
 using TChildBuf = std::array<std::int32_t, kChildBufSize>;
+
+// The orientation code of the fonts a cell's text is drawn with (0 normal,
+// 1 turned by 90 degrees, 2 by 180, 3 by 270).
+constexpr int OutLinesToOrientation(TCellOutLines outLines) {
+  const bool vertical = outLines.Contains(olVerticalText);
+  const bool opposite = outLines.Contains(olOppositeText);
+  return vertical ? (opposite ? 3 : 1) : (opposite ? 2 : 0);
+}
 
 // The smallest extent of an auto-sized leaf and the least room per child a
 // split demands, in document units.

@@ -1,5 +1,5 @@
 #pragma once
-// One bound on how deeply evaluations may nest inside each other.
+// Bounds on how deeply, and how long, evaluations may nest inside each other.
 //
 // A cell's value may read other cells through variables, paths, aggregates
 // and conditional texts, and those may read the first cell again. Every
@@ -7,30 +7,47 @@
 // its duration; the guards of one thread share one depth. The guard that
 // would pass kMaxEvaluationDepth raises ECircularReference instead of
 // entering, so a cycle ends as one failed evaluation and never as a stack
-// overflow.
+// overflow. Variables that each read the next one several times grow the
+// work exponentially without any cycle; the guards opened under one
+// outermost guard are therefore also counted, and the one past the step
+// limit raises EEvaluationTooLong.
 //
 // Who catches: the outermost evaluation of a shown value (the guard whose
-// IsOutermost() is true) turns ECircularReference into a visible result;
-// EvaluateText and EvaluateCellText do so (see VarManager.h). Inner levels
-// let it pass, so the whole cycle unwinds at once.
+// IsOutermost() is true) turns an EEvaluationLimit into its message as the
+// result; EvaluateText and EvaluateCellText do so (see VarManager.h). Inner
+// levels let it pass, so the whole evaluation unwinds at once.
+
+#include <cstdint>
 
 #include "platform/vcl/Exceptions.h"
 
 namespace tabrix {
 
-TABRIX_DECLARE_EXCEPTION(ECircularReference, Exception);
+TABRIX_DECLARE_EXCEPTION(EEvaluationLimit, Exception);
+TABRIX_DECLARE_EXCEPTION(ECircularReference, EEvaluationLimit);
+TABRIX_DECLARE_EXCEPTION(EEvaluationTooLong, EEvaluationLimit);
 
 // Nested evaluations allowed at once. A chain of cells that read each other
 // costs a few levels per cell, so this admits chains of a few hundred cells
 // (running totals down a long table) while staying far below the stack.
 inline constexpr int kMaxEvaluationDepth = 600;
+// Guards one outermost evaluation may open in all: far more than the cells
+// of any document read for one value (an aggregate over a long table
+// included), far less than a hang.
+inline constexpr std::int64_t kDefaultEvaluationStepLimit = 1'000'000;
 
-// The message of ECircularReference, UTF-16.
+// The messages of the two limits, UTF-16.
 UnicodeString CircularReferenceMessage();
+UnicodeString EvaluationTooLongMessage();
+
+// Replaces the step limit of this thread and answers the previous one
+// (tests use small limits).
+std::int64_t SetEvaluationStepLimit(std::int64_t limit);
 
 class TEvaluationGuard {
  public:
-  // Raises ECircularReference when the depth is already at the bound.
+  // Raises ECircularReference when the depth is already at the bound, and
+  // EEvaluationTooLong when the steps of the outermost evaluation run out.
   TEvaluationGuard();
   ~TEvaluationGuard();
   TEvaluationGuard(const TEvaluationGuard&) = delete;

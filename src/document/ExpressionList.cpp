@@ -96,12 +96,12 @@ std::shared_ptr<TAnsiStrings> ParseList(std::string_view text) {
   while (i < text.size()) {
     size_t j = i;
     while (j < text.size() && text[j] != ' ' && text[j] != ',') ++j;
-    std::string_view piece = text.substr(i, j - i);
-    if (piece.size() >= 2 && piece.front() == '\'' && piece.back() == '\'') {
-      list->Add(AnsiString(piece.substr(1, piece.size() - 2)));
-    } else if (!piece.empty()) {
-      std::intptr_t value = StrToIntDefA(AnsiString(piece), 0);
-      list->AddObject(AnsiString(piece), reinterpret_cast<TObject*>(value));
+    std::string_view segment = text.substr(i, j - i);
+    if (segment.size() >= 2 && segment.front() == '\'' && segment.back() == '\'') {
+      list->Add(AnsiString(segment.substr(1, segment.size() - 2)));
+    } else if (!segment.empty()) {
+      std::intptr_t value = StrToIntDefA(AnsiString(segment), 0);
+      list->AddObject(AnsiString(segment), reinterpret_cast<TObject*>(value));
     }
     i = j + 1;
   }

@@ -97,8 +97,8 @@ std::unique_ptr<TExpressionList> ParseExpression(const AnsiString& text, const T
 
 // The value of a parsed expression; the zero record when `list` is nullptr
 // or `onValue` is not set. Holds a TEvaluationGuard, so a cycle through
-// the value callback ends in ECircularReference, which the outermost
-// evaluation of a cell must catch.
+// the value callback ends in an EEvaluationLimit (ECircularReference),
+// which the outermost evaluation of a cell must catch.
 TValRec EvaluateExpressionList(const TExpressionList* list, const TValueEvent& onValue);
 
 // One binary operation; the result is always a number (truth values 1 and

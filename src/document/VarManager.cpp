@@ -326,7 +326,7 @@ AnsiString EvaluateText(const AnsiString& text, TVarManager* varManager) {
     bool failed = false;
     double value = EvaluateExpression(text, failed, varManager);
     return failed ? text : ExpressionValueToText(value);
-  } catch (const ECircularReference& e) {
+  } catch (const EEvaluationLimit& e) {
     if (!guard.IsOutermost()) throw;
     return UnicodeToAnsi(e.Message());
   }
@@ -342,7 +342,7 @@ UnicodeString EvaluateCellText(const UnicodeString& text, TVarManager* varManage
     bool failed = false;
     double value = EvaluateExpression(ansi, failed, varManager);
     return failed ? text : AnsiToUnicode(ExpressionValueToText(value));
-  } catch (const ECircularReference& e) {
+  } catch (const EEvaluationLimit& e) {
     if (!guard.IsOutermost()) throw;
     return e.Message();
   }

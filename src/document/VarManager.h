@@ -71,14 +71,15 @@ std::optional<std::vector<TExprToken>> TokenizeExpression(const AnsiString& text
 
 // The value of `text`. `failed` is true and the result 0 when the text is
 // empty or no expression. Variables go through `varManager`; without one a
-// name is read as a number and raises EConvertError. Raises
-// ECircularReference when variables nest beyond the evaluation bound.
+// name is read as a number and raises EConvertError. Raises an
+// EEvaluationLimit when variables nest or repeat beyond the evaluation
+// bounds (EvaluationGuard.h).
 double EvaluateExpression(const AnsiString& text, bool& failed, TVarManager* varManager);
 
 // The value printed with up to 9 decimals, the comma as decimal separator
 // and trailing zeros removed (2,5; 0,333333333; 100), or `text` unchanged
 // when it is no expression. As the outermost evaluation it answers the
-// circular-reference message instead of raising it.
+// message of an EEvaluationLimit instead of raising it.
 AnsiString EvaluateText(const AnsiString& text, TVarManager* varManager);
 
 // EvaluateText for the UTF-16 texts of cells. A text with characters the

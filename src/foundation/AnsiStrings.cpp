@@ -93,8 +93,11 @@ void TAnsiStrings::Clear() {
 void TAnsiStrings::Delete(int index) {
   if (!InRange(index)) return;
   TObject* owned = FOwnsObject ? GetObject(index) : nullptr;
-  FList.erase(FList.begin() + index);
-  FList.emplace_back();  // entries past the count stay allocated and empty
+  // Entries past the count stay allocated and empty; only the items after
+  // the deleted one move.
+  const auto first = FList.begin() + index;
+  std::rotate(first, first + 1, FList.begin() + FCount);
+  FList[static_cast<std::size_t>(FCount - 1)] = Item{};
   --FCount;
   delete owned;
   NotifyChanged();
@@ -116,8 +119,13 @@ void TAnsiStrings::InsertItem(int index, const AnsiString& s, TObject* object) {
     int grow = FCapacity > 64 ? FCapacity / 4 : FCapacity > 8 ? 16 : 4;
     SetCapacity(FCapacity + grow);
   }
-  FList.insert(FList.begin() + index, Item{s, reinterpret_cast<std::intptr_t>(object)});
-  FList.pop_back();  // keep the vector's size equal to the capacity
+  // The vector's size equals the capacity: the new item goes into the first
+  // free entry and is rotated into place, so that only the items after the
+  // insertion point move (an append moves nothing).
+  const auto first = FList.begin() + index;
+  const auto free = FList.begin() + FCount;
+  *free = Item{s, reinterpret_cast<std::intptr_t>(object)};
+  std::rotate(first, free, free + 1);
   ++FCount;
   NotifyChanged();
 }

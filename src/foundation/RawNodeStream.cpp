@@ -54,38 +54,75 @@ AnsiString ReadStr(TByteCursor& in) {
   return AnsiString(reinterpret_cast<const char*>(p), count);
 }
 
-// Reads one record's own fields into `node`; answers the stored child count.
-std::int32_t ReadNodeFields(TXMLNodes& node, TByteCursor& in) {
-  node.Clear();
-  node.ClearNodes();
-  node.SetSortedNodes(false);
-
-  node.SetFlags(static_cast<std::uint32_t>(ReadInt32(in)));
-  node.SetName(ReadStr(in));
-  node.SetContent(ReadStr(in));
-  node.SetTag(ReadInt32(in));
-  node.SetValue(in.Has(8) ? in.F64() : 0.0);
-
-  std::int32_t dataSize = ReadInt32(in);
-  std::size_t count = dataSize < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(dataSize), in.Remaining());
-  if (count == 0) {
-    node.SetData(nullptr);
-  } else {
-    TStream* data = node.Data();
-    data->SetSize(0);
-    data->SetPosition(0);
-    data->WriteBuffer(in.Take(count), static_cast<Longint>(count));
+// Reads one record's own fields into `node` (or only steps over them when
+// `node` is null); answers the stored child count.
+std::int32_t ReadNodeFields(TXMLNodes* node, TByteCursor& in) {
+  if (node) {
+    node->Clear();
+    node->ClearNodes();
+    node->SetSortedNodes(false);
+  }
+  const auto flags = static_cast<std::uint32_t>(ReadInt32(in));
+  AnsiString name = ReadStr(in);
+  AnsiString content = ReadStr(in);
+  const std::int32_t tag = ReadInt32(in);
+  const double value = in.Has(8) ? in.F64() : 0.0;
+  if (node) {
+    node->SetFlags(flags);
+    node->SetName(name);
+    node->SetContent(content);
+    node->SetTag(tag);
+    node->SetValue(value);
   }
 
-  std::int32_t attributes = ReadInt32(in);
+  const std::int32_t dataSize = ReadInt32(in);
+  const std::size_t count =
+      dataSize < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(dataSize), in.Remaining());
+  const std::uint8_t* bytes = in.Take(count);
+  if (node) {
+    if (count == 0) {
+      node->SetData(nullptr);
+    } else {
+      TStream* data = node->Data();
+      data->SetSize(0);
+      data->SetPosition(0);
+      data->WriteBuffer(bytes, static_cast<Longint>(count));
+    }
+  }
+
+  const std::int32_t attributes = ReadInt32(in);
   for (std::int32_t i = 0; i < attributes && in.Remaining() >= kMinEntryBytes; ++i) {
     AnsiString item = ReadStr(in);
-    std::uint64_t slot = in.Has(8) ? in.Get<std::uint64_t>() : 0;
-    int index = node.AddObject(AnsiToUnicode(item), nullptr);
-    if (slot != 0) node.SetAttributeSlotValue(index, slot);
+    const std::uint64_t slot = in.Has(8) ? in.Get<std::uint64_t>() : 0;
+    if (!node) continue;
+    const int index = node->AddObject(AnsiToUnicode(item), nullptr);
+    if (slot != 0) node->SetAttributeSlotValue(index, slot);
   }
 
   return ReadInt32(in);
+}
+
+// Reads one record with its children into `node`, or only finds where it
+// ends when `node` is null. Both runs take exactly the same path.
+void ReadRecord(TXMLNodes* node, TByteCursor& in) {
+  struct Frame {
+    TXMLNodes* Node;
+    std::int32_t ChildrenLeft;
+  };
+  std::vector<Frame> open;
+  open.push_back({node, ReadNodeFields(node, in)});
+  while (!open.empty()) {
+    Frame& top = open.back();
+    if (top.ChildrenLeft <= 0 || in.Remaining() < kMinEntryBytes) {
+      open.pop_back();
+      continue;
+    }
+    if (open.size() > kMaxRawNodeDepth) break;
+    --top.ChildrenLeft;
+    TXMLNodes* child = top.Node ? top.Node->CreateNode(AnsiString()) : nullptr;
+    const std::int32_t grandChildren = ReadNodeFields(child, in);
+    open.push_back({child, grandChildren});
+  }
 }
 
 // ---- Writing ------------------------------------------------------------------
@@ -162,29 +199,16 @@ void WriteNodeFields(TXMLNodes& node, TRecordWriter& out) {
 
 void ReadRawNodeStream(TXMLNodes& node, TStream* stream) {
   if (!stream) return;
-  Int64 start = stream->Position();
-  std::vector<std::uint8_t> bytes = ReadRest(stream);
-  TByteCursor in(bytes.data(), bytes.size());
+  const Int64 start = stream->Position();
+  const std::vector<std::uint8_t> bytes = ReadRest(stream);
+  // The stream is positioned before the node changes: it may be the data of
+  // this node or of a node below it, which loading frees.
+  TByteCursor extent(bytes.data(), bytes.size());
+  ReadRecord(nullptr, extent);
+  stream->Seek(start + static_cast<Int64>(extent.Position()), soBeginning);
 
-  struct Frame {
-    TXMLNodes* Node;
-    std::int32_t ChildrenLeft;
-  };
-  std::vector<Frame> open;
-  open.push_back({&node, ReadNodeFields(node, in)});
-  while (!open.empty()) {
-    Frame& top = open.back();
-    if (top.ChildrenLeft <= 0 || in.Remaining() < kMinEntryBytes) {
-      open.pop_back();
-      continue;
-    }
-    if (open.size() > kMaxRawNodeDepth) break;
-    --top.ChildrenLeft;
-    TXMLNodes* child = top.Node->CreateNode(AnsiString());
-    std::int32_t grandChildren = ReadNodeFields(*child, in);
-    open.push_back({child, grandChildren});
-  }
-  stream->Seek(start + static_cast<Int64>(in.Position()), soBeginning);
+  TByteCursor in(bytes.data(), bytes.size());
+  ReadRecord(&node, in);
 }
 
 void WriteRawNodeStream(TXMLNodes& node, TStream* stream) {

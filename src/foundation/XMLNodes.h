@@ -120,9 +120,10 @@ class TXMLNodes : public TStringList {
 
   // A new child of the same class, owned by this node; it copies SortedNodes.
   virtual TXMLNodes* CreateNode(const AnsiString& name);
-  // Moves `node` under this node (taking over this node's flags above
-  // nfPrivateMask). Nothing for nullptr, for this node itself or for one of
-  // its ancestors, which would make the tree a cycle.
+  // Moves `node` under this node, which owns it from then on (the node takes
+  // over this node's flags above nfPrivateMask). Nothing for nullptr, for
+  // this node itself or for one of its ancestors, which would make the tree
+  // a cycle.
   void InsertNode(TXMLNodes* node);
   // Unlists `node` (not freed; the caller takes it over) and clears its parent.
   void RemoveNode(TXMLNodes* node);

@@ -346,6 +346,8 @@ void TPdfDocument::SaveToStreamDirectPageFlush(bool flushCurrentPageNow) {
     TPdfXrefEntry* e = FXref->GetItem(i);
     if (e->ByteOffset() < 1 && !e->Value()->SaveAtTheEnd()) WriteObject(e, e->Value());
   }
+  // What was flushed reaches the stream now, not at the next full buffer.
+  fSaveToStreamWriter->Save();
 }
 
 void TPdfDocument::SaveToStreamDirectEnd() {

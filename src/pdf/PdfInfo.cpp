@@ -2,6 +2,7 @@
 
 #include "pdf/PdfDate.h"
 #include "pdf/PdfDocument.h"
+#include "platform/win/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -39,7 +40,12 @@ void TPdfDictionaryWrapper::SetData(TPdfDictionary* data) {
 }
 
 UnicodeString TPdfInfo::Text(std::string_view key) const {
-  return FData ? FData->PdfTextStringValueByName(key) : UnicodeString();
+  if (!FData) return {};
+  TPdfObject* value = FData->ValueByName(key);
+  if (auto* utf8 = dynamic_cast<TPdfTextUTF8*>(value)) return Utf8ToUtf16(utf8->Value());
+  // Entries written as 8-bit text (the producer) read in the system code page.
+  if (auto* text = dynamic_cast<TPdfText*>(value)) return AnsiToUnicode(text->Value(), CP_ACP);
+  return {};
 }
 
 void TPdfInfo::SetText(std::string_view key, std::u16string_view value) {

@@ -260,7 +260,10 @@ class TPdfDictionary : public TPdfObject {
   std::string PdfTextUTF8ValueByName(std::string_view key) const;
   UnicodeString PdfTextStringValueByName(std::string_view key) const;
 
-  TPdfDictionaryElement* GetItems(int index) const { return FArray[static_cast<std::size_t>(index)].get(); }
+  // Nil outside 0..ItemCount()-1.
+  TPdfDictionaryElement* GetItems(int index) const {
+    return index >= 0 && index < ItemCount() ? FArray[static_cast<std::size_t>(index)].get() : nullptr;
+  }
   int ItemCount() const { return static_cast<int>(FArray.size()); }
   TPdfObjectMgr* ObjectMgr() const { return FObjectMgr; }
   void SetObjectMgr(TPdfObjectMgr* mgr) { FObjectMgr = mgr; }

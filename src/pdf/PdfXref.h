@@ -50,7 +50,10 @@ class TPdfXref final : public TPdfObjectMgr {
     return raw;
   }
   TPdfObject* GetObject(int objectId) const override;
-  TPdfXrefEntry* GetItem(int objectId) const { return FXrefEntries[static_cast<std::size_t>(objectId)].get(); }
+  // Nil for a number without an entry.
+  TPdfXrefEntry* GetItem(int objectId) const {
+    return objectId >= 0 && objectId < ItemCount() ? FXrefEntries[static_cast<std::size_t>(objectId)].get() : nullptr;
+  }
   int ItemCount() const { return static_cast<int>(FXrefEntries.size()); }
   // The classic table.
   void WriteTo(TPdfWrite& w) const;

@@ -168,6 +168,25 @@ TEST_F(TextExpressions, VariablesThatReadThemselvesFailWithAMessage) {
   EXPECT_EQ(EvaluateText("Price*2", &Vars), "25") << "later evaluations are unaffected";
 }
 
+TEST_F(TextExpressions, VariablesThatRepeatEachOtherStopAtTheStepLimit) {
+  // No cycle, but D0 would read D40 2^40 times.
+  for (int i = 0; i < 40; ++i) Vars.VarList()->Add(Format("D%d=D%d+D%d", {i, i + 1, i + 1}));
+  Vars.VarList()->Add("D40=1");
+  struct LimitScope {
+    std::int64_t Saved = SetEvaluationStepLimit(5000);
+    ~LimitScope() { SetEvaluationStepLimit(Saved); }
+  } scope;
+  EXPECT_EQ(EvaluateText("D0", &Vars), UnicodeToAnsi(EvaluationTooLongMessage()));
+  EXPECT_EQ(EvaluateCellText(u"D1+1", &Vars), EvaluationTooLongMessage());
+  EXPECT_EQ(TEvaluationGuard::Depth(), 0);
+  bool failed = false;
+  EXPECT_THROW(EvaluateExpression("D0", failed, &Vars), EEvaluationTooLong);
+  // Every outermost evaluation starts with the whole budget.
+  EXPECT_EQ(EvaluateText("D32", &Vars), "256");
+  EXPECT_EQ(EvaluateText("D32", &Vars), "256");
+  EXPECT_NE(EvaluationTooLongMessage().find(u"5000"), UnicodeString::npos);
+}
+
 TEST_F(TextExpressions, LongChainsBelowTheBoundEvaluate) {
   constexpr int kLength = 200;
   auto name = [](int i) { return Format("V%d", {i}); };

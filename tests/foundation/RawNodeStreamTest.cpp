@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/AxStream.h"
+#include "foundation/NodeDump.h"
 #include "foundation/XMLNodes.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Streams.h"
@@ -130,6 +131,24 @@ TEST(RawNodeStream, ReadsBuilderBytesIntoTheExpectedTree) {
   EXPECT_EQ(CountNodes(root), 6);
 }
 
+TEST(RawNodeStream, DumpShowsEveryField) {
+  TXMLNodes root;
+  Load(root, NodeRecord("env")
+                 .WithFlags(nfNodeData)
+                 .WithTag(-1)
+                 .WithValue(0.5)
+                 .WithData(std::string(20, '\x01'))
+                 .WithContent("a\"b\r\n")
+                 .WithAttribute("k=\xC4\xE0", 7)  // "Да" in 1251
+                 .WithChild(NodeRecord("c"))
+                 .Bytes());
+  EXPECT_EQ(NodeDump(root),
+            "\"env\" flags=0x200 tag=-1 value=0.5 content=\"a\\\"b\\x0D\\x0A\" data=20 [01 01 01 01 01 01 01 01 01 01 "
+            "01 01 01 01 01 01 ...]\n"
+            "  @ \"k=Да\" slot=7\n"
+            "  \"c\" flags=0x0 tag=0 value=0 content=\"\" data=0\n");
+}
+
 TEST(RawNodeStream, WriterReproducesBuilderBytesAndRoundTrips) {
   std::string bytes = SampleEnvelope().Bytes();
   TXMLNodes root;
@@ -227,6 +246,27 @@ TEST(RawNodeStream, LoadedChildStaysUnderItsParentUnderItsNewName) {
   }
 }
 
+// A node may be filled from nested node data that loading itself frees.
+TEST(RawNodeStream, LoadingFromDataTheLoadFrees) {
+  const std::string nested = NodeRecord("inner").WithContent("c").WithChild(NodeRecord("x")).Bytes();
+
+  TXMLNodes self("outer");
+  self.SetFlags(nfNodeData);
+  self.Data()->WriteBuffer(nested.data(), static_cast<Longint>(nested.size()));
+  self.Data()->SetPosition(0);
+  self.LoadRawStream(self.Data());
+  EXPECT_EQ(self.Name(), "inner");
+  EXPECT_EQ(self.NodeCount(), 1);
+  EXPECT_FALSE(self.HasData());
+
+  TXMLNodes parent("p");
+  TXMLNodes* child = parent.CreateNode("child");
+  child->Data()->WriteBuffer(nested.data(), static_cast<Longint>(nested.size()));
+  child->Data()->SetPosition(0);
+  parent.LoadRawStream(child->Data());
+  EXPECT_EQ(Describe(parent), Describe(self));
+}
+
 TEST(RawNodeStream, AttributesKeepOrderAndLoseWhatTheCodePageLacks) {
   TXMLNodes node("n");
   node.Add(u"z=1");
@@ -248,7 +288,9 @@ TEST(RawNodeStreamDamage, EveryTruncationLoadsSafely) {
     TXMLNodes root;
     Load(root, bytes.substr(0, cut));
     EXPECT_LE(CountNodes(root), 1 + static_cast<int>(cut / 4)) << cut;
-    if (cut == bytes.size()) EXPECT_EQ(CountNodes(root), 6);
+    if (cut == bytes.size()) {
+      EXPECT_EQ(CountNodes(root), 6);
+    }
   }
 }
 

@@ -243,7 +243,7 @@ TEST(XMLNodesAttributes, NodeTextAndInheritedValues) {
 TEST(XMLNodesAttributes, DatesAreNumbersUnlessTheRootAsksForText) {
   constexpr std::int32_t kSerial = 46000;  // 2025-12-09
   TXMLNodes root;
-  TXMLNodes* node = root.NodeByName("doc\item", true);
+  TXMLNodes* node = root.NodeByName("doc\\item", true);
   node->SetAsDate("d", kSerial);
   EXPECT_EQ(node->GetAttribute("d"), "46000");
   EXPECT_EQ(node->GetAsDate("d"), kSerial);

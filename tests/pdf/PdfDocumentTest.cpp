@@ -53,6 +53,13 @@ TEST_F(PdfFiles, ClassicTableForPdf13) {
     const long offset = std::stol(bytes.substr(table + 20 * i, 10));
     EXPECT_EQ(bytes.substr(offset, std::to_string(i).size() + 6), std::to_string(i) + " 0 obj") << i;
   }
+  if (pdftest::HaveTool("pdftoppm")) {
+    // The blue box (100..300 x 100..250 points) at 72 dpi, rows from the top.
+    const pdftest::Rgb inside = pdftest::RenderedPixel(path, 72, 200, 842 - 175);
+    EXPECT_EQ(std::tuple(inside.R, inside.G, inside.B), std::tuple(0, 0, 255));
+    const pdftest::Rgb outside = pdftest::RenderedPixel(path, 72, 50, 50);
+    EXPECT_EQ(std::tuple(outside.R, outside.G, outside.B), std::tuple(255, 255, 255));
+  }
   const auto info = pdftest::Run("pdfinfo '" + path + "'");
   EXPECT_EQ(pdftest::Field(info.Output, "PDF version"), "1.3") << info.Output;
   EXPECT_EQ(pdftest::Field(info.Output, "Producer"), "Tabrix PDF engine 1.0");
@@ -102,8 +109,8 @@ TEST_F(PdfFiles, ObjectStreamAndCrossReferenceStreamForPdf15) {
   EXPECT_NE(trailer.Output.find("/W [ 1 2 1 ]"), std::string::npos) << trailer.Output;
   EXPECT_EQ(trailer.Output.find("/ID"), std::string::npos);
   if (pdftest::HaveTool("pdftoppm")) {
-    const auto ppm = pdftest::Run("pdftoppm -r 10 -f 1 -l 1 -gray '" + path + "' '" + FDir.File("page") + "'");
-    EXPECT_EQ(ppm.ExitCode, 0) << ppm.Output;
+    const pdftest::Rgb inside = pdftest::RenderedPixel(path, 72, 200, 842 - 175);
+    EXPECT_EQ(std::tuple(inside.R, inside.G, inside.B), std::tuple(0, 0, 255));
   }
 }
 
@@ -252,17 +259,16 @@ TEST(PdfDocument, EarlyFlushWritesFinishedObjectsAndKeepsPagesForTheEnd) {
   TPdfMemoryStream m;
   doc.SaveToStreamDirectBegin(m);
   doc.SaveToStreamDirectPageFlush(false);
-  const std::string early = m.Data() + "";
+  // Contents (5) went out at once; the page (4) waits for the end.
+  EXPECT_NE(m.Data().find("5 0 obj"), std::string::npos);
+  EXPECT_EQ(m.Data().find("4 0 obj"), std::string::npos);
   doc.SaveToStreamDirectEnd();
   const std::string& all = m.Data();
-  // Contents (5) went out first; page (4) only at the end.
   const std::size_t contents = all.find("5 0 obj");
   const std::size_t page = all.find("4 0 obj");
-  ASSERT_NE(contents, std::string::npos);
   ASSERT_NE(page, std::string::npos);
   EXPECT_LT(contents, page);
   EXPECT_NE(all.find("xref\n0 6\n"), std::string::npos);
-  (void)early;
 }
 
 TEST(PdfDocument, XObjectRegistry) {

@@ -20,6 +20,8 @@ TEST(PdfInfo, TextsAndDates) {
   EXPECT_EQ(authors, 1);
   EXPECT_EQ(info->Author(), u"Second");
   EXPECT_EQ(info->Title(), u"");
+  info->Data()->AddItemText("Creator", "Tabrix");
+  EXPECT_EQ(info->Creator(), u"Tabrix");
   EXPECT_DOUBLE_EQ(info->CreationDate(), PdfNow());
   info->Data()->AddItemText("CreationDate", "D:2019030514070");  // wrong length
   EXPECT_EQ(info->CreationDate(), 0);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +79,32 @@ std::string Inflate(const std::string& data) {
 }  // namespace tabrix::pdftest
 
 namespace tabrix::pdftest {
+Rgb RenderedPixel(const std::string& pdfPath, int dpi, int x, int y) {
+  TempDir dir;
+  const std::string stem = dir.File("page");
+  if (Run("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdfPath + "' '" + stem + "'")
+          .ExitCode != 0)
+    return {};
+  const std::string ppm = ReadFile(stem + ".ppm");
+  // P6, width, height, maxval, one whitespace byte, then RGB triples.
+  std::size_t at = 0;
+  auto token = [&]() {
+    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    const std::size_t start = at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    return ppm.substr(start, at - start);
+  };
+  if (token() != "P6") return {};
+  const int width = std::stoi(token()), height = std::stoi(token());
+  token();
+  ++at;
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  const std::size_t p = at + (static_cast<std::size_t>(y) * width + x) * 3;
+  if (p + 3 > ppm.size()) return {};
+  return {static_cast<unsigned char>(ppm[p]), static_cast<unsigned char>(ppm[p + 1]),
+          static_cast<unsigned char>(ppm[p + 2])};
+}
+
 std::string Field(const std::string& output, const std::string& key) {
   std::size_t at = 0;
   while (true) {

@@ -46,6 +46,13 @@ std::string Inflate(const std::string& data);
 }  // namespace tabrix::pdftest
 
 namespace tabrix::pdftest {
+// The RGB of pixel (x, y) of page 1 rendered by pdftoppm at `dpi`; -1 in
+// every channel when rendering failed.
+struct Rgb {
+  int R = -1, G = -1, B = -1;
+};
+Rgb RenderedPixel(const std::string& pdfPath, int dpi, int x, int y);
+
 // The value of a "Key:   value" line of pdfinfo-style output; "<missing>"
 // when there is no such line.
 std::string Field(const std::string& output, const std::string& key);

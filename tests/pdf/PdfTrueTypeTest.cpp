@@ -421,3 +421,86 @@ TEST(TrueTypeText, PdfA1WithoutAFallbackRefusesMissingGlyphs) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// A "name" table with one Windows Unicode record of name id 6.
+std::string MakeNameTable(const std::u16string& postScript, std::uint16_t language = 1033) {
+  std::string t;
+  Put16(t, 0);
+  Put16(t, 1);
+  Put16(t, 6 + 12);
+  for (std::uint16_t v : {std::uint16_t{3}, std::uint16_t{1}, language, std::uint16_t{6},
+                          static_cast<std::uint16_t>(postScript.size() * 2), std::uint16_t{0}})
+    Put16(t, v);
+  for (char16_t c : postScript) Put16(t, c);
+  return t;
+}
+
+TEST(TrueTypeNames, NonAsciiFacesTakeThePostScriptNameOfTheirTable) {
+  TPdfDocument doc;
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  auto named = MakeFace(2048, {1000}, 0, {});
+  named["name"] = MakeNameTable(u"Shrift-Regular");
+  auto otherLanguage = named;
+  otherLanguage["name"] = MakeNameTable(u"Wrong", 1049);
+  auto cut = named;
+  cut["name"].resize(20);  // the string lies outside the table
+  source->AddTables(u"Шрифт", named);
+  source->AddTables(u"Шрифт2", otherLanguage);
+  source->AddTables(u"Шрифт3", cut);
+  source->AddTables(u"Plain Face", named);
+  doc.SetFontSource(std::move(source));
+  struct Case {
+    const char16_t* face;
+    TFontStyles style;
+    const char* baseFont;
+  };
+  const Case cases[] = {
+      {u"Шрифт", {fsBold}, "Shrift-Regular"},
+      {u"Шрифт2", {fsBold}, "2,Bold"},  // no such record: the ASCII remainder of the face name
+      {u"Шрифт3", {}, "3"},
+      {u"Plain Face", {fsItalic}, "PlainFace,Italic"},  // ASCII names never read the table
+  };
+  for (const Case& c : cases) {
+    auto* font = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex(Utf16ToUtf8(c.face)), c.style,
+                                          pdftest::MakeLogFont(c.face));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Name(), c.baseFont);
+  }
+}
+
+TEST(TrueTypeTables, MangledTablesNeverReadOutside) {
+  // Deterministic byte damage over every table the twin reads; under the
+  // sanitizers any read outside a table fails the test.
+  const auto base = MakeFace(2048, {1000, 900, 800}, 20, {{'A', 'Z', 1}, {0x400, 0x45F, 3}, {0x2000, 0x2010, 0}});
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    auto face = base;
+    for (const char* tag : {"cmap", "head", "hhea", "hmtx"}) {
+      std::string& t = face[tag];
+      if (next() % 7 == 0) t.resize(next() % (t.size() + 1));
+      for (int k = 0; k < 6 && !t.empty(); ++k) t[next() % t.size()] = static_cast<char>(next());
+    }
+    TPdfDocument doc;
+    auto source = std::make_unique<pdftest::TestFontSource>();
+    source->AddTables(u"Damaged", face);
+    doc.SetFontSource(std::move(source));
+    auto* font = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Damaged"));
+    ASSERT_NE(font, nullptr);
+    for (char16_t c : {u'A', u'\u0416', u'\u2005', u'\uFFFF'}) font->GetWideCharWidth(c);
+    font->FindOrAddUsedGlyph(static_cast<std::uint16_t>(next()));
+    font->CompleteBeforeSave();
+    font->UnicodeFont()->CompleteBeforeSave();
+    // Every character outside WinAnsi is registered, mapped or not.
+    EXPECT_GE(font->UsedWideChars().size(), 3u);
+  }
+}
+
+}  // namespace
+}  // namespace tabrix

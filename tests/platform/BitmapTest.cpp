@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/vcl/Exceptions.h"
 #include "platform/win/Gdi.h"
+#include "BmpBuilder.h"
 #include "HandleLeakCheck.h"
 
 namespace tabrix {
@@ -25,6 +28,14 @@ TEST(Bitmap, NewAndEnlargedAreasAreWhiteInEveryFormat) {
     ASSERT_FALSE(bitmap.Empty());
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) EXPECT_EQ(Rgb(bitmap, x, y), 0xFFFFFFu) << x << "," << y;
+    // A resize keeps the pixels of the common area in every format.
+    bitmap.Canvas()->SetPixel(4, 2, clBlack);
+    bitmap.SetSize(9, 4);
+    EXPECT_EQ(Rgb(bitmap, 4, 2), 0x000000u);
+    EXPECT_EQ(Rgb(bitmap, 5, 2), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(bitmap, 8, 3), 0xFFFFFFu);
+    bitmap.SetSize(5, 3);
+    EXPECT_EQ(Rgb(bitmap, 4, 2), 0x000000u);
   }
 }
 
@@ -108,6 +119,52 @@ TEST(Bitmap, ShapesUseThePenAndTheBrush) {
   EXPECT_EQ(Rgb(bitmap, 15, 5), 0xFFFFFFu);
 }
 
+TEST(Bitmap, TextRectPolygonsAndCopies) {
+  TBitmap bitmap(40, 40);
+  bitmap.SetPixelFormat(pf24bit);
+  TCanvas* canvas = bitmap.Canvas();
+  // An opaque text rectangle fills all of its rectangle and nothing else,
+  // however far the text runs.
+  canvas->Brush()->SetColor(clYellow);
+  canvas->Font()->SetColor(clBlack);
+  canvas->TextRect(Rect(2, 2, 20, 12), 4, 0, u"WWWWWWWWWWWW");
+  EXPECT_EQ(Rgb(bitmap, 2, 11), 0xFFFF00u);
+  EXPECT_EQ(Rgb(bitmap, 20, 5), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(bitmap, 5, 12), 0xFFFFFFu);
+
+  canvas->Pen()->SetColor(clRed);
+  canvas->Brush()->SetColor(clLime);
+  canvas->Polygon({{20, 20}, {38, 20}, {38, 38}, {20, 38}});
+  EXPECT_EQ(Rgb(bitmap, 20, 20), 0xFF0000u);
+  EXPECT_EQ(Rgb(bitmap, 30, 30), 0x00FF00u);
+  canvas->Ellipse(2, 20, 18, 36);
+  EXPECT_EQ(Rgb(bitmap, 10, 28), 0x00FF00u);
+  EXPECT_EQ(Rgb(bitmap, 2, 20), 0xFFFFFFu);  // the corner is outside
+
+  // CopyRect stretches a part of another canvas.
+  TBitmap target(20, 20);
+  target.SetPixelFormat(pf24bit);
+  target.Canvas()->CopyRect(Rect(0, 0, 20, 20), canvas, Rect(28, 28, 38, 38));
+  EXPECT_EQ(Rgb(target, 0, 0), 0x00FF00u);
+  EXPECT_EQ(Rgb(target, 19, 19), 0x00FF00u);
+  EXPECT_EQ(target.Canvas()->ClipRect(), Rect(0, 0, 20, 20));
+}
+
+TEST(Bitmap, PatternBrushRepeatsItsBitmap) {
+  TBitmap pattern(2, 2);
+  pattern.SetPixelFormat(pf24bit);
+  pattern.Canvas()->SetPixel(0, 0, clBlack);
+  pattern.Canvas()->SetPixel(1, 1, clBlack);
+  TBitmap bitmap(8, 8);
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.Canvas()->Brush()->SetBitmap(&pattern);
+  bitmap.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Rgb(bitmap, x, y), (x + y) % 2 ? 0xFFFFFFu : 0x000000u) << x << "," << y;
+  bitmap.Canvas()->Brush()->SetStyle(bsSolid);  // a style drops the pattern
+  EXPECT_EQ(bitmap.Canvas()->Brush()->Bitmap(), nullptr);
+}
+
 TEST(Bitmap, PixelFormatConversionsKeepColours) {
   TBitmap bitmap(4, 1);
   bitmap.SetPixelFormat(pf24bit);
@@ -146,6 +203,26 @@ TEST(Bitmap, BmpStreamsRoundTrip) {
     EXPECT_EQ(back.Width(), 7);
     EXPECT_EQ(back.Height(), 5);
     EXPECT_EQ(back.ToDib().Bits(), bitmap.ToDib().Bits());
+  }
+  // 16-bit files of other programs keep their format.
+  struct Sixteen {
+    std::vector<std::uint32_t> Masks;
+    std::uint32_t Compression;
+    test::Bytes Pixels;
+    TPixelFormat Format;
+  } sixteen[] = {{{}, BI_RGB, {0x00, 0x7C, 0, 0}, pf15bit},
+                 {{0xF800, 0x07E0, 0x001F}, BI_BITFIELDS, {0x00, 0xF8, 0, 0}, pf16bit}};
+  for (const Sixteen& c : sixteen) {
+    test::DibFields f;
+    f.Width = 1, f.Height = 1, f.BitCount = 16, f.Compression = c.Compression, f.Masks = c.Masks, f.Pixels = c.Pixels;
+    const test::Bytes file = test::BmpFile(f);
+    TMemoryStream stream;
+    stream.WriteBuffer(file.data(), static_cast<Longint>(file.size()));
+    stream.SetPosition(0);
+    TBitmap back;
+    back.LoadFromStream(&stream);
+    EXPECT_EQ(back.PixelFormat(), c.Format);
+    EXPECT_EQ(Rgb(back, 0, 0), 0xFF0000u);
   }
   TMemoryStream empty;
   TBitmap bitmap(3, 3);
@@ -194,6 +271,33 @@ TEST(Bitmap, DrawStretchesTransparentAndAlphaPictures) {
   EXPECT_NEAR(q.Red, 255, 2);
   EXPECT_NEAR(q.Green, 127, 3);
   EXPECT_NEAR(q.Blue, 127, 3);
+}
+
+TEST(Bitmap, DrawWithOpacityBlends) {
+  // A stamp-like picture: premultiplied, one opaque red pixel and one fully
+  // transparent one.
+  TBitmap stamp(2, 1);
+  stamp.SetPixelFormat(pf32bit);
+  stamp.SetAlphaFormat(afPremultiplied);
+  Byte* p = stamp.ScanLine(0);
+  const Byte pixels[8] = {0, 0, 255, 255, 0, 0, 0, 0};
+  std::copy(pixels, pixels + 8, p);
+  TBitmap page(4, 1);
+  page.SetPixelFormat(pf24bit);
+  page.Canvas()->Brush()->SetColor(clBlue);
+  page.Canvas()->FillRect(Rect(0, 0, 4, 1));
+  page.Canvas()->Draw(1, 0, &stamp, 255);
+  EXPECT_EQ(Rgb(page, 1, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(page, 2, 0), 0x0000FFu);  // transparent: the page shows
+  EXPECT_EQ(Rgb(page, 0, 0), 0x0000FFu);
+
+  // Without per-pixel alpha the opacity alone mixes the colours.
+  TBitmap white(1, 1);
+  white.SetPixelFormat(pf24bit);
+  page.Canvas()->Draw(3, 0, &white, 128);
+  const TRgbQuad q = page.ToDib().Pixel(3, 0);
+  EXPECT_NEAR(q.Red, 128, 2);
+  EXPECT_NEAR(q.Blue, 255, 1);
 }
 
 TEST(Bitmap, AssignCopiesPixelsAndSettings) {

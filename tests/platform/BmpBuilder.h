@@ -19,7 +19,7 @@ inline void Put32(Bytes& b, std::uint32_t v) {
 }
 inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
-struct DibSpec {
+struct DibFields {
   std::uint32_t HeaderSize = 40;  // 12 (core), 40, 108 (V4), 124 (V5)
   std::int32_t Width = 0;
   std::int32_t Height = 0;  // negative: top-down
@@ -33,7 +33,7 @@ struct DibSpec {
 };
 
 // Header, masks and colour table.
-inline Bytes DibInfo(const DibSpec& s) {
+inline Bytes DibInfo(const DibFields& s) {
   Bytes b;
   Put32(b, s.HeaderSize);
   if (s.HeaderSize == 12) {
@@ -68,13 +68,13 @@ inline Bytes DibInfo(const DibSpec& s) {
   return b;
 }
 
-inline Bytes PackedDib(const DibSpec& s) {
+inline Bytes PackedDib(const DibFields& s) {
   Bytes b = DibInfo(s);
   Append(b, s.Pixels);
   return b;
 }
 
-inline Bytes BmpFile(const DibSpec& s) {
+inline Bytes BmpFile(const DibFields& s) {
   const Bytes info = DibInfo(s);
   Bytes b = {'B', 'M'};
   Put32(b, static_cast<std::uint32_t>(14 + info.size() + s.Pixels.size()));

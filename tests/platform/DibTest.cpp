@@ -12,7 +12,7 @@ namespace tabrix {
 namespace {
 
 using test::Bytes;
-using test::DibSpec;
+using test::DibFields;
 
 constexpr std::uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF,
                         kWhite = 0xFFFFFF;
@@ -21,7 +21,7 @@ std::uint32_t Rgb(const TRgbQuad& q) { return (q.Red << 16) | (q.Green << 8) | q
 
 struct DecodeCase {
   const char* Name;
-  DibSpec Spec;
+  DibFields Fields;
   std::vector<std::vector<std::uint32_t>> Rows;  // expected 0xRRGGBB, top row first
   std::vector<std::vector<int>> Alpha;           // expected alpha, when checked
 };
@@ -30,70 +30,70 @@ std::vector<DecodeCase> DecodeCases() {
   std::vector<DecodeCase> cases;
   const std::vector<std::uint32_t> four = {kBlack, kRed, kGreen, kBlue};
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 3, s.Height = 2, s.BitCount = 1, s.Palette = {kBlack, kWhite};
     s.Pixels = {0x40, 0, 0, 0, 0xA0, 0, 0, 0};  // bottom row first
     cases.push_back({"1-bit bottom-up", s, {{kWhite, kBlack, kWhite}, {kBlack, kWhite, kBlack}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 3, s.Height = -2, s.BitCount = 4, s.ClrUsed = 4, s.Palette = four;
     s.Pixels = {0x12, 0x30, 0, 0, 0x30, 0x10, 0, 0};  // top row first
     cases.push_back({"4-bit top-down, short palette", s, {{kRed, kGreen, kBlue}, {kBlue, kBlack, kRed}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 2, s.Height = 2, s.BitCount = 8, s.ClrUsed = 3, s.Palette = {kBlack, kRed, kGreen};
     s.Pixels = {2, 5, 0, 0, 1, 0, 0, 0};  // index 5 lies past the palette
     cases.push_back({"8-bit, index past palette", s, {{kRed, kBlack}, {kGreen, kBlack}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 2, s.Height = 1, s.BitCount = 16;
     s.Pixels = {0x00, 0x7C, 0xFF, 0x7F};
     cases.push_back({"16-bit 5-5-5", s, {{kRed, kWhite}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 2, s.Height = 1, s.BitCount = 16, s.Compression = BI_BITFIELDS, s.Masks = {0xF800, 0x07E0, 0x001F};
     s.Pixels = {0xE0, 0x07, 0x1F, 0x00};
     cases.push_back({"16-bit 5-6-5 bit fields", s, {{kGreen, kBlue}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 3, s.Height = 1, s.BitCount = 24;
     s.Pixels = {0, 0, 0xFF, 0, 0xFF, 0, 0x11, 0x22, 0x33, 0, 0, 0};
     cases.push_back({"24-bit with row padding", s, {{kRed, kGreen, 0x332211}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 1, s.Height = 2, s.BitCount = 32;
     s.Pixels = {0x10, 0x20, 0x30, 0x40, 0xFF, 0, 0, 0x80};
     cases.push_back({"32-bit keeps its fourth byte", s, {{kBlue}, {0x302010}}, {{0x80}, {0x40}}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.HeaderSize = 124, s.Width = 1, s.Height = 1, s.BitCount = 32, s.Compression = BI_BITFIELDS;
     s.Masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF};
     s.Pixels = {0xDD, 0xCC, 0xBB, 0xAA};
     cases.push_back({"V5 32-bit RGBA bit fields", s, {{0xAABBCC}}, {{0xDD}}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.HeaderSize = 108, s.Width = 1, s.Height = 1, s.BitCount = 32, s.Compression = BI_BITFIELDS;
     s.Masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
     s.Pixels = {0x01, 0x02, 0x03, 0x04};
     cases.push_back({"V4 32-bit standard masks", s, {{0x030201}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 1, s.Height = 1, s.BitCount = 32, s.Compression = BI_BITFIELDS;
     s.Masks = {0x000000FF, 0x0000FF00, 0x00FF0000};  // after a 40-byte header
     s.Pixels = {0x01, 0x02, 0x03, 0x04};
     cases.push_back({"32-bit swapped masks after the header", s, {{0x010203}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 4, s.Height = 3, s.BitCount = 8, s.Compression = BI_RLE8, s.ClrUsed = 4, s.Palette = four;
     s.Pixels = {4, 1, 0, 0,                    // bottom: four reds, end of line
                 0, 3, 2, 3, 1, 0, 0, 0,        // absolute run of 3 (padded), end of line
@@ -104,7 +104,7 @@ std::vector<DecodeCase> DecodeCases() {
                      {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.Width = 4, s.Height = 2, s.BitCount = 4, s.Compression = BI_RLE4, s.ClrUsed = 4, s.Palette = four;
     s.Pixels = {4, 0x12, 0, 0,   // bottom: 1 2 1 2
                 0, 3, 0x31, 0x20,  // absolute 3,1,2
@@ -113,7 +113,7 @@ std::vector<DecodeCase> DecodeCases() {
     cases.push_back({"RLE4 runs and absolute", s, {{kBlue, kRed, kGreen, kBlue}, {kRed, kGreen, kRed, kGreen}}, {}});
   }
   {
-    DibSpec s;
+    DibFields s;
     s.HeaderSize = 12, s.Width = 2, s.Height = 1, s.BitCount = 8;
     s.Palette.assign(256, 0);
     s.Palette[7] = 0x123456;
@@ -139,14 +139,14 @@ void ExpectPixels(const TDib& dib, const DecodeCase& c, const std::string& how) 
 
 TEST(Dib, DecodesEveryDepthAndCompression) {
   for (const DecodeCase& c : DecodeCases()) {
-    const Bytes file = test::BmpFile(c.Spec);
-    const Bytes packed = test::PackedDib(c.Spec);
-    const Bytes info = test::DibInfo(c.Spec);
+    const Bytes file = test::BmpFile(c.Fields);
+    const Bytes packed = test::PackedDib(c.Fields);
+    const Bytes info = test::DibInfo(c.Fields);
     try {
       ExpectPixels(ReadBmpFile(TByteCursor(file.data(), file.size())), c, "file");
       ExpectPixels(ReadPackedDib(TByteCursor(packed.data(), packed.size())), c, "packed");
       ExpectPixels(ReadDib(TByteCursor(info.data(), info.size()),
-                           TByteCursor(c.Spec.Pixels.data(), c.Spec.Pixels.size())),
+                           TByteCursor(c.Fields.Pixels.data(), c.Fields.Pixels.size())),
                    c, "apart");
     } catch (const Exception& e) {
       ADD_FAILURE() << c.Name << ": " << e.what();
@@ -155,7 +155,7 @@ TEST(Dib, DecodesEveryDepthAndCompression) {
 }
 
 TEST(Dib, FileOffsetToPixelsIsHonoured) {
-  DibSpec s;
+  DibFields s;
   s.Width = 1, s.Height = 1, s.BitCount = 24, s.Pixels = {0, 0, 0xFF, 0};
   Bytes file = test::BmpFile(s);
   // Two gap bytes between header and pixels, announced by bfOffBits.
@@ -169,7 +169,7 @@ TEST(Dib, FileOffsetToPixelsIsHonoured) {
 }
 
 Bytes HugeClaim(std::int32_t w, std::int32_t h, int bpp, std::uint32_t compression, Bytes pixels) {
-  DibSpec s;
+  DibFields s;
   s.Width = w, s.Height = h, s.BitCount = bpp, s.Compression = compression, s.Pixels = std::move(pixels);
   if (bpp <= 8) s.Palette.assign(std::size_t{1} << bpp, 0);
   return test::BmpFile(s);
@@ -177,12 +177,12 @@ Bytes HugeClaim(std::int32_t w, std::int32_t h, int bpp, std::uint32_t compressi
 
 TEST(Dib, RejectsDamagedAndUnsupportedBitmaps) {
   auto withHeader = [](auto edit) {
-    DibSpec s;
+    DibFields s;
     s.Width = 2, s.Height = 2, s.BitCount = 24, s.Pixels.assign(16, 0x7F);
     edit(s);
     return test::BmpFile(s);
   };
-  Bytes notBm = withHeader([](DibSpec&) {});
+  Bytes notBm = withHeader([](DibFields&) {});
   notBm[0] = 'X';
   Bytes shortPalette = HugeClaim(2, 1, 8, BI_RGB, {});
   shortPalette.resize(14 + 40 + 100);
@@ -192,17 +192,17 @@ TEST(Dib, RejectsDamagedAndUnsupportedBitmaps) {
   } cases[] = {
       {"empty", {}},
       {"no BM signature", notBm},
-      {"header size 13", withHeader([](DibSpec& s) { s.HeaderSize = 13; })},
-      {"7 bits per pixel", withHeader([](DibSpec& s) { s.BitCount = 7; })},
-      {"JPEG inside", withHeader([](DibSpec& s) { s.Compression = BI_JPEG; })},
-      {"PNG inside", withHeader([](DibSpec& s) { s.Compression = BI_PNG; })},
-      {"RLE8 at 24 bits", withHeader([](DibSpec& s) { s.Compression = BI_RLE8; })},
-      {"zero width", withHeader([](DibSpec& s) { s.Width = 0; })},
-      {"negative width", withHeader([](DibSpec& s) { s.Width = -2; })},
-      {"zero height", withHeader([](DibSpec& s) { s.Height = 0; })},
-      {"smallest height", withHeader([](DibSpec& s) { s.Height = INT32_MIN; })},
-      {"one pixel byte short", withHeader([](DibSpec& s) { s.Pixels.pop_back(); })},
-      {"huge colour count", withHeader([](DibSpec& s) { s.BitCount = 8, s.ClrUsed = 0x40000000; })},
+      {"header size 13", withHeader([](DibFields& s) { s.HeaderSize = 13; })},
+      {"7 bits per pixel", withHeader([](DibFields& s) { s.BitCount = 7; })},
+      {"JPEG inside", withHeader([](DibFields& s) { s.Compression = BI_JPEG; })},
+      {"PNG inside", withHeader([](DibFields& s) { s.Compression = BI_PNG; })},
+      {"RLE8 at 24 bits", withHeader([](DibFields& s) { s.Compression = BI_RLE8; })},
+      {"zero width", withHeader([](DibFields& s) { s.Width = 0; })},
+      {"negative width", withHeader([](DibFields& s) { s.Width = -2; })},
+      {"zero height", withHeader([](DibFields& s) { s.Height = 0; })},
+      {"smallest height", withHeader([](DibFields& s) { s.Height = INT32_MIN; })},
+      {"one pixel byte short", withHeader([](DibFields& s) { s.Pixels.pop_back(); })},
+      {"huge colour count", withHeader([](DibFields& s) { s.BitCount = 8, s.ClrUsed = 0x40000000; })},
       {"short colour table", shortPalette},
       {"100000 x 100000 with 10 bytes", HugeClaim(100000, 100000, 24, BI_RGB, Bytes(10, 0))},
       {"30000 x 30000 with 10 bytes", HugeClaim(30000, 30000, 24, BI_RGB, Bytes(10, 0))},
@@ -218,7 +218,7 @@ TEST(Dib, RejectsDamagedAndUnsupportedBitmaps) {
 
 TEST(Dib, EveryTruncationIsRejected) {
   for (const DecodeCase& c : DecodeCases()) {
-    const Bytes file = test::BmpFile(c.Spec);
+    const Bytes file = test::BmpFile(c.Fields);
     for (std::size_t n = 0; n < file.size(); ++n) {
       EXPECT_THROW(ReadBmpFile(TByteCursor(file.data(), n)), EInvalidGraphic) << c.Name << " cut at " << n;
     }
@@ -229,7 +229,7 @@ TEST(Dib, EveryTruncationIsRejected) {
 // bitmap or is rejected; the sanitizers catch any stray access.
 TEST(Dib, BitFlipsNeverBreakTheReader) {
   for (const DecodeCase& c : DecodeCases()) {
-    const Bytes file = test::BmpFile(c.Spec);
+    const Bytes file = test::BmpFile(c.Fields);
     for (std::size_t i = 0; i < file.size(); ++i) {
       for (int bit = 0; bit < 8; ++bit) {
         Bytes damaged = file;

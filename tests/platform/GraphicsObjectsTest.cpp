@@ -57,6 +57,16 @@ TEST(Font, LogicalFontCarriesEveryProperty) {
   EXPECT_EQ(std::u16string(lf.lfFaceName), u"Arial");
   EXPECT_EQ(font.Style().Bits(), 1 | 4);
 
+  TFont copy;
+  copy.Assign(&font);
+  EXPECT_EQ(copy.LogFont().lfHeight, -13);
+  EXPECT_EQ(copy.Style(), font.Style());
+  TFont printer;
+  printer.SetPixelsPerInch(300);
+  printer.Assign(&font);
+  EXPECT_EQ(printer.Size(), 10);
+  EXPECT_EQ(printer.Height(), -42);
+
   // A name longer than the face field is cut, never overrun.
   font.SetName(std::u16string(40, u'x'));
   EXPECT_EQ(std::u16string(font.LogFont().lfFaceName).size(), 31u);

@@ -9,7 +9,7 @@ namespace tabrix {
 namespace {
 
 using test::Bytes;
-using test::DibSpec;
+using test::DibFields;
 
 struct IconImage {
   int DirWidth, DirHeight, DirBits;
@@ -40,7 +40,7 @@ Bytes IcoFile(const std::vector<IconImage>& images) {
 // A 2 x 2 4-bit image: top row red, blue; bottom row blue, red; the AND mask
 // makes the top-right pixel transparent.
 Bytes FourBitImage() {
-  DibSpec s;
+  DibFields s;
   s.Width = 2, s.Height = 4, s.BitCount = 4;  // height counts colour and mask rows
   s.Palette.assign(16, 0);
   s.Palette[1] = 0xFF0000;
@@ -52,7 +52,7 @@ Bytes FourBitImage() {
 
 // A 1 x 1 32-bit image with its own alpha; the mask would say opaque.
 Bytes AlphaImage(std::uint8_t alpha) {
-  DibSpec s;
+  DibFields s;
   s.Width = 1, s.Height = 2, s.BitCount = 32;
   s.Pixels = {0x10, 0x20, 0x30, alpha, 0, 0, 0, 0};
   return test::PackedDib(s);
@@ -138,6 +138,35 @@ TEST(Icon, RejectsBrokenDirectories) {
   damaged[6 + 16 + 14] = 8;
   const TByteCursor bytes(damaged.data(), damaged.size());
   EXPECT_THROW(DecodeIconImage(bytes, ReadIconDirectory(bytes), 0), EInvalidGraphic);
+}
+
+// Every single-bit change and every truncation of an icon file is decoded
+// consistently or refused; the sanitizers catch any stray access.
+TEST(Icon, DamagedFilesNeverBreakTheReader) {
+  const Bytes good = IcoFile({{2, 2, 4, FourBitImage()}, {1, 1, 32, AlphaImage(0x80)}, {0, 0, 32, kPng}});
+  auto tryAll = [](const Bytes& data) {
+    const TByteCursor bytes(data.data(), data.size());
+    try {
+      const TIconFile dir = ReadIconDirectory(bytes);
+      for (std::size_t i = 0; i < dir.Entries.size(); ++i) {
+        try {
+          const TDib dib = DecodeIconImage(bytes, dir, i);
+          ASSERT_EQ(dib.BitCount(), 32);
+          ASSERT_EQ(dib.Bits().size(), dib.Stride() * static_cast<std::size_t>(dib.Height()));
+        } catch (const EInvalidGraphic&) {
+        }
+      }
+    } catch (const EInvalidGraphic&) {
+    }
+  };
+  for (std::size_t n = 0; n < good.size(); ++n) tryAll(Bytes(good.begin(), good.begin() + static_cast<long>(n)));
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes damaged = good;
+      damaged[i] ^= static_cast<std::uint8_t>(1u << bit);
+      tryAll(damaged);
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/win/CodePages.h"
 #include "platform/win/EmfMetafile.h"
 #include "HandleLeakCheck.h"
 
@@ -105,6 +109,50 @@ TEST(Metafile, WithoutASizeTheFrameComesFromTheDrawing) {
   EXPECT_EQ(Rgb(target, 4, 4), 0xFFFFFFu);
 }
 
+// Pictures drawn on a page metafile (as cells print their pictures) come
+// back when the page is played: bitmaps, transparent bitmaps, alpha
+// bitmaps and metafiles inside metafiles.
+TEST(Metafile, PicturesDrawnOnARecordingComeBack) {
+  TBitmap bitmap(2, 2);
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.Canvas()->SetPixel(0, 0, clRed);
+  bitmap.Canvas()->SetPixel(1, 0, clBlue);
+  bitmap.Canvas()->SetPixel(0, 1, clLime);
+  bitmap.Canvas()->SetPixel(1, 1, clLime);
+
+  TBitmap alpha(1, 1);
+  alpha.SetPixelFormat(pf32bit);
+  Byte* p = alpha.ScanLine(0);
+  p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;  // opaque red
+  alpha.SetAlphaFormat(afPremultiplied);
+
+  TMetafile inner;
+  {
+    TMetafileCanvas canvas(&inner, nullptr);
+    canvas.Brush()->SetColor(clBlue);
+    canvas.FillRect(Rect(0, 0, 10, 10));
+  }
+
+  TMetafile page;
+  page.SetWidth(60);
+  page.SetHeight(20);
+  {
+    TMetafileCanvas canvas(&page, nullptr);
+    canvas.StretchDraw(Rect(0, 0, 10, 10), &bitmap);
+    canvas.StretchDraw(Rect(20, 0, 30, 10), &alpha);
+    canvas.StretchDraw(Rect(40, 0, 50, 10), &inner);
+  }
+  TBitmap played(60, 20);
+  played.SetPixelFormat(pf24bit);
+  played.Canvas()->Draw(0, 0, &page);
+  EXPECT_EQ(Rgb(played, 2, 2), 0xFF0000u);
+  EXPECT_EQ(Rgb(played, 7, 2), 0x0000FFu);
+  EXPECT_EQ(Rgb(played, 5, 7), 0x00FF00u);
+  EXPECT_EQ(Rgb(played, 25, 5), 0xFF0000u);
+  EXPECT_EQ(Rgb(played, 45, 5), 0x0000FFu);
+  EXPECT_EQ(Rgb(played, 15, 5), 0xFFFFFFu);
+}
+
 TEST(Metafile, RefusesOtherData) {
   const Byte placeable[] = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0, 0};
   TMemoryStream stream;
@@ -113,6 +161,35 @@ TEST(Metafile, RefusesOtherData) {
   TMetafile metafile;
   EXPECT_THROW(metafile.LoadFromStream(&stream), EInvalidGraphic);
   EXPECT_TRUE(metafile.Empty());
+}
+
+// Every metafile written by other programs loads as a picture by its
+// signature and draws into a bitmap of its size (bounded) without harm.
+TEST(Metafile, RealFilesLoadAndDrawAsPictures) {
+  const std::filesystem::path root = std::filesystem::path(TABRIX_TESTDATA_DIR) / "emf";
+  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no test data at " << root;
+  int loaded = 0;
+  for (const char* folder : {"real", "generated", "corrupted"}) {
+    if (!std::filesystem::is_directory(root / folder)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".emf") continue;
+      SCOPED_TRACE(entry.path().string());
+      TMemoryStream stream;
+      try {
+        stream.LoadFromFile(U(entry.path().string()));
+        TPicture picture;
+        picture.LoadFromStream(&stream);
+        TGraphic* graphic = picture.Graphic();
+        ASSERT_NE(graphic, nullptr);
+        TBitmap target(std::clamp(graphic->Width(), 1, 160), std::clamp(graphic->Height(), 1, 160));
+        target.Canvas()->StretchDraw(Rect(0, 0, target.Width(), target.Height()), graphic);
+        ++loaded;
+      } catch (const EInvalidGraphic&) {
+        EXPECT_EQ(std::string(folder), "corrupted");
+      }
+    }
+  }
+  EXPECT_GT(loaded, 100);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "platform/vcl/IconImage.h"
 #include "platform/vcl/JpegImage.h"
 #include "BmpBuilder.h"
+#include "support/TempFolder.h"
+#include "platform/win/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -26,7 +28,7 @@ std::vector<Byte> JpegBytes() {
 }
 
 std::vector<Byte> IconBytes() {
-  test::DibSpec s;
+  test::DibFields s;
   s.Width = 2, s.Height = 4, s.BitCount = 24;
   s.Pixels = {0, 0, 255, 0, 0, 255, 0, 0,   // colour rows (bottom first): red
               0, 0, 255, 0, 0, 255, 0, 0,
@@ -108,6 +110,35 @@ TEST(Picture, LoadsEveryFormatFromAStreamBySignature) {
   EXPECT_THROW(picture.LoadFromStream(&junk), EInvalidGraphic);
   EXPECT_THROW(picture.LoadFromFile(u"/nonexistent/picture.xyz"), EInvalidGraphic);
   EXPECT_TRUE(picture.Bitmap()->Empty());  // forces an empty bitmap
+}
+
+TEST(Picture, LoadsFilesByTheirExtension) {
+  testing::TempFolder folder;
+  struct Case {
+    const char* Name;
+    std::vector<Byte> Bytes;
+    TGraphicClass Class;
+  } cases[] = {{"a.BMP", WriteBmpFile(TDib(3, 2, 24)), TBitmap::Class()},
+               {"b.jpeg", JpegBytes(), TJPEGImage::Class()},
+               {"c.Ico", IconBytes(), TIcon::Class()}};
+  for (const Case& c : cases) {
+    const auto path = folder / c.Name;
+    testing::WriteFileBytes(path, std::string(c.Bytes.begin(), c.Bytes.end()));
+    TPicture picture;
+    picture.LoadFromFile(U(path.string()));
+    ASSERT_NE(picture.Graphic(), nullptr) << c.Name;
+    EXPECT_EQ(picture.Graphic()->GraphicClass(), c.Class) << c.Name;
+
+    const auto copy = folder / (std::string("copy-") + c.Name);
+    picture.SaveToFile(U(copy.string()));
+    EXPECT_FALSE(testing::ReadFileBytes(copy).empty()) << c.Name;
+  }
+  // A JPEG under a bitmap's name is read by the bitmap class, which refuses it.
+  const std::vector<Byte> jpeg = JpegBytes();
+  testing::WriteFileBytes(folder / "wrong.bmp", std::string(jpeg.begin(), jpeg.end()));
+  TPicture picture;
+  EXPECT_THROW(picture.LoadFromFile(U((folder / "wrong.bmp").string())), EInvalidGraphic);
+  EXPECT_THROW(picture.LoadFromFile(U((folder / "missing.bmp").string())), EFOpenError);
 }
 
 TEST(JpegImage, KeepsItsBytesAndEncodesPixelsOnDemand) {

@@ -220,17 +220,17 @@ void TBitmap::SetSize(int width, int height) {
     return;
   }
   // Keep the old picture in the common area.
-  const TDib old = [&] {
-    TDib d(FWidth, FHeight, PixelFormatBits(FPixelFormat));
-    for (int y = 0; y < FHeight; ++y) std::memcpy(d.ScanLine(y), GdiBitmap()->Row(y), d.Stride());
-    return d;
-  }();
+  const int bits = PixelFormatBits(FPixelFormat);
+  const int oldWidth = FWidth, oldHeight = FHeight;
+  const std::size_t oldStride = GdiBitmap()->Stride();
+  std::vector<Byte> old(oldStride * static_cast<std::size_t>(oldHeight));
+  for (int y = 0; y < oldHeight; ++y) std::memcpy(old.data() + oldStride * y, GdiBitmap()->Row(y), oldStride);
   const std::vector<TRgbQuad> table = ColorTable();
   NewImage(width, height, FPixelFormat, table.empty() ? nullptr : &table);
   TGdiBitmap* gdi = GdiBitmap();
-  const int rows = std::min(old.Height(), FHeight);
-  const int cols = std::min(old.Width(), FWidth);
-  for (int y = 0; y < rows; ++y) CopyRowPrefix(gdi->Row(y), old.ScanLine(y), cols, old.BitCount());
+  const int rows = std::min(oldHeight, FHeight);
+  const int cols = std::min(oldWidth, FWidth);
+  for (int y = 0; y < rows; ++y) CopyRowPrefix(gdi->Row(y), old.data() + oldStride * y, cols, bits);
   Changed();
 }
 
@@ -495,26 +495,34 @@ void TBitmap::Assign(const TPersistent* source) {
   TGraphic::Assign(source);
 }
 
-void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
+void TBitmap::DrawTransparent(TCanvas* canvas, const TRect& rect, Byte opacity) {
   if (Empty() || !canvas) return;
   const HDC dst = canvas->Handle();
+  const bool perPixel = FPixelFormat == pf32bit && FAlphaFormat != afIgnored;
+  TBitmap* source = this;
+  std::unique_ptr<TBitmap> premultiplied;
+  if (perPixel && FAlphaFormat == afDefined) {
+    // The blend takes premultiplied colours.
+    premultiplied = std::make_unique<TBitmap>();
+    premultiplied->Assign(this);
+    premultiplied->SetAlphaFormat(afPremultiplied);
+    source = premultiplied.get();
+  }
+  BLENDFUNCTION blend;
+  blend.BlendOp = AC_SRC_OVER;
+  blend.SourceConstantAlpha = opacity;
+  blend.AlphaFormat = perPixel ? AC_SRC_ALPHA : 0;
+  AlphaBlend(dst, rect.Left, rect.Top, rect.Width(), rect.Height(), source->Canvas()->Handle(), 0, 0, FWidth, FHeight,
+             blend);
+}
+
+void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
+  if (Empty() || !canvas) return;
   if (FPixelFormat == pf32bit && FAlphaFormat != afIgnored) {
-    TBitmap* source = this;
-    std::unique_ptr<TBitmap> premultiplied;
-    if (FAlphaFormat == afDefined) {
-      premultiplied = std::make_unique<TBitmap>();
-      premultiplied->Assign(this);
-      premultiplied->SetAlphaFormat(afPremultiplied);
-      source = premultiplied.get();
-    }
-    BLENDFUNCTION blend;
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    AlphaBlend(dst, rect.Left, rect.Top, rect.Width(), rect.Height(), source->Canvas()->Handle(), 0, 0, FWidth,
-               FHeight, blend);
+    DrawTransparent(canvas, rect, 255);
     return;
   }
+  const HDC dst = canvas->Handle();
   const HDC src = Canvas()->Handle();
   if (Transparent()) {
     TransparentBlt(dst, rect.Left, rect.Top, rect.Width(), rect.Height(), src, 0, 0, FWidth, FHeight,
@@ -534,6 +542,11 @@ void TBitmap::LoadFromStream(TStream* stream) {
   }
   LoadFromDib(ReadBmpFile(TByteCursor(bytes.data(), bytes.size())));
   FAlphaFormat = afIgnored;
+  // 16-bit pictures are decoded through 24 bits; they keep their format.
+  TByteCursor header(bytes.data(), bytes.size());
+  header.Skip(kBitmapFileHeaderSize);
+  const TDibHeader h = ReadDibHeader(header);
+  if (h.BitCount == 16) SetPixelFormat(h.GreenMask == 0x07E0 ? pf16bit : pf15bit);
 }
 
 void TBitmap::SaveToStream(TStream* stream) {

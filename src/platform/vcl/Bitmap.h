@@ -97,6 +97,9 @@ class TBitmap : public TGraphic {
   void LoadFromDib(const TDib& dib);
 
   void Draw(TCanvas* canvas, const TRect& rect) override;
+  // Blends with AlphaBlend at `opacity`; a 32-bit bitmap with an alpha
+  // format also blends by its own alpha.
+  void DrawTransparent(TCanvas* canvas, const TRect& rect, Byte opacity) override;
   // A BMP file; 0 bytes make the bitmap empty.
   void LoadFromStream(TStream* stream) override;
   // A BMP file (nothing for an empty bitmap).

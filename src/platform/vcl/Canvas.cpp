@@ -236,6 +236,14 @@ void TCanvas::Draw(int x, int y, TGraphic* graphic) {
   StretchDraw(Bounds(x, y, graphic->Width(), graphic->Height()), graphic);
 }
 
+void TCanvas::Draw(int x, int y, TGraphic* graphic, Byte opacity) {
+  if (!graphic || graphic->Empty()) return;
+  Changing();
+  RequiredState(csHandleValid);
+  graphic->DrawTransparent(this, Bounds(x, y, graphic->Width(), graphic->Height()), opacity);
+  Changed();
+}
+
 void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
   if (!graphic || graphic->Empty()) return;
   Changing();

@@ -107,6 +107,9 @@ class TCanvas : public TPersistent {
 
   // Draws `graphic` at its own size with its top-left corner at (x, y).
   void Draw(int x, int y, TGraphic* graphic);
+  // Draws `graphic` blended at `opacity` (the platform's alpha-blending
+  // draw; 255 leaves the picture's own per-pixel alpha in charge).
+  void Draw(int x, int y, TGraphic* graphic, Byte opacity);
   // Draws `graphic` stretched into `r`.
   void StretchDraw(const TRect& r, TGraphic* graphic);
   // Copies `source` of `canvas` into `dest` of this canvas with CopyMode.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/vcl/Exceptions.h"
 
@@ -235,16 +236,21 @@ void TDib::SetPixel(int x, int y, TRgbQuad color) {
     }
     default: break;
   }
-  const unsigned index = static_cast<unsigned>(NearestPaletteEntry(FPalette, color));
+  SetIndex(x, y, static_cast<unsigned>(NearestPaletteEntry(FPalette, color)));
+}
+
+void TDib::SetIndex(int x, int y, unsigned index) {
+  Byte* row = ScanLine(y);
+  if (!row || x < 0 || x >= FWidth) return;
   switch (FBitCount) {
     case 1: {
       const Byte bit = static_cast<Byte>(0x80u >> (x % 8));
-      row[x / 8] = index ? (row[x / 8] | bit) : (row[x / 8] & ~bit);
+      row[x / 8] = (index & 1u) ? (row[x / 8] | bit) : (row[x / 8] & ~bit);
       return;
     }
     case 4: {
       Byte& b = row[x / 2];
-      b = (x & 1) ? static_cast<Byte>((b & 0xF0) | (index & 0x0F)) : static_cast<Byte>((b & 0x0F) | (index << 4));
+      b = (x & 1) ? static_cast<Byte>((b & 0xF0) | (index & 0x0F)) : static_cast<Byte>((b & 0x0F) | ((index & 0x0F) << 4));
       return;
     }
     case 8: row[x] = static_cast<Byte>(index); return;
@@ -262,6 +268,7 @@ TDib TDib::ConvertTo(int bitCount) const {
     out.FPalette = FPalette;
     return out;
   }
+  std::unordered_map<std::uint32_t, int> nearest;
   for (int y = 0; y < FHeight; ++y) {
     if (bitCount == 32 || bitCount == 24) {
       Byte* dst = out.ScanLine(y);
@@ -274,7 +281,14 @@ TDib TDib::ConvertTo(int bitCount) const {
         if (bitCount == 32) p[3] = FBitCount == 32 ? q.Reserved : 255;
       }
     } else {
-      for (int x = 0; x < FWidth; ++x) out.SetPixel(x, y, Pixel(x, y));
+      // Pictures repeat colours: remember the entry found for each.
+      for (int x = 0; x < FWidth; ++x) {
+        const TRgbQuad q = Pixel(x, y);
+        const std::uint32_t key = q.Red | (q.Green << 8) | (q.Blue << 16);
+        auto [it, added] = nearest.try_emplace(key, 0);
+        if (added) it->second = NearestPaletteEntry(out.FPalette, q);
+        out.SetIndex(x, y, static_cast<unsigned>(it->second));
+      }
     }
   }
   return out;

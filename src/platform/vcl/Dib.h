@@ -75,6 +75,8 @@ class TDib {
   // Sets (x, y) at 24 and 32 bits (the nearest palette entry at palette
   // depths); nothing outside the bitmap.
   void SetPixel(int x, int y, TRgbQuad color);
+  // Sets the palette index of (x, y) at palette depths; nothing otherwise.
+  void SetIndex(int x, int y, unsigned index);
 
   // The same picture at 32 bits per pixel (alpha 255 unless the source
   // is 32-bit, whose fourth byte is kept).

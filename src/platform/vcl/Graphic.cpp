@@ -3,11 +3,13 @@
 #include <mutex>
 
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/IconImage.h"
 #include "platform/vcl/JpegImage.h"
 #include "platform/vcl/Metafile.h"
+#include "platform/vcl/WinMetafile.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -56,6 +58,14 @@ void TGraphic::SetTransparent(bool value) {
   if (value == FTransparent) return;
   FTransparent = value;
   Changed();
+}
+
+void TGraphic::DrawTransparent(TCanvas* canvas, const TRect& rect, Byte opacity) {
+  if (!canvas || Empty()) return;
+  TBitmap image(Width(), Height());
+  image.SetPixelFormat(pf24bit);
+  image.Canvas()->Draw(0, 0, this);
+  image.DrawTransparent(canvas, rect, opacity);
 }
 
 void TGraphic::SetModified(bool value) {
@@ -139,6 +149,7 @@ TGraphicClass GraphicClassBySignature(const Byte* b, std::size_t size) {
       b[42] == 'M' && b[43] == 'F') {
     return FindGraphicClassByExtension(u"emf");
   }
+  if (IsWinMetafile(b, size)) return FindGraphicClassByExtension(u"wmf");
   return nullptr;
 }
 

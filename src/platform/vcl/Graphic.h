@@ -58,6 +58,9 @@ class TGraphic : public TPersistent {
   // Draws the picture stretched into `rect` of `canvas`. Called through
   // TCanvas::Draw and StretchDraw.
   virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
+  // Draws the picture blended at `opacity` (255 = as its own alpha says).
+  // The base draws it on a white bitmap of its size and blends that.
+  virtual void DrawTransparent(TCanvas* canvas, const TRect& rect, Byte opacity);
 
   // Reads the picture from the stream's position to its end; raises
   // EInvalidGraphic for data the class cannot read.
@@ -89,7 +92,7 @@ void UnregisterGraphicClass(TGraphicClass cls);
 TGraphicClass FindGraphicClassByExtension(const UnicodeString& extension);
 // The first extension registered for `cls`, without the dot; "" when none.
 UnicodeString GraphicExtension(TGraphicClass cls);
-// The class whose file format begins like `bytes` (BMP, JPEG, ICO, EMF);
+// The class whose file format begins like `bytes` (BMP, JPEG, ICO, EMF, WMF);
 // null when none does.
 TGraphicClass GraphicClassBySignature(const Byte* bytes, std::size_t size);
 

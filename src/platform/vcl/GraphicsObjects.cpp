@@ -1,31 +1,13 @@
 #include "platform/vcl/GraphicsObjects.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "platform/vcl/Bitmap.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/MulDiv.h"
 
 namespace tabrix {
 
-namespace {
-
-// a * b / c rounded half away from zero, as the platform's MulDiv; -1 for a
-// zero divisor or a result outside 32 bits.
-int RoundedMulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  std::int64_t num = static_cast<std::int64_t>(a) * b;
-  std::int64_t den = c;
-  if (den < 0) {
-    num = -num;
-    den = -den;
-  }
-  std::int64_t q = (num >= 0 ? num + den / 2 : num - den / 2) / den;
-  if (q > INT32_MAX || q < INT32_MIN) return -1;
-  return static_cast<int>(q);
-}
-
-}  // namespace
 
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
@@ -59,7 +41,9 @@ void TFont::Assign(const TPersistent* source) {
   if (font == this) return;
   FName = font->FName;
   FHeight = font->FHeight;
-  FPixelsPerInch = font->FPixelsPerInch;
+  // A font keeps its own resolution: at another one the same points give
+  // another height.
+  if (FPixelsPerInch != font->FPixelsPerInch) FHeight = -MulDiv(font->Size(), FPixelsPerInch, 72);
   FStyle = font->FStyle;
   FColor = font->FColor;
   FCharset = font->FCharset;
@@ -75,9 +59,9 @@ void TFont::SetName(const UnicodeString& name) {
   Modified();
 }
 
-int TFont::Size() const { return -RoundedMulDiv(FHeight, 72, FPixelsPerInch); }
+int TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
 
-void TFont::SetSize(int points) { SetHeight(-RoundedMulDiv(points, FPixelsPerInch, 72)); }
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, FPixelsPerInch, 72)); }
 
 void TFont::SetHeight(int pixels) {
   if (pixels == FHeight) return;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/FontStyles.h"
 #include "platform/vcl/Object.h"
 #include "platform/vcl/SysTypes.h"
 #include "platform/win/WinTypes.h"
@@ -30,41 +31,6 @@ class TGraphicsObject : public TPersistent {
  protected:
   // Fires OnChange with this object as sender.
   virtual void Changed();
-};
-
-enum TFontStyle : int { fsBold = 0, fsItalic = 1, fsUnderline = 2, fsStrikeOut = 3 };
-
-// A set of font styles; Bits() is its stored byte (1 bold, 2 italic,
-// 4 underline, 8 strikeout).
-class TFontStyles {
- public:
-  constexpr TFontStyles() = default;
-  constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
-    for (TFontStyle s : styles) FBits = static_cast<Byte>(FBits | (1u << s));
-  }
-  static constexpr TFontStyles FromBits(unsigned bits) {
-    TFontStyles s;
-    s.FBits = static_cast<Byte>(bits & 0x0F);
-    return s;
-  }
-  constexpr Byte Bits() const { return FBits; }
-  constexpr bool Contains(TFontStyle s) const { return (FBits >> s) & 1u; }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr TFontStyles& Include(TFontStyle s) {
-    FBits = static_cast<Byte>(FBits | (1u << s));
-    return *this;
-  }
-  constexpr TFontStyles& Exclude(TFontStyle s) {
-    FBits = static_cast<Byte>(FBits & ~(1u << s));
-    return *this;
-  }
-  friend constexpr TFontStyles operator+(TFontStyles a, TFontStyles b) { return FromBits(a.FBits | b.FBits); }
-  friend constexpr TFontStyles operator-(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & ~b.FBits); }
-  friend constexpr TFontStyles operator*(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & b.FBits); }
-  friend constexpr bool operator==(TFontStyles a, TFontStyles b) { return a.FBits == b.FBits; }
-
- private:
-  Byte FBits = 0;
 };
 
 enum TFontPitch : int { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
@@ -90,8 +56,9 @@ class TFont : public TGraphicsObject {
   TFont();
   ~TFont() override;
 
-  // Copies name, height, pixels per inch, style, colour, charset, pitch,
-  // orientation and quality from another TFont.
+  // Copies name, height, style, colour, charset, pitch, orientation and
+  // quality from another TFont; at another PixelsPerInch the size in points
+  // is kept instead of the height.
   void Assign(const TPersistent* source) override;
 
   const UnicodeString& Name() const { return FName; }

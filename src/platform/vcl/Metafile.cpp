@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/WinMetafile.h"
 #include "platform/win/EmfMetafile.h"
 
 namespace tabrix {
@@ -68,8 +69,13 @@ void TMetafile::SetHandle(HENHMETAFILE metafile) {
     // The frame's corners are both inside the picture, but a hundredth of a
     // millimetre more or less is no pixel: the extent is the difference, so
     // that a frame given at recording comes back unchanged.
-    FMMWidth = header.rclFrame.right - header.rclFrame.left;
-    FMMHeight = header.rclFrame.bottom - header.rclFrame.top;
+    // Damaged headers may hold any corners: the difference is taken in 64
+    // bits and clamped.
+    auto extent = [](LONG a, LONG b) {
+      return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{b} - a, INT32_MIN, INT32_MAX));
+    };
+    FMMWidth = extent(header.rclFrame.left, header.rclFrame.right);
+    FMMHeight = extent(header.rclFrame.top, header.rclFrame.bottom);
   } else {
     FMMWidth = FMMHeight = 0;
   }
@@ -114,7 +120,8 @@ void TMetafile::LoadFromStream(TStream* stream) {
     SetHandle(nullptr);
     return;
   }
-  const HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  if (!metafile && IsWinMetafile(bytes.data(), bytes.size())) metafile = ConvertWinMetafile(bytes.data(), bytes.size());
   if (!metafile) throw EInvalidGraphic("Metafile is not valid");
   SetHandle(metafile);
 }

@@ -7,8 +7,8 @@
 // recorded metafile takes them from its header's frame. The metafile owns
 // its HENHMETAFILE.
 //
-// Only enhanced metafiles are read; old Windows metafiles (also placeable
-// ones) are refused with EInvalidGraphic.
+// Old Windows metafiles (also placeable ones) are read by converting them
+// into enhanced metafiles (see WinMetafile.h); what is saved is always EMF.
 
 #include <memory>
 
@@ -54,8 +54,8 @@ class TMetafile : public TGraphic {
 
   // Plays the records with the frame mapped onto `rect`.
   void Draw(TCanvas* canvas, const TRect& rect) override;
-  // EMF bytes; raises EInvalidGraphic "Metafile is not valid" for other data;
-  // 0 bytes empty it.
+  // EMF or WMF bytes; raises EInvalidGraphic "Metafile is not valid" for
+  // other data; 0 bytes empty it.
   void LoadFromStream(TStream* stream) override;
   // The EMF bytes (nothing for an empty metafile).
   void SaveToStream(TStream* stream) override;

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CellTestControl.h"
+#include "document/Cell.h"
+#include "document/Root.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Streams.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+using test::MakeRows;
+using test::TRecordingControl;
+
+TEST(CellProperties, NewCellDefaults) {
+  TRecordingControl control;
+  TCell cell(&control, 7);
+  EXPECT_EQ(cell.Offset(), 7);
+  EXPECT_EQ(cell.OutLines(), kDefaultOutLines);
+  EXPECT_TRUE(cell.Borders().IsStandart());
+  EXPECT_EQ(cell.State(), csBrowsed);
+  EXPECT_EQ(cell.VertAlignment(), alVertTop);
+  EXPECT_EQ(cell.HorzAlignment(), alHorzLeft);
+  EXPECT_EQ(cell.OutType(), otNone);
+  EXPECT_EQ(cell.BrowseType(), btNone);
+  EXPECT_EQ(cell.Color(), clWhite);
+  EXPECT_FALSE(cell.HasPickList());
+}
+
+TEST(CellProperties, OptionRules) {
+  TRecordingControl control;
+  std::vector<TCell*> rows = MakeRows(control.Root(), {0, 50});
+  TCell* cell = rows[1];
+  struct Case {
+    TCellOutLines start;
+    TCellOutLines set;
+    TCellOutLines expected;
+  } cases[] = {
+      // olAutoInc and olDefault exclude each other; the newly set one wins.
+      {{}, {olAutoInc, olDefault}, {olAutoInc}},
+      {{olAutoInc}, {olAutoInc, olDefault}, {olDefault}},
+      {{olDefault}, {olAutoInc, olDefault}, {olAutoInc}},
+      // Rich text has no single line, pick list or button.
+      {{}, {olRichText, olSingleLine, olPickList, olEllipsis, olTop}, {olRichText, olTop}},
+      {{}, {olSingleLine, olPickList}, {olSingleLine, olPickList}},
+  };
+  for (const Case& c : cases) {
+    cell->SetOutLines(c.start);
+    cell->SetOutLines(c.set);
+    EXPECT_EQ(cell->OutLines().Bits(), c.expected.Bits()) << c.set.Bits();
+  }
+  // Inside a data cell there are no page breaks and no rich text.
+  cell->SetClusterRoot(nullptr, rows[0], false);
+  cell->SetOutLines({olPageBreaker, olRichText, olLeft});
+  EXPECT_EQ(cell->OutLines(), (TCellOutLines{olLeft}));
+
+  EXPECT_FALSE(cell->HasOutLine(static_cast<TCellOutLine>(40)));
+  cell->IncludeOutLines({olTop, olBottom});
+  cell->ExcludeOutLines({olLeft});
+  EXPECT_EQ(cell->OutLines(), (TCellOutLines{olTop, olBottom}));
+  cell->SetStretchImage(true);
+  EXPECT_TRUE(cell->StretchImage());
+}
+
+TEST(CellProperties, FormatOfARichTextCellReadsEmpty) {
+  TRecordingControl control;
+  TCell* cell = control.Root();
+  cell->SetFormat(u"0.00");
+  EXPECT_EQ(cell->GetFormat(), u"0.00");
+  cell->IncludeOutLines({olRichText});
+  EXPECT_EQ(cell->GetFormat(), u"");
+  EXPECT_EQ(cell->SelfFormat(), u"0.00");
+}
+
+TEST(CellProperties, NamesAreSanitizedAndUnique) {
+  TRecordingControl control;
+  std::vector<TCell*> rows = MakeRows(control.Root(), {0, 50});
+  rows[0]->SetName(u"A-1 b");
+  EXPECT_EQ(rows[0]->Name(), u"A_1_b");
+  EXPECT_EQ(control.FindCell(u"a_1_B"), rows[0]);
+  try {
+    rows[1]->SetName(u"a_1_b");
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), U("Ячейка с именем \"a_1_b\" уже сущействует"));
+  }
+  EXPECT_EQ(rows[1]->Name(), u"");
+  rows[0]->SetName(u"A_1_b");  // its own name again is no duplicate
+  EXPECT_EQ(SanitizeCellName(u"x #%&()*+,-./:;<=>?^|y"), u"x" + UnicodeString(20, u'_') + u"y");
+  EXPECT_EQ(SanitizeCellName(u"Сумма_1"), u"Сумма_1");
+
+  // Loading takes names as stored; a cell inside a data cell is not renamed.
+  rows[1]->SetLoading(true);
+  rows[1]->SetName(u"raw name");
+  rows[1]->SetLoading(false);
+  EXPECT_EQ(rows[1]->Name(), u"raw name");
+  rows[1]->SetClusterRoot(nullptr, rows[0], false);
+  EXPECT_THROW(rows[1]->SetName(u"other"), Exception);
+  EXPECT_EQ(rows[1]->Name(), u"raw name");
+
+  // The root's name is sanitized even while loading.
+  control.Root()->SetLoading(true);
+  control.Root()->SetName(u"My Doc");
+  EXPECT_EQ(control.Root()->Name(), u"My_Doc");
+}
+
+TEST(CellProperties, BitTags) {
+  TRecordingControl control;
+  TCell* cell = control.Root();
+  cell->SetBitTag(3, true);
+  EXPECT_EQ(cell->Tag(), 8);
+  cell->SetBitTag(31, true);
+  EXPECT_EQ(cell->Tag(), static_cast<std::int32_t>(0x80000008u));  // sign-extended
+  EXPECT_TRUE(cell->GetBitTag(40));  // clamped to bit 31
+  EXPECT_TRUE(cell->GetBitTag(3));
+  EXPECT_FALSE(cell->GetBitTag(-2));
+  cell->SetBitTag(3, false);
+  cell->SetTag(0x100000001LL);
+  cell->SetBitTag(1, true);
+  EXPECT_EQ(cell->Tag(), 3);  // only the low 32 bits survive
+}
+
+TEST(CellProperties, ColoursAndBrushes) {
+  TRecordingControl control;
+  TCell* cell = control.Root();
+  cell->SetColor(clWindow);
+  EXPECT_EQ(cell->Color(), static_cast<TColor>(ColorToRGB(clWindow)));
+  control.Notices.clear();
+  cell->SetColor(cell->Color());  // unchanged: nothing
+  cell->SetBrush(nullptr);
+  cell->SetFont(nullptr);
+  EXPECT_TRUE(control.Notices.empty());
+}
+
+TEST(CellProperties, Borders) {
+  TBorders b;
+  b.SetAll(psSolid, 1, 0);
+  EXPECT_TRUE(b.IsStandart());
+  struct Case {
+    TPenStyle style;
+    int width;
+    TBorderStyle expected;
+  } cases[] = {
+      {psSolid, 1, bsSolid1}, {psDot, 1, bsDot1},   {psDash, 1, bsDash1}, {psSolid, 2, bsSolid2},
+      {psSolid, 3, bsSolid3}, {psDot, 2, bsOther},  {psSolid, 0, bsOther}, {psSolid, 9, bsSolid3},
+      {psDashDot, 1, bsOther},
+  };
+  for (const Case& c : cases) {
+    b.SetBorder(1, c.style, c.width, 0);
+    EXPECT_EQ(b.GetStyle(1), c.expected) << c.style << " " << c.width;
+  }
+  EXPECT_FALSE(b.IsStandart());
+  b.SetBorder(7, psDot, 1, 5);  // ignored
+  b.SetBorder(0, psDot, 1, 5);
+  EXPECT_EQ(b.GetStyle(-3), bsDot1);  // clamped to side 0
+  EXPECT_EQ(b.GetColor(0), 5);
+  EXPECT_EQ(b.GetColor(4), 0);
+  b.SetStyle(2, bsSolid3);
+  EXPECT_EQ(b.Info[2].Width, 3);
+  b.Info[2].Color = 77;
+  b.SetStyle(2, bsOther);
+  EXPECT_EQ(b.Info[2].Width, 3);
+  EXPECT_EQ(b.Info[2].Color, 77);
+  TBorderArray info = b.Info;
+  info[3].Width = -4;
+  info[0].Width = 12;
+  b.SetInfo(info);
+  EXPECT_EQ(b.Info[3].Width, 0);
+  EXPECT_EQ(b.Info[0].Width, 3);
+  b.SetColor(1, clWindow);
+  EXPECT_EQ(b.GetColor(1), static_cast<TColor>(ColorToRGB(clWindow)));
+}
+
+TEST(CellProperties, StatePassesDownTheSubtree) {
+  TRecordingControl control;
+  std::vector<TCell*> rows = MakeRows(control.Root(), {0, 50});
+  control.Root()->SetState(csFocused);
+  EXPECT_EQ(control.Root()->State(), csFocused);
+  EXPECT_EQ(rows[1]->State(), csMarked);
+  control.Root()->SetState(csEditing);
+  EXPECT_EQ(rows[0]->State(), csEditing);
+}
+
+TEST(CellProperties, ParamsAndPickList) {
+  TRecordingControl control;
+  TCell* cell = control.Root();
+  cell->SetSelfText(u"a=1\r\nB=2");
+  EXPECT_EQ(cell->GetParam(u"b"), u"2");
+  EXPECT_EQ(cell->GetParam(u"c"), u"");
+  cell->SetParam(u"A", u"");
+  EXPECT_EQ(cell->SelfText(), u"B=2\r\n");
+  TStringList items;
+  items.Add(u"one");
+  items.Add(u"two");
+  cell->SetPickList(&items);
+  cell->SetPickList(nullptr);
+  EXPECT_EQ(cell->PickList()->Count(), 2);
+}
+
+TEST(CellProperties, AutoSizeGrowsOrFitsTheHeight) {
+  TRecordingControl control;
+  std::vector<TCell*> rows = MakeRows(control.Root(), {0, 50});
+  TCell* cell = rows[0];
+  cell->IncludeOutLines({olAutoSize});
+  control.TextExtent = TSize(10, 70);
+  cell->AjustSize(false);
+  EXPECT_EQ(cell->Height(), 73);
+  EXPECT_EQ(rows[1]->Offset(), 73);
+  control.TextExtent = TSize(10, 20);
+  cell->AjustSize(false);  // larger than needed: kept
+  EXPECT_EQ(cell->Height(), 73);
+  cell->AjustSize(true);   // fitted
+  EXPECT_EQ(cell->Height(), 23);
+  // A font change fits the height too.
+  control.TextExtent = TSize(10, 30);
+  cell->Font()->SetSize(20);
+  EXPECT_EQ(cell->Height(), 33);
+}
+
+TEST(CellProperties, PicturesAreCopiedAndLoaded) {
+  TRecordingControl control;
+  TCell* cell = control.Root();
+  TBitmap bitmap(4, 3);
+  cell->SetGraphic(&bitmap);
+  ASSERT_NE(cell->Graphic(), nullptr);
+  EXPECT_NE(cell->Graphic(), &bitmap);
+  EXPECT_EQ(cell->Graphic()->Width(), 4);
+
+  TMemoryStream stream;
+  bitmap.SaveToStream(&stream);
+  cell->SetGraphic(nullptr);
+  EXPECT_EQ(cell->Graphic(), nullptr);
+  cell->LoadPictureFromStream(&stream);
+  ASSERT_NE(cell->Graphic(), nullptr);
+  EXPECT_EQ(cell->Graphic()->Height(), 3);
+  cell->LoadPictureFromStream(nullptr);
+  cell->LoadPictureFromFile(u"/nonexistent/picture.bmp");
+  EXPECT_NE(cell->Graphic(), nullptr);
+}
+
+}  // namespace
+}  // namespace tabrix
