@@ -15,7 +15,9 @@ namespace {
 constexpr std::uint8_t kJpegMarker = 0xFF;
 constexpr std::uint8_t kJpegSoi = 0xD8;
 // Adobe's CMYK JPEGs store ink amounts inverted.
-constexpr std::string_view kInvertedCmykDecode = "[1 0 1 0 1 0 1 0]";
+std::unique_ptr<TPdfArray> InvertedCmykDecode() {
+  return std::make_unique<TPdfArray>(nullptr, std::initializer_list<int>{1, 0, 1, 0, 1, 0, 1, 0});
+}
 
 char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 15]; }
 
@@ -116,7 +118,7 @@ std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument* doc, std::s
   SetJpegColorSpace(a, size.BitsPerPixel / 8);
   a->AddItem("BitsPerComponent", 8);
   if (size.BitsPerPixel == 32 && known && info.AdobeInverted)
-    a->AddItem("Decode", std::make_unique<TPdfRawText>(std::string(kInvertedCmykDecode)));
+    a->AddItem("Decode", InvertedCmykDecode());
   return image;
 }
 
@@ -177,7 +179,7 @@ void TPdfImage::FromJpegPicture(TPdfDocument* doc, TJPEGImage* jpeg) {
   }
   SetSize(fPixelWidth, fPixelHeight, 8);
   if (info.Components == 4 && info.AdobeInverted)
-    Attributes()->AddItem("Decode", std::make_unique<TPdfRawText>(std::string(kInvertedCmykDecode)));
+    Attributes()->AddItem("Decode", InvertedCmykDecode());
   Writer().Add(data.data(), data.size());
 }
 
