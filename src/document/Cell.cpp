@@ -7,6 +7,7 @@
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Rounding.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/MulDiv.h"
@@ -193,7 +194,17 @@ void TCell::FreeUnlinked(std::unique_ptr<TCell> child) { child.reset(); }
 void TCell::ClearChildren() {
   if (!FChilds) return;
   Notify(this, ncBeginUpdate);
-  while (FChilds) FreeUnlinked(UnlinkChild(FChilds.get()));
+  // Leaves are freed first, deepest first, each while its parent is still
+  // in place (so its report climbs to the control); walking instead of
+  // recursing keeps the stack flat however deep or wide the subtree is.
+  TCell* c = this;
+  for (;;) {
+    while (c->FChilds) c = c->FChilds.get();
+    if (c == this) break;
+    TCell* parent = c->FParent;
+    FreeUnlinked(parent->UnlinkChild(c));
+    c = parent;
+  }
   FLastCl = nullptr;
   Notify(this, ncEndUpdate);
 }
@@ -205,20 +216,26 @@ std::int32_t TCell::ScaledOffset() const {
   return MulDiv(FOffset, FOwner->ScaleMul(), FOwner->ScaleDiv());
 }
 
+// Geometry sums run in 64 bits and saturate: offsets and record sizes come
+// from documents, and no value of a damaged one may overflow.
+namespace {
+std::int32_t Sum(std::int64_t value) { return ClampInt64ToInt32(value); }
+}  // namespace
+
 std::int32_t TCell::GetLeft() {
   if (!FParent) return 0;
-  std::int32_t x = FParent->Left();
-  if (FParent->FBrowseType == btRight) x += FParent->FDrawRecord * FParent->FRecordSize;
+  std::int64_t x = FParent->Left();
+  if (FParent->FBrowseType == btRight) x += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->FRecordSize;
   if (Horizontal()) x += ScaledOffset();
-  return x;
+  return Sum(x);
 }
 
 std::int32_t TCell::GetTop() {
   if (!FParent) return 0;
-  std::int32_t y = FParent->Top();
-  if (FParent->FBrowseType == btDown) y += FParent->FDrawRecord * FParent->FRecordSize;
+  std::int64_t y = FParent->Top();
+  if (FParent->FBrowseType == btDown) y += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->FRecordSize;
   if (Vertical()) y += ScaledOffset();
-  return y;
+  return Sum(y);
 }
 
 std::int32_t TCell::GetSelfWidth() {
@@ -229,23 +246,23 @@ std::int32_t TCell::GetSelfWidth() {
 
 std::int32_t TCell::GetSelfHeight() {
   if (!FParent) return 0;
-  if (FNext) return FNext->ScaledOffset() - ScaledOffset() + 1;
+  if (FNext) return Sum(static_cast<std::int64_t>(FNext->ScaledOffset()) - ScaledOffset() + 1);
   std::int32_t along;
   if (Vertical())
     along = FParent->FBrowseType == btDown ? FParent->FRecordSize : FParent->Height();
   else
     along = FParent->FBrowseType == btRight ? FParent->FRecordSize : FParent->Width();
-  return along - ScaledOffset() + 1;
+  return Sum(static_cast<std::int64_t>(along) - ScaledOffset() + 1);
 }
 
 std::int32_t TCell::GetRight() {
-  if (Vertical()) return Left() + SelfWidth();
-  return Left() + SelfHeight() - 1;
+  if (Vertical()) return Sum(static_cast<std::int64_t>(Left()) + SelfWidth());
+  return Sum(static_cast<std::int64_t>(Left()) + SelfHeight() - 1);
 }
 
 std::int32_t TCell::GetBottom() {
-  if (Vertical()) return Top() + SelfHeight() - 1;
-  return Top() + SelfWidth();
+  if (Vertical()) return Sum(static_cast<std::int64_t>(Top()) + SelfHeight() - 1);
+  return Sum(static_cast<std::int64_t>(Top()) + SelfWidth());
 }
 
 std::int32_t TCell::SplitExtent() {
@@ -266,29 +283,28 @@ std::int32_t TCell::GetMinExtent(bool vertical) {
     return best;
   }
   TCell* last = LastCell();
-  return last->FOffset + last->GetMinExtent(vertical);
+  return Sum(static_cast<std::int64_t>(last->FOffset) + last->GetMinExtent(vertical));
 }
 
 TSize TCell::TextSize() {
   if (!FOwner) return TSize(3, 3);
   const TRect r = AdjustRect(InnerRect(), 2, 2, 0, 0);
   TSize s = FOwner->MeasureCellText(this, r);
-  return TSize(s.cx + 3, s.cy + 3);
+  return TSize(Sum(static_cast<std::int64_t>(s.cx) + 3), Sum(static_cast<std::int64_t>(s.cy) + 3));
 }
 
 std::int32_t TCell::AddBorderHeight(std::int32_t h) const {
-  if (FOutLines.Contains(olTop)) h += BorderTextInset(2, FBorders.Info[2].Width);
-  if (FOutLines.Contains(olBottom)) h -= BorderTextInset(3, FBorders.Info[3].Width);
-  return h;
+  std::int64_t result = h;
+  if (FOutLines.Contains(olTop)) result += BorderTextInset(2, FBorders.Info[2].Width);
+  if (FOutLines.Contains(olBottom)) result -= BorderTextInset(3, FBorders.Info[3].Width);
+  return Sum(result);
 }
 
 TRect TCell::InnerRect() {
-  TRect r = Bounds();
-  if (FOutLines.Contains(olLeft)) r.Left += BorderTextInset(0, FBorders.Info[0].Width);
-  if (FOutLines.Contains(olRight)) r.Right += BorderTextInset(1, FBorders.Info[1].Width);
-  if (FOutLines.Contains(olTop)) r.Top += BorderTextInset(2, FBorders.Info[2].Width);
-  if (FOutLines.Contains(olBottom)) r.Bottom += BorderTextInset(3, FBorders.Info[3].Width);
-  return r;
+  auto inset = [this](TCellOutLine side, int index) {
+    return FOutLines.Contains(side) ? BorderTextInset(index, FBorders.Info[static_cast<std::size_t>(index)].Width) : 0;
+  };
+  return AdjustRect(Bounds(), inset(olLeft, 0), inset(olTop, 2), inset(olRight, 1), inset(olBottom, 3));
 }
 
 void TCell::ParentTakesHeight(std::int32_t value) {
@@ -316,13 +332,13 @@ void TCell::SetHeight(std::int32_t value) {
   const std::int32_t h = std::max(GetMinExtent(true), value);
   if (!FParent) return;
   if (Vertical()) {
-    std::int32_t e = FOffset + h;
+    std::int64_t e = static_cast<std::int64_t>(FOffset) + h;
     for (TCell* s = FNext.get(); s; s = s->FNext.get()) {
       const std::int32_t old = s->Height();
-      s->FOffset = e;
+      s->FOffset = Sum(e);
       e += old;
     }
-    ParentTakesHeight(e);
+    ParentTakesHeight(Sum(e));
   } else {
     ParentTakesHeight(h);
   }
@@ -330,17 +346,25 @@ void TCell::SetHeight(std::int32_t value) {
 
 void TCell::SetWidth(std::int32_t value) {
   if (FDataParent && FDataParent->FBrowseType == btRight) return;
-  const std::int32_t w = std::max(GetMinExtent(false), value);
+  std::int32_t w = std::max(GetMinExtent(false), value);
   if (!FParent) return;
   if (Vertical()) {
     ParentTakesWidth(w);
-  } else if (FNext) {
-    const std::int32_t old = FNext->Width();
-    FNext->FOffset = FOffset + w;
-    FNext->SetWidth(old);
-  } else {
-    ParentTakesWidth(FOffset + w);
+    return;
   }
+  // Each later cell of the row moves by the change and keeps its width (its
+  // own SetWidth with its previous width); a loop instead of that chain of
+  // calls, so that a long row cannot exhaust the stack.
+  TCell* cell = this;
+  while (cell->FNext) {
+    TCell* next = cell->FNext.get();
+    const std::int32_t old = next->Width();
+    next->FOffset = Sum(static_cast<std::int64_t>(cell->FOffset) + w);
+    if (next->FDataParent && next->FDataParent->FBrowseType == btRight) return;
+    w = std::max(next->GetMinExtent(false), old);
+    cell = next;
+  }
+  cell->ParentTakesWidth(Sum(static_cast<std::int64_t>(cell->FOffset) + w));
 }
 
 void TCell::SetOffset(std::int32_t value) {
@@ -348,9 +372,9 @@ void TCell::SetOffset(std::int32_t value) {
   std::int32_t upper = 0;
   if (FPrev) {
     const bool dir = Vertical();
-    lower = FPrev->FOffset + (FPrev->FChilds ? FPrev->GetMinExtent(dir) : 0);
+    lower = Sum(static_cast<std::int64_t>(FPrev->FOffset) + (FPrev->FChilds ? FPrev->GetMinExtent(dir) : 0));
     const std::int32_t own = FChilds ? GetMinExtent(dir) : 0;
-    upper = (FNext ? FNext->FOffset : (FParent ? FParent->Extension() : 0)) - own;
+    upper = Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : (FParent ? FParent->Extension() : 0)) - own);
   }
   FOffset = std::max(lower, std::min(value, upper));
   Notify(this, ncChanged);
@@ -364,13 +388,13 @@ void TCell::SetOrientation(TCellOrientation value) {
 bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
   if (!FParent || !FOwner) return false;
   const bool dir = Vertical();
-  const std::int32_t d = dir ? y - FParent->Top() : x - FParent->Left();
-  const std::int32_t lower = FPrev ? FPrev->FOffset + FPrev->GetMinExtent(dir) : MinCellSize;
+  const std::int32_t d = Sum(dir ? static_cast<std::int64_t>(y) - FParent->Top() : static_cast<std::int64_t>(x) - FParent->Left());
+  const std::int32_t lower =
+      FPrev ? Sum(static_cast<std::int64_t>(FPrev->FOffset) + FPrev->GetMinExtent(dir)) : MinCellSize;
   const std::int32_t upper =
-      (FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir);
+      Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir));
   if (d < lower || d > upper || d == FOffset) return false;
   FOffset = MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul());
-  ApplyOffsetLink();
   return true;
 }
 
@@ -452,7 +476,10 @@ TCell* TCell::CellByIndexes(std::span<const std::int32_t> indexes) {
   }
   if (found) return found;
   UnicodeString path = FName;
-  for (std::int32_t i : indexes) path += u"\\" + IntToStr(i);
+  for (std::int32_t i : indexes) {
+    path.push_back(u'\\');
+    path.append(IntToStr(i));
+  }
   throw Exception(Format(U("Ячейка с индексами \"%s\" не найдена"), {path}));
 }
 
@@ -461,18 +488,19 @@ bool PointInRect(const TPoint& point, const TRect& rect) {
 }
 
 TRect AdjustRect(const TRect& rect, std::int32_t dl, std::int32_t dt, std::int32_t dr, std::int32_t db) {
-  return TRect(rect.Left + dl, rect.Top + dt, rect.Right + dr, rect.Bottom + db);
+  return TRect(Sum(static_cast<std::int64_t>(rect.Left) + dl), Sum(static_cast<std::int64_t>(rect.Top) + dt),
+               Sum(static_cast<std::int64_t>(rect.Right) + dr), Sum(static_cast<std::int64_t>(rect.Bottom) + db));
 }
 
 bool PointNearLine(const TPoint& point, const TPoint& a, const TPoint& b) {
   constexpr std::int32_t kNear = 2;
   if (a.Y == b.Y) {
     const auto lo = std::min(a.X, b.X), hi = std::max(a.X, b.X);
-    return point.X >= lo && point.X <= hi && std::abs(point.Y - a.Y) <= kNear;
+    return point.X >= lo && point.X <= hi && std::abs(static_cast<std::int64_t>(point.Y) - a.Y) <= kNear;
   }
   if (a.X == b.X) {
     const auto lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
-    return point.Y >= lo && point.Y <= hi && std::abs(point.X - a.X) <= kNear;
+    return point.Y >= lo && point.Y <= hi && std::abs(static_cast<std::int64_t>(point.X) - a.X) <= kNear;
   }
   return false;
 }

@@ -34,6 +34,7 @@
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Object.h"
+#include "platform/vcl/Rounding.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/SysTypes.h"
@@ -97,8 +98,8 @@ class TCell : public TPersistent {
   std::int32_t Top() { return GetTop(); }
   std::int32_t Right() { return GetRight(); }
   std::int32_t Bottom() { return GetBottom(); }
-  std::int32_t Width() { return GetRight() - GetLeft(); }
-  std::int32_t Height() { return GetBottom() - GetTop(); }
+  std::int32_t Width() { return ClampInt64ToInt32(static_cast<std::int64_t>(GetRight()) - GetLeft()); }
+  std::int32_t Height() { return ClampInt64ToInt32(static_cast<std::int64_t>(GetBottom()) - GetTop()); }
   std::int32_t SelfWidth() { return GetSelfWidth(); }
   std::int32_t SelfHeight() { return GetSelfHeight(); }
   // Height when the cell splits vertically, else Width.
@@ -381,7 +382,6 @@ class TCell : public TPersistent {
   // Applies a new height to the parent as its own SetHeight or record size.
   void ParentTakesHeight(std::int32_t value);
   void ParentTakesWidth(std::int32_t value);
-  void ApplyOffsetLink() {}
 
   TCustomCellControl* FOwner;
   std::int32_t FDesignInfo = 0;

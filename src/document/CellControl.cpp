@@ -7,6 +7,7 @@
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Rounding.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/Gdi.h"
@@ -85,6 +86,8 @@ TCustomCellControl::~TCustomCellControl() {
 }
 
 void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
+  // Every cell of a tree reports to the control it was made for.
+  if (root && root->Owner() != this) throw EInvalidOperation("The root belongs to another control");
   FSelectedCell = nullptr;
   FHandPointCell = nullptr;
   FInplaceCell = nullptr;
@@ -236,6 +239,33 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
   if (OnSelectCell) OnSelectCell(this, value);
 }
 
+void TCustomCellControl::ScrollCellIntoView(TCell* cell) {
+  if (!cell || !CanRedraw() || !(ScrollBarVisible(true) || ScrollBarVisible(false))) return;
+  const TRect b = cell->Bounds();
+  const std::int64_t w = ClientWidth(), h = ClientHeight();
+  const std::int64_t width = static_cast<std::int64_t>(b.Right) - b.Left;
+  const std::int64_t height = static_cast<std::int64_t>(b.Bottom) - b.Top;
+  auto move = [this](bool horizontal, std::int64_t delta) {
+    MoveScrollPosition(horizontal, ClampInt64ToInt32(delta));
+  };
+  if (b.Right > w) {
+    // A cell wider than the client area shows its left edge.
+    if (width >= w) {
+      if (b.Left > w) move(true, b.Left);
+    } else {
+      move(true, b.Right - w + 1);
+    }
+  }
+  if (b.Left < 0 && (width < w || b.Right < 0)) move(true, b.Left);
+  if (b.Bottom > h) {
+    if (height >= h)
+      move(false, b.Top);
+    else
+      move(false, b.Bottom - h + 1);
+  }
+  if (b.Top < 0) move(false, b.Top);
+}
+
 UnicodeString TCustomCellControl::ActiveCell() {
   TCell* cell = SelectedCell();
   return cell ? cell->Name() : UnicodeString();
@@ -287,11 +317,20 @@ void TCustomCellControl::SetModified(bool value) {
 }
 
 void TCustomCellControl::BeginUpdate() {
-  if (FUpdateCount >= kMaxUpdateCount) return;
+  // Levels beyond the counter's range are only counted, so that every
+  // EndUpdate still meets its own BeginUpdate.
+  if (FUpdateCount >= kMaxUpdateCount) {
+    ++FUpdateOverflow;
+    return;
+  }
   if (++FUpdateCount == 1) FNoRepaint = true;
 }
 
 void TCustomCellControl::EndUpdate() {
+  if (FUpdateOverflow > 0) {
+    --FUpdateOverflow;
+    return;
+  }
   if (FUpdateCount == 0) return;
   if (--FUpdateCount != 0) return;
   FNoRepaint = false;
@@ -474,7 +513,7 @@ TSize TCustomCellControl::MeasureCellText(TCell* cell, const TRect& rect) {
   if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
   if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
   UnicodeString text = cell->GetText();
-  if (text.empty()) text = u"x";
+  if (text.empty()) text.assign(1, u'x');
   if (cell->DrawInfo())
     return DrawRichTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment(), cell->DrawInfo());
   return DrawTextRect(dc, rect, text, flags, cell->HorzAlignment(), cell->VertAlignment());

@@ -88,7 +88,8 @@ class TCustomCellControl : public TPersistent {
   // ---- The document
   TRoot* Root() const { return FRoot.get(); }
   // Replaces the root (the document reader hands over the one it read); the
-  // old root is freed first. A null root gives a new empty one.
+  // old root is freed first. A null root gives a new empty one; a root made
+  // for another control raises EInvalidOperation.
   void SetRoot(std::unique_ptr<TRoot> root);
   // Drops the document and reads a new root with `load` (the document
   // reader), inside an update bracket; the root's first leaf becomes the
@@ -127,6 +128,8 @@ class TCustomCellControl : public TPersistent {
   TCell* HandPointCell() const { return FHandPointCell; }
   void SetHandPointCell(TCell* value) { FHandPointCell = value; }
   TCell* InplaceCell() const { return FInplaceCell; }
+  // Set by the in-place editor while it edits a cell.
+  void SetInplaceCell(TCell* value) { FInplaceCell = value; }
 
   // ---- Report cells and options
   const UnicodeString& HeaderCell() const { return FHeaderCell; }
@@ -212,7 +215,13 @@ class TCustomCellControl : public TPersistent {
   // Paints a cell on screen (cells call it through TCell::Draw).
   virtual void DrawCell(TCell* cell, bool workSpace) {}
   virtual void UpdateScrollBars() {}
-  virtual void ScrollCellIntoView(TCell* cell) {}
+  // The scroll bars: whether one is shown, and moving its position by
+  // `delta` pixels (the window side scrolls the root with it).
+  virtual bool ScrollBarVisible(bool horizontal) const { return false; }
+  virtual void MoveScrollPosition(bool horizontal, std::int32_t delta) {}
+  // Scrolls so that as much of the cell shows as the client area allows
+  // (only when the control can redraw and a scroll bar is shown).
+  void ScrollCellIntoView(TCell* cell);
   virtual void Repaint() {}
   virtual bool IsMarked() const { return false; }
   // Lays out the cell's display text in `rect` without drawing and answers
@@ -255,6 +264,7 @@ class TCustomCellControl : public TPersistent {
   // upper-cased name (only while loading can two cells share a name).
   std::multimap<UnicodeString, TCell*> FShadowNames;
   std::uint8_t FUpdateCount = 0;
+  std::uint64_t FUpdateOverflow = 0;
   std::vector<TCellLink*> FLinkList;
   bool FMovePageHorizontal = false;
   std::unique_ptr<TObject> FVarManager;

@@ -102,8 +102,8 @@ TCell* TCell::ExtractCell(bool fullUpdate, std::unique_ptr<TCell>* detached) {
   if (FDataParent) RaiseDataCluster();
   if (!FParent) return this;
   TCell* parent = FParent;
-  const std::int32_t reducedWidth = parent->Width() - Width() - 1;
-  const std::int32_t reducedHeight = parent->Height() - Height() - 1;
+  const std::int32_t reducedWidth = ClampInt64ToInt32(static_cast<std::int64_t>(parent->Width()) - Width() - 1);
+  const std::int32_t reducedHeight = ClampInt64ToInt32(static_cast<std::int64_t>(parent->Height()) - Height() - 1);
   const bool parentVertical = parent->FVertical;
   TCell* next = FNext.get();
   const std::int32_t nextWidth = next ? next->Width() : 0;
@@ -144,14 +144,15 @@ TCell* TCell::Replicate() {
   TCell* copy = nullptr;
   try {
     const bool parentVertical = FParent->FVertical;
-    const std::int32_t e = (parentVertical ? Height() : Width()) - 1;
-    copy = FParent->LinkChild(NewChild(FParent, FOffset + e + 1), this);
+    // The extent of the copy, E + 1 in the terms of the row operations.
+    const std::int64_t step = parentVertical ? Height() : Width();
+    copy = FParent->LinkChild(NewChild(FParent, ClampInt64ToInt32(FOffset + step)), this);
     CopySubtree(this, copy);
-    for (TCell* s = copy->FNext.get(); s; s = s->FNext.get()) s->FOffset += e + 1;
+    for (TCell* s = copy->FNext.get(); s; s = s->FNext.get()) s->FOffset = ClampInt64ToInt32(s->FOffset + step);
     if (parentVertical)
-      FParent->SetHeight(FParent->Height() + e + 1);
+      FParent->SetHeight(ClampInt64ToInt32(FParent->Height() + step));
     else
-      FParent->SetWidth(FParent->Width() + e + 1);
+      FParent->SetWidth(ClampInt64ToInt32(FParent->Width() + step));
   } catch (...) {
     EndUpdate();
     throw;

@@ -1,6 +1,7 @@
 #include "document/CellPaths.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "document/Cell.h"
 #include "platform/vcl/SysUtils.h"
@@ -16,13 +17,23 @@ std::int32_t CellSiblingIndex(const TCell* cell) {
 
 UnicodeString CellPath(const TCell* cell) {
   if (!cell) return UnicodeString();
+  // Positions are gathered upwards and joined downwards.
+  std::vector<std::int32_t> positions;
   UnicodeString path;
   for (const TCell* c = cell; c; c = c->Parent()) {
-    path = u"\\" + IntToStr(CellSiblingIndex(c)) + path;
+    positions.push_back(CellSiblingIndex(c));
     const TCell* parent = c->Parent();
-    if (parent && !parent->Name().empty()) return parent->Name() + path;
+    if (parent && !parent->Name().empty()) {
+      path = parent->Name();
+      break;
+    }
   }
-  return u"Root" + path;
+  if (path.empty()) path.assign(u"Root");
+  for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+    path.push_back(u'\\');
+    path.append(IntToStr(*it));
+  }
+  return path;
 }
 
 void CellIndexPath(const TCell* cell, const TCell* ancestor, TChildBuf& path) {

@@ -6,6 +6,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/PictureBlob.h"
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"
@@ -201,9 +202,8 @@ void TCell::SetGraphic(const TGraphic* value) {
 }
 
 void TCell::SetState(TCellState value) {
-  FState = value;
-  const TCellState childState = (value == csSelected || value == csFocused) ? csMarked : value;
-  for (TCell* c = FChilds.get(); c; c = c->FNext.get()) c->SetState(childState);
+  const TCellState below = (value == csSelected || value == csFocused) ? csMarked : value;
+  ForEach([this, value, below](TCell* c) { c->FState = c == this ? value : below; });
 }
 
 UnicodeString TCell::GetText() { return FText; }
@@ -237,13 +237,7 @@ void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite)
 void TCell::LoadPictureFromStream(TStream* stream) {
   if (!stream) return;
   FGraphic.reset();
-  stream->SetPosition(0);
-  TPicture picture;
-  picture.LoadFromStream(stream);
-  if (TGraphic* g = picture.Graphic()) {
-    FGraphic = g->GraphicClass()->Create();
-    FGraphic->Assign(g);
-  }
+  FGraphic = LoadGraphic(stream);
   Notify(this, ncChanged);
 }
 

@@ -55,11 +55,18 @@ int TRoot::Notify(TCell* sender, TCellNotifyCode code) {
   return FOwner ? FOwner->CellNotify(sender, code) : 0;
 }
 
-std::int32_t TRoot::GetLeft() { return FLeft - FScrollPoint.X; }
-std::int32_t TRoot::GetTop() { return FTop - FScrollPoint.Y; }
+// Sums saturate: the position and size come from documents.
+std::int32_t TRoot::GetLeft() { return ClampInt64ToInt32(static_cast<std::int64_t>(FLeft) - FScrollPoint.X); }
+std::int32_t TRoot::GetTop() { return ClampInt64ToInt32(static_cast<std::int64_t>(FTop) - FScrollPoint.Y); }
 
-std::int32_t TRoot::GetRight() { return GetLeft() + MulDiv(FWidth, FOwner->ScaleMul(), FOwner->ScaleDiv()); }
-std::int32_t TRoot::GetBottom() { return GetTop() + MulDiv(FHeight, FOwner->ScaleMul(), FOwner->ScaleDiv()); }
+std::int32_t TRoot::GetRight() {
+  return ClampInt64ToInt32(static_cast<std::int64_t>(GetLeft()) +
+                           MulDiv(FWidth, FOwner->ScaleMul(), FOwner->ScaleDiv()));
+}
+std::int32_t TRoot::GetBottom() {
+  return ClampInt64ToInt32(static_cast<std::int64_t>(GetTop()) +
+                           MulDiv(FHeight, FOwner->ScaleMul(), FOwner->ScaleDiv()));
+}
 
 std::int32_t TRoot::GetSelfWidth() { return Vertical() ? Width() : Height(); }
 std::int32_t TRoot::GetSelfHeight() { return Vertical() ? Height() : Width(); }
@@ -90,8 +97,8 @@ void TRoot::SetBounds(std::int32_t left, std::int32_t top, std::int32_t right, s
   const std::int32_t mul = FOwner->ScaleMul(), div = FOwner->ScaleDiv();
   FLeft = MulDiv(std::max(0, left), div, mul);
   FTop = MulDiv(std::max(0, top), div, mul);
-  FWidth = std::max(MulDiv(right, div, mul) - FLeft, GetMinExtent(false));
-  FHeight = std::max(MulDiv(bottom, div, mul) - FTop, GetMinExtent(true));
+  FWidth = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(right, div, mul)) - FLeft), GetMinExtent(false));
+  FHeight = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(bottom, div, mul)) - FTop), GetMinExtent(true));
   RootBoundsChanging = true;
   try {
     Notify(this, ncRootBounds);

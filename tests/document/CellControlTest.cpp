@@ -103,6 +103,12 @@ TEST(CellControl, ModifiedAndUpdateNesting) {
   EXPECT_EQ(control.UpdateCount(), 0);
   for (int i = 0; i < 300; ++i) control.BeginUpdate();
   EXPECT_EQ(control.UpdateCount(), kMaxUpdateCount);
+  // Every EndUpdate meets its own BeginUpdate, also beyond the counted levels.
+  for (int i = 0; i < 299; ++i) control.EndUpdate();
+  EXPECT_EQ(control.UpdateCount(), 1);
+  EXPECT_TRUE(control.NoRepaint());
+  control.EndUpdate();
+  EXPECT_FALSE(control.NoRepaint());
 }
 
 TEST(CellControl, ReportCellNamesAndParams) {
@@ -220,6 +226,9 @@ TEST(CellControl, ReplacingTheRootLeavesNoDanglingLinks) {
   EXPECT_EQ(control.FindCell(u"Row"), nullptr);
   EXPECT_EQ(control.StoredSelectedCell(), nullptr);
   EXPECT_EQ(control.SelectedCell(), control.Root());
+  TCellControl other;
+  EXPECT_THROW(control.SetRoot(std::make_unique<TRoot>(&other, TRoot::ForLoading{})), EInvalidOperation);
+  EXPECT_NE(control.Root(), nullptr);
 }
 
 }  // namespace
@@ -260,6 +269,69 @@ TEST(CellControl, ReadRootReplacesTheDocumentOrLeavesAnEmptyOne) {
   EXPECT_EQ(control.FindCell(u"Doc"), nullptr);
   EXPECT_EQ(control.StoredSelectedCell(), control.Root());
   EXPECT_EQ(control.UpdateCount(), 0);
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+struct ScrollingControl : test::TRecordingControl {
+  ScrollingControl() {
+    Shown = true;
+    FClientWidth = 100;
+    FClientHeight = 80;
+  }
+  bool ScrollBarVisible(bool horizontal) const override { return Bars; }
+  void MoveScrollPosition(bool horizontal, std::int32_t delta) override { Moves.emplace_back(horizontal, delta); }
+  bool Bars = true;
+  std::vector<std::pair<bool, std::int32_t>> Moves;
+};
+
+TEST(CellControl, ScrollCellIntoViewMovesTheBarsByTheOverhang) {
+  ScrollingControl control;
+  TRoot* root = control.Root();
+  root->SetWidth(400);
+  root->SetHeight(300);
+  // A cell 40 x 30 at (150, 20): beyond the right edge by 90.
+  auto cell = [&]() {
+    root->ClearContents();
+    root->SetVertical(true);
+    root->AddCell(20);
+    root->AddCell(50);
+    TCell* row = root->CellByIndex(1);
+    row->SetVertical(false);
+    row->AddCell(150);
+    row->AddCell(190);
+    return row->CellByIndex(1);
+  };
+  TCell* c = cell();
+  ASSERT_EQ(c->Bounds(), TRect(150, 20, 190, 50));
+  control.ScrollCellIntoView(c);
+  EXPECT_EQ(control.Moves, (std::vector<std::pair<bool, std::int32_t>>{{true, 91}}));
+
+  control.Moves.clear();
+  root->SetScrollPoint(TPoint(170, -60));  // now left of the view and below it
+  c = cell();
+  ASSERT_EQ(c->Bounds(), TRect(-20, 80, 20, 110));
+  control.ScrollCellIntoView(c);
+  EXPECT_EQ(control.Moves, (std::vector<std::pair<bool, std::int32_t>>{{true, -20}, {false, 31}}));
+
+  // A row wider than the view shows its left edge only when it starts past it.
+  control.Moves.clear();
+  root->SetScrollPoint(TPoint(0, 0));
+  control.ScrollCellIntoView(root->CellByIndex(1));
+  EXPECT_TRUE(control.Moves.empty());
+
+  // Nothing without scroll bars, or while the control cannot redraw.
+  control.Bars = false;
+  control.ScrollCellIntoView(c);
+  control.Bars = true;
+  control.BeginUpdate();
+  control.ScrollCellIntoView(c);
+  control.EndUpdate();
+  EXPECT_TRUE(control.Moves.empty());
 }
 
 }  // namespace

@@ -293,3 +293,25 @@ TEST(CellEdits, ClearingABigTreeNeedsNoDeepRecursion) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(CellEdits, FreeingADeepTreeUnregistersAndForgetsEveryCell) {
+  test::TRecordingControl control;
+  control.Root()->SetHeight(1000000);
+  TCell* c = control.Root();
+  constexpr int kDepth = 5000;
+  for (int depth = 0; depth < kDepth; ++depth) c = c->AddCell(1);
+  c->SetName(u"Deepest");
+  control.StoreSelectedCell(c);
+  control.Root()->SetState(csFocused);
+  EXPECT_EQ(c->State(), csMarked);
+  control.Clear();
+  EXPECT_TRUE(control.Root()->IsLeaf());
+  EXPECT_EQ(control.FindCell(u"Deepest"), nullptr);
+  EXPECT_EQ(control.StoredSelectedCell(), nullptr);
+}
+
+}  // namespace
+}  // namespace tabrix

@@ -261,3 +261,52 @@ TEST(CellTree, LeavesAndRoots) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// Offsets and sizes come from documents; extreme ones saturate instead of
+// overflowing (the sanitizer build would stop on an overflow).
+TEST(CellTree, ExtremeOffsetsSaturate) {
+  test::TRecordingControl control;
+  TRoot* root = control.Root();
+  root->SetDocBounds(0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF);
+  std::vector<TCell*> rows = test::MakeRows(root, {0, 0x7FFFFFFE});
+  rows[1]->SetVertical(false);
+  TCell* deep = rows[1]->AddCell(0x7FFFFFFF);
+  for (TCell* c : {static_cast<TCell*>(root), rows[0], rows[1], deep}) {
+    (void)c->Bounds();
+    (void)c->Width();
+    (void)c->Height();
+  }
+  root->SetScrollPoint(TPoint(-0x7FFFFFFF, -0x7FFFFFFF));
+  EXPECT_EQ(root->Left(), 0x7FFFFFFF);
+  rows[0]->SetHeight(0x7FFFFFFF);
+  rows[1]->SetOffset(-0x7FFFFFFF);
+  EXPECT_GE(rows[1]->Offset(), 0);
+  (void)root->GetPointCell(0x7FFFFFFF, 0x7FFFFFFF);
+  (void)root->GetOffsetCell(-0x7FFFFFFF, 0x7FFFFFFF);
+  EXPECT_NE(rows[1]->Replicate(), nullptr);
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(CellTree, WideRowsResizeWithoutDeepCalls) {
+  test::TRecordingControl control;
+  TRoot* root = control.Root();
+  root->SetWidth(2000000);
+  root->SetVertical(false);
+  constexpr int kColumns = 200000;
+  for (int i = 1; i < kColumns; ++i) root->AddCell(i * 10);
+  root->FirstCell()->SetWidth(15);
+  EXPECT_EQ(root->LastCell()->Offset(), (kColumns - 1) * 10 + 5);
+  EXPECT_EQ(root->FirstCell()->NextCell()->Width(), 10);
+  EXPECT_EQ(root->DocWidth(), 2000005);
+}
+
+}  // namespace
+}  // namespace tabrix

@@ -266,3 +266,27 @@ TEST(CellNotifications, VisibleControlRedrawsChangedCells) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST(CellNotifications, TheCellUnderTheEditorRefreshesTheEditorInsteadOfRedrawing) {
+  struct EditingControl : test::TRecordingControl {
+    void UpdateEditor(TCell* cell) override { Updated.push_back(cell); }
+    std::vector<TCell*> Updated;
+  } control;
+  control.Shown = true;
+  TCell* cell = test::MakeRows(control.Root(), {0, 40})[1];
+  control.SetInplaceCell(cell);
+  control.Draws.clear();
+  cell->SetColor(clRed);
+  EXPECT_EQ(control.Updated, std::vector<TCell*>{cell});
+  EXPECT_TRUE(control.Draws.empty());
+  cell->Notify(cell, ncAutoText);
+  EXPECT_TRUE(control.Draws.empty());
+  cell->DeleteCell(false);
+  EXPECT_EQ(control.InplaceCell(), nullptr);
+}
+
+}  // namespace
+}  // namespace tabrix
