@@ -111,10 +111,20 @@ class TPdfEnum {
   void OnCreatePen(const TEmfRecord& r);
   void OnCreateBrush(const TEmfRecord& r);
   void OnDeleteObject(const TEmfRecord& r);
-  // Block transfers and comments carry bitmaps, fills and marks that the
-  // image store draws; they are read and not yet replayed.
-  void OnBitmap(const TEmfRecord&) {}
+  // ---- block transfers (PdfMetaFileBitmaps.cpp)
+  // Bitmaps go to the document's image store; a transfer without a bitmap
+  // that copies the brush is a rectangle fill.
+  void OnBitmap(const TEmfRecord& r);
+  // Navigation marks of the system's own comments need the document's
+  // outlines, which this writer does not make: comments are read and skipped.
   void OnComment(const TEmfRecord&) {}
+  // Draws the source rectangle (xs, ys, ws, hs; DIB pixels after
+  // `xSrcTransform`) of `dib` into the destination rectangle (logical
+  // units; a destination mirrored on the page draws the picture mirrored).
+  // `bottomUpSource`: ys counts from the bitmap's last row, as STRETCHDIBITS
+  // counts it. `transparent` is a colour or 0xFFFFFFFF for none.
+  void DrawBitmap(int xs, int ys, int ws, int hs, int xd, int yd, int wd, int hd, const TEmfDib& dib,
+                  const TEmfXForm* xSrcTransform, DWORD rop, DWORD transparent, bool bottomUpSource);
 
   // ---- drawing records (PdfMetaFileDraw.cpp)
   void OnMoveTo(const TEmfRecord& r);
