@@ -94,12 +94,6 @@ class PdfReplay : public ::testing::Test {
   TPdfDocument FDoc;
 };
 
-std::size_t Count(const std::string& s, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-  return n;
-}
-
 // Lines of the content stream, for checks of operator order.
 std::vector<std::string> Lines(const std::string& s) {
   std::vector<std::string> out;
