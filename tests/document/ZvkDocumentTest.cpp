@@ -221,7 +221,7 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   a.Tab = "t1";
   a.Title = "\xC8\xF2\xEE\xE3";
   ZvkCell b = NamedLeaf("B", 40);
-  b.OutType = 99;  // unknown: no format
+  b.OutType = 99;  // unknown: no format, but single-line all the same
   b.Aggregate = 1;
   b.HorzAlignment = 0x102;  // the low byte counts
   b.FontIndex = 7;          // no such record: the font stays
@@ -271,7 +271,7 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   EXPECT_EQ(ca->Tab(), u"t1");
   EXPECT_EQ(ca->Title(), U("Итог"));
   EXPECT_EQ(cb->OutType(), otNone);
-  EXPECT_FALSE(cb->OutLines().Contains(olSingleLine));
+  EXPECT_TRUE(cb->OutLines().Contains(olSingleLine));
   EXPECT_EQ(cb->Aggregate(), agSumChild);
   EXPECT_EQ(cb->HorzAlignment(), alHorzCenter);
   EXPECT_EQ(cb->Font()->Name(), kDefaultFontName);
