@@ -3,7 +3,9 @@
 // as the report engine records pages) into one PDF and prints pages per
 // second of the replay and of the whole conversion including the save.
 //
-// bench_replay [folder [pages]]: the PDF is written into `folder`.
+// bench_replay [folder [pages [emfs]]]: the PDF is written into `folder`, and
+// the first `emfs` page metafiles too (page-0000.emf, ...), so that another
+// converter can be timed on the same pages.
 
 #include <chrono>
 #include <cstdio>
@@ -59,6 +61,7 @@ HENHMETAFILE RecordPage(int page, HFONT font, HPEN pen) {
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp";
   const int pages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+  const int emfs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
 
   LOGFONTW lf{};
   lf.lfHeight = -11;
@@ -85,6 +88,17 @@ int main(int argc, char** argv) {
     if (!doc.SaveToFile(folder + "/bench-replay.pdf")) std::fprintf(stderr, "save failed\n");
   }
   const double total = Seconds(start);
+  for (int p = 0; p < emfs && p < pages; ++p) {
+    const UINT size = GetEnhMetaFileBits(metafiles[p], 0, nullptr);
+    std::vector<BYTE> bytes(size);
+    GetEnhMetaFileBits(metafiles[p], size, bytes.data());
+    char name[32];
+    std::snprintf(name, sizeof name, "/page-%04d.emf", p);
+    if (FILE* f = std::fopen((folder + name).c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+  }
   for (HENHMETAFILE mf : metafiles) DeleteEnhMetaFile(mf);
   DeleteObject(font);
   DeleteObject(pen);
