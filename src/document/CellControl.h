@@ -211,6 +211,8 @@ class TCustomCellControl : public TPersistent {
   virtual std::int32_t ClientHeight() const { return FClientHeight; }
   // Closes an open in-place editor, committing its text or not.
   virtual void HideEditor(bool commit) {}
+  // An open in-place editor shows `text` and forgets its modification.
+  virtual void SetEditorText(const UnicodeString& text) {}
   // The in-place editor takes the edited cell's font and colour.
   virtual void UpdateEditor(TCell* cell) {}
   // Paints a cell on screen (cells call it through TCell::Draw).
