@@ -1,6 +1,7 @@
 #include "render/CellPrint.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "document/Cluster.h"
 #include "document/PageCounters.h"
@@ -38,6 +39,21 @@ namespace {
 bool gPrintHasScale = false;
 
 const TRect kUnlimitedRect(0, 0, kUnlimitedCoord, kUnlimitedCoord);
+
+// Per container, the first child that was not yet printed when it last
+// printed (null: none). The children before it are printed and stay so
+// until their states are reset, and a body call would only skip them one by
+// one: without this, each page of a long document walks every row printed
+// before it. Kept only for containers outside data cells (whose children
+// print once per record slot), forgotten whenever states are reset and at
+// the ends of a print run.
+std::unordered_map<const TCell*, TCell*> gFirstOpenChild;
+
+bool InDataCell(TCell* cell) {
+  for (TCell* p = cell; p; p = p->Parent())
+    if (p->BrowseType() != btNone) return true;
+  return false;
+}
 
 std::int32_t AwayFromZero(std::int32_t value, std::int32_t by) {
   if (value > 0) return value + by;
@@ -87,9 +103,13 @@ bool CellIsPrinted(TCell* cell) {
   return judge->IsPrinted() == 2;
 }
 
+// Every container's own state already sums up its subtree (it is set from
+// its children each time it prints, and nothing else changes them), so one
+// level is enough; walking whole subtrees here made every page cost as much
+// as the document printed so far.
 bool DescendantsPrinted(TCell* cell) {
   for (TCell* c = cell->Children(); c; c = c->NextCell())
-    if (SubtreeNotPrinted(c)) return false;
+    if (c->IsPrinted() != 2) return false;
   return true;
 }
 
@@ -292,6 +312,7 @@ bool FitsTarget(const TRect& r, const TRect& target, bool whole) {
 TRect GetBounds(TCell* cell) { return AdjustRect(cell->Bounds(), 1, 1, -1, -1); }
 
 void ResetPrinted(TCell* cell) {
+  gFirstOpenChild.clear();
   cell->ForEach([](TCell* c) {
     c->SetIsPrinted(0);
     if (PrintAjustSize && c->IsLeaf()) c->AjustSize(false);
@@ -334,17 +355,30 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
       cell->SetSlotCount(slots);
       const std::int32_t savedDrawRecord = cell->DrawRecord();
       TCluster* cluster = cell->Cluster();
+      const bool useHint = !printAsHeader && !InDataCell(cell);
+      TCell* first = cell->Children();
+      if (useHint) {
+        if (auto it = gFirstOpenChild.find(cell); it != gFirstOpenChild.end()) first = it->second;
+      }
       for (std::int32_t i = 0; i < slots; ++i) {
         cell->SetDrawRecord(i);
         if (cluster && state != psPreliminary) cluster->SetRecordIndex(i + cell->DataScrollPos());
-        for (TCell* child = cell->Children(); child; child = child->NextCell()) {
+        for (TCell* child = first; child; child = child->NextCell()) {
           if (PageBreakPending && !printAsHeader) break;
           PrintCellToCanvas(child, canvas, resultHeight, target, scaleX, scaleY, printAsHeader, state);
         }
       }
       cell->SetDrawRecord(savedDrawRecord);
       if (cluster && state != psPreliminary) cluster->SetRecordIndex(cell->CurrentRecord() + cell->DataScrollPos());
-      if (DescendantsPrinted(cell)) {
+      bool allPrinted;
+      if (useHint) {
+        while (first && first->IsPrinted() == 2) first = first->NextCell();
+        gFirstOpenChild[cell] = first;
+        allPrinted = !first;
+      } else {
+        allPrinted = DescendantsPrinted(cell);
+      }
+      if (allPrinted) {
         cell->SetIsPrinted(2);
         cell->SetPageNum(PrintPageIndex());
       } else {
@@ -376,6 +410,7 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
 }
 
 void BeginPrint(TCustomCellControl* control) {
+  gFirstOpenChild.clear();
   if (control->PrintLock() == 0) MarkPrinted(control->Root(), -1);
   if (control->PrintLock() < 255) control->SetPrintLock(static_cast<std::uint8_t>(control->PrintLock() + 1));
 }
@@ -383,7 +418,10 @@ void BeginPrint(TCustomCellControl* control) {
 void EndPrint(TCustomCellControl* control) {
   if (control->PrintLock() == 0) return;
   control->SetPrintLock(static_cast<std::uint8_t>(control->PrintLock() - 1));
-  if (control->PrintLock() == 0) MarkPrinted(control->Root(), 0);
+  if (control->PrintLock() == 0) {
+    MarkPrinted(control->Root(), 0);
+    gFirstOpenChild.clear();
+  }
 }
 
 std::int32_t InitializePrint(TCustomCellControl* control, bool ajust) {
@@ -423,10 +461,10 @@ bool PrintControlToCanvas(TCustomCellControl* control, TCanvas* canvas, const TR
     PrintCellToCanvas(body, canvas, resultHeight, target, scaleX, scaleY, false, state);
     PrintScrollPoint = root->ScrollPoint();
   }
-  return PrintedCount == 0 || !SubtreeNotPrinted(body);
+  return PrintedCount == 0 || body->IsPrinted() == 2;
 }
 
-bool BodyPrinted(TCustomCellControl* control) { return !SubtreeNotPrinted(BodyOf(control)); }
+bool BodyPrinted(TCustomCellControl* control) { return BodyOf(control)->IsPrinted() == 2; }
 
 void PrintHeaderToCanvas(TCustomCellControl* control, TCanvas* canvas, std::int32_t& resultHeight,
                          const TRect& target, double scaleX, double scaleY, bool header, TPrintState state) {
