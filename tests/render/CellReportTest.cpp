@@ -230,6 +230,29 @@ TEST(ReportPagination, LeafTallerThanThePagePrintsCutAndDoesNotContinue) {
   EXPECT_EQ(l.PagesWith(u"R2"), std::vector<int>{1});
 }
 
+TEST(ReportPagination, TitleRowRepeatsOnThePageATableContinuesOn) {
+  // A table under a 1000-high row: a title row of 40, then six rows of 60.
+  TDoc doc(300, {1000, 400});
+  doc.SheetMargins();
+  TCell* table = doc.Rows[1];
+  table->SetVertical(true);
+  for (int y : {40, 100, 160, 220, 280, 340}) table->AddCell(y);
+  int i = 0;
+  for (TCell* c = table->FirstCell()->NextCell(); c; c = c->NextCell()) c->SetText(Num(u"D", i++));
+  table->FirstCell()->SetText(u"TITLE");
+  table->FirstCell()->SetTab(u"T");
+  table->SetTitle(u"T");
+  Layout l(doc.Control.get());
+  l.report.MetafilePreview();
+  ASSERT_EQ(l.Pages(), 2);
+  EXPECT_EQ(l.PagesWith(u"TITLE"), (std::vector<int>{0, 1}));
+  EXPECT_EQ(l.PagesWith(u"D0"), std::vector<int>{0});
+  EXPECT_EQ(TextY(l.Page(1), u"TITLE"), 3);
+  // The rest of the table moves down by the title's height.
+  EXPECT_EQ(TextY(l.Page(1), u"D1"), 43);
+  EXPECT_EQ(TextY(l.Page(1), u"D2"), 103);
+}
+
 TEST(ReportGeometry, LandscapeTurnsTheSheet) {
   TDoc doc(300, {40});
   doc.SheetMargins();
