@@ -369,6 +369,10 @@ class TCell : public TPersistent {
   // Slots the cell's extent holds (1 without browse type or record size).
   std::int32_t VisibleRecordCount();
   void SetVisibleRecordCount(std::int32_t value);
+  // The record slots painting and printing lay out over `extent` along the
+  // browse direction: max(extent div RecordSize, 1), and 1 without browse
+  // type or with a record size of 0 or below (never a division by it).
+  std::int32_t SlotsInExtent(std::int32_t extent) const;
   std::int32_t RecordIndex() const;
   // Moves to a record (clamped, setting Bof/Eof), scrolling it into view.
   void SetRecordIndex(std::int32_t value);

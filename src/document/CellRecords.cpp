@@ -135,6 +135,11 @@ std::int32_t TCell::VisibleRecordCount() {
   return Saturate((extent + 2) / FRecordSize);
 }
 
+std::int32_t TCell::SlotsInExtent(std::int32_t extent) const {
+  if (FBrowseType == btNone || FRecordSize <= 0) return 1;
+  return std::max(extent / FRecordSize, 1);
+}
+
 void TCell::SetVisibleRecordCount(std::int32_t value) {
   if (FBrowseType == btNone || FDataParent) return;
   const std::int32_t n = std::max(value, 1);

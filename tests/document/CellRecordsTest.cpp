@@ -88,6 +88,20 @@ TEST(DataCells, BecomingADataCellBindsEveryDescendantAsAField) {
   EXPECT_EQ(g.name->DataParent(), nullptr);
 }
 
+TEST(DataCells, ClearingADataRootFreesItsCluster) {
+  TRecordingControl control;
+  TRoot* root = control.Root();
+  MakeRows(root, {0, 50});
+  root->SetBrowseType(btDown);
+  ASSERT_NE(root->Cluster(), nullptr);
+  root->FirstCell()->Cluster()->SetText(u"x");
+  root->ClearContents();
+  EXPECT_EQ(root->BrowseType(), btNone);
+  EXPECT_EQ(root->Cluster(), nullptr);
+  EXPECT_EQ(root->RecordCount(), 0);
+  EXPECT_EQ(root->RecordSize(), 0);
+}
+
 TEST(DataCells, ANestedDataCellKeepsItsFieldsInTheOuterRecords) {
   DataGrid g;
   g.other->SetVertical(true);
@@ -118,6 +132,7 @@ TEST(DataCells, VisibleRecordsAreWholeSlotsAndNeverDivideByZero) {
     data->SetBrowseType(btDown);
     data->SetRecordSize(c.recordSize);
     EXPECT_EQ(data->VisibleRecordCount(), c.visible);
+    EXPECT_EQ(data->SlotsInExtent(data->Height()), c.recordSize > 0 ? data->Height() / c.recordSize : 1);
     data->SetRecordIndex(3);
     data->Insert();
     data->Delete();
@@ -129,6 +144,7 @@ TEST(DataCells, VisibleRecordsAreWholeSlotsAndNeverDivideByZero) {
   flat->SetBrowseType(btDown);
   EXPECT_EQ(flat->Cluster(), nullptr);
   EXPECT_EQ(flat->VisibleRecordCount(), 1);
+  EXPECT_EQ(flat->SlotsInExtent(100), 1);
   flat->Append();
   EXPECT_TRUE(flat->Bof());
   EXPECT_TRUE(flat->Eof());

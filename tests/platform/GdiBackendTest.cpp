@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 namespace tabrix {
 namespace {
 
+template <class... A>
+std::string Cat(const A&... parts) {
+  std::ostringstream out;
+  (out << ... << parts);
+  return out.str();
+}
+
 // Writes one line per call it receives.
 class TTraceBackend : public TDcBackend {
  public:
@@ -18,38 +26,33 @@ class TTraceBackend : public TDcBackend {
   void Attached(TDeviceContext&) override { Log.push_back("attached"); }
   void Detaching(TDeviceContext&) override { Log.push_back("detaching"); }
   void SelectObject(TDeviceContext&, HGDIOBJ, const TGdiObject& obj) override {
-    Log.push_back("select " + std::to_string(obj.ObjectType()));
+    Log.push_back(Cat("select ", obj.ObjectType()));
   }
-  void ObjectDeleted(TDeviceContext&, HGDIOBJ h) override { Log.push_back("deleted " + std::to_string(h.Id)); }
+  void ObjectDeleted(TDeviceContext&, HGDIOBJ h) override { Log.push_back(Cat("deleted ", h.Id)); }
   void SetTextColor(TDeviceContext& dc, COLORREF c) override {
-    Log.push_back("textcolor " + std::to_string(c) + " state " + std::to_string(dc.State().TextColor));
+    Log.push_back(Cat("textcolor ", c, " state ", dc.State().TextColor));
   }
-  void SetMapMode(TDeviceContext&, int mode) override { Log.push_back("mapmode " + std::to_string(mode)); }
+  void SetMapMode(TDeviceContext&, int mode) override { Log.push_back(Cat("mapmode ", mode)); }
   void ScaleWindowExtEx(TDeviceContext&, int a, int b, int c, int d) override {
-    Log.push_back("scalewindow " + std::to_string(a) + "/" + std::to_string(b) + " " + std::to_string(c) + "/" +
-                  std::to_string(d));
+    Log.push_back(Cat("scalewindow ", a, "/", b, " ", c, "/", d));
   }
   void SaveDC(TDeviceContext&) override { Log.push_back("save"); }
-  void RestoreDC(TDeviceContext&, int level) override { Log.push_back("restore " + std::to_string(level)); }
+  void RestoreDC(TDeviceContext&, int level) override { Log.push_back(Cat("restore ", level)); }
   void IntersectClipRect(TDeviceContext&, int l, int t, int r, int b) override {
-    Log.push_back("intersect " + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
-                  std::to_string(b));
+    Log.push_back(Cat("intersect ", l, ",", t, ",", r, ",", b));
   }
   BOOL LineTo(TDeviceContext& dc, int x, int y) override {
-    Log.push_back("lineto " + std::to_string(x) + "," + std::to_string(y) + " from " +
-                  std::to_string(dc.State().CurrentPosition.x));
+    Log.push_back(Cat("lineto ", x, ",", y, " from ", dc.State().CurrentPosition.x));
     return TRUE;
   }
   BOOL PatBlt(TDeviceContext& dc, int x, int y, int w, int h, DWORD rop) override {
-    Log.push_back("patblt " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                  std::to_string(h) + " rop " + std::to_string(rop) + " brush " +
-                  std::to_string(dc.State().Brush->Color));
+    Log.push_back(Cat("patblt ", x, ",", y, ",", w, ",", h, " rop ", rop, " brush ", dc.State().Brush->Color));
     return TRUE;
   }
   BOOL ExtTextOutW(TDeviceContext&, int x, int y, UINT, const RECT*, const WCHAR*, UINT count, const INT* dx,
                    bool callerDx) override {
-    std::string s = "text " + std::to_string(x) + "," + std::to_string(y) + (callerDx ? " caller" : " computed");
-    for (UINT i = 0; i < count; ++i) s += " " + std::to_string(dx[i]);
+    std::string s = Cat("text ", x, ",", y, callerDx ? " caller" : " computed");
+    for (UINT i = 0; i < count; ++i) s += Cat(" ", dx[i]);
     Log.push_back(s);
     return TRUE;
   }
@@ -96,9 +99,9 @@ TEST(DcBackend, StateAndDrawingCallsReachTheBackend) {
       "restore -2",
       "lineto 9,1 from 7",
       "select 2",
-      "patblt 1,2,10,20 rop " + std::to_string(PATCOPY) + " brush " + std::to_string(RGB(0, 0, 9)),
+      Cat("patblt 1,2,10,20 rop ", PATCOPY, " brush ", RGB(0, 0, 9)),
       "select 2",
-      "deleted " + std::to_string(brushId.Id),
+      Cat("deleted ", brushId.Id),
       "detaching",
   };
   EXPECT_EQ(log, expected);
@@ -128,7 +131,7 @@ TEST(DcBackend, TextOutHandsOverTheAdvancesTheDcComputed) {
   GetCurrentPositionEx(dc, &cp);
   EXPECT_EQ(cp, (POINT{150, 50}));
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "text 3,4 computed " + std::to_string(widths[0]) + " " + std::to_string(widths[1]));
+  EXPECT_EQ(log[0], Cat("text 3,4 computed ", widths[0], " ", widths[1]));
   EXPECT_EQ(log[1], "text 5,6 caller 20 30");
   EXPECT_EQ(log[2], "text 100,50 caller 20 30");
   SelectObject(dc, GetStockObject(SYSTEM_FONT));

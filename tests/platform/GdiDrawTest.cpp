@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -93,12 +94,18 @@ TEST_P(RasterLines, CosmeticLineLeavesOutItsLastPixel) {
   EXPECT_EQ(cp, (POINT{c.x1, c.y1}));
 }
 
+std::string LineCaseName(const ::testing::TestParamInfo<TLineCase>& info) {
+                           static const char* const kNames[] = {"Right", "Left", "Down", "Diagonal", "Point"};
+                           return std::string(kNames[info.index]);
+                         }
+
 INSTANTIATE_TEST_SUITE_P(Directions, RasterLines,
                          ::testing::Values(TLineCase{1, 1, 5, 1, "......\n.####.\n......\n......\n"},
                                            TLineCase{5, 1, 1, 1, "......\n..####\n......\n......\n"},
                                            TLineCase{2, 0, 2, 3, "..#...\n..#...\n..#...\n......\n"},
                                            TLineCase{0, 0, 3, 3, "#.....\n.#....\n..#...\n......\n"},
-                                           TLineCase{3, 2, 3, 2, "......\n......\n......\n......\n"}));
+                                           TLineCase{3, 2, 3, 2, "......\n......\n......\n......\n"}),
+                         LineCaseName);
 
 TEST(RasterLines, DottedPenLeavesGaps) {
   TTestDc t(12, 1);
@@ -291,6 +298,18 @@ TEST(RasterBlt, StretchBltDoublesAndMirrors) {
   EXPECT_EQ(t.Picture(), "..##\n..##\n");
 }
 
+TEST(RasterBlt, HalftoneAveragesWhenShrinking) {
+  TTestDc source(4, 1);
+  SetPixel(source.Dc, 0, 0, kBlack);
+  SetPixel(source.Dc, 1, 0, kBlack);
+  TTestDc t(2, 1);
+  StretchBlt(t.Dc, 0, 0, 1, 1, source.Dc, 0, 0, 4, 1, SRCCOPY);  // nearest: one sample
+  SetStretchBltMode(t.Dc, HALFTONE);
+  StretchBlt(t.Dc, 1, 0, 1, 1, source.Dc, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_TRUE(t.Px(0, 0) == kBlack || t.Px(0, 0) == kWhite);
+  EXPECT_EQ(t.Px(1, 0), RGB(128, 128, 128));  // two black, two white
+}
+
 TEST(RasterBlt, StretchDIBitsReadsBottomUpRows) {
   // A 2 x 2, 24-bit bottom-up DIB: the first stored row is the bottom one.
   BITMAPINFO bi{};
@@ -389,6 +408,31 @@ TEST(RasterFill, PathsFillStrokeAndClip) {
   EXPECT_EQ(t.InkBox(), (RECT{2, 2, 8, 8}));
 }
 
+TEST(RasterFill, WidenedPathCoversThePenArea) {
+  TTestDc t(20, 10);
+  const HPEN wide = CreatePen(PS_SOLID, 4, kBlack);
+  SelectObject(t.Dc, wide);
+  SelectObject(t.Dc, GetStockObject(BLACK_BRUSH));
+  SetPolyFillMode(t.Dc, WINDING);
+  EXPECT_FALSE(WidenPath(t.Dc));  // no path yet
+  BeginPath(t.Dc);
+  MoveToEx(t.Dc, 3, 5, nullptr);
+  LineTo(t.Dc, 10, 5);
+  LineTo(t.Dc, 16, 5);
+  EndPath(t.Dc);
+  ASSERT_TRUE(WidenPath(t.Dc));
+  ASSERT_TRUE(FillPath(t.Dc));
+  const RECT ink = t.InkBox();
+  EXPECT_EQ(ink.left, 1);
+  EXPECT_EQ(ink.right, 18);
+  EXPECT_EQ(ink.top, 3);
+  EXPECT_EQ(ink.bottom, 7);
+  for (int x = 3; x < 16; ++x) EXPECT_EQ(t.Px(x, 5), kBlack) << x;  // no hole at the joint
+  SelectObject(t.Dc, GetStockObject(BLACK_PEN));
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(wide);
+}
+
 TEST(RasterText, InkStaysInsideTheCell) {
   TTestDc t(120, 40);
   LOGFONTW lf;
@@ -425,6 +469,32 @@ TEST(RasterText, InkStaysInsideTheCell) {
   DeleteObject(font);
 }
 
+TEST(RasterText, NonAntialiasedQualityDrawsOnlyFullPixels) {
+  for (BYTE quality : {NONANTIALIASED_QUALITY, DEFAULT_QUALITY}) {
+    TTestDc t(60, 30);
+    LOGFONTW lf;
+    lf.lfHeight = -16;
+    lf.lfQuality = quality;
+    const std::u16string face = u"Arial";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    const HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(t.Dc, font);
+    SetBkMode(t.Dc, TRANSPARENT);
+    TextOutW(t.Dc, 2, 2, u"Sow", 3);
+    int grey = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 60; ++x) grey += t.Px(x, y) != kWhite && t.Px(x, y) != kBlack;
+    }
+    if (quality == NONANTIALIASED_QUALITY) {
+      EXPECT_EQ(grey, 0);
+    } else {
+      EXPECT_GT(grey, 0);  // grey edges
+    }
+    SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+}
+
 TEST(RasterText, OpaqueRectangleAndClipping) {
   TTestDc t(60, 30);
   LOGFONTW lf;
@@ -445,6 +515,61 @@ TEST(RasterText, OpaqueRectangleAndClipping) {
   EXPECT_TRUE(underline);
   SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
+}
+
+TEST(RasterText, GlyphIndexesDrawTheSameAsCharacters) {
+  TTestDc chars(80, 30), glyphs(80, 30);
+  LOGFONTW lf;
+  lf.lfHeight = -18;
+  const std::u16string face = u"Times New Roman";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  const std::u16string text = U("Фыва");
+  WORD ids[4] = {};
+  for (TTestDc* t : {&chars, &glyphs}) {
+    SelectObject(t->Dc, font);
+    SetBkMode(t->Dc, TRANSPARENT);
+  }
+  ASSERT_EQ(GetGlyphIndicesW(glyphs.Dc, text.data(), 4, ids, 0), 4u);
+  TextOutW(chars.Dc, 3, 3, text.data(), 4);
+  const std::u16string idText(reinterpret_cast<const char16_t*>(ids), 4);
+  ExtTextOutW(glyphs.Dc, 3, 3, ETO_GLYPH_INDEX, nullptr, idText.data(), 4, nullptr);
+  EXPECT_NE(chars.InkBox(), RECT{});
+  EXPECT_EQ(chars.Picture(), glyphs.Picture());
+  for (TTestDc* t : {&chars, &glyphs}) SelectObject(t->Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(RasterText, DrawsIntoPaletteBitmapsToo) {
+  // An 8-bit DIB section with a grey ramp and a monochrome bitmap.
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = BITMAPINFOHEADER{};
+  bi->bmiHeader.biWidth = 40;
+  bi->bmiHeader.biHeight = 20;
+  bi->bmiHeader.biBitCount = 8;
+  for (int i = 0; i < 256; ++i) DibColorTable(bi)[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  void* bits = nullptr;
+  const HBITMAP grey = CreateDIBSection(HDC(), bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HBITMAP mono = CreateBitmap(40, 20, 1, 1, nullptr);
+  for (HBITMAP bm : {grey, mono}) {
+    const HDC dc = CreateCompatibleDC(HDC());
+    const HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, 40, 20};
+    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    ASSERT_TRUE(TextOutW(dc, 2, 2, u"Hi", 2));
+    auto obj = FindGdiObjectAs<TGdiBitmap>(bm);
+    int dark = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 40; ++x) dark += GetRValue(obj->GetPixelColor(x, y)) < 128;
+    }
+    EXPECT_GT(dark, 10) << obj->BitCount();
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(grey);
+  DeleteObject(mono);
 }
 
 TEST(RasterText, EscapementTurnsTheText) {
@@ -494,6 +619,220 @@ TEST(RasterText, DrawTextWrapsAndCalculates) {
   EXPECT_LT(ink.bottom, 60);
   SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
+}
+
+
+struct TShapeCase {
+  const char* name;
+  BOOL (*draw)(HDC);
+  RECT box;  // expected ink box: inside the shape's bounding rectangle
+};
+
+class RasterShapeBounds : public ::testing::TestWithParam<TShapeCase> {};
+
+TEST_P(RasterShapeBounds, InkFillsButStaysInTheBox) {
+  const TShapeCase& c = GetParam();
+  TTestDc t(40, 40);
+  ASSERT_TRUE(c.draw(t.Dc));
+  EXPECT_EQ(t.InkBox(), c.box) << t.Picture();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RasterShapeBounds,
+    ::testing::Values(
+        TShapeCase{"RoundRect", [](HDC dc) { return RoundRect(dc, 5, 6, 30, 26, 10, 10); }, {5, 6, 30, 26}},
+        // A pie of the right half: from the bottom point anticlockwise to the top point.
+        TShapeCase{"Pie", [](HDC dc) { return Pie(dc, 0, 0, 31, 31, 15, 40, 15, -10); }, {15, 0, 31, 31}},
+        TShapeCase{"Chord", [](HDC dc) { return Chord(dc, 0, 0, 31, 31, 15, 40, 15, -10); }, {15, 0, 31, 31}},
+        TShapeCase{"Arc", [](HDC dc) { return Arc(dc, 0, 0, 31, 31, 40, 15, -10, 15); }, {0, 0, 31, 16}},
+        TShapeCase{"PolyBezier",
+                   [](HDC dc) {
+                     const POINT p[] = {{2, 2}, {2, 30}, {30, 30}, {30, 2}};
+                     return PolyBezier(dc, p, 4);
+                   },
+                   {2, 2, 31, 24}},
+        TShapeCase{"PolyPolyline",
+                   [](HDC dc) {
+                     const POINT p[] = {{1, 1}, {10, 1}, {20, 5}, {20, 15}};
+                     const DWORD counts[] = {2, 2};
+                     return PolyPolyline(dc, p, counts, 2);
+                   },
+                   {1, 1, 21, 15}},
+        TShapeCase{"FarAwayLine",
+                   [](HDC dc) {
+                     MoveToEx(dc, -2000000000, 10, nullptr);
+                     return LineTo(dc, 2000000000, 10);
+                   },
+                   {0, 10, 40, 11}},
+        TShapeCase{"FarAwayPolygon",
+                   [](HDC dc) {
+                     const POINT p[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 20}};
+                     SelectObject(dc, GetStockObject(BLACK_BRUSH));
+                     return Polygon(dc, p, 3);  // the visible tip of a huge triangle
+                   },
+                   {0, 0, 21, 21}}),
+    [](const ::testing::TestParamInfo<TShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(RasterRegions, FillFrameAndInvert) {
+  TTestDc t(10, 6);
+  const HRGN rgn = CreateRectRgn(1, 1, 9, 5);
+  const HBRUSH red = CreateSolidBrush(kRed);
+  ASSERT_TRUE(FillRgn(t.Dc, rgn, red));
+  ASSERT_TRUE(FrameRgn(t.Dc, rgn, HBRUSH(GetStockObject(BLACK_BRUSH)), 1, 1));
+  ExpectPicture(t,
+                "..........\n"
+                ".########.\n"
+                ".#rrrrrr#.\n"
+                ".#rrrrrr#.\n"
+                ".########.\n"
+                "..........\n");
+  const HRGN inner = CreateRectRgn(2, 2, 8, 4);
+  ASSERT_TRUE(InvertRgn(t.Dc, inner));
+  EXPECT_EQ(t.Px(3, 2), RGB(0, 255, 255));
+  SelectObject(t.Dc, red);
+  ASSERT_TRUE(PaintRgn(t.Dc, inner));
+  EXPECT_EQ(t.Px(3, 2), kRed);
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  for (HGDIOBJ h : {HGDIOBJ(rgn), HGDIOBJ(inner), HGDIOBJ(red)}) DeleteObject(h);
+}
+
+TEST(RasterBlt, TransparentBltSkipsTheKeyColour) {
+  TTestDc source(2, 1);
+  SetPixel(source.Dc, 0, 0, kRed);
+  SetPixel(source.Dc, 1, 0, RGB(0, 255, 0));
+  TTestDc t(2, 1);
+  ASSERT_TRUE(TransparentBlt(t.Dc, 0, 0, 2, 1, source.Dc, 0, 0, 2, 1, RGB(0, 255, 0)));
+  EXPECT_EQ(t.Px(0, 0), kRed);
+  EXPECT_EQ(t.Px(1, 0), kWhite);
+}
+
+TEST(RasterBlt, SetDIBitsToDeviceWithAPartialBlock) {
+  // A 1 x 4 bottom-up 8-bit DIB: scan lines 1 and 2 are given (bottom = scan 0).
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = BITMAPINFOHEADER{};
+  bi->bmiHeader.biWidth = 1;
+  bi->bmiHeader.biHeight = 4;
+  bi->bmiHeader.biBitCount = 8;
+  bi->bmiHeader.biClrUsed = 2;
+  DibColorTable(bi)[0] = RGBQUAD{0, 0, 0, 0};
+  DibColorTable(bi)[1] = RGBQUAD{0, 0, 255, 0};
+  const BYTE rows[8] = {1, 0, 0, 0, 0, 0, 0, 0};  // scan 1 red, scan 2 black
+  TTestDc t(1, 4);
+  EXPECT_EQ(SetDIBitsToDevice(t.Dc, 0, 0, 1, 4, 0, 0, 1, 2, rows, bi, DIB_RGB_COLORS), 2);
+  // Scan 1 is the second row from the bottom (y 2), scan 2 the third (y 1).
+  EXPECT_EQ(t.Picture(), ".\n#\nr\n.\n");
+}
+
+
+// Coordinates from damaged metafiles reach these calls unchanged: extreme
+// values must neither overflow (the sanitizer build checks) nor hang.
+TEST(RasterExtremes, ExtremeCoordinatesAreHandled) {
+  constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+  TTestDc t(8, 8);
+  const RECT huge{kMin, kMin, kMax, kMax};
+  EXPECT_EQ(FillRect(t.Dc, &huge, HBRUSH(GetStockObject(BLACK_BRUSH))), 1);
+  EXPECT_EQ(t.InkBox(), (RECT{0, 0, 8, 8}));
+  EXPECT_TRUE(InvertRect(t.Dc, &huge));
+  EXPECT_EQ(t.InkBox(), RECT{});
+
+  const HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, 0);
+  SelectObject(t.Dc, hatch);
+  SetBrushOrgEx(t.Dc, kMax, kMin, nullptr);
+  EXPECT_TRUE(Rectangle(t.Dc, kMin, kMin, kMax, kMax));
+  EXPECT_TRUE(Ellipse(t.Dc, kMin, kMin, kMax, kMax));
+  EXPECT_TRUE(RoundRect(t.Dc, kMin, kMin, kMax, kMax, kMax, kMax));
+  SelectObject(t.Dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(hatch);
+
+  const HRGN rgn = CreateRectRgn(0, 0, 4, 4);
+  EXPECT_EQ(OffsetRgn(rgn, kMax, kMax), NULLREGION);  // pushed past the end of the plane
+  SelectClipRgn(t.Dc, rgn);
+  EXPECT_EQ(OffsetClipRgn(t.Dc, kMin, kMax), NULLREGION);
+  SelectClipRgn(t.Dc, HRGN());
+  DeleteObject(rgn);
+
+  SetWindowOrgEx(t.Dc, kMin, kMax, nullptr);
+  EXPECT_TRUE(OffsetWindowOrgEx(t.Dc, -5, 5, nullptr));
+  POINT org{};
+  GetWindowOrgEx(t.Dc, &org);
+  EXPECT_EQ(org, (POINT{kMin, kMax}));
+  SetWindowOrgEx(t.Dc, 0, 0, nullptr);
+
+  SetTextCharacterExtra(t.Dc, kMax);
+  SIZE size{};
+  EXPECT_TRUE(GetTextExtentPoint32W(t.Dc, u"abc", 3, &size));
+  EXPECT_EQ(size.cx, kMax);
+  EXPECT_TRUE(TextOutW(t.Dc, kMax, kMin, u"abc", 3));
+  SetTextCharacterExtra(t.Dc, 0);
+
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 1;
+  bi.bmiHeader.biHeight = 1;
+  bi.bmiHeader.biBitCount = 32;
+  const BYTE px[4] = {0, 0, 0, 0};
+  EXPECT_EQ(SetDIBitsToDevice(t.Dc, kMax, kMax, 4, 4, kMax, kMax, 0, 1, px, &bi, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(StretchDIBits(t.Dc, kMin, kMin, kMax, kMax, kMax, kMin, kMax, kMax, px, &bi, DIB_RGB_COLORS, SRCCOPY), kMax);
+
+  RECT r{kMax, kMax, kMax, kMax};
+  EXPECT_TRUE(OffsetRect(&r, 1, 1));  // wraps as the platform's does
+  EXPECT_EQ(r.left, kMin);
+  EXPECT_TRUE(InflateRect(&r, kMin, kMin));
+}
+
+struct TDrawTextCase {
+  const char16_t* text;
+  UINT format;
+  const char16_t* sameWidthAs;  // measured plainly
+  int boxWidth;
+};
+
+class DrawTextFormats : public ::testing::TestWithParam<TDrawTextCase> {};
+
+TEST_P(DrawTextFormats, CalcRectWidth) {
+  const TDrawTextCase& c = GetParam();
+  TTestDc t(10, 10);
+  LOGFONTW lf;
+  lf.lfHeight = -13;
+  const std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  SelectObject(t.Dc, font);
+  RECT r{0, 0, c.boxWidth, 0};
+  EXPECT_EQ(DrawTextW(t.Dc, c.text, -1, &r, c.format | DT_CALCRECT), 15);
+  SIZE expected{};
+  const std::u16string same = c.sameWidthAs;
+  GetTextExtentPoint32W(t.Dc, same.data(), static_cast<int>(same.size()), &expected);
+  EXPECT_EQ(r.right, expected.cx);
+  SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+std::string DrawTextCaseName(const ::testing::TestParamInfo<TDrawTextCase>& info) {
+      static const char* const kNames[] = {"Prefix", "DoubledPrefix", "NoPrefix", "ExpandTabs", "EndEllipsis"};
+      return std::string(kNames[info.index]);
+    }
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DrawTextFormats,
+    ::testing::Values(TDrawTextCase{u"&File", DT_SINGLELINE, u"File", 200},
+                      TDrawTextCase{u"&&File", DT_SINGLELINE, u"&File", 200},
+                      TDrawTextCase{u"&File", DT_SINGLELINE | DT_NOPREFIX, u"&File", 200},
+                      // A tab goes to the next stop of 8 average characters (8 x 8 pixels).
+                      TDrawTextCase{u"a\tb", DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX, u"                b", 200},
+                      TDrawTextCase{u"Long text that is cut", DT_SINGLELINE | DT_END_ELLIPSIS, u"Long...", 40}),
+    DrawTextCaseName);
+
+TEST(RasterText, DrawTextRightAndBottom) {
+  TTestDc t(100, 40);
+  SetBkMode(t.Dc, TRANSPARENT);
+  RECT r{0, 0, 100, 40};
+  DrawTextW(t.Dc, u"Ww", 2, &r, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM | DT_NOCLIP);
+  const RECT ink = t.InkBox();
+  EXPECT_GT(ink.left, 60);
+  EXPECT_LE(ink.right, 100);
+  EXPECT_GT(ink.top, 20);
+  EXPECT_LE(ink.bottom, 40);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,17 @@
 
 namespace tabrix {
 namespace {
+
+// Test names from face names and numbers: letters and digits only.
+std::string NamePart(const char16_t* text) {
+  std::string out;
+  for (const char16_t* c = text; *c; ++c) {
+    if ((*c >= u'a' && *c <= u'z') || (*c >= u'A' && *c <= u'Z') || (*c >= u'0' && *c <= u'9')) {
+      out += static_cast<char>(*c);
+    }
+  }
+  return out;
+}
 
 // A screen-compatible DC with one font selected; everything is released at
 // the end of the test.
@@ -73,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TAdvanceCase{u"Liberation Serif", 27, u'W', 25}, TAdvanceCase{u"Liberation Serif", 16, u'1', 8},
                       TAdvanceCase{u"Liberation Serif", 16, u'Ж', 14},
                       TAdvanceCase{u"Liberation Mono", 11, u'a', 7}, TAdvanceCase{u"Liberation Mono", 13, u'W', 8},
-                      TAdvanceCase{u"Liberation Mono", 20, u'.', 12}, TAdvanceCase{u"Liberation Mono", 27, u'я', 16}));
+                      TAdvanceCase{u"Liberation Mono", 20, u'.', 12}, TAdvanceCase{u"Liberation Mono", 27, u'я', 16}),
+    [](const ::testing::TestParamInfo<TAdvanceCase>& info) {
+      return NamePart(info.param.face) + "_" + std::to_string(info.param.ppem) + "_U" +
+             std::to_string(static_cast<unsigned>(info.param.ch));
+    });
 
 struct TMetricsCase {
   const char16_t* face;
@@ -109,7 +126,25 @@ INSTANTIATE_TEST_SUITE_P(Liberation, FontMetrics,
                                            TMetricsCase{u"Liberation Serif", -20, 18, 4, 2, 11},
                                            TMetricsCase{u"Liberation Mono", -13, 11, 4, 2, 8},
                                            TMetricsCase{u"Liberation Mono", -20, 17, 6, 3, 12},
-                                           TMetricsCase{u"Liberation Sans", 16, 13, 3, 2, 8}));
+                                           TMetricsCase{u"Liberation Sans", 16, 13, 3, 2, 8}),
+                         [](const ::testing::TestParamInfo<TMetricsCase>& info) {
+                           const int h = info.param.height;
+                           return NamePart(info.param.face) + (h < 0 ? "_em" : "_cell") + std::to_string(h < 0 ? -h : h);
+                         });
+
+TEST(FontMetrics, BoldPicksTheBoldFace) {
+  // Liberation Sans Bold: я 1195 units (regular 1109): 16 and 15 pixels at 27.
+  TFontDc bold(u"Arial", -27, FW_BOLD);
+  TFontDc regular(u"Arial", -27, FW_NORMAL);
+  INT b = 0, r = 0;
+  GetCharWidth32W(bold.Dc, u'я', u'я', &b);
+  GetCharWidth32W(regular.Dc, u'я', u'я', &r);
+  EXPECT_EQ(b, 16);
+  EXPECT_EQ(r, 15);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(bold.Dc, &tm);
+  EXPECT_EQ(tm.tmWeight, FW_BOLD);
+}
 
 TEST(FontMetrics, MonoIsFixedPitchAndSansIsNot) {
   TFontDc mono(u"Courier New", -13);
@@ -151,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, FontAliases,
                                            TAliasCase{u"arial", u"Liberation Sans"},
                                            TAliasCase{u"Times New Roman", u"Liberation Serif"},
                                            TAliasCase{u"Courier New", u"Liberation Mono"},
-                                           TAliasCase{u"Calibri", u"Carlito"}));
+                                           TAliasCase{u"Calibri", u"Carlito"}),
+                         [](const ::testing::TestParamInfo<TAliasCase>& info) {
+                           return NamePart(info.param.windowsFace) + "_" + std::to_string(info.index);
+                         });
 
 TEST(FontAliases, UnknownFaceStillGetsAFont) {
   TFontDc f(u"No Such Face Anywhere", -13);
@@ -275,6 +313,31 @@ TEST(FontData, OutlineMetricsForThePdfWriter) {
   DeleteObject(it);
 }
 
+TEST(FontData, UnicodeRangesCoverLatinAndCyrillic) {
+  TFontDc f(u"Arial", -13);
+  const DWORD size = GetFontUnicodeRanges(f.Dc, nullptr);
+  ASSERT_GE(size, sizeof(GLYPHSET));
+  std::vector<BYTE> buf(size);
+  auto* set = reinterpret_cast<GLYPHSET*>(buf.data());
+  ASSERT_EQ(GetFontUnicodeRanges(f.Dc, set), size);
+  EXPECT_GT(set->cGlyphsSupported, 500u);
+  auto covered = [&](char16_t c) {
+    for (DWORD i = 0; i < set->cRanges; ++i) {
+      WCRANGE r;
+      std::memcpy(&r, buf.data() + offsetof(GLYPHSET, ranges) + i * sizeof(WCRANGE), sizeof r);
+      if (c >= r.wcLow && c < r.wcLow + r.cGlyphs) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(covered(u'A'));
+  EXPECT_TRUE(covered(u'Ж'));
+  EXPECT_FALSE(covered(0xE000));
+  EXPECT_EQ(GetTextFaceW(f.Dc, 0, nullptr), 6);  // "Arial" and its terminator
+  WCHAR shortName[3];
+  EXPECT_EQ(GetTextFaceW(f.Dc, 3, shortName), 3);
+  EXPECT_EQ(std::u16string(shortName), u"Ar");
+}
+
 TEST(FontData, GlyphIndicesMarkMissingCharacters) {
   TFontDc f(u"Arial", -13);
   const WCHAR text[] = {u'A', 0xE000};
@@ -284,6 +347,28 @@ TEST(FontData, GlyphIndicesMarkMissingCharacters) {
   EXPECT_EQ(glyphs[1], 0xFFFF);
   ASSERT_EQ(GetGlyphIndicesW(f.Dc, text, 2, glyphs, 0), 2u);
   EXPECT_EQ(glyphs[1], 0);
+}
+
+TEST(FontData, AnsiCodesFollowTheFontCharset) {
+  // 0xC0 is Cyrillic A in code page 1251 and A grave in 1252.
+  TFontDc f(u"Arial", -1000);
+  LOGFONTW lf{};
+  GetObjectW(f.Font, sizeof lf, &lf);
+  lf.lfCharSet = RUSSIAN_CHARSET;
+  const HFONT russian = CreateFontIndirectW(&lf);
+  SelectObject(f.Dc, russian);
+  INT fromAnsi = 0, wide = 0;
+  ASSERT_TRUE(GetCharWidth32A(f.Dc, 0xC0, 0xC0, &fromAnsi));
+  ASSERT_TRUE(GetCharWidth32W(f.Dc, 0x0410, 0x0410, &wide));
+  EXPECT_EQ(fromAnsi, wide);
+  ABC abc[224];
+  ASSERT_TRUE(GetCharABCWidthsA(f.Dc, 32, 255, abc));
+  EXPECT_EQ(abc[0].abcA + static_cast<int>(abc[0].abcB) + abc[0].abcC, 278);  // space: 569/2048 of 1000
+  EXPECT_FALSE(GetCharWidth32A(f.Dc, 32, 256, &wide));
+  // A single font file has no collection header.
+  EXPECT_EQ(GetFontData(f.Dc, MakeFontTableTag("ttcf"), 0, nullptr, 0), GDI_ERROR);
+  SelectObject(f.Dc, f.Font);
+  DeleteObject(russian);
 }
 
 TEST(FontData, AbcWidthsAddUpToTheAdvance) {

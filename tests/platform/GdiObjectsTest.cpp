@@ -147,12 +147,18 @@ TEST_P(RegionCombine, TwoOverlappingRectangles) {
   for (HRGN h : {a, b, d}) DeleteObject(h);
 }
 
+std::string RegionCaseName(const ::testing::TestParamInfo<TRegionCase>& info) {
+                           static const char* const kNames[] = {"", "And", "Or", "Xor", "Diff", "Copy"};
+                           return std::string(kNames[info.param.mode]);
+                         }
+
 INSTANTIATE_TEST_SUITE_P(Modes, RegionCombine,
                          ::testing::Values(TRegionCase{RGN_AND, SIMPLEREGION, {5, 0, 10, 10}, false, true, false},
                                            TRegionCase{RGN_OR, SIMPLEREGION, {0, 0, 15, 10}, true, true, true},
                                            TRegionCase{RGN_XOR, COMPLEXREGION, {0, 0, 15, 10}, true, false, true},
                                            TRegionCase{RGN_DIFF, SIMPLEREGION, {0, 0, 5, 10}, true, false, false},
-                                           TRegionCase{RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, true, true, false}));
+                                           TRegionCase{RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, true, true, false}),
+                         RegionCaseName);
 
 TEST(Regions, EdgesOffsetsAndData) {
   const HRGN r = CreateRectRgn(10, 10, 2, 4);  // corners are normalised

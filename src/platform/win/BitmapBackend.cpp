@@ -78,7 +78,7 @@ void StrokeDevicePath(TDeviceContext& dc, TRasterTarget& target, const TGdiPath&
 void FillDevicePath(TDeviceContext& dc, TRasterTarget& target, const TGdiPath& path) {
   const TBrushPaint paint(dc, dc.State().Brush.get());
   if (paint.IsNull()) return;
-  target.FillRegion(RegionFromPath(path, dc.State().PolyFillMode), paint, dc.State().Rop2);
+  target.FillRegion(RegionFromPath(path, dc.State().PolyFillMode, target.Clip().Box()), paint, dc.State().Rop2);
 }
 
 // A region given in logical units, in device pixels.
@@ -86,11 +86,15 @@ TRegion DeviceRegion(const TDeviceContext& dc, const TRegion& logical) {
   return logical.Transformed(dc.DeviceTransform());
 }
 
-// Device rectangle [l, r) x [t, b) of a logical rectangle.
+// Device rectangle [l, r) x [t, b) of a logical rectangle, kept within a
+// range where the edge arithmetic of the shapes cannot overflow.
 RECT DeviceRect(const TDeviceContext& dc, double l, double t, double r, double b) {
+  constexpr LONG kFar = 1 << 30;
   const POINT a = Device(dc, l, t);
   const POINT c = Device(dc, r, b);
-  return NormalizedRect(RECT{a.x, a.y, c.x, c.y});
+  const RECT n = NormalizedRect(RECT{a.x, a.y, c.x, c.y});
+  return RECT{std::clamp(n.left, -kFar, kFar), std::clamp(n.top, -kFar, kFar), std::clamp(n.right, -kFar, kFar),
+              std::clamp(n.bottom, -kFar, kFar)};
 }
 
 class TBitmapBackend final : public TDcBackend {
@@ -190,11 +194,11 @@ class TBitmapBackend final : public TDcBackend {
   }
 
   BOOL Polyline(TDeviceContext& dc, const POINT* points, int count) override {
-    return Lines(dc, points, static_cast<std::size_t>(count), false, false);
+    return Lines(dc, points, static_cast<std::size_t>(count), false);
   }
 
   BOOL PolylineTo(TDeviceContext& dc, const POINT* points, DWORD count) override {
-    return Lines(dc, points, count, true, false);
+    return Lines(dc, points, count, true);
   }
 
   BOOL Polygon(TDeviceContext& dc, const POINT* points, int count) override {
@@ -229,7 +233,7 @@ class TBitmapBackend final : public TDcBackend {
   BOOL PolyPolyline(TDeviceContext& dc, const POINT* points, const DWORD* counts, DWORD polylines) override {
     std::size_t at = 0;
     for (DWORD i = 0; i < polylines; ++i) {
-      Lines(dc, points + at, counts[i], false, false);
+      Lines(dc, points + at, counts[i], false);
       at += counts[i];
     }
     return TRUE;
@@ -322,6 +326,15 @@ class TBitmapBackend final : public TDcBackend {
     const RECT r = DeviceRect(dc, x, y, static_cast<double>(x) + width, static_cast<double>(y) + height);
     const TBrushPaint paint(dc, dc.State().Brush.get());
     if (Rop3UsesPattern(rop) && paint.IsNull()) return TRUE;  // a null brush paints nothing
+    // Plain fills take the region painter's fast path.
+    if (rop == PATCOPY) {
+      t.FillRect(r, paint, R2_COPYPEN);
+      return TRUE;
+    }
+    if (rop == BLACKNESS || rop == WHITENESS) {
+      t.FillRect(r, TBrushPaint::Solid(rop == BLACKNESS ? RGB(0, 0, 0) : RGB(255, 255, 255)), R2_COPYPEN);
+      return TRUE;
+    }
     const TRegion visible = TRegion::Combine(TRegion(r), t.Clip(), RGN_AND);
     for (const RECT& v : visible.Rects()) {
       for (LONG py = v.top; py < v.bottom; ++py) {
@@ -409,9 +422,13 @@ class TBitmapBackend final : public TDcBackend {
       if (rel < 0 || rel >= static_cast<long long>(lines)) continue;
       const LONG row = bottomUp ? static_cast<LONG>(lines - 1 - rel) : static_cast<LONG>(rel);
       for (LONG i = 0; i < w; ++i) {
-        const LONG px = origin.x + i, py = origin.y + j;
+        const long long lx = static_cast<long long>(origin.x) + i, ly = static_cast<long long>(origin.y) + j;
+        if (lx > INT32_MAX || ly > INT32_MAX) continue;
+        const LONG px = static_cast<LONG>(lx), py = static_cast<LONG>(ly);
         if (!t.Visible(px, py)) continue;
-        t.Bitmap().SetPixelColor(px, py, view.Pixel(xSrc + i, row));
+        const long long sx = static_cast<long long>(xSrc) + i;
+        if (sx < 0 || sx >= view.Width()) continue;
+        t.Bitmap().SetPixelColor(px, py, view.Pixel(static_cast<LONG>(sx), row));
       }
     }
     return static_cast<int>(lines);
@@ -470,7 +487,7 @@ class TBitmapBackend final : public TDcBackend {
       path.CloseFigure();
       const double det = (py[1] - py[2]) * (px[0] - px[2]) + (px[2] - px[1]) * (py[0] - py[2]);
       if (det == 0) continue;
-      const TRegion area = TRegion::Combine(RegionFromPath(path, ALTERNATE), t.Clip(), RGN_AND);
+      const TRegion area = TRegion::Combine(RegionFromPath(path, ALTERNATE, t.Clip().Box()), t.Clip(), RGN_AND);
       for (const RECT& vr : area.Rects()) {
         for (LONG yy = vr.top; yy < vr.bottom; ++yy) {
           for (LONG xx = vr.left; xx < vr.right; ++xx) {
@@ -501,7 +518,7 @@ class TBitmapBackend final : public TDcBackend {
     return TRUE;
   }
 
-  BOOL Lines(TDeviceContext& dc, const POINT* points, std::size_t count, bool fromCurrent, bool) {
+  BOOL Lines(TDeviceContext& dc, const POINT* points, std::size_t count, bool fromCurrent) {
     if (dc.State().InPath) return TRUE;
     TGdiPath path;
     if (fromCurrent) {
@@ -552,6 +569,8 @@ class TBitmapBackend final : public TDcBackend {
     const TRegion visible = TRegion::Combine(TRegion(dest), t.Clip(), RGN_AND);
     const bool raw32 = rop == SRCCOPY && !key && !blend && t.Bitmap().BitCount() == 32 &&
                        t.Bitmap().Info.biCompression == BI_RGB;
+    const bool halftone = dc.State().StretchBltMode == HALFTONE && !key &&
+                          (std::abs(wSrc) > std::abs(dw) + 1e-9 || std::abs(hSrc) > std::abs(dh) + 1e-9);
     for (const RECT& v : visible.Rects()) {
       for (LONG py = v.top; py < v.bottom; ++py) {
         const double fy = (py + 0.5 - y0) / dh;
@@ -561,6 +580,27 @@ class TBitmapBackend final : public TDcBackend {
           const LONG sx = FloorToInt32(xSrc + fx * wSrc);
           BYTE s[4];
           if (!fetch(sx, sy, s)) continue;
+          if (halftone) {
+            // HALFTONE shrinks by averaging the source pixels under the
+            // destination pixel (at most 8 x 8 samples of them).
+            const double sx0 = xSrc + (px - x0) / dw * wSrc, sx1 = xSrc + (px + 1 - x0) / dw * wSrc;
+            const double sy0 = ySrc + (py - y0) / dh * hSrc, sy1 = ySrc + (py + 1 - y0) / dh * hSrc;
+            const int nx = std::clamp(static_cast<int>(std::abs(sx1 - sx0)), 1, 8);
+            const int ny = std::clamp(static_cast<int>(std::abs(sy1 - sy0)), 1, 8);
+            unsigned sum[4] = {0, 0, 0, 0}, n = 0;
+            for (int j = 0; j < ny; ++j) {
+              for (int i = 0; i < nx; ++i) {
+                BYTE q[4];
+                const double qx = sx0 + (i + 0.5) * (sx1 - sx0) / nx, qy = sy0 + (j + 0.5) * (sy1 - sy0) / ny;
+                if (!fetch(FloorToInt32(qx), FloorToInt32(qy), q)) continue;
+                for (int k = 0; k < 4; ++k) sum[k] += q[k];
+                ++n;
+              }
+            }
+            if (n) {
+              for (int k = 0; k < 4; ++k) s[k] = static_cast<BYTE>((sum[k] + n / 2) / n);
+            }
+          }
           const COLORREF sc = RGB(s[2], s[1], s[0]);
           if (key && sc == *key) continue;
           BYTE* dst = (t.Bitmap().BitCount() == 32 && t.Bitmap().Info.biCompression == BI_RGB)

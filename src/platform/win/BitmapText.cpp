@@ -22,14 +22,14 @@ struct TVec {
 };
 
 // A parallelogram from `origin` spanning `along` and `across`, as a region.
-TRegion Band(TVec origin, TVec along, TVec across) {
+TRegion Band(TVec origin, TVec along, TVec across, const RECT& limit) {
   TGdiPath p;
   p.MoveTo(origin.x, origin.y);
   p.LineTo(origin.x + along.x, origin.y + along.y);
   p.LineTo(origin.x + along.x + across.x, origin.y + along.y + across.y);
   p.LineTo(origin.x + across.x, origin.y + across.y);
   p.CloseFigure();
-  return RegionFromPath(p, ALTERNATE);
+  return RegionFromPath(p, ALTERNATE, limit);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec origin = at(startAlong, baseDown - ascentL);
     const TVec end = at(startAlong + total, baseDown - ascentL);
     const TVec below = at(startAlong, baseDown + descentL);
-    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y}, TVec{below.x - origin.x, below.y - origin.y}),
+    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y}, TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
                       TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
   }
 
@@ -132,7 +132,10 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
       cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
       cairo_set_font_matrix(cr, &fm);
       cairo_font_options_t* fo = cairo_font_options_create();
-      cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+      // Grey antialiasing unless the font asks for none (then glyph pixels are
+      // all-or-nothing, which stamps with a transparent white rely on).
+      const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
+      cairo_font_options_set_antialias(fo, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
       cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
       cairo_font_options_set_hint_style(fo, angle == 0 ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
       cairo_set_font_options(cr, fo);
@@ -147,7 +150,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec a = at(startAlong, baseDown + offsetDown);
     const TVec b = at(startAlong + total, baseDown + offsetDown);
     const TVec c = at(startAlong, baseDown + offsetDown + thickness);
-    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}), TBrushPaint::Solid(color),
+    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()), TBrushPaint::Solid(color),
                       R2_COPYPEN);
   };
   if (file && (font.LogFont().lfUnderline || font.LogFont().lfStrikeOut)) {

@@ -22,22 +22,36 @@ int Width(HDC dc, const std::u16string& s) {
   return size.cx;
 }
 
-// Replaces tabs by spaces up to the next tab stop (8 average characters).
-std::u16string ExpandTabs(HDC dc, const std::u16string& s, int aveChar) {
-  const int stop = std::max(1, aveChar * 8);
-  const int space = std::max(1, Width(dc, u" "));
-  std::u16string out;
-  for (char16_t c : s) {
-    if (c != u'\t') {
-      out.push_back(c);
-      continue;
-    }
-    const int w = Width(dc, out);
-    const int next = (w / stop + 1) * stop;
-    int spaces = std::max(1, (next - w + space - 1) / space);
-    out.append(static_cast<std::size_t>(spaces), u' ');
+// Width of a line; with tab expansion each tab moves to the next stop.
+int LineWidth(HDC dc, const std::u16string& s, int tabStop) {
+  if (tabStop <= 0) return Width(dc, s);
+  int x = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && s[i] != u'\t') continue;
+    x += Width(dc, s.substr(start, i - start));
+    if (i < s.size()) x = (x / tabStop + 1) * tabStop;
+    start = i + 1;
   }
-  return out;
+  return x;
+}
+
+// Draws a line from x; segments between tabs start at their tab stops.
+void DrawLine(HDC dc, int x, int y, UINT options, const RECT* clip, const std::u16string& s, int tabStop) {
+  if (tabStop <= 0) {
+    ExtTextOutW(dc, x, y, options, clip, s.data(), static_cast<UINT>(s.size()), nullptr);
+    return;
+  }
+  int at = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && s[i] != u'\t') continue;
+    const std::u16string part = s.substr(start, i - start);
+    if (!part.empty()) ExtTextOutW(dc, x + at, y, options, clip, part.data(), static_cast<UINT>(part.size()), nullptr);
+    at += Width(dc, part);
+    if (i < s.size()) at = (at / tabStop + 1) * tabStop;
+    start = i + 1;
+  }
 }
 
 // Removes prefix characters: "&x" underlines x, "&&" is one '&'.
@@ -56,10 +70,10 @@ TLine StripPrefix(const std::u16string& s) {
 }
 
 // Cuts a line to fit `width` with "..." at its end.
-std::u16string EndEllipsis(HDC dc, const std::u16string& s, int width) {
-  if (Width(dc, s) <= width) return s;
+std::u16string EndEllipsis(HDC dc, const std::u16string& s, int width, int tabStop) {
+  if (LineWidth(dc, s, tabStop) <= width) return s;
   std::u16string cut = s;
-  while (!cut.empty() && Width(dc, cut + u"...") > width) cut.pop_back();
+  while (!cut.empty() && LineWidth(dc, cut + u"...", tabStop) > width) cut.pop_back();
   return cut + u"...";
 }
 
@@ -77,6 +91,9 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  // Tab stops every 8 average characters with DT_EXPANDTABS; otherwise a tab
+  // is an ordinary character.
+  const int tabStop = (format & DT_EXPANDTABS) ? std::max(1, 8 * tm.tmAveCharWidth) : 0;
   const int boxWidth = rect->right - rect->left;
 
   // Paragraphs: split at line ends unless DT_SINGLELINE.
@@ -99,8 +116,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
   }
 
   std::vector<TLine> lines;
-  for (std::u16string para : paragraphs) {
-    if (format & DT_EXPANDTABS) para = ExpandTabs(dc, para, tm.tmAveCharWidth);
+  for (const std::u16string& para : paragraphs) {
     TLine whole = (format & DT_NOPREFIX) ? TLine{para, -1} : StripPrefix(para);
     if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
       lines.push_back(whole);
@@ -117,7 +133,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
       std::size_t end = start, lastBreak = std::u16string::npos;
       while (end < s.size()) {
         if (s[end] == u' ') lastBreak = end;
-        if (Width(dc, s.substr(start, end - start + 1)) > boxWidth && end > start) break;
+        if (LineWidth(dc, s.substr(start, end - start + 1), tabStop) > boxWidth && end > start) break;
         ++end;
       }
       if (end < s.size()) {
@@ -140,8 +156,8 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
 
   int maxWidth = 0;
   for (TLine& line : lines) {
-    if (format & DT_END_ELLIPSIS) line.Text = EndEllipsis(dc, line.Text, boxWidth);
-    maxWidth = std::max(maxWidth, Width(dc, line.Text));
+    if (format & DT_END_ELLIPSIS) line.Text = EndEllipsis(dc, line.Text, boxWidth, tabStop);
+    maxWidth = std::max(maxWidth, LineWidth(dc, line.Text, tabStop));
   }
   const int textHeight = lineHeight * static_cast<int>(lines.size());
 
@@ -163,18 +179,18 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
   const UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
   int y = top;
   for (const TLine& line : lines) {
-    const int w = Width(dc, line.Text);
+    const int w = LineWidth(dc, line.Text, tabStop);
     int x = rect->left;
     if (format & DT_CENTER) {
       x = rect->left + (boxWidth - w) / 2;
     } else if (format & DT_RIGHT) {
       x = rect->right - w;
     }
-    ExtTextOutW(dc, x, y, options, rect, line.Text.data(), static_cast<UINT>(line.Text.size()), nullptr);
+    DrawLine(dc, x, y, options, rect, line.Text, tabStop);
     if (line.PrefixAt >= 0 && line.PrefixAt < static_cast<int>(line.Text.size())) {
       // The prefixed character is underlined with the text colour.
-      const int x0 = x + Width(dc, line.Text.substr(0, static_cast<std::size_t>(line.PrefixAt)));
-      const int x1 = x + Width(dc, line.Text.substr(0, static_cast<std::size_t>(line.PrefixAt) + 1));
+      const int x0 = x + LineWidth(dc, line.Text.substr(0, static_cast<std::size_t>(line.PrefixAt)), tabStop);
+      const int x1 = x + LineWidth(dc, line.Text.substr(0, static_cast<std::size_t>(line.PrefixAt) + 1), tabStop);
       const HBRUSH brush = CreateSolidBrush(GetTextColor(dc));
       RECT under{x0, y + tm.tmAscent + 1, x1, y + tm.tmAscent + 2};
       FillRect(dc, &under, brush);

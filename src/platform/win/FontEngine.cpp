@@ -42,15 +42,7 @@ struct TFontSystem {
 
   TFontSystem() {
     if (FT_Init_FreeType(&Library) != 0) Library = nullptr;
-    // fontconfig loses a block while it parses its configuration files, once
-    // per process; the leak checker is told to look away from that one load.
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-    FcInit();
-    __lsan_enable();
-#else
-    FcInit();
-#endif
+    InitFontConfig();
   }
 };
 
@@ -100,6 +92,22 @@ std::u16string ReadName(FT_Face face, FT_UShort nameId) {
 }
 
 }  // namespace
+
+void InitFontConfig() {
+  static const bool done = [] {
+    // fontconfig loses a block while it parses its configuration files, once
+    // per process; the leak checker is told to look away from that one load.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+    FcInit();
+    __lsan_enable();
+#else
+    FcInit();
+#endif
+    return true;
+  }();
+  (void)done;
+}
 
 // ---------------------------------------------------------------------------
 // TFontFile

@@ -113,6 +113,10 @@ class TFontFile {
   mutable std::unordered_map<unsigned, int> FAdvanceCache;
 };
 
+// Loads fontconfig's configuration once; every user of fontconfig calls it
+// first.
+void InitFontConfig();
+
 // What a LOGFONTW resolves to.
 struct TFontMatch {
   std::shared_ptr<TFontFile> File;

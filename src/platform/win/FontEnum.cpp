@@ -25,6 +25,7 @@ struct TFace {
 };
 
 std::vector<TFace> InstalledFaces() {
+  InitFontConfig();
   std::vector<TFace> faces;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_SCALABLE, nullptr);

@@ -140,6 +140,9 @@ BOOL EndPath(HDC dc);
 BOOL CloseFigure(HDC dc);
 BOOL AbortPath(HDC dc);
 BOOL FlattenPath(HDC dc);
+// Replaces the path by the area the selected pen covers along it, made of
+// overlapping shapes (one band per segment, one octagon per joint): fill it
+// with WINDING; ALTERNATE shows the overlaps.
 BOOL WidenPath(HDC dc);
 BOOL FillPath(HDC dc);
 BOOL StrokePath(HDC dc);

@@ -160,7 +160,7 @@ BOOL SelectClipPath(HDC dc, int mode) {
   if (!ctx || mode < RGN_AND || mode > RGN_COPY) return FALSE;
   TDcState& s = ctx->MutableState();
   if (!s.HasPath) return FALSE;
-  const TRegion region = RegionFromPath(s.Path, s.PolyFillMode);
+  const TRegion region = RegionFromPath(s.Path, s.PolyFillMode, ctx->DeviceBounds());
   ApplyRegion(*ctx, &region, mode);
   s.Path.Clear();
   s.HasPath = false;

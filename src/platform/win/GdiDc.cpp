@@ -220,12 +220,9 @@ BOOL RestoreDC(HDC dc, int saved) {
 // ---------------------------------------------------------------------------
 // Attributes
 
-#define TABRIX_DC_OR(ctx, failure) \
-  TDeviceContext* ctx = Dc(dc);    \
-  if (!ctx) return failure
-
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-  TABRIX_DC_OR(ctx, CLR_INVALID);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return CLR_INVALID;
   const COLORREF old = ctx->State().TextColor;
   ctx->MutableState().TextColor = color;
   ctx->Backend().SetTextColor(*ctx, color);
@@ -233,12 +230,14 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
 }
 
 COLORREF GetTextColor(HDC dc) {
-  TABRIX_DC_OR(ctx, CLR_INVALID);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return CLR_INVALID;
   return ctx->State().TextColor;
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-  TABRIX_DC_OR(ctx, CLR_INVALID);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return CLR_INVALID;
   const COLORREF old = ctx->State().BkColor;
   ctx->MutableState().BkColor = color;
   ctx->Backend().SetBkColor(*ctx, color);
@@ -246,12 +245,14 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
 }
 
 COLORREF GetBkColor(HDC dc) {
-  TABRIX_DC_OR(ctx, CLR_INVALID);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return CLR_INVALID;
   return ctx->State().BkColor;
 }
 
 int SetBkMode(HDC dc, int mode) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
   const int old = ctx->State().BkMode;
   ctx->MutableState().BkMode = mode;
@@ -260,12 +261,14 @@ int SetBkMode(HDC dc, int mode) {
 }
 
 int GetBkMode(HDC dc) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   return ctx->State().BkMode;
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
-  TABRIX_DC_OR(ctx, GDI_ERROR);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return GDI_ERROR;
   const UINT old = ctx->State().TextAlign;
   ctx->MutableState().TextAlign = align;
   ctx->Backend().SetTextAlign(*ctx, align);
@@ -273,12 +276,14 @@ UINT SetTextAlign(HDC dc, UINT align) {
 }
 
 UINT GetTextAlign(HDC dc) {
-  TABRIX_DC_OR(ctx, GDI_ERROR);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return GDI_ERROR;
   return ctx->State().TextAlign;
 }
 
 int SetTextCharacterExtra(HDC dc, int extra) {
-  TABRIX_DC_OR(ctx, static_cast<int>(0x80000000u));
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return static_cast<int>(0x80000000u);
   const int old = ctx->State().CharExtra;
   ctx->MutableState().CharExtra = extra;
   ctx->Backend().SetTextCharacterExtra(*ctx, extra);
@@ -286,7 +291,8 @@ int SetTextCharacterExtra(HDC dc, int extra) {
 }
 
 BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   ctx->MutableState().BreakExtra = breakCount > 0 ? breakExtra : 0;
   ctx->MutableState().BreakCount = std::max(breakCount, 0);
   ctx->Backend().SetTextJustification(*ctx, breakExtra, breakCount);
@@ -294,7 +300,8 @@ BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount) {
 }
 
 int SetROP2(HDC dc, int rop2) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
   const int old = ctx->State().Rop2;
   ctx->MutableState().Rop2 = rop2;
@@ -303,12 +310,14 @@ int SetROP2(HDC dc, int rop2) {
 }
 
 int GetROP2(HDC dc) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   return ctx->State().Rop2;
 }
 
 int SetPolyFillMode(HDC dc, int mode) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   if (mode != ALTERNATE && mode != WINDING) return 0;
   const int old = ctx->State().PolyFillMode;
   ctx->MutableState().PolyFillMode = mode;
@@ -317,12 +326,14 @@ int SetPolyFillMode(HDC dc, int mode) {
 }
 
 int GetPolyFillMode(HDC dc) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   return ctx->State().PolyFillMode;
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
   const int old = ctx->State().StretchBltMode;
   ctx->MutableState().StretchBltMode = mode;
@@ -331,12 +342,14 @@ int SetStretchBltMode(HDC dc, int mode) {
 }
 
 int GetStretchBltMode(HDC dc) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   return ctx->State().StretchBltMode;
 }
 
 int SetArcDirection(HDC dc, int direction) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) return 0;
   const int old = ctx->State().ArcDirection;
   ctx->MutableState().ArcDirection = direction;
@@ -345,12 +358,14 @@ int SetArcDirection(HDC dc, int direction) {
 }
 
 int GetArcDirection(HDC dc) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   return ctx->State().ArcDirection;
 }
 
 BOOL SetMiterLimit(HDC dc, FLOAT limit, FLOAT* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!(limit >= 1.0f)) return FALSE;
   if (old) *old = ctx->State().MiterLimit;
   ctx->MutableState().MiterLimit = limit;
@@ -359,7 +374,8 @@ BOOL SetMiterLimit(HDC dc, FLOAT limit, FLOAT* old) {
 }
 
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (old) *old = ctx->State().BrushOrg;
   ctx->MutableState().BrushOrg = POINT{x, y};
   ctx->Backend().SetBrushOrgEx(*ctx, x, y);
@@ -367,14 +383,16 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) {
 }
 
 BOOL GetBrushOrgEx(HDC dc, POINT* org) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!org) return FALSE;
   *org = ctx->State().BrushOrg;
   return TRUE;
 }
 
 DWORD SetMapperFlags(HDC dc, DWORD flags) {
-  TABRIX_DC_OR(ctx, GDI_ERROR);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return GDI_ERROR;
   const DWORD old = ctx->State().MapperFlags;
   ctx->MutableState().MapperFlags = flags;
   ctx->Backend().SetMapperFlags(*ctx, flags);
@@ -382,14 +400,16 @@ DWORD SetMapperFlags(HDC dc, DWORD flags) {
 }
 
 COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
-  TABRIX_DC_OR(ctx, CLR_INVALID);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return CLR_INVALID;
   const COLORREF old = ctx->State().DcBrushColor;
   ctx->MutableState().DcBrushColor = color;
   return old;
 }
 
 COLORREF SetDCPenColor(HDC dc, COLORREF color) {
-  TABRIX_DC_OR(ctx, CLR_INVALID);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return CLR_INVALID;
   const COLORREF old = ctx->State().DcPenColor;
   ctx->MutableState().DcPenColor = color;
   return old;
@@ -399,7 +419,8 @@ COLORREF SetDCPenColor(HDC dc, COLORREF color) {
 // Coordinate spaces
 
 int SetMapMode(HDC dc, int mode) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   TDcState& s = ctx->MutableState();
   const int old = s.MapMode;
@@ -422,12 +443,14 @@ int SetMapMode(HDC dc, int mode) {
 }
 
 int GetMapMode(HDC dc) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   return ctx->State().MapMode;
 }
 
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (old) *old = ctx->State().WindowOrg;
   ctx->MutableState().WindowOrg = POINT{x, y};
   ctx->Backend().SetWindowOrgEx(*ctx, x, y);
@@ -435,14 +458,16 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
 }
 
 BOOL GetWindowOrgEx(HDC dc, POINT* org) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!org) return FALSE;
   *org = ctx->State().WindowOrg;
   return TRUE;
 }
 
 BOOL SetWindowExtEx(HDC dc, int cx, int cy, SIZE* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   TDcState& s = ctx->MutableState();
   if (old) *old = s.WindowExt;
   if (!Scalable(s)) return TRUE;  // fixed modes ignore extents
@@ -454,14 +479,16 @@ BOOL SetWindowExtEx(HDC dc, int cx, int cy, SIZE* old) {
 }
 
 BOOL GetWindowExtEx(HDC dc, SIZE* ext) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!ext) return FALSE;
   *ext = ctx->State().WindowExt;
   return TRUE;
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (old) *old = ctx->State().ViewportOrg;
   ctx->MutableState().ViewportOrg = POINT{x, y};
   ctx->Backend().SetViewportOrgEx(*ctx, x, y);
@@ -469,14 +496,16 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
 }
 
 BOOL GetViewportOrgEx(HDC dc, POINT* org) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!org) return FALSE;
   *org = ctx->State().ViewportOrg;
   return TRUE;
 }
 
 BOOL SetViewportExtEx(HDC dc, int cx, int cy, SIZE* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   TDcState& s = ctx->MutableState();
   if (old) *old = s.ViewportExt;
   if (!Scalable(s)) return TRUE;
@@ -488,28 +517,31 @@ BOOL SetViewportExtEx(HDC dc, int cx, int cy, SIZE* old) {
 }
 
 BOOL GetViewportExtEx(HDC dc, SIZE* ext) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!ext) return FALSE;
   *ext = ctx->State().ViewportExt;
   return TRUE;
 }
 
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   TDcState& s = ctx->MutableState();
   if (old) *old = s.WindowOrg;
-  s.WindowOrg.x += dx;
-  s.WindowOrg.y += dy;
+  s.WindowOrg.x = SatAdd(s.WindowOrg.x, dx);
+  s.WindowOrg.y = SatAdd(s.WindowOrg.y, dy);
   ctx->Backend().OffsetWindowOrgEx(*ctx, dx, dy);
   return TRUE;
 }
 
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   TDcState& s = ctx->MutableState();
   if (old) *old = s.ViewportOrg;
-  s.ViewportOrg.x += dx;
-  s.ViewportOrg.y += dy;
+  s.ViewportOrg.x = SatAdd(s.ViewportOrg.x, dx);
+  s.ViewportOrg.y = SatAdd(s.ViewportOrg.y, dy);
   ctx->Backend().OffsetViewportOrgEx(*ctx, dx, dy);
   return TRUE;
 }
@@ -526,7 +558,8 @@ bool ScaleExtent(SIZE& ext, int xNum, int xDenom, int yNum, int yDenom) {
 }  // namespace
 
 BOOL ScaleWindowExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, SIZE* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   TDcState& s = ctx->MutableState();
   if (old) *old = s.WindowExt;
   if (!Scalable(s)) return TRUE;
@@ -539,7 +572,8 @@ BOOL ScaleWindowExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, SIZE* 
 }
 
 BOOL ScaleViewportExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, SIZE* old) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   TDcState& s = ctx->MutableState();
   if (old) *old = s.ViewportExt;
   if (!Scalable(s)) return TRUE;
@@ -552,7 +586,8 @@ BOOL ScaleViewportExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, SIZE
 }
 
 int SetGraphicsMode(HDC dc, int mode) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) return 0;
   TDcState& s = ctx->MutableState();
   // Leaving the advanced mode needs the identity world transform.
@@ -564,7 +599,8 @@ int SetGraphicsMode(HDC dc, int mode) {
 }
 
 int GetGraphicsMode(HDC dc) {
-  TABRIX_DC_OR(ctx, 0);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return 0;
   return ctx->State().GraphicsMode;
 }
 
@@ -579,7 +615,8 @@ bool Invertible(const XFORM& x) {
 }  // namespace
 
 BOOL SetWorldTransform(HDC dc, const XFORM* xform) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!xform || ctx->State().GraphicsMode != GM_ADVANCED || !Finite(*xform) || !Invertible(*xform)) return FALSE;
   ctx->MutableState().WorldTransform = *xform;
   ctx->Backend().SetWorldTransform(*ctx, *xform);
@@ -587,7 +624,8 @@ BOOL SetWorldTransform(HDC dc, const XFORM* xform) {
 }
 
 BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   TDcState& s = ctx->MutableState();
   if (s.GraphicsMode != GM_ADVANCED) return FALSE;
   XFORM result;
@@ -615,7 +653,8 @@ BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode) {
 }
 
 BOOL GetWorldTransform(HDC dc, XFORM* xform) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (!xform) return FALSE;
   *xform = ctx->State().WorldTransform;
   return TRUE;
@@ -635,7 +674,8 @@ BOOL CombineTransform(XFORM* result, const XFORM* a, const XFORM* b) {
 }
 
 BOOL LPtoDP(HDC dc, POINT* points, int count) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (count < 0 || (!points && count)) return FALSE;
   for (int i = 0; i < count; ++i) {
     double x = points[i].x, y = points[i].y;
@@ -646,7 +686,8 @@ BOOL LPtoDP(HDC dc, POINT* points, int count) {
 }
 
 BOOL DPtoLP(HDC dc, POINT* points, int count) {
-  TABRIX_DC_OR(ctx, FALSE);
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return FALSE;
   if (count < 0 || (!points && count)) return FALSE;
   for (int i = 0; i < count; ++i) {
     double x = points[i].x, y = points[i].y;
@@ -655,7 +696,5 @@ BOOL DPtoLP(HDC dc, POINT* points, int count) {
   }
   return TRUE;
 }
-
-#undef TABRIX_DC_OR
 
 }  // namespace tabrix

@@ -3,6 +3,9 @@
 // open, hands the call to the back end and moves the current position.
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 #include <cstring>
 
 #include "platform/vcl/ByteCursor.h"
@@ -78,6 +81,17 @@ void PathBezierTo(TDeviceContext& dc, const POINT* p) {
 }
 
 bool InPath(const TDeviceContext& dc) { return dc.State().InPath; }
+
+// b - a clamped to the 32-bit range.
+int Span(LONG a, LONG b) { return SatAdd(b, -static_cast<std::int64_t>(a)); }
+
+// A rectangle brought into +-2^30, where its width and height are exact
+// integers (no device reaches that far).
+RECT Tame(const RECT& r) {
+  constexpr LONG kFar = 1 << 30;
+  return RECT{std::clamp(r.left, -kFar, kFar), std::clamp(r.top, -kFar, kFar), std::clamp(r.right, -kFar, kFar),
+              std::clamp(r.bottom, -kFar, kFar)};
+}
 
 // Polygon and polyline point counts are bounded so that a damaged caller
 // (a metafile record) cannot make the path grow without limit.
@@ -308,8 +322,9 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !rect || !FindGdiObjectAs<TGdiBrush>(brush)) return 0;
+  const RECT r = Tame(*rect);
   const HGDIOBJ old = SelectObject(dc, brush);
-  PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY);
+  PatBlt(dc, r.left, r.top, Span(r.left, r.right), Span(r.top, r.bottom), PATCOPY);
   SelectObject(dc, old);
   return 1;
 }
@@ -317,21 +332,22 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !rect || !FindGdiObjectAs<TGdiBrush>(brush)) return 0;
-  const RECT r = NormalizedRect(*rect);
+  const RECT r = NormalizedRect(Tame(*rect));
   if (IsRectEmptyStrict(r)) return 1;
-  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int w = Span(r.left, r.right), h = Span(r.top, r.bottom);
   const HGDIOBJ old = SelectObject(dc, brush);
   PatBlt(dc, r.left, r.top, w, 1, PATCOPY);
-  PatBlt(dc, r.left, r.bottom - 1, w, 1, PATCOPY);
+  PatBlt(dc, r.left, SatAdd(r.bottom, -1), w, 1, PATCOPY);
   PatBlt(dc, r.left, r.top, 1, h, PATCOPY);
-  PatBlt(dc, r.right - 1, r.top, 1, h, PATCOPY);
+  PatBlt(dc, SatAdd(r.right, -1), r.top, 1, h, PATCOPY);
   SelectObject(dc, old);
   return 1;
 }
 
 BOOL InvertRect(HDC dc, const RECT* rect) {
   if (!rect) return FALSE;
-  return PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
+  const RECT r = Tame(*rect);
+  return PatBlt(dc, r.left, r.top, Span(r.left, r.right), Span(r.top, r.bottom), DSTINVERT);
 }
 
 // ---------------------------------------------------------------------------
@@ -385,9 +401,75 @@ BOOL FlattenPath(HDC dc) {
   return TRUE;
 }
 
+namespace {
+
+// Adds a closed polygon to `out`, always turning the same way, so that the
+// union of many of them fills completely under WINDING.
+void AddPositive(TGdiPath& out, const std::vector<std::pair<double, double>>& pts) {
+  double area = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const auto& a = pts[i];
+    const auto& b = pts[(i + 1) % pts.size()];
+    area += a.first * b.second - b.first * a.second;
+  }
+  const bool reverse = area < 0;
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    const auto& p = pts[reverse ? pts.size() - 1 - k : k];
+    if (k == 0) {
+      out.MoveTo(p.first, p.second);
+    } else {
+      out.LineTo(p.first, p.second);
+    }
+  }
+  out.CloseFigure();
+}
+
+// The area a pen of `width` device pixels covers along `path`: one band per
+// segment and one octagon per joint, all turning the same way.
+TGdiPath Widened(const TGdiPath& path, double width) {
+  const double r = std::max(width, 1.0) / 2;
+  TGdiPath out;
+  const TGdiPath flat = path.Flattened();
+  const auto& pts = flat.Points();
+  std::size_t start = 0;
+  auto joint = [&](double x, double y) {
+    std::vector<std::pair<double, double>> oct;
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * 3.14159265358979323846 / 4;
+      oct.emplace_back(x + r * std::cos(a), y + r * std::sin(a));
+    }
+    AddPositive(out, oct);
+  };
+  auto band = [&](const TPathPoint& a, const TPathPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0) return;
+    const double nx = -dy / len * r, ny = dx / len * r;
+    AddPositive(out, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+  };
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    if ((pts[i].type & ~PT_CLOSEFIGURE) == PT_MOVETO) {
+      start = i;
+      joint(pts[i].x, pts[i].y);
+      continue;
+    }
+    band(pts[i - 1], pts[i]);
+    joint(pts[i].x, pts[i].y);
+    if (pts[i].type & PT_CLOSEFIGURE) band(pts[i], pts[start]);
+  }
+  return out;
+}
+
+}  // namespace
+
 BOOL WidenPath(HDC dc) {
-  // Widening needs a stroker; paths are only ever filled or stroked whole here.
-  return FALSE;
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx || !ctx->State().HasPath) return FALSE;
+  const TGdiPen* pen = ctx->State().Pen.get();
+  const double width = pen && pen->Width > 1 ? ctx->LogicalToDeviceLengthX(pen->Width) : 1.0;
+  // The outline is a union of overlapping shapes: fill it with WINDING.
+  ctx->MutableState().Path = Widened(ctx->State().Path, width);
+  ctx->Backend().WidenPath(*ctx);
+  return TRUE;
 }
 
 namespace {
@@ -425,7 +507,7 @@ HRGN PathToRegion(HDC dc) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !ctx->State().HasPath) return HRGN();
   auto r = std::make_shared<TGdiRegion>();
-  r->Region = RegionFromPath(ctx->State().Path, ctx->State().PolyFillMode);
+  r->Region = RegionFromPath(ctx->State().Path, ctx->State().PolyFillMode, ctx->DeviceBounds());
   TDcState& s = ctx->MutableState();
   s.Path.Clear();
   s.HasPath = false;
@@ -611,19 +693,19 @@ BOOL IsRectEmpty(const RECT* rect) { return !rect || rect->left >= rect->right |
 
 BOOL OffsetRect(RECT* rect, int dx, int dy) {
   if (!rect) return FALSE;
-  rect->left += dx;
-  rect->right += dx;
-  rect->top += dy;
-  rect->bottom += dy;
+  rect->left = WrapAdd(rect->left, dx);
+  rect->right = WrapAdd(rect->right, dx);
+  rect->top = WrapAdd(rect->top, dy);
+  rect->bottom = WrapAdd(rect->bottom, dy);
   return TRUE;
 }
 
 BOOL InflateRect(RECT* rect, int dx, int dy) {
   if (!rect) return FALSE;
-  rect->left -= dx;
-  rect->right += dx;
-  rect->top -= dy;
-  rect->bottom += dy;
+  rect->left = static_cast<LONG>(static_cast<std::uint32_t>(rect->left) - static_cast<std::uint32_t>(dx));
+  rect->right = WrapAdd(rect->right, dx);
+  rect->top = static_cast<LONG>(static_cast<std::uint32_t>(rect->top) - static_cast<std::uint32_t>(dy));
+  rect->bottom = WrapAdd(rect->bottom, dy);
   return TRUE;
 }
 

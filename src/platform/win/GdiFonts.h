@@ -44,6 +44,14 @@ BOOL GetTextExtentExPointW(HDC dc, const WCHAR* text, int count, int maxExtent, 
                            SIZE* size);
 BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
 BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
+// The 8-bit twins: codes first..last (0-255) are characters of the code page
+// of the selected font's character set (the system code page for
+// DEFAULT_CHARSET; SYMBOL_CHARSET codes map one to one).
+BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths);
+BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, INT* widths);
+// The Windows code page of a GDI character set (0 for SYMBOL_CHARSET and
+// for sets without an 8-bit Windows code page here).
+unsigned CharsetCodePage(BYTE charset);
 BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths);
 // Glyph indexes of the selected face; missing characters give 0, or 0xFFFF
 // with GGI_MARK_NONEXISTING_GLYPHS. Answers `count`, GDI_ERROR on failure.

@@ -164,7 +164,7 @@ TGdiPath ToDevice(const TDeviceContext& dc, const TGdiPath& logical) {
   return out;
 }
 
-TRegion RegionFromPath(const TGdiPath& device, int polyFillMode) {
+TRegion RegionFromPath(const TGdiPath& device, int polyFillMode, const RECT& limit) {
   const TGdiPath flat = device.Flattened();
   struct TEdge {
     double x0, y0, x1, y1;
@@ -202,10 +202,9 @@ TRegion RegionFromPath(const TGdiPath& device, int polyFillMode) {
   if (pts.size() > figureStart + 1) addEdge(pts.back(), pts[figureStart]);
   if (!any) return TRegion();
 
-  // Rows whose centre lies in [minY, maxY): limited to a sane device range.
-  constexpr double kLimit = 1 << 24;
-  const int y0 = CeilToInt32(std::max(minY, -kLimit));
-  const int y1 = CeilToInt32(std::min(maxY, kLimit));
+  // Rows whose centre lies in [minY, maxY), inside the limit.
+  const int y0 = std::max(CeilToInt32(minY), limit.top);
+  const int y1 = std::min(CeilToInt32(maxY), limit.bottom);
   std::vector<RECT> rects;
   std::vector<std::pair<double, int>> cross;
   for (int y = y0; y < y1; ++y) {
@@ -221,8 +220,8 @@ TRegion RegionFromPath(const TGdiPath& device, int polyFillMode) {
       winding += polyFillMode == WINDING ? cross[k].second : 1;
       const bool inside = polyFillMode == WINDING ? winding != 0 : (winding & 1) != 0;
       if (!inside) continue;
-      const int xa = CeilToInt32(cross[k].first);
-      const int xb = CeilToInt32(cross[k + 1].first);
+      const int xa = std::max(CeilToInt32(cross[k].first), limit.left);
+      const int xb = std::min(CeilToInt32(cross[k + 1].first), limit.right);
       if (xb > xa) rects.push_back(RECT{xa, y, xb, y + 1});
     }
   }

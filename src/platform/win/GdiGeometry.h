@@ -32,7 +32,9 @@ TGdiPath ArcPath(TArcFigure figure, int left, int top, int right, int bottom, in
 TGdiPath ToDevice(const TDeviceContext& dc, const TGdiPath& logical);
 // The pixels inside a device-space path by GDI's rule: a pixel is inside when
 // its centre (its integer coordinate) is, with left and top edges in and
-// right and bottom edges out. `polyFillMode`: ALTERNATE or WINDING.
-TRegion RegionFromPath(const TGdiPath& device, int polyFillMode);
+// right and bottom edges out. `polyFillMode`: ALTERNATE or WINDING. Only the
+// rows and columns inside `limit` are computed (the pixels a caller can
+// use), so that far-away coordinates cost nothing.
+TRegion RegionFromPath(const TGdiPath& device, int polyFillMode, const RECT& limit);
 
 }  // namespace tabrix

@@ -18,5 +18,14 @@ inline std::int32_t ClampToInt32(double v) {
 inline std::int32_t RoundToInt32(double v) { return ClampToInt32(std::isnan(v) ? 0 : std::round(v)); }
 inline std::int32_t FloorToInt32(double v) { return ClampToInt32(std::isnan(v) ? 0 : std::floor(v)); }
 inline std::int32_t CeilToInt32(double v) { return ClampToInt32(std::isnan(v) ? 0 : std::ceil(v)); }
+// a + b clamped to the 32-bit range (coordinates from files may be extreme).
+inline std::int32_t SatAdd(std::int32_t a, std::int64_t b) {
+  const std::int64_t r = static_cast<std::int64_t>(a) + b;
+  return r > 2147483647 ? 2147483647 : r < -2147483647 - 1 ? -2147483647 - 1 : static_cast<std::int32_t>(r);
+}
+// a + b with the platform's 32-bit wrap-around (rectangle helpers).
+inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
 
 }  // namespace tabrix

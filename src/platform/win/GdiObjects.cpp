@@ -559,8 +559,11 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
       return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
     case BS_PATTERN:
       return CreatePatternBrush(HBITMAP::FromId(static_cast<std::uint32_t>(lb->lbHatch)));
+    case BS_DIBPATTERNPT:
+      // lbHatch points at a packed DIB; lbColor says how its colours are given.
+      return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(lb->lbHatch), lb->lbColor & 0xFFFF);
     default:
-      return HBRUSH();  // DIB pattern brushes need their size: CreateDIBPatternBrushPt
+      return HBRUSH();
   }
 }
 

@@ -215,7 +215,9 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
-// `packedDib`: BITMAPINFO, colour table and pixels in one block.
+// `packedDib`: BITMAPINFO, colour table and pixels in one block, which the
+// caller guarantees to be as large as its header describes (a metafile
+// player checks that against the record first).
 HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

@@ -182,11 +182,17 @@ bool TRegion::Intersects(const RECT& rect) const {
 
 void TRegion::Offset(LONG dx, LONG dy) {
   for (RECT& r : FRects) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
+    r.left = SatAdd(r.left, dx);
+    r.right = SatAdd(r.right, dx);
+    r.top = SatAdd(r.top, dy);
+    r.bottom = SatAdd(r.bottom, dy);
   }
+  // Rectangles squeezed against the limits may have become empty.
+  std::vector<RECT> kept;
+  for (const RECT& r : FRects) {
+    if (!IsRectEmptyStrict(r)) kept.push_back(r);
+  }
+  FRects.swap(kept);
 }
 
 TRegion TRegion::Combine(const TRegion& a, const TRegion& b, int mode) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/win/CodePages.h"
 #include "platform/win/FontEngine.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiMath.h"
@@ -46,7 +47,7 @@ std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, st
   for (std::size_t i = 0; i < count; ++i) {
     sum += device[i];
     const int pos = ToLogicalX(dc, static_cast<double>(sum));
-    int adv = pos - prev;
+    long long adv = static_cast<long long>(pos) - prev;
     prev = pos;
     if (device[i] != 0 || s.CharExtra == 0) adv += s.CharExtra;
     if (!glyphIndexes && breaksLeft > 0 && text[i] == breakChar) {
@@ -56,7 +57,7 @@ std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, st
       extraLeft -= share;
       --breaksLeft;
     }
-    out[i] = adv;
+    out[i] = ClampToInt32(static_cast<double>(adv));
   }
   return out;
 }
@@ -262,6 +263,62 @@ BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths) {
 
 BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
 
+unsigned CharsetCodePage(BYTE charset) {
+  switch (charset) {
+    case ANSI_CHARSET:
+      return 1252;
+    case DEFAULT_CHARSET:
+      return GetACP();
+    case EASTEUROPE_CHARSET:
+      return 1250;
+    case RUSSIAN_CHARSET:
+      return 1251;
+    case GREEK_CHARSET:
+      return 1253;
+    case TURKISH_CHARSET:
+      return 1254;
+    case HEBREW_CHARSET:
+      return 1255;
+    case ARABIC_CHARSET:
+      return 1256;
+    case BALTIC_CHARSET:
+      return 1257;
+    case VIETNAMESE_CHARSET:
+      return 1258;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+// The UTF-16 character of an 8-bit code in the selected font's character set.
+char16_t AnsiCode(const TDeviceContext& dc, UINT code) {
+  const unsigned cp = CharsetCodePage(dc.Font().Metrics().tmCharSet);
+  if (cp == 0) return static_cast<char16_t>(code);
+  return AnsiCharToWide(static_cast<unsigned char>(code), cp);
+}
+
+}  // namespace
+
+BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths) {
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx || !widths || last < first || last > 0xFF) return FALSE;
+  for (UINT c = first; c <= last; ++c) {
+    if (!GetCharABCWidthsW(dc, AnsiCode(*ctx, c), AnsiCode(*ctx, c), &widths[c - first])) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, INT* widths) {
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx || !widths || last < first || last > 0xFF) return FALSE;
+  for (UINT c = first; c <= last; ++c) {
+    if (!GetCharWidth32W(dc, AnsiCode(*ctx, c), AnsiCode(*ctx, c), &widths[c - first])) return FALSE;
+  }
+  return TRUE;
+}
+
 DWORD GetGlyphIndicesW(HDC dc, const WCHAR* text, int count, WORD* indexes, DWORD flags) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || count < 0 || (count > 0 && (!text || !indexes))) return GDI_ERROR;
@@ -279,7 +336,13 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, void* buffer, DWORD size) {
   const TFontFile* f = ctx->Font().File();
   if (!f) return GDI_ERROR;
   std::size_t start = 0, length = f->Bytes().size();
-  if (table != 0 && !f->FindTable(table, start, length)) return GDI_ERROR;
+  const bool collection = f->Bytes().size() >= 4 && std::memcmp(f->Bytes().data(), "ttcf", 4) == 0;
+  // "ttcf" names the whole collection file; a single font file has none.
+  if (table == MakeFontTableTag("ttcf")) {
+    if (!collection) return GDI_ERROR;
+  } else if (table != 0 && !f->FindTable(table, start, length)) {
+    return GDI_ERROR;
+  }
   if (offset > length) return GDI_ERROR;
   const std::size_t available = length - offset;
   if (!buffer) return static_cast<DWORD>(available);

@@ -1,7 +1,9 @@
 #include "platform/win/RasterOps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win/DeviceContext.h"
 
@@ -36,8 +38,8 @@ const std::vector<DWORD>& DashPattern(DWORD style) {
 }
 
 // The 8 x 8 hatch patterns: true where the hatch line is.
-bool HatchBit(int hatch, LONG x, LONG y) {
-  const LONG px = x & 7, py = y & 7;
+bool HatchBit(int hatch, long long x, long long y) {
+  const long long px = x & 7, py = y & 7;
   switch (hatch) {
     case HS_HORIZONTAL:
       return py == 7;
@@ -137,7 +139,7 @@ bool TBrushPaint::ColorAt(LONG x, LONG y, COLORREF& color) const {
       color = FColor;
       return true;
     case BS_HATCHED:
-      if (HatchBit(FHatch, x - FOrigin.x, y - FOrigin.y)) {
+      if (HatchBit(FHatch, static_cast<long long>(x) - FOrigin.x, static_cast<long long>(y) - FOrigin.y)) {
         color = FColor;
         return true;
       }
@@ -146,14 +148,14 @@ bool TBrushPaint::ColorAt(LONG x, LONG y, COLORREF& color) const {
       return true;
     default: {
       const LONG w = FPattern.Width(), h = FPattern.Height();
-      LONG px = (x - FOrigin.x) % w, py = (y - FOrigin.y) % h;
+      long long px = (static_cast<long long>(x) - FOrigin.x) % w, py = (static_cast<long long>(y) - FOrigin.y) % h;
       if (px < 0) px += w;
       if (py < 0) py += h;
       if (FMono) {
         // Monochrome patterns: 0 bits in the text colour, 1 bits in the background.
-        color = FPattern.PixelIndex(px, py) ? FBkColor : FTextColor;
+        color = FPattern.PixelIndex(static_cast<LONG>(px), static_cast<LONG>(py)) ? FBkColor : FTextColor;
       } else {
-        color = FPattern.Pixel(px, py);
+        color = FPattern.Pixel(static_cast<LONG>(px), static_cast<LONG>(py));
       }
       return true;
     }
@@ -185,6 +187,20 @@ void TRasterTarget::Plot(LONG x, LONG y, COLORREF color, int rop2) {
 void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, int rop2) {
   if (!FBitmap || paint.IsNull() || rop2 == R2_NOP) return;
   const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
+  COLORREF solid = 0;
+  if (rop2 == R2_COPYPEN && paint.IsSolid(solid) && FBitmap->BitCount() == 32 &&
+      FBitmap->Info.biCompression == BI_RGB) {
+    // The common case of page backgrounds and cell fills: whole pixels in
+    // B, G, R order with the alpha byte 0, as the pixel-by-pixel path writes.
+    const BYTE px[4] = {GetBValue(solid), GetGValue(solid), GetRValue(solid), 0};
+    for (const RECT& r : visible.Rects()) {
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        BYTE* row = FBitmap->Row(y);
+        for (LONG x = r.left; x < r.right; ++x) std::memcpy(row + 4 * static_cast<std::size_t>(x), px, 4);
+      }
+    }
+    return;
+  }
   for (const RECT& r : visible.Rects()) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       for (LONG x = r.left; x < r.right; ++x) {
@@ -212,12 +228,47 @@ void TRasterTarget::CosmeticLine(LONG x0, LONG y0, LONG x1, LONG y1, COLORREF co
       (penStyle & PS_STYLE_MASK) == PS_USERSTYLE ? userStyle : DashPattern(penStyle);
   unsigned period = 0;
   for (DWORD d : pattern) period += d;
-  // Lines far outside the bitmap are cut to a sane length first.
-  const long long dxl = static_cast<long long>(x1) - x0, dyl = static_cast<long long>(y1) - y0;
-  long long steps = std::max(std::llabs(dxl), std::llabs(dyl));
-  if (steps > (1LL << 24)) steps = 1LL << 24;
+  // A line reaching far outside the bitmap starts and ends at the border of
+  // a box just around it, so that its cost follows what can be seen; the dash
+  // pattern keeps its phase over the part cut off at the start.
+  long long sx0 = x0, sy0 = y0, sx1 = x1, sy1 = y1;
+  const double margin = 2;
+  const double bx0 = -margin, by0 = -margin, bx1 = FBitmap->Width() + margin, by1 = FBitmap->Height() + margin;
+  auto outside = [&](double x, double y) { return x < bx0 || y < by0 || x > bx1 || y > by1; };
+  if (outside(x0, y0) || outside(x1, y1)) {
+    // Liang-Barsky on the box.
+    const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - bx0, bx1 - x0, y0 - by0, by1 - y0};
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0) {
+        if (q[k] < 0) return;
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+    }
+    if (t0 > t1) return;
+    const long long full = std::max(std::llabs(static_cast<long long>(x1) - x0), std::llabs(static_cast<long long>(y1) - y0));
+    dashPhase += static_cast<unsigned>(static_cast<long long>(t0 * static_cast<double>(full)));
+    sx0 = std::llround(x0 + t0 * dx), sy0 = std::llround(y0 + t0 * dy);
+    // Past the box the last pixel needs no leaving out: draw to the cut point.
+    const bool cutEnd = t1 < 1;
+    sx1 = std::llround(x0 + t1 * dx), sy1 = std::llround(y0 + t1 * dy);
+    if (cutEnd) {
+      sx1 += dx > 0 ? 1 : dx < 0 ? -1 : 0;
+      sy1 += dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    }
+  }
+  const long long dxl = sx1 - sx0, dyl = sy1 - sy0;
+  const long long steps = std::max(std::llabs(dxl), std::llabs(dyl));
   // Bresenham; the last pixel is left out, as GDI does for every line.
-  long long x = x0, y = y0;
+  long long x = sx0, y = sy0;
   const long long ax = std::llabs(dxl), ay = std::llabs(dyl);
   const int sx = dxl < 0 ? -1 : 1, sy = dyl < 0 ? -1 : 1;
   long long err = ax - ay;

@@ -35,6 +35,11 @@ class TBrushPaint {
   static TBrushPaint Solid(COLORREF color);
 
   bool IsNull() const { return FNull; }
+  // True for a solid colour (the same at every pixel), given in `color`.
+  bool IsSolid(COLORREF& color) const {
+    color = FColor;
+    return !FNull && FStyle == BS_SOLID;
+  }
   // Colour at the device pixel; false where a hatched brush in TRANSPARENT
   // mode leaves the pixel alone.
   bool ColorAt(LONG x, LONG y, COLORREF& color) const;
@@ -85,8 +90,6 @@ class TRasterTarget {
   TDeviceContext& FDc;
   TGdiBitmap* FBitmap = nullptr;
   TRegion FClip;
-  // Clip rectangles of the current band, for the common row-by-row access.
-  std::vector<RECT> FRects;
 };
 
 }  // namespace tabrix
