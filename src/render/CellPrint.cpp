@@ -113,12 +113,10 @@ bool DescendantsPrinted(TCell* cell) {
   return true;
 }
 
-// The slots a data cell repeats its children in. A record size of 0 (or
-// less) from a damaged document gives one slot instead of a division by 0.
+// The slots a data cell repeats its children in (one for a record size of
+// 0 or below from a damaged document).
 std::int32_t RecordSlots(TCell* cell) {
-  if (cell->BrowseType() == btNone || cell->RecordSize() <= 0) return 1;
-  const std::int32_t extent = cell->BrowseType() == btDown ? cell->Height() : cell->Width();
-  return std::max(extent / cell->RecordSize(), 1);
+  return cell->SlotsInExtent(cell->BrowseType() == btRight ? cell->Width() : cell->Height());
 }
 
 TTextDrawFlags PrintTextFlags(TCell* cell) {
