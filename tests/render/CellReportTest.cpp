@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -136,6 +137,22 @@ TEST(ReportPagination, HeaderAndFooterRulesPerPage) {
     }
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(l.PagesWith(Num(u"R", r)).size(), 1u) << r;
   }
+}
+
+TEST(ReportPagination, JoinedFooterFollowsTheBodysLastLine) {
+  HeaderFooterDoc d;
+  d.doc.Control->PageParameters()->SetPrintOptions({poFooter, poLastPageFooter, poJoinFooter});
+  Layout l(d.doc.Control.get());
+  l.report.MetafilePreview();
+  ASSERT_EQ(l.Pages(), 2);
+  // Row 40 is the last body row; its bottom is 50 below its top.
+  const std::int32_t lastRowTop = TextY(l.Page(1), u"R40") - 3;
+  EXPECT_EQ(TextY(l.Page(1), u"FOOT"), lastRowTop + 50 + 3);
+  // A full page's footer follows its last row too.
+  std::int32_t lowest = 0;
+  for (const auto& t : test::PageTexts(l.Page(0)))
+    if (t.Text != u"FOOT") lowest = std::max(lowest, t.Y - 3 + 50);
+  EXPECT_EQ(TextY(l.Page(0), u"FOOT"), lowest + 3);
 }
 
 TEST(ReportPagination, SinglePageLastFooterComesFromTheEndOfTheLayout) {
