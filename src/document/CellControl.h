@@ -145,6 +145,12 @@ class TCustomCellControl : public TPersistent {
   void SetOptions(TCellControlOptions value) { FOptions = value; }
   bool MovePageHorizontal() const { return FMovePageHorizontal; }
   void SetMovePageHorizontal(bool value) { FMovePageHorizontal = value; }
+  // The nesting of open print runs (kept by the print path).
+  std::uint8_t PrintLock() const { return FPrintLock; }
+  void SetPrintLock(std::uint8_t value) { FPrintLock = value; }
+  // The print scale in percent; 0 prints at the report's own scale.
+  std::uint16_t PrintScale() const { return FPrintScale; }
+  void SetPrintScale(std::uint16_t value) { FPrintScale = value; }
 
   // ---- Modified and updates
   bool Modified() const { return FModified; }
@@ -211,6 +217,8 @@ class TCustomCellControl : public TPersistent {
   virtual std::int32_t ClientHeight() const { return FClientHeight; }
   // Closes an open in-place editor, committing its text or not.
   virtual void HideEditor(bool commit) {}
+  // An open in-place editor shows `text` and forgets its modification.
+  virtual void SetEditorText(const UnicodeString& text) {}
   // The in-place editor takes the edited cell's font and colour.
   virtual void UpdateEditor(TCell* cell) {}
   // Paints a cell on screen (cells call it through TCell::Draw).
@@ -279,6 +287,8 @@ class TCustomCellControl : public TPersistent {
   std::uint64_t FUpdateOverflow = 0;
   std::vector<TCellLink*> FLinkList;
   bool FMovePageHorizontal = false;
+  std::uint8_t FPrintLock = 0;
+  std::uint16_t FPrintScale = 0;
   std::unique_ptr<TObject> FVarManager;
   std::vector<TCell*> FSourceList;
   std::uint16_t FScaleMul = kDefaultScale;

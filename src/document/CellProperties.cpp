@@ -206,13 +206,6 @@ void TCell::SetState(TCellState value) {
   ForEach([this, value, below](TCell* c) { c->FState = c == this ? value : below; });
 }
 
-UnicodeString TCell::GetText() { return FText; }
-
-void TCell::SetText(const UnicodeString& value) {
-  FText = value;
-  Notify(this, ncChanged);
-}
-
 bool TCell::IsHeader() { return !FName.empty() && Notify(this, ncIsHeader) != 0; }
 bool TCell::IsFooter() { return !FName.empty() && Notify(this, ncIsFooter) != 0; }
 
