@@ -560,6 +560,8 @@ class TCell : public TPersistent {
   UnicodeString ExpandPlainTemplate(const UnicodeString& own);
   UnicodeString ExpandRichTemplate(const UnicodeString& own);
   void StoreValue(const UnicodeString& value);
+  // The document stream reads and writes the raw fields.
+  friend class TCellRecordIO;
   void SetFontSilently(const TFont* font);
   void FreeRichRuns();
   void FreeTextRuns();

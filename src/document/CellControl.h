@@ -34,6 +34,9 @@ namespace tabrix {
 class TCell;
 class TRoot;
 class TCustomCellControl;
+class TCellWriter;
+class TReader;
+class TStream;
 
 using TCellNotifyEvent = std::function<void(TObject* sender, TCell* cell)>;
 using TRecordOperationEvent = std::function<void(TCell* cell, TCellRecordOperation operation)>;
@@ -98,6 +101,26 @@ class TCustomCellControl : public TPersistent {
   // (never none) and the failure goes on to the caller.
   using TRootLoader = std::function<std::unique_ptr<TRoot>(TCustomCellControl* owner)>;
   void ReadRoot(const TRootLoader& load);
+  // ---- Stored documents (the document stream)
+  // Reads the file when it exists (a missing file changes nothing).
+  void LoadFromFile(const UnicodeString& fileName);
+  // Reads a whole document from the stream's position. A damaged document
+  // leaves a new empty root (page parameters and names read before the
+  // damage are kept) and the stream just after the last byte read.
+  void LoadFromStream(TStream* stream);
+  // Creates (or truncates) the file and writes the document; errors go on.
+  void SaveToFile(const UnicodeString& fileName);
+  void SaveToStream(TStream* stream);
+  // The root, its tree and font table alone (as embedded in other files).
+  // ReadRoot raises for damaged bytes, leaving a new empty root.
+  void ReadRoot(TReader& reader);
+  // Writes them and marks the document unmodified.
+  void WriteRoot(TCellWriter& writer);
+  // The same on a stream, from and at its position (report resources and
+  // package files embed documents so). Reading leaves the stream after the
+  // last byte read, also when it raises.
+  void ReadStreamRoot(TStream* stream);
+  void WriteStreamRoot(TStream* stream);
   TPageParameters* PageParameters() const { return FPageParameters.get(); }
   TCanvas* Canvas() const { return FCanvas.get(); }
   TFont* Font() const { return FFont.get(); }

@@ -6,6 +6,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/Cluster.h"
 #include "document/PictureBlob.h"
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
