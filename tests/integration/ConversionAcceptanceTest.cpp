@@ -235,3 +235,31 @@ TEST_F(ConversionAcceptance, ADamagedDocumentConvertsAsEmpty) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// The bundled sample that scripts/demo converts.
+TEST_F(ConversionAcceptance, TheBundledSampleConverts) {
+  const std::string sample = ReadFileBytes(std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk");
+  ASSERT_FALSE(sample.empty()) << "examples/sample.zvk is missing (make-sample writes it)";
+  ConverterRun run;
+  const auto pdf = run.Convert("sample.zvk", sample);
+  const PdfInfoResult info = CheckedInfo(pdf);
+  EXPECT_GE(info.Pages, 2);
+  const std::string text = testing::PdfText(pdf);
+  for (const char* expected : {"Реестр платёжных документов", "Payment register No. 17", "Baltic Trade Ltd.",
+                               "Итого / Total:", "рубля", "Chief accountant"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  // The header repeats and every page carries its number.
+  for (int page = 1; page <= info.Pages; ++page) {
+    const std::string pageText = testing::PdfText(pdf, page, page);
+    EXPECT_NE(pageText.find("Реестр платёжных документов"), std::string::npos) << page;
+    EXPECT_NE(pageText.find("Tabrix sample"), std::string::npos) << page;
+  }
+  const auto raster = run.Convert("sample-raster.zvk", sample, {"bmp"});
+  EXPECT_EQ(CheckedInfo(raster).Pages, info.Pages);
+}
+
+}  // namespace
+}  // namespace tabrix
