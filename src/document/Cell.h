@@ -552,6 +552,8 @@ class TCell : public TPersistent {
 
  private:
   friend class TRoot;
+  // The document stream reads and writes the raw fields.
+  friend class TCellRecordIO;
   // Display-text helpers (CellText.cpp): Format template fields ("*" or the
   // cell's own name is the cell itself, `own` its formatted value), and the
   // write-back of a new raw value.
@@ -560,8 +562,6 @@ class TCell : public TPersistent {
   UnicodeString ExpandPlainTemplate(const UnicodeString& own);
   UnicodeString ExpandRichTemplate(const UnicodeString& own);
   void StoreValue(const UnicodeString& value);
-  // The document stream reads and writes the raw fields.
-  friend class TCellRecordIO;
   void SetFontSilently(const TFont* font);
   void FreeRichRuns();
   void FreeTextRuns();

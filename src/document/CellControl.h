@@ -267,6 +267,9 @@ class TCustomCellControl : public TPersistent {
   virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
   virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
   virtual void RemoveInplaceControl(TCell* cell) {}
+  // A control embedded in `cell` shows the cell's new display text (the
+  // text setters call it after every stored change).
+  virtual void UpdateInplaceControlText(TCell* cell) {}
 
   // ---- Events
   TNotifyEvent OnChange;

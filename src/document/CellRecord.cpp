@@ -28,6 +28,8 @@ constexpr std::size_t kBordersSize = 4 * kBorderSideSize;
 // The colour a black cell font takes when the ErrorBlackFont setting is on.
 constexpr TColor kErrorBlackColor = 10;
 
+// Colours are stored as the class library's TColor: an RGB value, or
+// clSystemColor (0xFF000000) or'ed with the system colour index.
 // Pen and brush styles are stored by the class library's documented
 // ordinals (psSolid 0 .. psInsideFrame 6, then psUserStyle and psAlternate;
 // bsSolid 0 .. bsDiagCross 7); a byte beyond them reads as solid.

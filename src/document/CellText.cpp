@@ -134,10 +134,14 @@ UnicodeString TCell::GetText() {
   try {
     const UnicodeString value = (!FFormula.empty() || FAggregate != agNone) ? GetValue() : GetRawValue();
     UnicodeString text = FormatOutType(FOutType, FMask, value);
-    if (!FFormat.empty() && !FOutLines.Contains(olRichText)) {
+    const bool hasTemplate = !FFormat.empty() && !FOutLines.Contains(olRichText);
+    if (hasTemplate) {
       TSourceCellScope source(FOwner, this);
       text = FOutLines.Contains(olRichFormat) ? ExpandRichTemplate(text) : ExpandPlainTemplate(text);
     }
+    // Runs of an earlier rich template describe another text; drawing this
+    // one with them would put fonts on the wrong characters.
+    if (FTextInfo && !(hasTemplate && FOutLines.Contains(olRichFormat))) SetTextInfo(nullptr);
     return text;
   } catch (const EEvaluationLimit& e) {
     if (!guard.IsOutermost()) throw;
@@ -266,6 +270,7 @@ void TCell::SetText(const UnicodeString& text) {
   if (value == old) return;
   StoreValue(value);
   if (FOutLines.Contains(olRichText)) UpdateInplaceFields();
+  if (FOwner) FOwner->UpdateInplaceControlText(this);
   Notify(this, ncChanged);
   AjustSize(true);
 }
@@ -273,6 +278,7 @@ void TCell::SetText(const UnicodeString& text) {
 void TCell::SetValue(const UnicodeString& value) {
   if (value == GetRawValue()) return;
   StoreValue(value);
+  if (FOwner) FOwner->UpdateInplaceControlText(this);
   Notify(this, ncChanged);
   AjustSize(true);
 }

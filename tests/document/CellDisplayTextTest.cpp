@@ -192,8 +192,22 @@ TEST_F(DisplayText, RichTemplateBuildsColourAndFontRunsPerPart) {
       {rtColor, 0}, {rtFont, 1}, {rtColor, 0}, {rtFont, 3}, {rtColor, 0}, {rtFont, 2}, {rtColor, 0}, {rtFont, 0},
   };
   EXPECT_EQ(runs, expected);
+  // Each font run holds a reference of its own on the cell's font.
+  ASSERT_TRUE(cell->FontHandle());
+  EXPECT_EQ(cell->TextInfo()->Next->Value, cell->FontHandle().Id);
+  // SUM has the same font, so the same cached handle: the two cells' and
+  // the four runs' references.
+  const HFONT font = cell->FontHandle();
+  EXPECT_EQ(sum->FontHandle(), font);
+  EXPECT_EQ(FontCacheRefCount(font), 6);
   // Every call replaces the runs; the cell gives their fonts back.
   EXPECT_EQ(cell->GetText(), u"A100BC");
+  EXPECT_EQ(FontCacheRefCount(font), 6);
+  // Without the template no runs are left, and their references are back.
+  cell->SetFormat(u"");
+  EXPECT_EQ(cell->GetText(), u"");
+  EXPECT_EQ(cell->TextInfo(), nullptr);
+  EXPECT_EQ(FontCacheRefCount(font), 2);
   cell->ClearRichInfo();
   cell->FreeFontHandles();
   sum->FreeFontHandles();
@@ -246,6 +260,19 @@ TEST_F(DisplayText, RichTextCellsPutTheirValueIntoTheInplaceFields) {
   EXPECT_EQ(Utf8(cell->GetText()), "Иванов");
   EXPECT_EQ(Utf8(cell->GetDrawText()), "Имя: Иванов!");
   EXPECT_EQ(cell->DrawInfo(), runs);
+}
+
+TEST(DisplayTextSetters, AnEmbeddedControlIsToldOfEveryStoredChange) {
+  struct TEmbeddingControl : TRecordingControl {
+    void UpdateInplaceControlText(TCell* cell) override { updated.push_back(cell); }
+    std::vector<TCell*> updated;
+  } control;
+  TCell* cell = MakeRows(control.Root(), {0, 20})[0];
+  cell->SetText(u"a");
+  cell->SetText(u"a");
+  cell->SetValue(u"b");
+  cell->SetValue(u"b");
+  EXPECT_EQ(control.updated, (std::vector<TCell*>{cell, cell}));
 }
 
 TEST_F(DisplayText, GetParamReadsNameValueLinesOfTheOwnText) {

@@ -177,6 +177,14 @@ TEST_F(CellValues, ConditionalTextChoosesThenOrElse) {
     EXPECT_EQ(Utf8(cell->GetText()), c.text);
     EXPECT_TRUE(control.SourceList().empty());
   }
+  // Relative paths start from the cell itself, also while the condition is
+  // parsed: Parent.Last is the root's last row.
+  rows.back()->SetOutType(otFloat);
+  rows.back()->SetText(u"1");
+  cell->SetLinkedCell(U("Parent.Last>0;'да';'нет'"));
+  EXPECT_EQ(Utf8(cell->GetText()), "да");
+  rows.back()->SetText(u"0");
+  EXPECT_EQ(Utf8(cell->GetText()), "нет");
   // Self reads the cell's own stored text.
   cell->SetText(u"x");
   cell->SetLinkedCell(U("Self='x';'своё';'чужое'"));

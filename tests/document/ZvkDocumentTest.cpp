@@ -332,8 +332,13 @@ TEST(ZvkDocument, RunsOfEveryKindAndLargeValuesLoad) {
       {1, 0, 2}, {2, 0xFF, 1}, {3, 2, 2}, {0, 0, 1}, {2, 0xFFFFFFFFu, 0x80000000u}, {0, 0, 4}};
   EXPECT_EQ(runs, expected);
   LOGFONTW lf{};
-  ASSERT_GT(GetObjectW(RichInfoFont(*cell->RichInfo()), sizeof lf, &lf), 0);
+  const HFONT font = RichInfoFont(*cell->RichInfo());
+  ASSERT_GT(GetObjectW(font, sizeof lf, &lf), 0);
   EXPECT_EQ(std::u16string(lf.lfFaceName), u"Arial");
+  EXPECT_EQ(lf.lfHeight, -21);  // 16 points at 96 dpi
+  EXPECT_EQ(FontCacheRefCount(font), 1);
+  control.reset();
+  EXPECT_LE(FontCacheRefCount(font), 0);
 }
 
 TEST(ZvkDocument, DuplicateNamesAreKeptAndTheLastReadIsFound) {
@@ -428,6 +433,7 @@ void BuildRichDocument(TCustomCellControl& control) {
   b->SetRichInfo(runs);
 
   c->SetName(u"Data");
+  c->Brush()->SetColor(clBtnFace);  // a system colour: a negative 32-bit value
   ASSERT_TRUE(c->Split(2));
   c->FirstCell()->SetName(u"F1");
   c->FirstCell()->NextCell()->SetName(u"F2");
@@ -694,11 +700,15 @@ TEST(ZvkDocument, EveryTruncationLoadsAsAnEmptyDocument) {
   BuildRichDocument(*source);
   const std::string bytes = SaveBytes(*source);
   auto control = NewControl();
+  const std::size_t fonts = FontCacheEntryCount();
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     LoadBytes(*control, bytes.substr(0, n));
     ASSERT_EQ(control->Root()->Name(), u"Root") << "cut at " << n;
     ASSERT_TRUE(control->Root()->IsLeaf()) << "cut at " << n;
   }
+  // Fonts made for runs of the dropped trees were all given back.
+  control->Root()->FreeFontHandles();
+  EXPECT_EQ(FontCacheEntryCount(), fonts);
   // The page parameters read before the damage stay; the stream stops
   // behind the last value read whole (the footer's tag and length).
   const std::string cut = bytes.substr(0, bytes.size() - 2);

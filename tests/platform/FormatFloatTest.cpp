@@ -118,6 +118,27 @@ TEST(FormatCurr, DoubleToCurrencyClamps) {
   EXPECT_EQ(DoubleToCurrency(-1e300), INT64_MIN);
 }
 
+TEST(FormatCurr, AgreesWithFormatFloatOnExactValuesForAnyPicture) {
+  // Pictures made of every picture character, quotes left open included;
+  // values with at most four exact decimals must format alike both ways.
+  const char16_t alphabet[] = u"0#.,E+-;'\"x e";
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  const double values[] = {0, 1, -1, 0.25, -0.75, 1234.5, -98765.4375, 1e9 + 0.5, 0.0625};
+  for (int round = 0; round < 400; ++round) {
+    UnicodeString format;
+    const std::uint32_t length = next(12);
+    for (std::uint32_t i = 0; i < length; ++i) format += alphabet[next(sizeof alphabet / sizeof alphabet[0] - 1)];
+    for (double v : values) {
+      SCOPED_TRACE(Utf16ToUtf8(format) + " / " + std::to_string(v));
+      EXPECT_EQ(FormatCurr(format, DoubleToCurrency(v), kRu), FormatFloat(format, v, kRu));
+    }
+  }
+}
+
 TEST(FormatMaskText, PicturesInBothLocales) {
   struct Case {
     const char* mask;
@@ -147,6 +168,24 @@ TEST(FormatMaskText, PicturesInBothLocales) {
     SCOPED_TRACE(std::string(c.mask) + " / " + c.value);
     EXPECT_EQ(Utf16ToUtf8(FormatMaskText(Utf8ToUtf16(c.mask), Utf8ToUtf16(c.value), kRu)), c.ru);
     EXPECT_EQ(Utf16ToUtf8(FormatMaskText(Utf8ToUtf16(c.mask), Utf8ToUtf16(c.value), kEn)), c.en);
+  }
+}
+
+TEST(FormatMaskText, TheLaidOutTextIsAsLongAsThePictureWhateverTheValue) {
+  const char16_t maskChars[] = u"LlAaCc09#<>!\\:/_;x-";
+  const char16_t valueChars[] = u"1a-:/x ";
+  std::uint32_t seed = 777;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int round = 0; round < 300; ++round) {
+    UnicodeString mask, value;
+    for (std::uint32_t i = 0, n = next(10); i < n; ++i) mask += maskChars[next(sizeof maskChars / 2 - 1)];
+    for (std::uint32_t i = 0, n = next(12); i < n; ++i) value += valueChars[next(sizeof valueChars / 2 - 1)];
+    if (MaskPicture(mask).empty()) continue;
+    SCOPED_TRACE(Utf16ToUtf8(mask) + " / " + Utf16ToUtf8(value));
+    EXPECT_EQ(FormatMaskText(mask, value, kRu).size(), FormatMaskText(mask, u"", kRu).size());
   }
 }
 
