@@ -239,6 +239,47 @@ TEST_F(ConversionAcceptance, ADamagedDocumentConvertsAsEmpty) {
 namespace tabrix {
 namespace {
 
+// Pages are recorded from the sheet's corner, margins, header and footer
+// included: whatever a page draws must lie on the page, with white space
+// below and right of it, in vector and raster pages alike.
+TEST_F(ConversionAcceptance, EverythingAPageDrawsLiesOnThePage) {
+  struct Case {
+    const char* what;
+    RowsDocument doc;
+  };
+  std::vector<Case> cases(2);
+  cases[0].what = "tall header and footer";
+  cases[0].doc.Texts = {"Тело 1", "Тело 2", "Тело 3"};
+  cases[0].doc.Header = "Шапка";
+  cases[0].doc.Footer = "Подвал";
+  cases[0].doc.RowHeight = 250;
+  cases[1].what = "wide left and top margins";
+  cases[1].doc.Texts = Rows(30);
+  cases[1].doc.LeftMarginMM = 40;
+  cases[1].doc.TopMarginMM = 40;
+  for (const Case& c : cases) {
+    for (const char* mode : {"", "bmp"}) {
+      SCOPED_TRACE(std::string(c.what) + (*mode ? " raster" : " vector"));
+      ConverterRun run;
+      const auto pdf = run.Convert("page.zvk", BuildRowsDocument(c.doc), *mode ? std::vector<std::string>{mode} : std::vector<std::string>{});
+      const PdfInfoResult info = CheckedInfo(pdf);
+      int inkedPages = 0;
+      for (int i = 1; i <= info.Pages; ++i) {
+        const RgbPicture page = testing::RenderPage(pdf, i);
+        ASSERT_GT(page.Width, 0);
+        if (page.CountInked(0, 0, page.Width, page.Height) > 0) ++inkedPages;
+        EXPECT_EQ(page.CountInked(0, page.Height - 2, page.Width, page.Height), 0) << "page " << i << " cut at the bottom";
+        EXPECT_EQ(page.CountInked(page.Width - 2, 0, page.Width, page.Height), 0) << "page " << i << " cut at the right";
+      }
+      EXPECT_EQ(inkedPages, info.Pages);
+      const std::string text = *mode ? std::string() : testing::PdfText(pdf);
+      for (const std::string& t : c.doc.Texts)
+        if (!*mode) EXPECT_NE(text.find(t), std::string::npos) << t;
+      if (!*mode && !c.doc.Footer.empty()) EXPECT_NE(text.find(c.doc.Footer), std::string::npos);
+    }
+  }
+}
+
 // The bundled sample that scripts/demo converts.
 TEST_F(ConversionAcceptance, TheBundledSampleConverts) {
   const std::string sample = ReadFileBytes(std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk");
