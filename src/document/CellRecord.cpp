@@ -171,14 +171,17 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
   cell->SetName(reader.ReadString());
   cell->FFormula = reader.ReadString();
   cell->FFormat = reader.ReadString();
-  cell->FOutType = ReadEnumByte(reader, otSumInWords3, otNone);
+  // An out type this version does not know shows no format, but it is still
+  // an out type: the cell stays single-line as the writer meant it.
+  const auto outTypeByte = static_cast<std::uint8_t>(reader.ReadInteger() & 0xFF);
+  cell->FOutType = outTypeByte <= otSumInWords3 ? static_cast<TCellOutType>(outTypeByte) : otNone;
   cell->FAggregate = ReadEnumByte(reader, agCntChild, agNone);
   cell->FVertAlignment = ReadEnumByte(reader, alVertCenter, alVertTop);
   cell->FHorzAlignment = ReadEnumByte(reader, alHorzWidth, alHorzLeft);
 
   const auto flags = static_cast<std::uint32_t>(reader.ReadInteger());
   cell->FOutLines = RecordFlagsToOutLines(flags);
-  if (cell->FOutType != otNone) cell->FOutLines.Include(olSingleLine);
+  if (outTypeByte != otNone) cell->FOutLines.Include(olSingleLine);
 
   if (flags & kRecBorders) ReadBorders(reader, cell->FBorders);
 

@@ -507,6 +507,56 @@ void TPdfCanvas::TextRect(const TPdfRect& rect, std::string_view text, TPdfAlign
   if (clipping) GRestore();
 }
 
+std::string TPdfCanvas::GetNextWord(std::string_view s, int& index) {
+  const int n = static_cast<int>(s.size());
+  if (index < 1 || index > n) return {};
+  int i = index;
+  while (i < n && s[static_cast<std::size_t>(i - 1)] != ' ' &&
+         !(s[static_cast<std::size_t>(i - 1)] == '\n' && i > 1 && s[static_cast<std::size_t>(i - 2)] == '\r'))
+    ++i;
+  std::string word(s.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(i - index + 1)));
+  index = i + 1;
+  return word;
+}
+
+void TPdfCanvas::MultilineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap) {
+  TPdfPage* page = GetPage();
+  const float fontSize = page->FontSize();
+  const float wordSpace = page->WordSpace();
+  auto showLine = [&](const std::string& line) {
+    // Only what fits into the box's width is shown.
+    const int fit = MeasureText(line, rect.Right - rect.Left);
+    if (fit > 1) ShowText(std::string_view(line).substr(0, static_cast<std::size_t>(fit - 1)), false);
+  };
+  float y = rect.Top - fontSize * 0.85f;
+  BeginText();
+  MoveTextPoint(rect.Left, y);
+  int i = 1;
+  std::string line = GetNextWord(text, i);
+  float x = rect.Left + TextWidth(line) + (line.ends_with(' ') ? wordSpace : 0);
+  while (i <= static_cast<int>(text.size())) {
+    bool forced = false;
+    if (line.size() >= 2 && line.ends_with("\r\n")) {
+      line.resize(line.size() - 2);
+      forced = true;
+    }
+    const std::string word = GetNextWord(text, i);
+    const float ww = TextWidth(word);
+    if ((wordWrap && rect.Right < x + ww) || forced) {
+      if (!line.empty()) showLine(line);
+      line.clear();
+      MoveToNextLine();
+      y -= page->Leading();
+      x = rect.Left;
+      if (y < rect.Bottom + fontSize) break;
+    }
+    x += ww + (word.ends_with(' ') ? wordSpace : 0);
+    line += word;
+  }
+  if (!line.empty()) showLine(line);
+  EndText();
+}
+
 float TPdfCanvas::UnicodeTextWidth(std::u16string_view text) {
   TPdfPage* page = GetPage();
   TPdfFont* font = page->Font();

@@ -20,6 +20,7 @@
 namespace tabrix {
 
 class TPdfPage;
+class TMetafile;
 
 enum TLineCapStyle : std::uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
 enum TLineJoinStyle : std::uint8_t { ljMiterJoin, ljRoundJoin, ljBevelJoin };
@@ -134,6 +135,13 @@ class TPdfCanvas {
   void ShowText(std::u16string_view text, bool nextLine = false);
   void ShowGlyph(const Word* glyphs, int count);
   void TextRect(const TPdfRect& rect, std::string_view text, TPdfAlignment alignment, bool clipping);
+  // Lines of words from the top of `rect` down, broken at CR LF and, with
+  // `wordWrap`, before a word that would pass the right edge; lines below
+  // the box are dropped and each line is cut to the box's width.
+  void MultilineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap);
+  // The word at the 1-based `index` with its trailing blank or CR LF;
+  // `index` moves behind it. Empty beyond the end.
+  static std::string GetNextWord(std::string_view text, int& index);
   float TextWidth(std::string_view text) const;
   int MeasureText(std::string_view text, float width) const;
   // Points, in the page font; 0 without a font.
@@ -151,10 +159,14 @@ class TPdfCanvas {
   void SetRightToLeftText(bool value) { fRightToLeftText = value; }
 
   // ---- metafile replay (PdfMetaFile.cpp)
-  // Replays the page metafile (a TMetafile's Handle()) onto the current page at `scale`, its top left
+  // Replays the page metafile onto the current page at `scale`, its top left
   // corner `xOff`, `yOff` points from the page's top left corner. The whole
   // replay is one q/Q pair.
   void RenderMetaFile(HENHMETAFILE metafile, float scale = 1.0f, float xOff = 0, float yOff = 0,
+                      TPdfCanvasRenderMetaFileTextPositioning textPositioning = tpSetTextJustification,
+                      float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
+                      bool disableTextClipping = false);
+  void RenderMetaFile(const TMetafile& metafile, float scale = 1.0f, float xOff = 0, float yOff = 0,
                       TPdfCanvasRenderMetaFileTextPositioning textPositioning = tpSetTextJustification,
                       float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
                       bool disableTextClipping = false);

@@ -7,6 +7,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTransforms.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/win/EmfMetafile.h"
 #include "platform/win/MulDiv.h"
 
@@ -423,10 +424,16 @@ void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
     if (d->mode == RGN_COPY) s.ClipRgnNull = true;
     return;
   }
-  // The clip model keeps boxes: a region counts by its bounding box, in
-  // device units, which the replay maps like its own coordinates at scale 1.
-  const TPdfBox box = FCanvas.AreaMapped(RECT{d->rgnBound.left, d->rgnBound.top, d->rgnBound.right,
-                                              d->rgnBound.bottom});
+  // The clip model keeps boxes: a region counts by its bounding box, which
+  // is in device units, untouched by the logical mapping.
+  const TPdfCanvas::TMapping& m = FCanvas.Mapping();
+  const double height = FCanvas.HasPage() ? FCanvas.GetPage()->PageHeight() : 0;
+  auto px = [&](double x) { return static_cast<float>(m.OffsetXDef + x * m.DevScale); };
+  auto py = [&](double y) { return static_cast<float>(height - m.OffsetYDef - y * m.DevScale); };
+  const float l = px(d->rgnBound.left), rt = px(d->rgnBound.right);
+  const float t = py(d->rgnBound.top), b = py(d->rgnBound.bottom);
+  const TPdfBox box{std::min(l, rt), std::min(t, b), std::fabs(rt - l), std::fabs(t - b)};
+  if (!std::isfinite(box.Left + box.Top + box.Width + box.Height)) return;
   if (d->mode == RGN_COPY) {
     s.ClipRgn = IntersectClipRect(box, s.MetaRgn);
     s.ClipRgnNull = false;
@@ -437,6 +444,13 @@ void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
 }
 
 // ---- entry -----------------------------------------------------------------------------
+
+void TPdfCanvas::RenderMetaFile(const TMetafile& metafile, float scale, float xOff, float yOff,
+                                TPdfCanvasRenderMetaFileTextPositioning textPositioning,
+                                float kerningHScaleBottom, float kerningHScaleTop, bool disableTextClipping) {
+  RenderMetaFile(metafile.Handle(), scale, xOff, yOff, textPositioning, kerningHScaleBottom, kerningHScaleTop,
+                 disableTextClipping);
+}
 
 void TPdfCanvas::RenderMetaFile(HENHMETAFILE metafile, float scale, float xOff, float yOff,
                                 TPdfCanvasRenderMetaFileTextPositioning textPositioning,

@@ -185,6 +185,142 @@ TEST(ZvkDocument, WrittenBytesFollowTheStoredLayout) {
   EXPECT_EQ(bytes.substr(16 + 2 + 255 + 6, 5), std::string("\x0C\x00\x01\x00\x00", 5));
 }
 
+// ---- The writer against the independent builder
+
+test::ZvkFont BuilderFont(const TFont& f) {
+  return test::ZvkFont{UnicodeToAnsi(f.Name()), f.Size(), f.Style().Bits(), f.Color(), f.Charset(),
+                       static_cast<std::uint8_t>(f.Pitch())};
+}
+
+bool SameFont(const test::ZvkFont& a, const test::ZvkFont& b) {
+  return a.Name == b.Name && a.Size == b.Size && a.Style == b.Style && a.Color == b.Color &&
+         a.Charset == b.Charset && a.Pitch == b.Pitch;
+}
+
+// The builder's description of what a cell holds apart from its options and
+// optional blocks; its font goes to the table in the order fonts are met.
+ZvkCell BuilderCell(TCell* c, std::vector<test::ZvkFont>& fonts) {
+  ZvkCell z;
+  z.Offset = c->SelfOffset();
+  z.Vertical = c->SplitsVertically();
+  z.Name = UnicodeToAnsi(c->Name());
+  z.OptionBits = 0;
+  const test::ZvkFont font = BuilderFont(*c->Font());
+  z.FontIndex = static_cast<std::int32_t>(fonts.size());
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    if (SameFont(fonts[i], font)) z.FontIndex = static_cast<std::int32_t>(i);
+  if (z.FontIndex == static_cast<std::int32_t>(fonts.size())) fonts.push_back(font);
+  z.BrushColor = c->Brush()->Color();
+  z.BrushStyle = c->Brush()->Style();
+  return z;
+}
+
+ZvkDocument BuilderDocument(TCustomCellControl& control) {
+  ZvkDocument d;
+  TRoot* root = control.Root();
+  d.Left = root->DocLeft();
+  d.Width = root->DocWidth();
+  d.Height = root->DocHeight();
+  d.Fonts.clear();
+  d.Root = BuilderCell(root, d.Fonts);
+  d.Margins = {0, 0, 0, 0};
+  return d;
+}
+
+// Option bits as the stored word holds them, written down apart from the
+// product's own table.
+TEST(ZvkDocument, WrittenOptionBitsMatchTheStoredWord) {
+  const std::pair<TCellOutLine, int> bits[] = {
+      {olLeft, 0},         {olTop, 1},          {olRight, 2},         {olBottom, 3},      {olStretch, 5},
+      {olAutoSize, 6},     {olExactPrint, 8},   {olHideText, 10},     {olVerticalText, 11}, {olPageBreaker, 12},
+      {olWholePrint, 14},  {olDontPrint, 15},   {olNoEditing, 17},    {olSingleLine, 18}, {olEllipsis, 20},
+      {olOppositeText, 21}, {olReadOnly, 22},   {olReference, 25},    {olAutoInc, 26},    {olRichFormat, 27},
+      {olEditFormat, 28},  {olSkipOnAggr, 31},  {olDefault, -1},      {olRichText, -1},
+  };
+  for (const auto& [option, bit] : bits) {
+    SCOPED_TRACE(option);
+    auto control = NewControl();
+    control->Root()->SetOutLines(TCellOutLines{option});
+    ZvkDocument expected = BuilderDocument(*control);
+    if (bit >= 0) expected.Root.OptionBits = 1u << bit;
+    EXPECT_EQ(SaveBytes(*control), test::BuildZvk(expected));
+  }
+  // A pick list travels as its block, not as an option bit.
+  auto control = NewControl();
+  control->Root()->SetOutLines(TCellOutLines{olPickList});
+  control->Root()->PickList()->SetText(u"a\r\nb");
+  ZvkDocument expected = BuilderDocument(*control);
+  expected.Root.PickList = "a\r\nb\r\n";
+  EXPECT_EQ(SaveBytes(*control), test::BuildZvk(expected));
+}
+
+TEST(ZvkDocument, WrittenRecordsMatchTheIndependentBuilder) {
+  auto control = NewControl();
+  TRoot* root = control->Root();
+  root->SetOutLines(TCellOutLines{olLeft});
+  ASSERT_TRUE(root->Split(2));
+  TCell* a = root->FirstCell();
+  TCell* b = a->NextCell();
+  a->SetName(u"A");
+  a->SetOutLines(TCellOutLines{olTop, olEllipsis});
+  a->SetText(U("Итог"));
+  a->SetFormula(u"B*2");
+  a->SetSelfFormat(u"0.0");
+  a->SetOutType(otFloat);
+  a->SetAggregate(agMinChild);
+  a->SetVertAlignment(alVertBottom);
+  a->SetHorzAlignment(alHorzWidth);
+  a->Borders().SetBorder(2, psDot, 2, 0x123456);
+  a->Font()->SetName(u"Courier New");
+  a->Font()->SetSize(11);
+  a->Font()->SetStyle(TFontStyles{fsBold, fsUnderline});
+  a->Brush()->SetColor(0x0A0B0C);
+  a->Brush()->SetStyle(bsCross);
+  a->SetMask(u"##");
+  a->SetEditMask(u"000");
+  a->SetControlClass(u"TEdit");
+  a->SetTag(std::int64_t{1} << 40);
+  a->SetLinkedCell(u"B");
+  a->SetLinkOperation(loCondition);
+  a->SetTab(u"t");
+  a->SetTitle(u"Title");
+  b->SetName(u"B");
+  b->SetOutLines(TCellOutLines{olRichText});
+  b->SetText(u"abcdef");
+  TRichInfo* runs = NewRichInfo(nullptr, rtColor, 0xFF0000, 1);
+  NewRichInfo(NewRichInfo(runs, rtInplace, 0x90000000u, 2), rtFlag, 7, 3);
+  b->SetRichInfo(runs);
+
+  ZvkDocument expected = BuilderDocument(*control);
+  expected.Root.OptionBits = 1u << 0;
+  ZvkCell za = BuilderCell(a, expected.Fonts);
+  za.OptionBits = (1u << 1) | (1u << 20);
+  za.Text = "\xC8\xF2\xEE\xE3";
+  za.Formula = "B*2";
+  za.Format = "0.0";
+  za.OutType = 5;
+  za.Aggregate = 2;
+  za.VertAlignment = 1;
+  za.HorzAlignment = 3;
+  za.Borders = std::array<test::ZvkBorder, 4>{};
+  (*za.Borders)[2] = test::ZvkBorder{2, 0x123456, 2};
+  for (test::ZvkBorder& side : *za.Borders) side.Padding = 0;
+  za.Mask = "##";
+  za.EditMask = "000";
+  za.ControlClass = "TEdit";
+  za.Tag = std::int64_t{1} << 40;
+  za.LinkedCell = "B";
+  za.LinkOperation = 4;
+  za.Tab = "t";
+  za.Title = "Title";
+  ZvkCell zb = BuilderCell(b, expected.Fonts);
+  zb.Text = "abcdef";
+  zb.Runs = std::vector<test::ZvkRun>{{2, 0, {}, 0xFF0000, 1}, {3, 0, {}, 0x90000000LL, 2}, {0, 0, {}, 0, 3}};
+  expected.Root.Children = {za, zb};
+  ASSERT_EQ(expected.Fonts.size(), 2u);
+  EXPECT_EQ(SaveBytes(*control), test::BuildZvk(expected));
+}
+
 // ---- Documents of the independent builder
 
 ZvkCell NamedLeaf(const std::string& name, std::int32_t offset) {
@@ -221,7 +357,7 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   a.Tab = "t1";
   a.Title = "\xC8\xF2\xEE\xE3";
   ZvkCell b = NamedLeaf("B", 40);
-  b.OutType = 99;  // unknown: no format
+  b.OutType = 99;  // unknown: no format, but single-line all the same
   b.Aggregate = 1;
   b.HorzAlignment = 0x102;  // the low byte counts
   b.FontIndex = 7;          // no such record: the font stays
@@ -271,7 +407,7 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   EXPECT_EQ(ca->Tab(), u"t1");
   EXPECT_EQ(ca->Title(), U("Итог"));
   EXPECT_EQ(cb->OutType(), otNone);
-  EXPECT_FALSE(cb->OutLines().Contains(olSingleLine));
+  EXPECT_TRUE(cb->OutLines().Contains(olSingleLine));
   EXPECT_EQ(cb->Aggregate(), agSumChild);
   EXPECT_EQ(cb->HorzAlignment(), alHorzCenter);
   EXPECT_EQ(cb->Font()->Name(), kDefaultFontName);

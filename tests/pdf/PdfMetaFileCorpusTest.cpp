@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfWrite.h"
 #include "platform/win/EmfMetafile.h"
 
 namespace tabrix {
@@ -53,6 +55,39 @@ TEST(PdfMetaFileCorpus, EveryFileReplaysIntoAValidPdf) {
                                    "' && for f in *.pdf; do qpdf --check \"$f\" >/dev/null 2>&1 || echo \"BAD $f\"; "
                                    "done; echo done");
   EXPECT_EQ(result.Output, "done\n");
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// The same A4 landscape picture (297 x 210 mm) drawn in every mapping mode:
+// its background rectangle comes out 842 x 595 points in each.
+TEST(PdfMetaFileCorpus, EveryMappingModeGivesThePictureItsSize) {
+  const fs::path dir = fs::path(TABRIX_TESTDATA_DIR) / "emf" / "generated";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) GTEST_SKIP() << "no generated metafiles under " << dir;
+  for (const char* mode : {"text", "lometric", "himetric", "loenglish", "hienglish", "twips", "isotropic",
+                           "anisotropic"}) {
+    SCOPED_TRACE(mode);
+    const std::string bytes = pdftest::ReadFile((dir / ("test_mm_" + std::string(mode) + "_ref.emf")).string());
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+    ASSERT_TRUE(mf);
+    TPdfDocument doc;
+    doc.SetCompressionMethod(TPdfCompressionMethod::cmNone);
+    doc.AddPage();
+    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+    DeleteEnhMetaFile(mf);
+    const std::string content = doc.Canvas().Contents()->Writer().ToPDFString();
+    const std::size_t re = content.find(" re\n");
+    ASSERT_NE(re, std::string::npos);
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(content.c_str() + content.rfind('\n', re) + 1, "%lf %lf %lf %lf", &x, &y, &w, &h), 4);
+    EXPECT_NEAR(w, 297 / 25.4 * 72, 1.5);
+    EXPECT_NEAR(h, 210 / 25.4 * 72, 1.5);
+  }
 }
 
 }  // namespace

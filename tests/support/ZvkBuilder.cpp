@@ -93,7 +93,7 @@ std::string BuildCellRecord(const ZvkCell& c, bool withTable) {
   if (c.Borders) {
     for (const ZvkBorder& b : *c.Borders) {
       out.push_back(static_cast<char>(b.Style));
-      out.append(3, '\x7F');  // padding, not interpreted
+      out.append(3, static_cast<char>(b.Padding));
       PutRaw32(out, static_cast<std::uint32_t>(b.Color));
       PutRaw32(out, static_cast<std::uint32_t>(b.Width));
     }

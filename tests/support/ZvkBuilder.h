@@ -25,6 +25,7 @@ struct ZvkBorder {
   std::uint8_t Style = 0;
   std::int32_t Color = 0;
   std::int32_t Width = 1;
+  std::uint8_t Padding = 0x7F;  // the three bytes behind the style, not interpreted
 };
 
 struct ZvkRun {
