@@ -45,8 +45,9 @@ const TRect kUnlimitedRect(0, 0, kUnlimitedCoord, kUnlimitedCoord);
 // until their states are reset, and a body call would only skip them one by
 // one: without this, each page of a long document walks every row printed
 // before it. Kept only for containers outside data cells (whose children
-// print once per record slot), forgotten whenever states are reset and at
-// the ends of a print run.
+// print once per record slot), and only inside a BeginPrint/EndPrint
+// bracket, in which the tree does not change; forgotten whenever states are
+// reset and at both ends of the bracket.
 std::unordered_map<const TCell*, TCell*> gFirstOpenChild;
 
 bool InDataCell(TCell* cell) {
@@ -113,12 +114,10 @@ bool DescendantsPrinted(TCell* cell) {
   return true;
 }
 
-// The slots a data cell repeats its children in. A record size of 0 (or
-// less) from a damaged document gives one slot instead of a division by 0.
+// The slots a data cell repeats its children in (one for a record size of
+// 0 or below from a damaged document).
 std::int32_t RecordSlots(TCell* cell) {
-  if (cell->BrowseType() == btNone || cell->RecordSize() <= 0) return 1;
-  const std::int32_t extent = cell->BrowseType() == btDown ? cell->Height() : cell->Width();
-  return std::max(extent / cell->RecordSize(), 1);
+  return cell->SlotsInExtent(cell->BrowseType() == btRight ? cell->Width() : cell->Height());
 }
 
 TTextDrawFlags PrintTextFlags(TCell* cell) {
@@ -355,7 +354,7 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
       cell->SetSlotCount(slots);
       const std::int32_t savedDrawRecord = cell->DrawRecord();
       TCluster* cluster = cell->Cluster();
-      const bool useHint = !printAsHeader && !InDataCell(cell);
+      const bool useHint = !printAsHeader && cell->Owner()->PrintLock() > 0 && !InDataCell(cell);
       TCell* first = cell->Children();
       if (useHint) {
         if (auto it = gFirstOpenChild.find(cell); it != gFirstOpenChild.end()) first = it->second;

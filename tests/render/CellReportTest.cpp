@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,22 @@ TEST(ReportPagination, HeaderAndFooterRulesPerPage) {
     }
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(l.PagesWith(Num(u"R", r)).size(), 1u) << r;
   }
+}
+
+TEST(ReportPagination, JoinedFooterFollowsTheBodysLastLine) {
+  HeaderFooterDoc d;
+  d.doc.Control->PageParameters()->SetPrintOptions({poFooter, poLastPageFooter, poJoinFooter});
+  Layout l(d.doc.Control.get());
+  l.report.MetafilePreview();
+  ASSERT_EQ(l.Pages(), 2);
+  // Row 40 is the last body row; its bottom is 50 below its top.
+  const std::int32_t lastRowTop = TextY(l.Page(1), u"R40") - 3;
+  EXPECT_EQ(TextY(l.Page(1), u"FOOT"), lastRowTop + 50 + 3);
+  // A full page's footer follows its last row too.
+  std::int32_t lowest = 0;
+  for (const auto& t : test::PageTexts(l.Page(0)))
+    if (t.Text != u"FOOT") lowest = std::max(lowest, t.Y - 3 + 50);
+  EXPECT_EQ(TextY(l.Page(0), u"FOOT"), lowest + 3);
 }
 
 TEST(ReportPagination, SinglePageLastFooterComesFromTheEndOfTheLayout) {
@@ -551,30 +569,66 @@ TEST(ReportDamage, HostileSettingsStillLayOut) {
   }
 }
 
-TEST(ReportPlayback, PagesPlayIntoBitmaps) {
-  TDoc doc(300, {40, 40, 40});
+// Plays the page at the size of its own bounds, so page pixels stay page
+// pixels, onto a white sheet.
+std::unique_ptr<TBitmap> PlayPage(TMetafile* page) {
+  auto bitmap = std::make_unique<TBitmap>(kSheetW, kSheetH);
+  bitmap->Canvas()->Brush()->SetColor(static_cast<TColor>(0xFFFFFF));
+  bitmap->Canvas()->FillRect(TRect(0, 0, kSheetW, kSheetH));
+  ENHMETAHEADER header{};
+  EXPECT_GT(GetEnhMetaFileHeader(page->Handle(), sizeof(header), &header), 0u);
+  const RECT place{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1,
+                   header.rclBounds.bottom + 1};
+  EXPECT_TRUE(PlayEnhMetaFile(bitmap->Canvas()->Handle(), page->Handle(), &place));
+  return bitmap;
+}
+
+TColorRef PixelAt(TBitmap& b, int x, int y) { return ColorToRGB(b.Canvas()->Pixel(x, y)); }
+
+TEST(ReportPlayback, FillsTextAndBordersReachTheBitmap) {
+  TDoc doc(300, {40, 40, 40, 40});
   doc.SheetMargins();
   doc.Rows[1]->Brush()->SetColor(static_cast<TColor>(0x0000FF));  // red
   doc.Rows[2]->SetText(u"WWWWWWWW");
+  // A solid bottom border 3 wide is a bar over the cell's last 3 rows.
+  doc.Rows[3]->Borders().SetBorder(3, psSolid, 3, static_cast<TColor>(0x00FF00));
   Layout l(doc.Control.get());
   l.report.MetafilePreview();
   ASSERT_EQ(l.Pages(), 1);
-  TBitmap bitmap(kSheetW, kSheetH);
-  bitmap.Canvas()->Brush()->SetColor(static_cast<TColor>(0xFFFFFF));
-  bitmap.Canvas()->FillRect(TRect(0, 0, kSheetW, kSheetH));
-  ENHMETAHEADER header{};
-  ASSERT_GT(GetEnhMetaFileHeader(l.Page(0)->Handle(), sizeof(header), &header), 0u);
-  // Played at the size of its own bounds, so page pixels stay page pixels.
-  const RECT place{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1,
-                   header.rclBounds.bottom + 1};
-  ASSERT_TRUE(PlayEnhMetaFile(bitmap.Canvas()->Handle(), l.Page(0)->Handle(), &place));
-  EXPECT_EQ(ColorToRGB(bitmap.Canvas()->Pixel(150, 60)), 0x0000FFu);
-  EXPECT_EQ(ColorToRGB(bitmap.Canvas()->Pixel(150, 20)), 0xFFFFFFu);
+  auto bitmap = PlayPage(l.Page(0));
+  EXPECT_EQ(PixelAt(*bitmap, 150, 60), 0x0000FFu);
+  EXPECT_EQ(PixelAt(*bitmap, 150, 20), 0xFFFFFFu);
   int dark = 0;
   for (int y = 83; y < 100; ++y)
     for (int x = 3; x < 90; ++x)
-      if ((ColorToRGB(bitmap.Canvas()->Pixel(x, y)) & 0xFF) < 0x80) ++dark;
+      if ((PixelAt(*bitmap, x, y) & 0xFF) < 0x80) ++dark;
   EXPECT_GT(dark, 20);
+  for (int y : {158, 159, 160}) EXPECT_EQ(PixelAt(*bitmap, 150, y), 0x00FF00u) << y;
+  EXPECT_EQ(PixelAt(*bitmap, 150, 156), 0xFFFFFFu);
+  // Thin borders are pen lines on the cell's edges.
+  EXPECT_EQ(PixelAt(*bitmap, 150, 40), 0x000000u);
+}
+
+TEST(ReportPlayback, PicturesAreStretchedOrCutToTheCell) {
+  for (bool stretch : {true, false}) {
+    SCOPED_TRACE(stretch ? "stretched" : "own size");
+    TDoc doc(300, {40, 40, 40});
+    doc.SheetMargins();
+    TBitmap picture(400, 400);
+    picture.Canvas()->Brush()->SetColor(static_cast<TColor>(0xFF0000));  // blue
+    picture.Canvas()->FillRect(TRect(0, 0, 400, 400));
+    TCell* cell = doc.Rows[1];
+    cell->SetGraphic(&picture);
+    if (!stretch) cell->ExcludeOutLines({olStretch});
+    Layout l(doc.Control.get());
+    l.report.MetafilePreview();
+    ASSERT_EQ(l.Pages(), 1);
+    auto bitmap = PlayPage(l.Page(0));
+    EXPECT_EQ(PixelAt(*bitmap, 150, 60), 0xFF0000u);
+    // Nothing of the picture outside its cell.
+    EXPECT_NE(PixelAt(*bitmap, 150, 100), 0xFF0000u);
+    EXPECT_NE(PixelAt(*bitmap, 350, 60), 0xFF0000u);
+  }
 }
 
 }  // namespace
