@@ -1,31 +1,189 @@
 #include "frontend/Conversions.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/CellControl.h"
+#include "foundation/XMLNodes.h"
+#include "frontend/ConversionPage.h"
+#include "frontend/ConversionPdf.h"
+#include "frontend/EnvelopeStamps.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfImage.h"
+#include "pdf/PdfMetaFile.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/vcl/Streams.h"
+#include "platform/win/EmfMetafile.h"
+#include "platform/win/EmfReader.h"
+#include "platform/win/Gdi.h"
+#include "render/CellReport.h"
 
 namespace tabrix {
 
 namespace {
 
-[[noreturn]] void NotAvailable(const UnicodeString& input, const char16_t* what) {
-  UnicodeString message = u"Cannot convert \"";
-  message += ExtractFileName(input);
-  message += u"\": conversion of ";
-  message += what;
-  message += u" to PDF is not available in this build";
-  throw EConvertError(message);
+constexpr float kKerningHScaleBottom = 99.0f;
+constexpr float kKerningHScaleTop = 101.0f;
+
+// The run's memory device context, deleted whatever happens.
+class TConverterDC {
+ public:
+  TConverterDC() : FDC(CreateCompatibleDC(nullptr)) {}
+  ~TConverterDC() {
+    if (FDC) DeleteDC(FDC);
+  }
+  TConverterDC(const TConverterDC&) = delete;
+  TConverterDC& operator=(const TConverterDC&) = delete;
+  HDC Handle() const { return FDC; }
+
+ private:
+  HDC FDC;
+};
+
+// The report over `control` after its layout. Without the preliminary pass
+// the page-count counter stays 0, so page-count cells print 0.
+std::unique_ptr<TCellReport> LayOut(TCellControl* control) {
+  auto report = std::make_unique<TCellReport>(nullptr);
+  TReportOptions options = report->Options();
+  report->SetOptions(options.Exclude(roPreliminary));
+  report->SetBackGround(control);
+  report->MetafilePreview();
+  return report;
+}
+
+void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
+  pdf.SetDefaultPageWidth(static_cast<unsigned>(size.Width));
+  pdf.SetDefaultPageHeight(static_cast<unsigned>(size.Height));
+}
+
+// PDF points per pixel of a page metafile, as the replay maps it.
+double PointsPerPixel(HENHMETAFILE metafile) {
+  const std::vector<BYTE> bytes = EnhMetaFileBytes(metafile);
+  TEmfReader reader(bytes.data(), bytes.size());
+  if (bytes.empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
+  return PdfMetaFileDevicePoints(reader.Header());
+}
+
+// The area every page draws together, in the units of the output page:
+// points for vector pages, pixels for raster pages. Every page of one file
+// gets one size, as the print area gives one.
+TRect DrawnArea(const TCellReport& report, bool inPoints) {
+  TRect all;
+  for (const auto& page : report.MetafileList()) {
+    if (!page || page->Empty()) continue;
+    TRect drawn = MetafileDrawnArea(page->Handle());
+    if (drawn.IsEmpty()) continue;
+    if (inPoints) {
+      const double scale = PointsPerPixel(page->Handle());
+      const auto at = [&](LONG v, bool up) {
+        const double p = static_cast<double>(v) * scale;
+        return static_cast<LONG>(std::clamp(up ? std::ceil(p) : std::floor(p), -1e9, 1e9));
+      };
+      drawn = TRect(at(drawn.Left, false), at(drawn.Top, false), at(drawn.Right, true), at(drawn.Bottom, true));
+    }
+    if (all.IsEmpty()) {
+      all = drawn;
+    } else {
+      all = TRect(std::min(all.Left, drawn.Left), std::min(all.Top, drawn.Top), std::max(all.Right, drawn.Right),
+                  std::max(all.Bottom, drawn.Bottom));
+    }
+  }
+  return all;
+}
+
+void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
+  SetDefaultPageSize(pdf, PageSizeHolding(PrintAreaPageSize(report.Bounds(), kVectorPageFactors),
+                                          DrawnArea(report, /*inPoints=*/true)));
+  for (const auto& page : report.MetafileList()) {
+    pdf.AddPage();
+    if (page && !page->Empty())
+      pdf.Canvas().RenderMetaFile(page->Handle(), 1.0f, 0, 0, tpSetTextJustification, kKerningHScaleBottom,
+                                  kKerningHScaleTop, /*disableTextClipping=*/true);
+  }
+}
+
+// Raster pages, one bitmap at a time; `stamps` (may be null) are drawn on
+// every page or on the last one only.
+void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
+                      const TStampList* stamps, bool onlyLast) {
+  const TPageSize size = PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors),
+                                         DrawnArea(report, /*inPoints=*/false));
+  SetDefaultPageSize(pdf, size);
+  const int count = report.MetafileCount();
+  int written = 0;
+  for (int i = 0; i < count; ++i) {
+    TBitmap bitmap(size.Width, size.Height);
+    // A failure while the page is painted ends the conversion.
+    if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty())
+      bitmap.Canvas()->Draw(0, 0, page);
+    if (stamps && (!onlyLast || i == count - 1)) DrawStamps(*stamps, bitmap.Canvas());
+    // A page whose image cannot be made is left out (or left blank once it
+    // was added); the next page keeps its own name.
+    const std::string name = std::to_string(i);
+    try {
+      pdf.AddXObject(name, TPdfImage::CreateDirect(&pdf, &bitmap));
+      pdf.AddPage();
+      ++written;
+      pdf.Canvas().DrawXObject(0, 0, static_cast<float>(pdf.DefaultPageWidth()),
+                               static_cast<float>(pdf.DefaultPageHeight()), name);
+    } catch (const Exception&) {
+    }
+  }
+  if (written == 0) {
+    UnicodeString message = u"Cannot convert to \"";
+    message += ExtractFileName(fileName);
+    message += u"\": no page could be made into an image";
+    throw EConvertError(message);
+  }
 }
 
 }  // namespace
 
+void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap) {
+  const std::unique_ptr<TCellReport> report = LayOut(control);
+  const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
+  if (asBitmap)
+    WriteRasterPages(*pdf, *report, fileName, nullptr, false);
+  else
+    WriteVectorPages(*pdf, *report);
+  SaveConversionPdf(*pdf, fileName);
+}
+
+void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc) {
+  const TStampList stamps = ReadStamps(*root);
+  const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
+  TStream* data = root->Data();
+  data->SetPosition(0);
+  control->LoadFromStream(data);
+  control->Canvas()->SetHandle(dc);
+  const std::unique_ptr<TCellReport> report = LayOut(control.get());
+  const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
+  WriteRasterPages(*pdf, *report, fileName, &stamps, onlyLast);
+  SaveConversionPdf(*pdf, fileName);
+  // Freed in reverse: the PDF document, the report, the control, the stamps.
+}
+
 TConversionRoutines BuiltInConversions() {
   TConversionRoutines routines;
-  routines.Document = [](const UnicodeString& input, const UnicodeString&, bool) {
-    NotAvailable(input, u"Zvk documents");
+  routines.Document = [](const UnicodeString& input, const UnicodeString& output, bool raster) {
+    const TConverterDC dc;
+    const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
+    control->LoadFromFile(input);
+    control->Canvas()->SetHandle(dc.Handle());
+    ConvertDocument(control.get(), output, raster);
   };
-  routines.Envelope = [](const UnicodeString& input, TMemoryStream&, const UnicodeString&, bool) {
-    NotAvailable(input, u"envelopes");
+  routines.Envelope = [](const UnicodeString&, TMemoryStream& envelope, const UnicodeString& output, bool last) {
+    const TConverterDC dc;
+    TXMLNodes root;
+    root.LoadRawStream(&envelope);
+    ConvertEnvelope(&root, output, last, dc.Handle());
   };
   return routines;
 }

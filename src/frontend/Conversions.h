@@ -1,29 +1,39 @@
 #pragma once
-// The seam between the converter's entry and the conversions themselves.
+// The conversions of one run, and the seam through which the entry calls
+// them.
 //
 // The entry decides what kind of input it has, reads an envelope's bytes,
 // and catches and logs every failure; the routines below do the rest of one
 // run. A routine reports failure by raising an Exception, which the entry
-// logs; it must release everything it made before the exception leaves it.
+// logs; it releases everything it made before the exception leaves it.
 //
-// What a routine owns, in order:
-//  - switching the report engine to its virtual printer (printer-independent
-//    A4 geometry);
+// What a seam routine owns, in order:
 //  - the run's memory device context, compatible with the screen, made first
 //    and deleted last whatever happens;
 //  - Document: an invisible cell control that loads the input file and gets
-//    the device context as its canvas handle, then the document conversion;
+//    the device context as its canvas handle, then ConvertDocument;
 //  - Envelope: an empty root node filled from the bytes by the raw
-//    node-stream reader, then the envelope conversion (stamps, control,
-//    report, PDF).
+//    node-stream reader, then ConvertEnvelope (stamps, control, report, PDF).
+//
+// Both conversions lay the document out with the report on the virtual A4
+// sheet (the entry switches the report engine to it) and write a PDF 1.5
+// file (ConversionPdf.h) whose pages are sized by ConversionPage.h. They
+// differ from a plain replay of the pages in three ways, each a failure that
+// would otherwise pass unnoticed: a page that draws beyond the print-area
+// size is enlarged to hold it, a PDF that cannot be written raises (no
+// partial file stays), and raster output in which no page could be made
+// into an image raises instead of writing a file without pages.
 
 #include <functional>
 
 #include "platform/vcl/SysTypes.h"
+#include "platform/win/WinTypes.h"
 
 namespace tabrix {
 
+class TCellControl;
 class TMemoryStream;
+class TXMLNodes;
 
 struct TConversionRoutines {
   // Converts the Zvk document file `input` to the PDF file `output`, with
@@ -37,9 +47,19 @@ struct TConversionRoutines {
       Envelope;
 };
 
-// The routines of this build. Until the conversion engine is part of the
-// build, both raise EConvertError naming the input and saying that its
-// conversion is not available.
+// The routines of this build.
 TConversionRoutines BuiltInConversions();
+
+// Converts the document of `control` (loaded, its canvas handle the run's
+// device context) into `fileName`: vector pages (each page metafile replayed
+// as PDF drawing) or, with `asBitmap`, raster pages (each page drawn into a
+// bitmap that becomes the page's image, named by its 0-based index).
+void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap);
+
+// Converts an envelope: one stamp per child of `root`, the document in the
+// root's data (an empty document without data), always raster pages, the
+// stamps drawn onto every page or, with `onlyLast`, onto the last one.
+// `dc` becomes the canvas handle of the document's control.
+void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc);
 
 }  // namespace tabrix

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "foundation/ProcessServices.h"
+#include "foundation/TextSettings.h"
 #include "frontend/ConverterLog.h"
+#include "render/CellReport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Process.h"
@@ -38,6 +40,28 @@ void Convert(const TCommandLine& cmd, const TConversionRoutines& routines) {
     routines.Document(cmd.InputPath, cmd.OutputPath, cmd.Raster);
   }
 }
+
+// Module start-up, in link order, for the lifetime of the process's main
+// routine; module exit runs in reverse order when it goes, also after a
+// failure that ends the program.
+class TModuleLifetime {
+ public:
+  TModuleLifetime() {
+    // Foundation: the program's folder and the registry of instance
+    // counters exist before anything else runs; then the text layer (its
+    // settings file and the GDI+ session).
+    ModulePath();
+    InstanceCounters();
+    InitializeTextLayer();
+  }
+  ~TModuleLifetime() {
+    // The text layer stops GDI+ and frees the font cache with every font
+    // handle it holds.
+    FinalizeTextLayer();
+  }
+  TModuleLifetime(const TModuleLifetime&) = delete;
+  TModuleLifetime& operator=(const TModuleLifetime&) = delete;
+};
 
 }  // namespace
 
@@ -79,10 +103,9 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
 
 int ConverterMain(int argc, char** argv) {
   try {
-    // Start-up of the foundation: the program's folder and the registry of
-    // instance counters exist before anything else runs.
-    ModulePath();
-    InstanceCounters();
+    const TModuleLifetime modules;
+    // Every page is laid out on the printer-independent virtual A4 sheet.
+    VirtualPrinter = true;
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
     for (int i = 1; i < argc; ++i) words.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));

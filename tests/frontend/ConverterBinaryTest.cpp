@@ -95,10 +95,13 @@ TEST(ConverterBinary, WithoutAnExistingInputItDoesNothing) {
   EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "folder.zvk"}));
 }
 
+// A conversion fails for certain when its PDF cannot be written: a folder
+// has the output's name.
 TEST(ConverterBinary, AFailedConversionAppendsOneEntryPerRun) {
   Converter zvk2pdf;
   const auto input = zvk2pdf.Dir() / "a.zvk";
   WriteFileBytes(input, "not a document");
+  std::filesystem::create_directory(zvk2pdf.Dir() / "a.pdf");
   for (const char* mode : {"", "BMP", "Xml"}) {
     std::vector<std::string> args = {input.string()};
     if (*mode) args.push_back(mode);
@@ -108,13 +111,11 @@ TEST(ConverterBinary, AFailedConversionAppendsOneEntryPerRun) {
     EXPECT_EQ(o.err, "");
   }
   const std::string date = R"(\d{2}\.\d{2}\.\d{4}( \d{1,2}:\d{2}:\d{2})?\r\n)";
-  const std::string document = R"(EConvertError: Cannot convert "a\.zvk": conversion of Zvk documents)"
-                               R"( to PDF is not available in this build\r\n\r\n)";
-  const std::string envelope = R"(EConvertError: Cannot convert "a\.zvk": conversion of envelopes)"
-                               R"( to PDF is not available in this build\r\n\r\n)";
+  const std::string entry = R"(EFCreateError: Cannot create file ".*/a\.pdf"\r\n\r\n)";
   const std::string log = ReadFileBytes(zvk2pdf.Log());
-  EXPECT_TRUE(std::regex_match(log, std::regex(date + document + date + document + date + envelope))) << log;
-  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "zvk2pdf.log", "a.zvk"}));  // no PDF
+  EXPECT_TRUE(std::regex_match(log, std::regex(date + entry + date + entry + date + entry))) << log;
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "zvk2pdf.log", "a.zvk", "a.pdf"}));
+  EXPECT_TRUE(std::filesystem::is_empty(zvk2pdf.Dir() / "a.pdf"));
 }
 
 TEST(ConverterBinary, TheLogFollowsTheSystemCodePage) {
@@ -122,14 +123,16 @@ TEST(ConverterBinary, TheLogFollowsTheSystemCodePage) {
     const char* codePage;
     std::string name;  // the input's name as the log shows it
   };
-  const Case cases[] = {{"1251", "\xEE\xF2\xF7\xB8\xF2.zvk"}, {"1252", "?????.zvk"}};
+  const Case cases[] = {{"1251", "\xEE\xF2\xF7\xB8\xF2.pdf"}, {"1252", "?????.pdf"}};
   for (const Case& c : cases) {
     Converter zvk2pdf;
     const auto input = zvk2pdf.Dir() / "отчёт.zvk";
     WriteFileBytes(input, "x");
+    std::filesystem::create_directory(zvk2pdf.Dir() / "отчёт.pdf");
     ASSERT_EQ(zvk2pdf.Run({input.string()}, c.codePage).exitCode, 0);
     const std::string log = ReadFileBytes(zvk2pdf.Log());
-    EXPECT_NE(log.find("\r\nEConvertError: Cannot convert \"" + c.name + "\": "), std::string::npos)
+    EXPECT_NE(log.find("\r\nEFCreateError: Cannot create file \""), std::string::npos) << log;
+    EXPECT_NE(log.find("/" + c.name + "\"\r\n\r\n"), std::string::npos)
         << c.codePage << ": " << log;
   }
 }
@@ -138,6 +141,7 @@ TEST(ConverterBinary, ALogThatCannotBeWrittenGivesExitCodeOne) {
   Converter zvk2pdf;
   const auto input = zvk2pdf.Dir() / "a.zvk";
   WriteFileBytes(input, "x");
+  std::filesystem::create_directory(zvk2pdf.Dir() / "a.pdf");
   // A folder in the log's place cannot be written, whoever runs the test.
   std::filesystem::create_directory(zvk2pdf.Log());
   Outcome o = zvk2pdf.Run({input.string()});

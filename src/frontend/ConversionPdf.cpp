@@ -1,0 +1,26 @@
+#include "frontend/ConversionPdf.h"
+
+#include "pdf/PdfDocument.h"
+#include "platform/vcl/Clock.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+
+std::unique_ptr<TPdfDocument> CreateConversionPdf() {
+  auto pdf = std::make_unique<TPdfDocument>(/*useOutlines=*/false, /*codePage=*/0, /*pdfa1=*/false);
+  pdf->Info()->SetAuthor(kConversionAuthor);
+  pdf->Info()->SetCreationDate(Now());
+  pdf->SetGeneratePDF15File(true);
+  return pdf;
+}
+
+void SaveConversionPdf(TPdfDocument& pdf, const UnicodeString& fileName) {
+  if (pdf.SaveToFile(Utf16ToUtf8(fileName))) return;
+  UnicodeString message = u"Cannot create file \"";
+  message += fileName;
+  message += u"\"";
+  throw EFCreateError(message);
+}
+
+}  // namespace tabrix

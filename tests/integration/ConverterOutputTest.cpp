@@ -1,0 +1,169 @@
+// The converter's output as the system's PDF readers see it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/ConversionPage.h"
+#include "frontend/ConversionPdf.h"
+#include "pdf/PdfDocument.h"
+#include "platform/vcl/Clock.h"
+#include "platform/vcl/DateTime.h"
+#include "platform/win/CodePages.h"
+#include "support/PdfTools.h"
+#include "support/TempFolder.h"
+
+namespace tabrix {
+namespace {
+
+using testing::PdfInfoResult;
+using testing::ProcessOutcome;
+using testing::ReadFileBytes;
+using testing::RgbPicture;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+// A copy of the built converter in a fresh folder, so that its log lands
+// there and nothing else does.
+class Converter {
+ public:
+  Converter() {
+    std::filesystem::copy_file(std::filesystem::path(TABRIX_BINARY_DIR) / "zvk2pdf", Exe());
+  }
+  std::filesystem::path Exe() const { return FDir / "zvk2pdf"; }
+  std::filesystem::path Log() const { return FDir / "zvk2pdf.log"; }
+  std::filesystem::path operator/(const std::string& name) const { return FDir / name; }
+
+  ProcessOutcome Run(std::vector<std::string> args, const std::string& lang = "C") const {
+    args.insert(args.begin(), Exe().string());
+    return testing::RunProcess(args, FDir.Path(), {"PATH=/usr/bin:/bin", "LANG=" + lang});
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(FDir.Path())) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  // Entries of the log: each ends with two CR LF pairs in a row.
+  int LogEntries() const {
+    const std::string log = ReadFileBytes(Log());
+    int count = 0;
+    for (std::size_t at = log.find("\r\n\r\n"); at != std::string::npos; at = log.find("\r\n\r\n", at + 4)) ++count;
+    return count;
+  }
+
+ private:
+  TempFolder FDir;
+};
+
+// The conversions' PDF settings and page sizes, written by the project's
+// writer and read back by qpdf and poppler: what every converted file must
+// show them.
+TEST(ConverterOutput, ReadersSeeTheConversionSettingsAndPageSizes) {
+  if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf and poppler-utils are not installed (scripts/setup)";
+  TempFolder dir;
+  const auto file = dir / "settings.pdf";
+  {
+    const TClockOverride clock(EncodeDate(2026, 12, 13) + EncodeTime(15, 4, 5, 0));
+    auto pdf = CreateConversionPdf();
+    const TRect body(0, 0, 760, 1090);
+    const TPageSize vector = PrintAreaPageSize(body, kVectorPageFactors);
+    pdf->SetDefaultPageWidth(static_cast<unsigned>(vector.Width));
+    pdf->SetDefaultPageHeight(static_cast<unsigned>(vector.Height));
+    pdf->AddPage();
+    // A blue block 100 points from the left and bottom edges.
+    pdf->Canvas().Contents()->Writer().Add("0 0 1 rg 100 100 200 150 re f\n");
+    const TPageSize raster = PrintAreaPageSize(body, kRasterPageFactors);
+    pdf->SetDefaultPageWidth(static_cast<unsigned>(raster.Width));
+    pdf->SetDefaultPageHeight(static_cast<unsigned>(raster.Height));
+    pdf->AddPage();
+    SaveConversionPdf(*pdf, Utf8ToUtf16(file.string()));
+  }
+
+  std::string report;
+  EXPECT_TRUE(testing::QpdfCheck(file, &report)) << report;
+  const PdfInfoResult info = testing::PdfInfo(file);
+  ASSERT_TRUE(info.Ok);
+  EXPECT_EQ(info.Version, "1.5");
+  EXPECT_EQ(info.Author, "Quorvel");
+  EXPECT_EQ(info.CreationDate.substr(0, 19), "2026-12-13T15:04:05") << info.CreationDate;
+  EXPECT_EQ(info.Pages, 2);
+  ASSERT_EQ(info.PageSizes.size(), 2u);
+  EXPECT_DOUBLE_EQ(info.PageSizes[0].Width, 593);
+  EXPECT_DOUBLE_EQ(info.PageSizes[0].Height, 861);
+  EXPECT_DOUBLE_EQ(info.PageSizes[1].Width, 787);
+  EXPECT_DOUBLE_EQ(info.PageSizes[1].Height, 1173);
+
+  // Cross-reference stream and object stream in the file itself.
+  const std::string bytes = ReadFileBytes(file);
+  EXPECT_NE(bytes.find("/XRef"), std::string::npos);
+  EXPECT_NE(bytes.find("/ObjStm"), std::string::npos);
+  EXPECT_TRUE(testing::PdfImages(file).empty());
+
+  const RgbPicture page = testing::RenderPage(file, 1);
+  ASSERT_EQ(page.Width, 593);
+  ASSERT_EQ(page.Height, 861);
+  const auto inside = page.At(200, 861 - 175);
+  EXPECT_LT(inside.R, 40);
+  EXPECT_LT(inside.G, 40);
+  EXPECT_GT(inside.B, 215);
+  EXPECT_EQ(page.CountInked(0, 0, 593, 861 - 260), 0);
+  EXPECT_EQ(page.CountInked(300, 0, 593, 861), 0);
+  EXPECT_EQ(testing::RenderPage(file, 2).CountInked(0, 0, 787, 1173), 0);
+}
+
+// A run that fails leaves exactly one log entry and no PDF, whichever mode
+// it ran in, also when the failure comes while the file is written (here the
+// output name is taken by a folder).
+TEST(ConverterOutput, AFailedRunLeavesOneLogEntryAndNoPdf) {
+  Converter zvk2pdf;
+  const auto input = zvk2pdf / "taken.zvk";
+  WriteFileBytes(input, std::string("\x01\x02 not a document", 18));
+  std::filesystem::create_directory(zvk2pdf / "taken.pdf");
+  int entries = 0;
+  for (const char* mode : {"", "bmp", "xml"}) {
+    std::vector<std::string> args = {input.string()};
+    if (*mode) args.push_back(mode);
+    const ProcessOutcome o = zvk2pdf.Run(args);
+    EXPECT_EQ(o.ExitCode, 0) << mode;
+    EXPECT_EQ(o.Out + o.Err, "") << mode;
+    EXPECT_EQ(zvk2pdf.LogEntries(), ++entries) << mode;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(zvk2pdf / "taken.pdf"));
+  EXPECT_TRUE(std::filesystem::is_empty(zvk2pdf / "taken.pdf"));
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "zvk2pdf.log", "taken.zvk", "taken.pdf"}));
+}
+
+// The language of the environment changes nothing: the same files appear
+// and the log says the same after its date line.
+TEST(ConverterOutput, TheOutcomeDoesNotDependOnTheLanguage) {
+  struct Result {
+    std::set<std::string> files;
+    std::string logBody;
+    bool pdf = false;
+  };
+  const auto runIn = [](const std::string& lang) {
+    Converter zvk2pdf;
+    WriteFileBytes(zvk2pdf / "doc.zvk", std::string("damaged", 7));
+    EXPECT_EQ(zvk2pdf.Run({(zvk2pdf / "doc.zvk").string()}, lang).ExitCode, 0);
+    Result r;
+    r.files = zvk2pdf.Files();
+    const std::string log = ReadFileBytes(zvk2pdf.Log());
+    const auto firstLine = log.find("\r\n");
+    r.logBody = firstLine == std::string::npos ? std::string() : log.substr(firstLine + 2);
+    r.pdf = std::filesystem::exists(zvk2pdf / "doc.pdf");
+    if (r.pdf && testing::HavePdfTools()) r.logBody += testing::PdfText(zvk2pdf / "doc.pdf");
+    return r;
+  };
+  const Result c = runIn("C");
+  const Result ru = runIn("ru_RU.UTF-8");
+  EXPECT_EQ(c.files, ru.files);
+  EXPECT_EQ(c.logBody, ru.logBody);
+  EXPECT_EQ(c.pdf, ru.pdf);
+}
+
+}  // namespace
+}  // namespace tabrix

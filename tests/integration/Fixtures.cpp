@@ -1,0 +1,64 @@
+#include "integration/Fixtures.h"
+
+#include "platform/win/CodePages.h"
+#include "support/NodeStreamBuilder.h"
+#include "support/ZvkBuilder.h"
+
+namespace tabrix::testing {
+
+namespace {
+
+std::string Cp1251(const std::string& utf8) { return UnicodeToAnsi(Utf8ToUtf16(utf8), 1251); }
+
+test::ZvkCell Row(const std::string& text, int offset, const std::string& name) {
+  test::ZvkCell c;
+  c.Offset = offset;
+  c.Text = Cp1251(text);
+  c.Name = name;
+  c.VertAlignment = 1;
+  std::array<test::ZvkBorder, 4> borders{};
+  for (auto& b : borders) b = test::ZvkBorder{0, 0, 1};
+  c.Borders = borders;
+  return c;
+}
+
+}  // namespace
+
+std::string BuildRowsDocument(const RowsDocument& doc) {
+  test::ZvkDocument d;
+  d.Width = 600;
+  d.Root.Vertical = true;  // rows one below the other
+  int offset = 0;
+  if (!doc.Header.empty()) {
+    d.Root.Children.push_back(Row(doc.Header, offset, "Header"));
+    d.HeaderName = "Header";
+    offset += doc.RowHeight;
+  }
+  for (std::size_t i = 0; i < doc.Texts.size(); ++i) {
+    d.Root.Children.push_back(Row(doc.Texts[i], offset, "R" + std::to_string(i + 1)));
+    offset += doc.RowHeight;
+  }
+  if (!doc.Footer.empty()) {
+    d.Root.Children.push_back(Row(doc.Footer, offset, "Footer"));
+    d.FooterName = "Footer";
+    offset += doc.RowHeight;
+  }
+  d.Height = offset > 0 ? offset : doc.RowHeight;
+  // Stored page-option bits: 1 a header on every page, 2 a footer on every page.
+  d.PageInfo = static_cast<std::uint16_t>((doc.Header.empty() ? 0 : 1) | (doc.Footer.empty() ? 0 : 2));
+  d.Margins = {doc.LeftMarginMM, doc.TopMarginMM, 10, 10};
+  return test::BuildZvk(d);
+}
+
+std::string BuildEnvelope(const std::string& document, const std::vector<std::vector<std::string>>& stamps) {
+  NodeRecord root;
+  if (!document.empty()) root.WithData(document);
+  for (const auto& attributes : stamps) {
+    NodeRecord stamp("Stamp");
+    for (const auto& a : attributes) stamp.WithAttribute(Cp1251(a));
+    root.WithChild(stamp);
+  }
+  return root.Bytes();
+}
+
+}  // namespace tabrix::testing

@@ -1,0 +1,27 @@
+#pragma once
+// Documents and envelopes for the converter's acceptance tests, made with
+// the test-only builders (never the product's writer).
+
+#include <string>
+#include <vector>
+
+namespace tabrix::testing {
+
+// A document of `rows` rows of `rowHeight` pixels, 600 pixels wide, one text
+// per row (UTF-8; stored in code page 1251), with borders; header and footer
+// cells when their texts are not empty.
+struct RowsDocument {
+  std::vector<std::string> Texts;
+  int RowHeight = 40;
+  std::string Header;  // the first row becomes the header cell
+  std::string Footer;  // the last row becomes the footer cell
+  int LeftMarginMM = 10;
+  int TopMarginMM = 10;
+};
+std::string BuildRowsDocument(const RowsDocument& doc);
+
+// An envelope: `document` as the root's data (none when empty) and one stamp
+// child per entry of `stamps`, each a list of "name=value" attributes.
+std::string BuildEnvelope(const std::string& document, const std::vector<std::vector<std::string>>& stamps);
+
+}  // namespace tabrix::testing
