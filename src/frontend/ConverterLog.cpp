@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kLineBreak[] = "\r\n";
 
-void WritePiece(TStream& stream, const AnsiString& bytes) {
+void WriteChunk(TStream& stream, const AnsiString& bytes) {
   stream.WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
 }
 
@@ -37,10 +37,10 @@ void WriteLog(const AnsiString& msg, const UnicodeString& logFileName) {
   const AnsiString stamp = UnicodeToAnsi(DateTimeToStr(Now()));
   TFileStream log(logFileName, FileExists(logFileName) ? Word(fmOpenWrite) : fmCreate);
   log.Seek(0, soEnd);
-  WritePiece(log, stamp);
-  WritePiece(log, kLineBreak);
-  WritePiece(log, msg);
-  WritePiece(log, kLineBreak);
+  WriteChunk(log, stamp);
+  WriteChunk(log, kLineBreak);
+  WriteChunk(log, msg);
+  WriteChunk(log, kLineBreak);
 }
 
 void WriteLog(const AnsiString& msg) { WriteLog(msg, ConverterLogFileName()); }
