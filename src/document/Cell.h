@@ -297,11 +297,10 @@ class TCell : public TPersistent {
   TCluster* Cluster() const { return FCluster; }
   TCell* DataParent() const { return FDataParent; }
   TBrowseType BrowseType() const { return FBrowseType; }
-  void SetBrowseType(TBrowseType value) { FBrowseType = value; }
-  std::int32_t RecordCount() const { return FRecordCount; }
-  void SetRecordCount(std::int32_t value) { FRecordCount = value; }
+  // Record slots of a data cell as painting and printing last laid them out.
+  std::int32_t SlotCount() const { return FRecordCount; }
+  void SetSlotCount(std::int32_t value) { FRecordCount = value; }
   std::int32_t RecordSize() const { return FRecordSize; }
-  void SetRecordSize(std::int32_t value) { FRecordSize = value; }
   std::int32_t DrawRecord() const { return FDrawRecord; }
   void SetDrawRecord(std::int32_t value) { FDrawRecord = value; }
   std::int32_t CurrentRecord() const { return FCurrentRecord; }
@@ -323,6 +322,80 @@ class TCell : public TPersistent {
   TRichInfo* RichInfo() const { return FRichInfo; }
   TRichInfo* TextInfo() const { return FTextInfo; }
   TRichInfo* DrawInfo() const { return FDrawInfo; }
+
+  // ---- Data records (CellRecords.cpp)
+  // A cell with a browse type repeats its children once per record of its
+  // data cluster, in slots of RecordSize along the browse direction; every
+  // descendant is a field bound by name to a field cluster.
+  void SetBrowseType(TBrowseType value);
+  // Records of the cluster (0 without one).
+  std::int32_t RecordCount() const;
+  // Data cells only; reports ncChanged.
+  void SetRecordSize(std::int32_t value);
+  // Slots the cell's extent holds (1 without browse type or record size).
+  std::int32_t VisibleRecordCount();
+  void SetVisibleRecordCount(std::int32_t value);
+  // The record slots painting and printing lay out over `extent` along the
+  // browse direction: max(extent div RecordSize, 1), and 1 without browse
+  // type or with a record size of 0 or below (never a division by it).
+  std::int32_t SlotsInExtent(std::int32_t extent) const;
+  std::int32_t RecordIndex() const;
+  // Moves to a record (clamped, setting Bof/Eof), scrolling it into view.
+  void SetRecordIndex(std::int32_t value);
+  std::int32_t DataScrollPos() const { return FDataScrollPos; }
+  void SetDataScrollPos(std::int32_t value);
+  void First();
+  void Prior();
+  void Next();
+  void Last();
+  void Delete();
+  void Insert();
+  void Append();
+  bool Bof() const;
+  bool Eof() const;
+  std::int32_t GetRecordLeft();
+  std::int32_t GetRecordTop();
+  std::int32_t GetRecordWidth();
+  std::int32_t GetRecordHeight();
+  // Announces a record operation through the control's events; after a
+  // modification the counter and default fields of the record are filled.
+  void RecordOperation(TCellRecordOperation operation, bool before);
+  void ApplyCurrentRecord();
+  void RestoreSizingRecord();
+  bool IsNewRecordCurrent();
+  bool IsDrawRecordCurrent();
+  // The print state 2 (done) of the outermost enclosing data cell, or of
+  // the cell itself outside data cells.
+  bool IsPrintFinished();
+  // Puts the children on slot `slot` (geometry and field values), as
+  // painting and printing do for each record copy they lay out.
+  void SelectRecordSlot(std::int32_t slot);
+  // Back on the current slot after laying out others.
+  void RestoreCurrentSlot();
+  // A field's value in the current record of its data cell (its own text
+  // outside data cells).
+  UnicodeString RecordText();
+  // Writes a field's value into the current record, announcing roModify on
+  // its data cell around the write; the own text outside data cells.
+  void SetRecordText(const UnicodeString& value);
+  // Takes over a main cluster read for this data cell, with the browse type
+  // and record size stored with it (no notification, no binding: the
+  // cluster reader has bound the fields).
+  void LoadDataCell(TBrowseType browseType, std::int32_t recordSize, std::unique_ptr<TCluster> cluster);
+
+  // ---- Links (CellLinks.cpp)
+  // Re-evaluates the link: a data-scroll link is made two-way and puts the
+  // control's scroller into the plain cell of the pair.
+  void UpdateLink();
+  // A data cell has its linked scroller refreshed.
+  void UpdateLinks();
+  // The scroller of a data-scroll link moved to `position`.
+  void ScrollLinkedData(std::int32_t position);
+  std::int32_t GetOffsetInTable(TCell* table);
+  void SetOffsetInTable(TCell* table, std::int32_t value);
+  // After a sizing drag: every cell of the linked table with the same Tab
+  // takes the same offset in the table.
+  void ApplyOffsetLink();
 
   // ---- Screen painting (through the control; nothing without a window)
   virtual void Draw(bool workSpace);
@@ -437,6 +510,11 @@ class TCell : public TPersistent {
   TRichInfo* FDrawInfo = nullptr;
   bool FRichInfoLoaded = false;
   std::int32_t FPageIndex = 0;
+  // The main cluster of a data cell (FCluster then points to it).
+  struct TClusterDeleter {
+    void operator()(TCluster* cluster) const;
+  };
+  std::unique_ptr<TCluster, TClusterDeleter> FMainCluster;
 
  private:
   friend class TRoot;

@@ -4,6 +4,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/CellRecords.h"
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
 #include "document/GlobalCellContainer.h"
@@ -14,7 +15,9 @@
 namespace tabrix {
 namespace {
 
-TDataRecordAccess* gRecordAccess = nullptr;
+// Data cells move through the records of their clusters unless a caller
+// puts another access in place.
+TDataRecordAccess* gRecordAccess = &ClusterRecordAccess();
 
 // A rest of a reference is read up to this many characters.
 constexpr size_t kMaxReferenceRest = 255;

@@ -36,6 +36,7 @@ class TRoot;
 class TCustomCellControl;
 
 using TCellNotifyEvent = std::function<void(TObject* sender, TCell* cell)>;
+using TRecordOperationEvent = std::function<void(TCell* cell, TCellRecordOperation operation)>;
 using TRootLinkEvent = std::function<void(TCustomCellControl* control)>;
 using TCellLinkEvent = std::function<void(TCell* cell)>;
 
@@ -228,6 +229,14 @@ class TCustomCellControl : public TPersistent {
   // its size (used by TCell::TextSize and so by auto-sizing).
   virtual TSize MeasureCellText(TCell* cell, const TRect& rect);
 
+  // ---- Seams of embedded controls (defaults: none)
+  // The scroller of a data-scroll link: made in `cell` for `dataCell`
+  // (replacing any control embedded there), refreshed from the data cell's
+  // records without moving it, or removed with whatever the cell embeds.
+  virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void RemoveInplaceControl(TCell* cell) {}
+
   // ---- Events
   TNotifyEvent OnChange;
   TNotifyEvent OnRecalculate;
@@ -237,6 +246,9 @@ class TCustomCellControl : public TPersistent {
   TCellNotifyEvent OnCellSizing;
   TCellNotifyEvent OnSetCellText;
   TCellNotifyEvent OnEditButtonClick;
+  // Around every record operation of a data cell.
+  TRecordOperationEvent BeforeRecordOperation;
+  TRecordOperationEvent AfterRecordOperation;
 
  protected:
   // The client size the window side reports (a control without a window

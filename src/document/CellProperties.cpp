@@ -276,11 +276,13 @@ void TCell::FontChanged() {
 
 void TCell::SetLinkedCell(const UnicodeString& value) {
   FLinkedCell = value;
+  UpdateLink();
   Notify(this, ncChanged);
 }
 
 void TCell::SetLinkOperation(TLinkOperation value) {
   FLinkOperation = value;
+  UpdateLink();
   Notify(this, ncChanged);
 }
 

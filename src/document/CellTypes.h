@@ -109,6 +109,7 @@ enum TCellState : std::uint8_t { csBrowsed, csSelected, csFocused, csMarked, csE
 
 // How a data cell repeats its records.
 enum TBrowseType : std::uint8_t { btNone = 0, btDown = 1, btRight = 2 };
+enum TCellRecordOperation : std::uint8_t { roNone = 0, roInsert = 1, roMoving = 2, roDelete = 3, roModify = 4 };
 
 // How a cell's display text is formatted; one byte in documents.
 enum TCellOutType : std::uint8_t {

@@ -127,7 +127,8 @@ void TRoot::ClearContents() {
   FText.clear();
   FFormat.clear();
   FFormula.clear();
-  FBrowseType = btNone;
+  // Through the setter: a data root also gives up its cluster.
+  SetBrowseType(btNone);
 }
 
 void TRoot::Draw(bool workSpace) {

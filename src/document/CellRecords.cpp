@@ -1,0 +1,355 @@
+#include "document/CellRecords.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "document/Cell.h"
+#include "document/CellAggregates.h"
+#include "document/CellControl.h"
+#include "document/CellPaths.h"
+#include "document/Cluster.h"
+#include "foundation/NumberText.h"
+#include "platform/vcl/SysUtils.h"
+
+namespace tabrix {
+
+namespace {
+
+std::int32_t Saturate(std::int64_t value) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// The data cells enclosing `cell` (not the cell itself), outermost first.
+std::vector<TCell*> EnclosingDataCells(TCell* cell) {
+  std::vector<TCell*> cells;
+  for (TCell* c = cell->Parent(); c; c = c->Parent())
+    if (c->BrowseType() != btNone) cells.push_back(c);
+  std::reverse(cells.begin(), cells.end());
+  return cells;
+}
+
+// Every descendant of `cell` in pre-order, each child subtree in turn.
+template <typename Proc>
+void ForEachDescendant(TCell* cell, Proc proc) {
+  for (TCell* child = cell->FirstCell(); child; child = child->NextCell()) child->ForEach(proc);
+}
+
+class TClusterRecordAccess final : public TDataRecordAccess {
+ public:
+  std::int32_t RecordCount(TCell* dataCell) override { return dataCell->RecordCount(); }
+  std::int32_t RecordIndex(TCell* dataCell) override { return dataCell->RecordIndex(); }
+  void SetRecordIndex(TCell* dataCell, std::int32_t index) override {
+    if (TCluster* cluster = dataCell->Cluster()) cluster->SetRecordIndex(index);
+  }
+};
+
+}  // namespace
+
+TDataRecordAccess& ClusterRecordAccess() {
+  static TClusterRecordAccess access;
+  return access;
+}
+
+TDataScrollRange DataScrollRange(TCell* dataCell) {
+  TDataScrollRange range;
+  if (!dataCell) return range;
+  range.Max = std::max(0, dataCell->RecordCount() - 1);
+  range.Position = std::clamp(dataCell->RecordIndex(), range.Min, range.Max);
+  range.LargeChange = dataCell->VisibleRecordCount();
+  return range;
+}
+
+void TCell::TClusterDeleter::operator()(TCluster* cluster) const { delete cluster; }
+
+// ---- Becoming a data cell
+
+void TCell::SetBrowseType(TBrowseType value) {
+  if (value == FBrowseType) return;
+  FDataScrollPos = 0;
+  // Binds a descendant as a field of `cluster` with `dataParent`.
+  auto bind = [](TCell* cell, TCluster* cluster, TCell* dataParent) {
+    if (cell->FName.empty()) cell->SetName(CellPath(cell));
+    cell->FCluster = cluster->AddField(cell->FName);
+    cell->FDataParent = dataParent;
+    cell->FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
+  };
+  if (FBrowseType == btNone) {
+    FRecordSize = value == btDown ? Height() : Width();
+    if (FRecordSize != 0) {
+      if (!FCluster) {
+        FMainCluster.reset(new TCluster());
+        FCluster = FMainCluster.get();
+      }
+      TCluster* cluster = FCluster;
+      ForEachDescendant(this, [&](TCell* c) { bind(c, cluster, this); });
+    }
+    FBrowseType = value;
+  } else if (value == btNone) {
+    if (FBrowseType == btDown)
+      SetHeight(FRecordSize);
+    else
+      SetWidth(FRecordSize);
+    FRecordSize = 0;
+    FBrowseType = btNone;
+    if (FCluster && FCluster->IsMainCluster()) {
+      ForEach([](TCell* c) {
+        c->FCluster = nullptr;
+        c->FDataParent = nullptr;
+      });
+      FMainCluster.reset();
+    } else if (FCluster) {
+      TCluster* cluster = FCluster;
+      TCell* dataParent = FDataParent;
+      ForEachDescendant(this, [&](TCell* c) { bind(c, cluster, dataParent); });
+    }
+  }
+  Notify(this, ncChanged);
+}
+
+void TCell::LoadDataCell(TBrowseType browseType, std::int32_t recordSize, std::unique_ptr<TCluster> cluster) {
+  FBrowseType = browseType;
+  FRecordSize = recordSize;
+  FMainCluster.reset(cluster.release());
+  if (FMainCluster) FCluster = FMainCluster.get();
+}
+
+// ---- Record geometry
+
+std::int32_t TCell::RecordCount() const { return FCluster ? FCluster->GetRecordCount() : 0; }
+
+void TCell::SetRecordSize(std::int32_t value) {
+  if (FBrowseType == btNone) return;
+  FRecordSize = value;
+  Notify(this, ncChanged);
+}
+
+std::int32_t TCell::VisibleRecordCount() {
+  if (FBrowseType == btNone) return 1;
+  // A record size of 0 or below (a cell that had no extent when it became a
+  // data cell, or a stored one) holds no whole slots: it shows one.
+  if (FRecordSize <= 0) return 1;
+  const std::int64_t extent =
+      FBrowseType == btDown ? static_cast<std::int64_t>(Bottom()) - Top() : static_cast<std::int64_t>(Right()) - Left();
+  return Saturate((extent + 2) / FRecordSize);
+}
+
+std::int32_t TCell::SlotsInExtent(std::int32_t extent) const {
+  if (FBrowseType == btNone || FRecordSize <= 0) return 1;
+  return std::max(extent / FRecordSize, 1);
+}
+
+void TCell::SetVisibleRecordCount(std::int32_t value) {
+  if (FBrowseType == btNone || FDataParent) return;
+  const std::int32_t n = std::max(value, 1);
+  const std::int32_t extent = Saturate(static_cast<std::int64_t>(FRecordSize) * n);
+  if (FBrowseType == btDown)
+    SetHeight(extent);
+  else
+    SetWidth(extent);
+  UpdateLinks();
+}
+
+std::int32_t TCell::GetRecordLeft() {
+  const std::int32_t left = Left();
+  return FBrowseType == btRight ? Saturate(left + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : left;
+}
+
+std::int32_t TCell::GetRecordTop() {
+  const std::int32_t top = Top();
+  return FBrowseType == btDown ? Saturate(top + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : top;
+}
+
+std::int32_t TCell::GetRecordWidth() { return FBrowseType == btRight ? FRecordSize : Width(); }
+std::int32_t TCell::GetRecordHeight() { return FBrowseType == btDown ? FRecordSize : Height(); }
+
+// ---- The current record
+
+std::int32_t TCell::RecordIndex() const { return FCluster ? FCluster->RecordIndex() : 0; }
+
+void TCell::SetRecordIndex(std::int32_t value) {
+  if (FBrowseType == btNone) return;
+  const std::int32_t last = RecordCount() - 1;
+  // A cell smaller than one record still shows one slot.
+  const std::int32_t lastSlot = std::max(VisibleRecordCount(), 1) - 1;
+  FBof = value < 0;
+  FEof = value > last;
+  const std::int32_t r = std::clamp(value, 0, std::max(last, 0));
+  std::int32_t slot;
+  if (r < FDataScrollPos) {
+    FDataScrollPos = r;
+    slot = 0;
+  } else if (static_cast<std::int64_t>(r) > static_cast<std::int64_t>(FDataScrollPos) + lastSlot) {
+    FDataScrollPos = r - lastSlot;
+    slot = lastSlot;
+  } else {
+    slot = r - FDataScrollPos;
+  }
+  FCurrentRecord = FDrawRecord = FNewCurrentRecord = slot;
+  if (FCluster) FCluster->SetRecordIndex(r);
+  Notify(this, ncRecordChanged);
+  UpdateLinks();
+}
+
+void TCell::SetDataScrollPos(std::int32_t value) {
+  const std::int32_t most = std::max(Saturate(static_cast<std::int64_t>(RecordCount()) - VisibleRecordCount()), 0);
+  FDataScrollPos = std::clamp(value, 0, most);
+  Notify(this, ncChanged);
+}
+
+bool TCell::Bof() const { return (FBof && RecordIndex() == 0) || RecordCount() == 0; }
+bool TCell::Eof() const { return (FEof && RecordIndex() == RecordCount() - 1) || RecordCount() == 0; }
+
+void TCell::First() {
+  RecordOperation(roMoving, true);
+  SetRecordIndex(-1);
+  RecordOperation(roMoving, false);
+}
+
+void TCell::Prior() {
+  RecordOperation(roMoving, true);
+  SetRecordIndex(Saturate(static_cast<std::int64_t>(RecordIndex()) - 1));
+  RecordOperation(roMoving, false);
+}
+
+void TCell::Next() {
+  RecordOperation(roMoving, true);
+  SetRecordIndex(Saturate(static_cast<std::int64_t>(RecordIndex()) + 1));
+  RecordOperation(roMoving, false);
+}
+
+void TCell::Last() {
+  RecordOperation(roMoving, true);
+  SetRecordIndex(RecordCount());
+  RecordOperation(roMoving, false);
+}
+
+// ---- Record operations
+
+void TCell::RecordOperation(TCellRecordOperation operation, bool before) {
+  TCustomCellControl* control = FOwner;
+  if (before) {
+    if (operation == roModify && RecordCount() <= RecordIndex()) {
+      if (control && control->BeforeRecordOperation) control->BeforeRecordOperation(this, roInsert);
+      if (control && control->AfterRecordOperation) control->AfterRecordOperation(this, roInsert);
+    }
+    if (control && control->BeforeRecordOperation) control->BeforeRecordOperation(this, operation);
+    return;
+  }
+  if (operation == roModify) {
+    ForEachDescendant(this, [](TCell* field) {
+      if (!field->FCluster || field->FCluster->GetDatum()) return;
+      if (field->FOutLines.Contains(olAutoInc)) {
+        field->FText = IntToStr(static_cast<std::int64_t>(ExtractInteger(field->FText)) + 1);
+        field->FCluster->SetText(field->FText);
+        field->Notify(field, ncAutoText);
+      } else if (field->FOutLines.Contains(olDefault)) {
+        field->FCluster->SetText(field->FText);
+        field->Notify(field, ncAutoText);
+      }
+    });
+  }
+  if (control && control->AfterRecordOperation) control->AfterRecordOperation(this, operation);
+}
+
+void TCell::Delete() {
+  if (FBrowseType == btNone) return;
+  RecordOperation(roDelete, true);
+  SetRecordIndex(FCluster ? FCluster->Delete() : -1);
+  RecordOperation(roDelete, false);
+  if (FLinkedCell.empty()) SetVisibleRecordCount(VisibleRecordCount() - 1);
+  Notify(this, ncRecalc);
+}
+
+void TCell::Insert() {
+  if (FBrowseType == btNone) return;
+  RecordOperation(roInsert, true);
+  if (FLinkedCell.empty() && RecordCount() > 0) SetVisibleRecordCount(VisibleRecordCount() + 1);
+  SetRecordIndex(FCluster ? FCluster->Insert() : -1);
+  RecordOperation(roInsert, false);
+}
+
+void TCell::Append() {
+  if (FBrowseType == btNone) return;
+  RecordOperation(roInsert, true);
+  if (FLinkedCell.empty() && RecordCount() > 0) SetVisibleRecordCount(VisibleRecordCount() + 1);
+  std::int32_t r = FCluster ? FCluster->Append() : -1;
+  if (r >= 0) r = std::min(r, RecordCount() - 1);
+  SetRecordIndex(r);
+  RecordOperation(roInsert, false);
+}
+
+// ---- Field values
+
+UnicodeString TCell::RecordText() {
+  if (!FCluster || !FDataParent) return FText;
+  TDatum* datum = FCluster->GetDatum();
+  return datum ? datum->GetText() : UnicodeString();
+}
+
+void TCell::SetRecordText(const UnicodeString& value) {
+  if (!FCluster || !FDataParent) {
+    FText = value;
+    Notify(this, ncChanged);
+    return;
+  }
+  TCell* dataCell = FDataParent;
+  dataCell->RecordOperation(roModify, true);
+  FCluster->SetText(value);
+  dataCell->RecordOperation(roModify, false);
+  Notify(this, ncChanged);
+}
+
+// ---- Slots hit, drawn and printed
+
+void TCell::ApplyCurrentRecord() {
+  for (TCell* d : EnclosingDataCells(this)) {
+    d->FDrawRecord = d->FCurrentRecord = d->FNewCurrentRecord;
+    if (!d->FCluster) continue;
+    const std::int32_t record = Saturate(static_cast<std::int64_t>(d->FDataScrollPos) + d->FNewCurrentRecord);
+    if (record != d->RecordIndex()) {
+      d->RecordOperation(roMoving, true);
+      d->FCluster->SetRecordIndex(record);
+      d->UpdateLinks();
+      d->RecordOperation(roMoving, false);
+    } else {
+      d->FCluster->SetRecordIndex(record);
+      d->UpdateLinks();
+    }
+  }
+}
+
+void TCell::RestoreSizingRecord() {
+  for (TCell* d : EnclosingDataCells(this)) {
+    d->FNewCurrentRecord = d->FCurrentRecord;
+    d->FDrawRecord = d->FSizingRecord;
+    if (d->FCluster) d->FCluster->SetRecordIndex(Saturate(static_cast<std::int64_t>(d->FDataScrollPos) + d->FSizingRecord));
+  }
+}
+
+bool TCell::IsNewRecordCurrent() {
+  for (TCell* d : EnclosingDataCells(this))
+    if (d->FCurrentRecord != d->FNewCurrentRecord) return false;
+  return true;
+}
+
+bool TCell::IsDrawRecordCurrent() {
+  for (TCell* d : EnclosingDataCells(this))
+    if (d->FCurrentRecord != d->FDrawRecord) return false;
+  return true;
+}
+
+bool TCell::IsPrintFinished() {
+  const std::vector<TCell*> cells = EnclosingDataCells(this);
+  return (cells.empty() ? FIsPrinted : cells.front()->FIsPrinted) == 2;
+}
+
+void TCell::SelectRecordSlot(std::int32_t slot) {
+  FDrawRecord = slot;
+  if (FCluster) FCluster->SetRecordIndex(Saturate(static_cast<std::int64_t>(FDataScrollPos) + slot));
+}
+
+void TCell::RestoreCurrentSlot() { SelectRecordSlot(FCurrentRecord); }
+
+}  // namespace tabrix

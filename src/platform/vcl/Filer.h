@@ -1,0 +1,93 @@
+#pragma once
+// TReader and TWriter: the class library's tagged value encoding of stored
+// components. Every value starts with a one-byte tag:
+//
+//   0 list end, 1 list start, 2/3/4 integer of 1/2/4 bytes (signed,
+//   little-endian), 6 string of up to 255 bytes (one length byte),
+//   8 false, 9 true, 12 string with a 32-bit length, 18 UTF-16 string with
+//   a 32-bit count of code units, 20 UTF-8 string with a 32-bit byte count.
+//
+// Strings tagged 6 and 12 hold bytes in the system ANSI code page.
+//
+// The reader works over the bytes that are really there: a value that runs
+// past the end raises EReadError "Stream read error", a value with another
+// tag than the one asked for raises EReadError "Invalid property value".
+// Nothing is allocated for a length the remaining bytes cannot hold.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/vcl/ByteCursor.h"
+#include "platform/vcl/SysTypes.h"
+
+namespace tabrix {
+
+class TStream;
+
+enum TValueType : std::uint8_t {
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaString = 6,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaLString = 12,
+  vaWString = 18,
+  vaUTF8String = 20,
+};
+
+class TReader {
+ public:
+  TReader(const void* data, std::size_t size) : FCursor(data, size) {}
+  explicit TReader(const TByteCursor& cursor) : FCursor(cursor) {}
+
+  // The tag of the next value, not consumed; raises at the end.
+  TValueType NextValue() const;
+  // True when the next byte is a list end (not consumed).
+  bool EndOfList() const;
+  void ReadListBegin();
+  void ReadListEnd();
+  std::int32_t ReadInteger();
+  bool ReadBoolean();
+  // Any of the four string forms.
+  UnicodeString ReadString();
+  // `count` untagged bytes; raises when they are not all there.
+  void Read(void* buffer, std::size_t count);
+  std::size_t Remaining() const { return FCursor.Remaining(); }
+  std::size_t Position() const { return FCursor.Position(); }
+
+  [[noreturn]] static void ReadError();
+  [[noreturn]] static void PropertyError();
+
+ private:
+  std::uint8_t ReadTag();
+  TByteCursor FCursor;
+};
+
+class TWriter {
+ public:
+  void WriteListBegin() { FBytes.push_back(static_cast<char>(vaList)); }
+  void WriteListEnd() { FBytes.push_back(static_cast<char>(vaNull)); }
+  // In the smallest of the three integer forms that holds the value.
+  void WriteInteger(std::int32_t value);
+  void WriteBoolean(bool value) { FBytes.push_back(static_cast<char>(value ? vaTrue : vaFalse)); }
+  // UTF-16 when the UTF-8 form is not shorter than twice the UTF-16 length,
+  // UTF-8 when it holds bytes above 127, else a plain 8-bit string.
+  void WriteString(const UnicodeString& value);
+  // Untagged bytes.
+  void Write(const void* buffer, std::size_t count);
+
+  const std::string& Bytes() const { return FBytes; }
+  // Writes everything written so far to `stream` and starts over.
+  void FlushTo(TStream* stream);
+
+ private:
+  template <typename T>
+  void Put(T value);
+  std::string FBytes;
+};
+
+}  // namespace tabrix
