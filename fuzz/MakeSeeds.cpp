@@ -11,6 +11,7 @@
 
 #include "foundation/XMLNodes.h"
 #include "platform/vcl/Dib.h"
+#include "platform/vcl/Filer.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/EmfMetafile.h"
@@ -218,6 +219,18 @@ int main(int argc, char** argv) {
     const std::string name = placeable ? "placeable.wmf" : "plain.wmf";
     Save("WinMetafile", name, wmf);
     Save("Picture", name, wmf);
+  }
+
+  {
+    TWriter writer;
+    writer.WriteListBegin();
+    for (std::int32_t v : {5, -300, 70000}) writer.WriteInteger(v);
+    writer.WriteBoolean(true);
+    writer.WriteString(u"plain");
+    writer.WriteString(u"Строка");
+    writer.WriteString(std::u16string(40, u'\u4E2D'));
+    writer.WriteListEnd();
+    Save("Filer", "values.bin", writer.Bytes());
   }
 
   Save("IniFile", "plain.ini",
