@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/CellControl.h"
+#include "document/Cluster.h"
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Format.h"

@@ -234,10 +234,44 @@ class TCell : public TPersistent {
   // The cell's own text as typed.
   const UnicodeString& SelfText() const { return FText; }
   void SetSelfText(const UnicodeString& value) { FText = value; }
-  // The cell's text as shown (the own text until a display format applies)
-  // and its setter, which stores the own text and reports ncChanged.
+  // ---- Values and display text (CellValue.cpp, CellText.cpp)
+  // The text shown: the source value (own text, record, counter, page
+  // number or count, conditional text, or the formula's or aggregate's
+  // result) formatted by the output type and mask, then put through the
+  // Format template. Computed at every call. A malformed conditional text
+  // raises; evaluation limits end in their message as the text.
   virtual UnicodeString GetText();
+  // Writes user input back: into the own text, or for a field of a data
+  // cell into the current record. A text equal to the raw value changes
+  // nothing; otherwise ncChanged is reported.
   virtual void SetText(const UnicodeString& value);
+  // What the cell holds before any evaluation: own text, current record,
+  // page number or count, counter, or conditional text.
+  UnicodeString GetRawValue();
+  // The raw value evaluated as a text expression, or the result of the
+  // formula or aggregate (the raw value while the cell's own formula is
+  // being evaluated).
+  UnicodeString GetValue();
+  UnicodeString Value() { return GetValue(); }
+  // Stores like SetText, without the mask and output-type conversions.
+  void SetValue(const UnicodeString& value);
+  UnicodeString EvaluateFormula();
+  UnicodeString AggregateChildren();
+  double AsFloat();
+  void SetAsFloat(double value);
+  std::int32_t AsInteger();
+  void SetAsInteger(std::int32_t value);
+  // The text drawing uses; cached until the next notification, except for
+  // data fields, page cells and cells of invisible controls.
+  UnicodeString GetDrawText();
+  // The text an editor starts from, and its setter (also the open in-place
+  // editor's text).
+  UnicodeString GetEditText();
+  void SetEditText(const UnicodeString& value);
+  // The neighbouring leaf for keyboard navigation.
+  TCell* NextLeafCell(bool forward);
+  // Puts the raw value's lines into the rich text's in-place fields.
+  void UpdateInplaceFields();
   UnicodeString AsString() { return GetText(); }
   void SetAsString(const UnicodeString& value) { SetText(value); }
   void* Data() const { return FData; }
@@ -518,6 +552,16 @@ class TCell : public TPersistent {
 
  private:
   friend class TRoot;
+  // The document stream reads and writes the raw fields.
+  friend class TCellRecordIO;
+  // Display-text helpers (CellText.cpp): Format template fields ("*" or the
+  // cell's own name is the cell itself, `own` its formatted value), and the
+  // write-back of a new raw value.
+  bool IsSelfField(const UnicodeString& path) const;
+  UnicodeString TemplateField(const UnicodeString& path, const UnicodeString& param, const UnicodeString& own);
+  UnicodeString ExpandPlainTemplate(const UnicodeString& own);
+  UnicodeString ExpandRichTemplate(const UnicodeString& own);
+  void StoreValue(const UnicodeString& value);
   void SetFontSilently(const TFont* font);
   void FreeRichRuns();
   void FreeTextRuns();

@@ -115,7 +115,10 @@ void TCustomCellControl::ReadRoot(const TRootLoader& load) {
     // only a whole root replaces the empty one.
     if (root) SetRoot(std::move(root));
   } catch (...) {
-    if (!FRoot) SetRoot(nullptr);
+    // The empty root stood in while the tree was read and may have been
+    // linked to parts of it (a stored data field bears its name); a fresh
+    // one keeps no link into what was freed.
+    SetRoot(nullptr);
     FSelectedCell = FRoot->FirstLeaf();
     EndUpdate();
     throw;

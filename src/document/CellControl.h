@@ -34,6 +34,9 @@ namespace tabrix {
 class TCell;
 class TRoot;
 class TCustomCellControl;
+class TCellWriter;
+class TReader;
+class TStream;
 
 using TCellNotifyEvent = std::function<void(TObject* sender, TCell* cell)>;
 using TRecordOperationEvent = std::function<void(TCell* cell, TCellRecordOperation operation)>;
@@ -98,6 +101,26 @@ class TCustomCellControl : public TPersistent {
   // (never none) and the failure goes on to the caller.
   using TRootLoader = std::function<std::unique_ptr<TRoot>(TCustomCellControl* owner)>;
   void ReadRoot(const TRootLoader& load);
+  // ---- Stored documents (the document stream)
+  // Reads the file when it exists (a missing file changes nothing).
+  void LoadFromFile(const UnicodeString& fileName);
+  // Reads a whole document from the stream's position. A damaged document
+  // leaves a new empty root (page parameters and names read before the
+  // damage are kept) and the stream just after the last byte read.
+  void LoadFromStream(TStream* stream);
+  // Creates (or truncates) the file and writes the document; errors go on.
+  void SaveToFile(const UnicodeString& fileName);
+  void SaveToStream(TStream* stream);
+  // The root, its tree and font table alone (as embedded in other files).
+  // ReadRoot raises for damaged bytes, leaving a new empty root.
+  void ReadRoot(TReader& reader);
+  // Writes them and marks the document unmodified.
+  void WriteRoot(TCellWriter& writer);
+  // The same on a stream, from and at its position (report resources and
+  // package files embed documents so). Reading leaves the stream after the
+  // last byte read, also when it raises.
+  void ReadStreamRoot(TStream* stream);
+  void WriteStreamRoot(TStream* stream);
   TPageParameters* PageParameters() const { return FPageParameters.get(); }
   TCanvas* Canvas() const { return FCanvas.get(); }
   TFont* Font() const { return FFont.get(); }
@@ -145,6 +168,12 @@ class TCustomCellControl : public TPersistent {
   void SetOptions(TCellControlOptions value) { FOptions = value; }
   bool MovePageHorizontal() const { return FMovePageHorizontal; }
   void SetMovePageHorizontal(bool value) { FMovePageHorizontal = value; }
+  // The nesting of open print runs (kept by the print path).
+  std::uint8_t PrintLock() const { return FPrintLock; }
+  void SetPrintLock(std::uint8_t value) { FPrintLock = value; }
+  // The print scale in percent; 0 prints at the report's own scale.
+  std::uint16_t PrintScale() const { return FPrintScale; }
+  void SetPrintScale(std::uint16_t value) { FPrintScale = value; }
 
   // ---- Modified and updates
   bool Modified() const { return FModified; }
@@ -211,6 +240,8 @@ class TCustomCellControl : public TPersistent {
   virtual std::int32_t ClientHeight() const { return FClientHeight; }
   // Closes an open in-place editor, committing its text or not.
   virtual void HideEditor(bool commit) {}
+  // An open in-place editor shows `text` and forgets its modification.
+  virtual void SetEditorText(const UnicodeString& text) {}
   // The in-place editor takes the edited cell's font and colour.
   virtual void UpdateEditor(TCell* cell) {}
   // Paints a cell on screen (cells call it through TCell::Draw).
@@ -236,6 +267,9 @@ class TCustomCellControl : public TPersistent {
   virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
   virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
   virtual void RemoveInplaceControl(TCell* cell) {}
+  // A control embedded in `cell` shows the cell's new display text (the
+  // text setters call it after every stored change).
+  virtual void UpdateInplaceControlText(TCell* cell) {}
 
   // ---- Events
   TNotifyEvent OnChange;
@@ -279,6 +313,8 @@ class TCustomCellControl : public TPersistent {
   std::uint64_t FUpdateOverflow = 0;
   std::vector<TCellLink*> FLinkList;
   bool FMovePageHorizontal = false;
+  std::uint8_t FPrintLock = 0;
+  std::uint16_t FPrintScale = 0;
   std::unique_ptr<TObject> FVarManager;
   std::vector<TCell*> FSourceList;
   std::uint16_t FScaleMul = kDefaultScale;

@@ -6,6 +6,7 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/Cluster.h"
 #include "document/PictureBlob.h"
 #include "document/Root.h"
 #include "platform/vcl/Exceptions.h"
@@ -204,13 +205,6 @@ void TCell::SetGraphic(const TGraphic* value) {
 void TCell::SetState(TCellState value) {
   const TCellState below = (value == csSelected || value == csFocused) ? csMarked : value;
   ForEach([this, value, below](TCell* c) { c->FState = c == this ? value : below; });
-}
-
-UnicodeString TCell::GetText() { return FText; }
-
-void TCell::SetText(const UnicodeString& value) {
-  FText = value;
-  Notify(this, ncChanged);
 }
 
 bool TCell::IsHeader() { return !FName.empty() && Notify(this, ncIsHeader) != 0; }

@@ -78,10 +78,6 @@ TCellVarManager* CellVarManager(TCustomCellControl* control) {
   return result;
 }
 
-UnicodeString CellValue(TCell* cell) {
-  // The cell's text as shown; the formula and aggregate evaluation of cells
-  // takes its place here once cells compute their Value.
-  return cell->GetText();
-}
+UnicodeString CellValue(TCell* cell) { return cell->GetValue(); }
 
 }  // namespace tabrix

@@ -34,9 +34,9 @@ class TCellVarManager : public TVarManager {
 // kind) is given a new TCellVarManager to own. nullptr for no control.
 TCellVarManager* CellVarManager(TCustomCellControl* control);
 
-// A cell's value as variables and aggregates read it: the text the cell
-// shows before the formatting of its output type. Until cells compute their
-// Value (formula, aggregate, record, conditional text), this reads GetText.
+// A cell's value as variables and aggregates read it (TCell::GetValue):
+// the result of its formula or aggregate, else its raw value evaluated as a
+// text expression; no output-type formatting.
 UnicodeString CellValue(TCell* cell);
 
 }  // namespace tabrix

@@ -138,7 +138,9 @@ TTextLine BreakTextLine(TTextLayout& layout, std::size_t& p, std::int64_t lineEx
       p += (p + 1 < n && IsLineEnd(text[p + 1])) ? 2 : 1;
       return finish(count, w);
     }
-    const bool isSpace = text[p] == kSpace;
+    // The character as it stands in the text: a tab drawn as a space is
+    // still no break between words.
+    const bool isSpace = c == kSpace;
     if (isSpace) {
       inSpaces = true;
     } else {

@@ -1,37 +1,252 @@
 #pragma once
-// TPdfCanvas: the content writer of the document's current page. This holds
-// what the document core needs of it (the current page, its content stream
-// and font selection); the drawing operators build on it.
+// TPdfCanvas: the content writer of the document's current page. It writes
+// graphics-state, path, colour, text and XObject operators into the page's
+// content stream, selects and measures fonts, and carries the coordinate
+// mapping the metafile replay (PdfMetaFile.h) fills in and reads.
+//
+// Every operator writer does nothing when no page is bound. The canvas never
+// reads the content stream back: what it knows of the PDF graphics state is
+// the page's text state (font, size, spacing, scaling), which GSave/GRestore
+// keep in step with the q/Q pairs they write.
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "pdf/PdfObjects.h"
+#include "platform/vcl/FontStyles.h"
+#include "platform/win/WinTypes.h"
 
 namespace tabrix {
 
 class TPdfPage;
+class TMetafile;
+
+enum TLineCapStyle : std::uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
+enum TLineJoinStyle : std::uint8_t { ljMiterJoin, ljRoundJoin, ljBevelJoin };
+enum TTextRenderingMode : std::uint8_t {
+  trFill, trStroke, trFillThenStroke, trInvisible, trFillClipping, trStrokeClipping,
+  trFillStrokeClipping, trClipping
+};
+enum TPdfAlignment : std::uint8_t { paLeftJustify, paRightJustify, paCenter };
+enum TPdfCanvasRenderMetaFileTextPositioning : std::uint8_t {
+  tpKerningFromAveragePosition, tpSetTextJustification, tpExactTextCharacterPositining
+};
+
+// A colour in the platform layout (red in the low byte); negative values are
+// system colours.
+using TPdfColor = std::int32_t;
+
+struct TPdfRect {
+  float Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+struct TPdfBox {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// Pixels per inch of the reference screen the canvas counts pixels in.
+constexpr int kPdfScreenLogPixels = 96;
 
 class TPdfCanvas {
  public:
-  explicit TPdfCanvas(TPdfDocument* doc) : FDoc(doc) {}
+  explicit TPdfCanvas(TPdfDocument* doc);
   virtual ~TPdfCanvas() = default;
 
   // Makes `page` current; its /Contents stream receives the operators.
-  void SetPage(TPdfPage* page);
+  virtual void SetPage(TPdfPage* page);
   // The current page; raises EPdfInvalidOperation "GetPage" when there is none.
   TPdfPage* GetPage() const;
   bool HasPage() const { return FPage != nullptr; }
   // The current page's content stream; raises "GetPage" without a page.
   TPdfStream* Contents() const;
-  TPdfDocument* Doc() const { return FDoc; }
+  // Raises EPdfInvalidOperation "GetDoc" without a document.
+  TPdfDocument* Doc() const;
 
+  // ---- graphics state and paths
+  void GSave();
+  void GRestore();
+  void ConcatToCTM(float a, float b, float c, float d, float e, float f, unsigned decimals = 6);
+  void SetFlat(Byte flatness);
+  void SetLineCap(TLineCapStyle style);
+  void SetDash(const std::vector<int>& dashes, int phase);
+  void SetLineJoin(TLineJoinStyle style);
+  void SetLineWidth(float width);
+  void SetMiterLimit(float limit);
+  void MoveTo(float x, float y);
+  void LineTo(float x, float y);
+  void CurveToC(float x1, float y1, float x2, float y2, float x3, float y3);
+  void CurveToV(float x2, float y2, float x3, float y3);
+  void CurveToY(float x1, float y1, float x3, float y3);
+  void Rectangle(float x, float y, float width, float height);
+  void Closepath();
+  // Ends the path without painting; also marks an open path bracket for the
+  // replay (NewPathPending).
+  void NewPath();
+  void Stroke();
+  void ClosePathStroke();
+  void Fill();
+  void EoFill();
+  void FillStroke();
+  void ClosepathFillStroke();
+  void EofillStroke();
+  void ClosepathEofillStroke();
+  void Clip();
+  void EoClip();
+  // Path construction only; the caller paints.
+  void Ellipse(float x, float y, float width, float height);
+  void RoundRect(float x1, float y1, float x2, float y2, float cx, float cy);
+
+  // ---- colours
+  void SetRGBFillColor(TPdfColor value);
+  void SetRGBStrokeColor(TPdfColor value);
+  void SetCMYKFillColor(int c, int m, int y, int k);
+  void SetCMYKStrokeColor(int c, int m, int y, int k);
+
+  // ---- text state (written only when the value changes)
+  void SetCharSpace(float value);
+  void SetWordSpace(float value);
+  void SetHorizontalScaling(float value);
+  void SetLeading(float value);
+  void SetFontAndSize(std::string_view shortcut, float size);
+  void SetTextRenderingMode(TTextRenderingMode mode);
+  void SetTextRise(Word rise);
+  void BeginText();
+  void EndText();
+  void MoveTextPoint(float tx, float ty);
+  void SetTextMatrix(float a, float b, float c, float d, float x, float y);
+  void MoveToNextLine();
+
+  // ---- fonts
   // Makes `font` the page's current font at `size` points: lists it in the
-  // page's /Font resources under its resource name and writes "/Fn size Tf".
-  // Nothing is written when font and size are current already.
+  // page's /Font resources and writes "/Fn size Tf". Nothing is written when
+  // font and size are current already.
   void SetPDFFont(TPdfFont* font, float size);
+  // A font by face name (see PdfCanvas.cpp); charSet < 0: the document's;
+  // forceTTF >= 0: that installed face, returned without being selected.
+  TPdfFont* SetFont(std::string_view utf8Name, float size, TFontStyles style, int charSet = -1,
+                    int forceTTF = -1, bool isFixedWidth = false);
+  // A font from a logical font; bit 0 of lfPitchAndFamily set means variable pitch.
+  TPdfFont* SetFont(const LOGFONTW& logFont, float size);
+
+  // ---- text
+  void TextOut(float x, float y, std::string_view text);
+  void TextOutW(float x, float y, std::u16string_view text);
+  void ShowText(std::string_view text, bool nextLine = false);
+  void ShowText(std::u16string_view text, bool nextLine = false);
+  void ShowGlyph(const Word* glyphs, int count);
+  void TextRect(const TPdfRect& rect, std::string_view text, TPdfAlignment alignment, bool clipping);
+  // Lines of words from the top of `rect` down, broken at CR LF and, with
+  // `wordWrap`, before a word that would pass the right edge; lines below
+  // the box are dropped and each line is cut to the box's width.
+  void MultilineTextRect(const TPdfRect& rect, std::string_view text, bool wordWrap);
+  // The word at the 1-based `index` with its trailing blank or CR LF;
+  // `index` moves behind it. Empty beyond the end.
+  static std::string GetNextWord(std::string_view text, int& index);
+  float TextWidth(std::string_view text) const;
+  int MeasureText(std::string_view text, float width) const;
+  // Points, in the page font; 0 without a font.
+  float UnicodeTextWidth(std::u16string_view text);
+
+  // ---- XObjects and marked content
+  void ExecuteXObject(std::string_view name);
+  void DrawXObject(float x, float y, float width, float height, std::string_view name);
+  void DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY,
+                     float clipWidth, float clipHeight, std::string_view name);
+  void BeginMarkedContent(TPdfOptionalContentGroup* group);
+  void EndMarkedContent();
+
+  bool RightToLeftText() const { return fRightToLeftText; }
+  void SetRightToLeftText(bool value) { fRightToLeftText = value; }
+
+  // ---- metafile replay (PdfMetaFile.cpp)
+  // Replays the page metafile onto the current page at `scale`, its top left
+  // corner `xOff`, `yOff` points from the page's top left corner. The whole
+  // replay is one q/Q pair.
+  void RenderMetaFile(HENHMETAFILE metafile, float scale = 1.0f, float xOff = 0, float yOff = 0,
+                      TPdfCanvasRenderMetaFileTextPositioning textPositioning = tpSetTextJustification,
+                      float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
+                      bool disableTextClipping = false);
+  void RenderMetaFile(const TMetafile& metafile, float scale = 1.0f, float xOff = 0, float yOff = 0,
+                      TPdfCanvasRenderMetaFileTextPositioning textPositioning = tpSetTextJustification,
+                      float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
+                      bool disableTextClipping = false);
+
+  // Mapping from metafile logical units to page points. Window and viewport
+  // extents are kept as real numbers; a zero extent maps 1:1.
+  double WindowToViewportX(double x) const;
+  double WindowToViewportY(double y) const;
+  float MapX(double x) const;
+  float MapY(double y) const;
+  // A logical length in points (sign kept), horizontally and vertically.
+  double LengthX(double l) const;
+  double LengthY(double l) const;
+  void MoveToMapped(double x, double y) { MoveTo(MapX(x), MapY(y)); }
+  void LineToMapped(double x, double y) { LineTo(MapX(x), MapY(y)); }
+  void CurveToMapped(double x1, double y1, double x2, double y2, double x3, double y3) {
+    CurveToC(MapX(x1), MapY(y1), MapX(x2), MapY(y2), MapX(x3), MapY(y3));
+  }
+  // Outline box of a shape: left/top to right-1/bottom-1, as GDI draws it.
+  TPdfRect BoxMapped(const RECT& box, bool normalize) const;
+  // Area box of a fill or a clip: the full [left, right) x [top, bottom).
+  TPdfBox AreaMapped(const RECT& box) const;
+
+  // The mapping state the replay sets.
+  struct TMapping {
+    double Factor = 0.75;            // points per reference pixel
+    double FactorX = 1, FactorY = 1; // |viewport / window| of the mapping mode
+    double OffsetXDef = 0, OffsetYDef = 0;
+    double WorldFactorX = 1, WorldFactorY = 1, WorldOffsetX = 0, WorldOffsetY = 0;
+    double DevScale = 0.75;          // points per metafile device unit
+    double WinExtX = 1, WinExtY = 1, ViewExtX = 1, ViewExtY = 1;
+    double WinOrgX = 0, WinOrgY = 0, ViewOrgX = 0, ViewOrgY = 0;
+    int MappingMode = MM_TEXT;
+    RECT EmfBounds;
+  };
+  TMapping& Mapping() { return FMap; }
+  const TMapping& Mapping() const { return FMap; }
+  POINT PrinterPxPerInch() const { return FPrinterPxPerInch; }
+
+  // The replay's open-path flag: set by NewPath, cleared by the replay.
+  bool NewPathPending() const { return FNewPath; }
+  void SetNewPathPending(bool value) { FNewPath = value; }
+
+  TPdfCanvasRenderMetaFileTextPositioning MetaFileTextPositioning() const { return fUseMetaFileTextPositioning; }
+  bool DisableMetaFileTextClipping() const { return fDisableMetaFileTextClipping; }
+  float KerningHScaleBottom() const { return fKerningHScaleBottom; }
+  float KerningHScaleTop() const { return fKerningHScaleTop; }
 
  private:
+  friend class TPdfEnum;
+  // The writer of the content stream, or nil without one.
+  TPdfWrite* W() const;
+  // A real operand: non-finite values become 0 and magnitudes are bounded,
+  // so that no outside number makes the content stream unreadable.
+  void Real(TPdfWrite& w, double value) const;
+  void Op(std::string_view op);
+
+  struct TTextState {
+    TPdfFont* Font;
+    float FontSize, WordSpace, CharSpace, HorizontalScaling, Leading;
+  };
+
   TPdfDocument* FDoc;
   TPdfPage* FPage = nullptr;
   TPdfStream* FContents = nullptr;
+  TPdfDictionary* FPageFontList = nullptr;
+  TMapping FMap;
+  POINT FPrinterPxPerInch;
+  bool FNewPath = false;
+  bool fRightToLeftText = false;
+  TPdfCanvasRenderMetaFileTextPositioning fUseMetaFileTextPositioning = tpSetTextJustification;
+  bool fDisableMetaFileTextClipping = false;
+  float fKerningHScaleBottom = 99.0f;
+  float fKerningHScaleTop = 101.0f;
+  std::string FPreviousRasterFontName;
+  int FPreviousRasterFontIndex = -1;
+  std::vector<TTextState> FSavedText;
+  // Text metrics of the logical fonts replays created, by the font's bytes:
+  // a report names the same few fonts on every page.
+  std::map<std::string, TEXTMETRICW> FFontMetrics;
 };
 
 }  // namespace tabrix

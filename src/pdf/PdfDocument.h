@@ -12,6 +12,7 @@
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfFontSource.h"
+#include "pdf/PdfImageHash.h"
 #include "pdf/PdfInfo.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfXref.h"
@@ -28,6 +29,8 @@ extern const TPdfPaperSizeRecord PdfPaperSizes[6];
 
 // Producer written into every document.
 constexpr std::string_view kPdfProducer = "Tabrix PDF engine 1.0";
+
+class TBitmap;
 
 class TPdfDocument {
  public:
@@ -53,6 +56,19 @@ class TPdfDocument {
   int AddXObject(std::string_view name, std::unique_ptr<TPdfXObject> object);
   TPdfXObject* GetXObject(std::string_view name) const;
   int GetXObjectIndex(std::string_view name) const;
+
+  // ---- image reuse (PdfDocumentImages.cpp)
+  // The XObject name of an image of `bitmap`: the image of an identical
+  // bitmap (same size, same pixels and colour table) stored before, unless
+  // ForceNoBitmapReuse; else a new image "TbxImg<n>" (n the number of
+  // XObjects) made, registered and named. With `drawAt` (points, as the
+  // canvas's boxes) the canvas draws it there, clipped to `clipRc` when
+  // given. Empty for a nil bitmap. A bitmap of a device-dependent format
+  // is switched to 24 bits per pixel first.
+  std::string CreateOrGetImage(TBitmap* bitmap, const TPdfBox* drawAt = nullptr, const TPdfBox* clipRc = nullptr);
+  // The name of the first image XObject of that pixel size whose hash is
+  // `hash` (never an empty hash); empty when there is none.
+  std::string GetXObjectImageName(const TPdfImageHash& hash, int width, int height) const;
 
   // Writes the file through a temporary file beside it, renamed over the
   // target on success. False on any failure; an earlier file of that name is

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfFontSubset.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -16,6 +17,9 @@ constexpr int kFlagSymbolic = 4;
 constexpr int kFlagNonSymbolic = 32;
 constexpr std::size_t kToUnicodeChunk = 99;
 constexpr char16_t kSymbolBase = 0xF000;
+// Faces of a collection searched for the selected one.
+constexpr unsigned kMaxCollectionFaces = 64;
+constexpr std::size_t kSubsetTagLength = 6;
 // unitsPerEm outside this range is not a usable face.
 constexpr unsigned kMinUnitsPerEm = 16;
 constexpr unsigned kMaxUnitsPerEm = 16384;
@@ -175,6 +179,25 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
 // ---- TPdfFontTrueType ----
 
 namespace {
+
+// Six capital letters that name a subset: taken from what it keeps, so that
+// the same subset is named the same in every run.
+std::string SubsetTag(const std::vector<char16_t>& chars, const std::vector<std::uint16_t>& glyphs) {
+  std::uint32_t h = 2166136261u;
+  auto mix = [&h](unsigned v) {
+    for (int k = 0; k < 2; ++k) {
+      h = (h ^ ((v >> (8 * k)) & 0xFF)) * 16777619u;
+    }
+  };
+  for (char16_t c : chars) mix(c);
+  for (std::uint16_t g : glyphs) mix(g);
+  std::string tag;
+  for (std::size_t i = 0; i < kSubsetTagLength; ++i) {
+    tag += static_cast<char>('A' + h % 26);
+    h = h / 26 + (h % 7) * 0x9E3779B1u;
+  }
+  return tag;
+}
 
 std::unique_ptr<TPdfFontFace> OpenFace(TPdfDocument* doc, const LOGFONTW& logFont, TPdfFontTrueType* winAnsi) {
   if (winAnsi || !doc->FontSource()) return nullptr;
@@ -374,8 +397,7 @@ void TPdfFontTrueType::EmbedFontProgram() {
     }
   }
   if (!embed || !fFace || !fFontDescriptor) return;
-  // The whole font program; a face of a collection is embedded with its
-  // whole collection file, which readers accept for TrueType.
+  // The face's own file, or the collection file it is part of.
   DWORD table = MakeFontTableTag("ttcf");
   DWORD size = fFace->GetFontData(table, 0, nullptr, 0);
   if (size == GDI_ERROR) {
@@ -385,10 +407,58 @@ void TPdfFontTrueType::EmbedFontProgram() {
   if (size == GDI_ERROR || size == 0) return;
   std::string data(size, '\0');
   if (fFace->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return;
+  const unsigned faces = TrueTypeFaceCount(data);
+  if (faces == 0) return;
+  std::uint16_t faceIndex = 0;
+  if (faces > 1) faceIndex = CollectionFaceIndex(data, faces);
+  std::string program;
+  if (!fDoc->EmbeddedWholeTTF()) {
+    std::vector<char16_t> keep;
+    for (int c = fFirstChar; c <= fLastChar && c > 0; ++c) {
+      if (!fWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
+      keep.push_back(static_cast<char16_t>(AnsiCharToWide(static_cast<unsigned char>(c), 1252)));
+      keep.push_back(static_cast<char16_t>(c));  // symbol faces map the code itself
+    }
+    keep.insert(keep.end(), fUsedWideChar.begin(), fUsedWideChar.end());
+    std::vector<std::uint16_t> glyphs;
+    for (const TPdfUsedWide& e : fUsedWide) glyphs.push_back(e.Glyph);
+    program = TrueTypeSubset(data, faceIndex, keep, glyphs);
+    if (!program.empty()) SetSubsetTag(SubsetTag(keep, glyphs));
+  }
+  // A face of a collection is embedded as a font of its own: readers take
+  // one font program, not a collection.
+  if (program.empty() && faces > 1) program = TrueTypeExtractFace(data, faceIndex);
+  if (program.empty()) program = std::move(data);
   TPdfStream* file = fDoc->CreateStream();
-  file->Writer().Add(data);
-  file->Attributes()->AddItem("Length1", static_cast<int>(std::min<std::size_t>(data.size(), 0x7FFFFFFF)));
+  file->Writer().Add(program);
+  file->Attributes()->AddItem("Length1", static_cast<int>(std::min<std::size_t>(program.size(), 0x7FFFFFFF)));
   fFontDescriptor->AddItem("FontFile2", static_cast<TPdfObject*>(file));
+}
+
+void TPdfFontTrueType::SetSubsetTag(const std::string& tag) {
+  // Readers know an embedded subset by the tag before the font's name.
+  fName = tag + "+" + fName;
+  Data()->AddItem("BaseFont", std::string_view(fName));
+  fFontDescriptor->AddItem("FontName", std::string_view(fName));
+  if (fUnicodeFont) {
+    fUnicodeFont->fName = fName;
+    fUnicodeFont->Data()->AddItem("BaseFont", std::string_view(fName));
+  }
+}
+
+std::uint16_t TPdfFontTrueType::CollectionFaceIndex(const std::string& collection, unsigned faces) const {
+  std::uint16_t index = 0;
+  const auto& names = fDoc->TrueTypeFonts();
+  const auto at = static_cast<std::size_t>(fTrueTypeFontsIndex - 1);
+  if (at < names.size() && FindCollectionFaceIndex(names[at], index, faces)) return index;
+  // Faces the table does not know: the one whose naming and header tables
+  // are those of the selected font.
+  const std::string name = ReadFontTable(fFace.get(), "name"), head = ReadFontTable(fFace.get(), "head");
+  for (unsigned i = 0; i < faces && i < kMaxCollectionFaces; ++i) {
+    if (!name.empty() && TrueTypeTable(collection, i, "name") == name && TrueTypeTable(collection, i, "head") == head)
+      return static_cast<std::uint16_t>(i);
+  }
+  return 0;
 }
 
 void TPdfFontTrueType::CompleteTwin() {

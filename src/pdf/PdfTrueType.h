@@ -69,6 +69,10 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   void CompleteWinAnsi();
   void CompleteTwin();
   void EmbedFontProgram();
+  // Face of the selected font in the collection file `collection`.
+  std::uint16_t CollectionFaceIndex(const std::string& collection, unsigned faces) const;
+  // Names the font, its twin and its descriptor as the subset `tag`.
+  void SetSubsetTag(const std::string& tag);
 
   TFontStyles fStyle;
   TPdfDocument* fDoc;

@@ -105,6 +105,31 @@ TEST(PlainLayout, TabsAdvanceToTheNextStopOfEightX) {
   EXPECT_EQ(first.Advances[0], stop);
 }
 
+// A tab moves to the next stop but is not a space between words: a line
+// that overflows after it is broken at the character, not at the tab, and a
+// tab that does not fit starts the next line instead of ending this one.
+TEST(PlainLayout, ATabIsNoBreakBetweenWords) {
+  TFontDc font(kFace, kEm);
+  const int stop = 8 * font.Width(u"x");
+  struct TCase {
+    const char16_t* text;
+    int extent;
+    std::vector<std::u16string> lines;
+  };
+  const TCase cases[] = {
+      {u"a\tbcd", stop + font.Width(u"b"), {u"a b", u"cd"}},
+      // The tab that does not fit opens the next line, laid out there as
+      // the space it has become.
+      {u"ab\tc", font.Width(u"ab"), {u"ab", u" c"}},
+      // After a space the tab starts a word: the line breaks before it.
+      {u"ab \tc", font.Width(u"ab "), {u"ab", u" c"}},
+  };
+  for (const TCase& c : cases) {
+    const TTextLayout layout = LayoutText(font.Dc, c.extent, c.text, alHorzLeft);
+    EXPECT_EQ(LineTexts(layout), c.lines) << Utf16ToUtf8(c.text);
+  }
+}
+
 TEST(PlainLayout, TabEndsWhenNothingCanBeMeasured) {
   // A DC that measures nothing gives "x" the width 0: the tab rule must
   // still end, and the text stays on one line.

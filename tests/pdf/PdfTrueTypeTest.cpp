@@ -296,9 +296,9 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
     for (const auto& line : lines)
       EXPECT_NE(text.Output.find(Utf16ToUtf8(line)), std::string::npos) << text.Output;
     const auto fonts = pdftest::Run("pdffonts '" + path + "'");
-    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("Arial +TrueType +WinAnsi +yes +no +no")))
+    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no")))
         << fonts.Output;
-    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("Arial +CID TrueType +Identity-H +yes +no +yes")))
+    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+Arial +CID TrueType +Identity-H +yes +yes +yes")))
         << fonts.Output;
     if (pdftest::HaveTool("pdftoppm")) {
       const auto ppm = pdftest::Run("pdftoppm -r 20 -gray '" + path + "' '" + FDir.File("r") + "'");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "UemfCheck.h"
@@ -112,6 +114,7 @@ void DrawPage(HDC dc) {
   info.bmiHeader.biBitCount = 32;
   const DWORD pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00000000};
   StretchDIBits(dc, 150, 150, 20, 20, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  SetDIBitsToDevice(dc, 175, 150, 2, 2, 0, 0, 0, 2, pixels, &info, DIB_RGB_COLORS);
 
   // Dashed outlines, curves, a filled path, opaque clipped text and a moved
   // window origin.
@@ -181,7 +184,9 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
   std::vector<BYTE> bytes = EnhMetaFileBytes(mf);
   std::string why;
   EXPECT_TRUE(EmfIsWellFormed(bytes.data(), bytes.size(), &why)) << why << "\n" << EmfDump(bytes.data(), bytes.size());
-  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  if (test::UemfAvailable()) {
+    EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  }
 
   ENHMETAHEADER h;
   ASSERT_EQ(GetEnhMetaFileHeader(mf, sizeof h, &h), sizeof h);
@@ -354,7 +359,9 @@ TEST(EmfRecorder, AGivenFrameIsKeptAndAFileIsWritten) {
   std::vector<std::uint8_t> file = test::ReadFileBytes(path);
   EXPECT_EQ(file, bytes);
   EXPECT_TRUE(EmfIsWellFormed(file.data(), file.size()));
-  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(file.data(), file.size()), "");
+  if (test::UemfAvailable()) {
+    EXPECT_EQ(test::UemfUnsafeRecord(file.data(), file.size()), "");
+  }
   HENHMETAFILE again = GetEnhMetaFileW(name.c_str());
   EXPECT_EQ(EnhMetaFileBytes(again), bytes);
   HENHMETAFILE copy = CopyEnhMetaFileW(mf, nullptr);
@@ -399,7 +406,9 @@ TEST(EmfPlayer, APageReplayedThroughAnotherRecordingKeepsItsPixels) {
   ASSERT_TRUE(outer);
   std::vector<BYTE> bytes = EnhMetaFileBytes(outer);
   EXPECT_TRUE(EmfIsWellFormed(bytes.data(), bytes.size()));
-  if (test::UemfAvailable()) EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  if (test::UemfAvailable()) {
+    EXPECT_EQ(test::UemfUnsafeRecord(bytes.data(), bytes.size()), "");
+  }
   TBitmapDc once(220, 200), twice(220, 200);
   PlayEnhMetaFile(once.Dc(), page, &rect);
   RECT outerRect = OwnRect(outer);
@@ -608,6 +617,80 @@ TEST(EmfPlayer, EveryTestFilePlaysSafely) {
   // The pictures of other programs come out as pictures, not blank pages.
   EXPECT_GE(inked * 100, real * 95);
   EXPECT_EQ(GdiHandleCount(), handles);
+}
+
+// A recorded page with each byte in turn damaged, played: whatever the
+// reader lets through, the player must survive (AddressSanitizer and UBSan
+// watch) in bounded time (a flipped high bit makes shapes millions of pixels
+// large), and it must leave no object behind.
+TEST(EmfPlayer, DamagedRecordingsPlaySafely) {
+  HENHMETAFILE page = RecordPage();
+  const std::vector<BYTE> good = EnhMetaFileBytes(page);
+  DeleteEnhMetaFile(page);
+  TBitmapDc bmp(64, 64);
+  RECT rect{0, 0, 64, 64};
+  std::size_t handles = GdiHandleCount();
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    for (BYTE mask : {BYTE{0x80}, BYTE{0xFF}}) {
+      std::vector<BYTE> bytes = good;
+      bytes[i] ^= mask;
+      HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+      if (!mf) continue;
+      PlayEnhMetaFile(bmp.Dc(), mf, &rect);
+      DeleteEnhMetaFile(mf);
+    }
+  }
+  EXPECT_EQ(GdiHandleCount(), handles);
+}
+
+// Shapes far larger than the target are cut to it: the visible part comes
+// out as the same shape drawn at a size the rasteriser handles directly, at
+// the cost of what is visible. Curves that reach that far are left out.
+TEST(EmfPlayer, HugeShapesAreCutToTheSurface) {
+  struct TCase {
+    const char* name;
+    std::function<void(HDC, int far)> draw;
+    bool drawn;
+  } cases[] = {
+      {"rectangle", [](HDC dc, int far) { Rectangle(dc, -far, -far, far, 32); }, true},
+      {"pattern fill", [](HDC dc, int far) { PatBlt(dc, -far, 16, 2 * far, 16, BLACKNESS); }, true},
+      {"polygon", [](HDC dc, int far) {
+         POINT p[3] = {{-far, -far}, {64 + far, -far}, {-far, 64 + far}};  // the edge x + y = 64
+         Polygon(dc, p, 3);
+       }, true},
+      {"line", [](HDC dc, int far) {
+         MoveToEx(dc, -far, 10, nullptr);
+         LineTo(dc, far, 10);
+         MoveToEx(dc, 20, -far, nullptr);
+         LineTo(dc, 20, 40);  // from far away into the surface
+         LineTo(dc, 40, 40);  // and on from where the cut line ended
+       }, true},
+      {"polyline", [](HDC dc, int far) {
+         POINT p[3] = {{5, -far}, {5, far}, {far, far}};
+         Polyline(dc, p, 3);
+       }, true},
+      {"ellipse", [](HDC dc, int far) { Ellipse(dc, -far, -far, far, far); }, false},
+  };
+  constexpr int kNear = 2000, kFar = 1 << 26;
+  const RECT screen{0, 0, 50800, 38100};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmapDc direct(64, 64);
+    SelectObject(direct.Dc(), GetStockObject(BLACK_BRUSH));
+    if (c.drawn) c.draw(direct.Dc(), kNear);
+    HDC mdc = CreateEnhMetaFileW(HDC(), nullptr, &screen, nullptr);
+    SelectObject(mdc, GetStockObject(BLACK_BRUSH));
+    c.draw(mdc, kFar);
+    HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+    TBitmapDc played(64, 64);
+    RECT rect{0, 0, 1920, 1440};
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PlayEnhMetaFile(played.Dc(), mf, &rect));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(played.Differences(direct), 0);
+    EXPECT_EQ(played.Count(RGB(0, 0, 0)) > 0, c.drawn);
+    DeleteEnhMetaFile(mf);
+  }
 }
 
 }  // namespace

@@ -56,6 +56,18 @@ std::int32_t TReader::ReadInteger() {
   }
 }
 
+std::int64_t TReader::ReadInt64() {
+  if (NextValue() != vaInt64) return ReadInteger();
+  ReadTag();
+  std::int64_t v = 0;
+  if (!FCursor.Read(v)) ReadError();
+  return v;
+}
+
+void TReader::Seek(std::size_t position) {
+  if (!FCursor.Seek(position)) ReadError();
+}
+
 bool TReader::ReadBoolean() {
   const std::uint8_t tag = ReadTag();
   if (tag == vaTrue) return true;
@@ -120,6 +132,20 @@ void TWriter::WriteInteger(std::int32_t value) {
     FBytes.push_back(static_cast<char>(vaInt32));
     Put(value);
   }
+}
+
+void TWriter::WriteInt64(std::int64_t value) {
+  if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
+    WriteInteger(static_cast<std::int32_t>(value));
+    return;
+  }
+  FBytes.push_back(static_cast<char>(vaInt64));
+  Put(value);
+}
+
+void TWriter::Overwrite(std::size_t position, const void* buffer, std::size_t count) {
+  if (position > FBytes.size() || count > FBytes.size() - position) return;
+  if (count) FBytes.replace(position, count, static_cast<const char*>(buffer), count);
 }
 
 namespace {

@@ -36,6 +36,7 @@ enum TValueType : std::uint8_t {
   vaTrue = 9,
   vaLString = 12,
   vaWString = 18,
+  vaInt64 = 19,
   vaUTF8String = 20,
 };
 
@@ -51,6 +52,8 @@ class TReader {
   void ReadListBegin();
   void ReadListEnd();
   std::int32_t ReadInteger();
+  // Tags 2, 3, 4 and the 8-byte integer (tag 19).
+  std::int64_t ReadInt64();
   bool ReadBoolean();
   // Any of the four string forms.
   UnicodeString ReadString();
@@ -58,6 +61,9 @@ class TReader {
   void Read(void* buffer, std::size_t count);
   std::size_t Remaining() const { return FCursor.Remaining(); }
   std::size_t Position() const { return FCursor.Position(); }
+  // Moves to an absolute position within the bytes; raises "Stream read
+  // error" for one past the end.
+  void Seek(std::size_t position);
 
   [[noreturn]] static void ReadError();
   [[noreturn]] static void PropertyError();
@@ -73,6 +79,8 @@ class TWriter {
   void WriteListEnd() { FBytes.push_back(static_cast<char>(vaNull)); }
   // In the smallest of the three integer forms that holds the value.
   void WriteInteger(std::int32_t value);
+  // As WriteInteger when the value fits 32 bits, else tag 19 and 8 bytes.
+  void WriteInt64(std::int64_t value);
   void WriteBoolean(bool value) { FBytes.push_back(static_cast<char>(value ? vaTrue : vaFalse)); }
   // UTF-16 when the UTF-8 form is not shorter than twice the UTF-16 length
   // or the text holds a surrogate without its partner (which UTF-8 cannot
@@ -82,6 +90,11 @@ class TWriter {
   void Write(const void* buffer, std::size_t count);
 
   const std::string& Bytes() const { return FBytes; }
+  // Bytes written since the last flush.
+  std::size_t Position() const { return FBytes.size(); }
+  // Replaces bytes already written (not yet flushed) at `position`; a range
+  // beyond what was written is ignored.
+  void Overwrite(std::size_t position, const void* buffer, std::size_t count);
   // Writes everything written so far to `stream` and starts over.
   void FlushTo(TStream* stream);
 

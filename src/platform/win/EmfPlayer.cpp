@@ -196,6 +196,8 @@ void TEmfPlayer::Begin() {
   }
   FActive = true;
   FBaseDevice = ctx->DeviceTransform();
+  FRaster = ctx->ObjectType() == OBJ_MEMDC;
+  FSurface = ctx->DeviceBounds();
   if (GetGraphicsMode(FDc) == GM_ADVANCED) {
     XFORM identity;
     ModifyWorldTransform(FDc, &identity, MWT_IDENTITY);
@@ -271,6 +273,7 @@ void TEmfPlayer::ApplyTransform() {
   if (!FActive) return;
   XFORM full = Compose(Compose(Compose(FMap.world, PageTransform()), FFrameToRect), FBaseDevice);
   if (!Finite(full)) return;
+  FFull = full;
   const double vx = std::round(double{full.eM11} * kPageScaleDenominator);
   const double vy = std::round(double{full.eM22} * kPageScaleDenominator);
   const bool axisAligned = full.eM12 == 0 && full.eM21 == 0 && vx != 0 && vy != 0 &&
@@ -426,7 +429,7 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfPointData& d) {
     case EMR_SETVIEWPORTORGEX: FMap.viewportOrg = POINT{p.x, p.y}; ApplyTransform(); break;
     case EMR_SETBRUSHORGEX: SetBrushOrgEx(FDc, p.x, p.y, nullptr); break;
     case EMR_MOVETOEX: MoveToEx(FDc, p.x, p.y, nullptr); break;
-    case EMR_LINETO: LineTo(FDc, p.x, p.y); break;
+    case EMR_LINETO: Line(p.x, p.y); break;
     case EMR_OFFSETCLIPRGN: OffsetClipRgn(FDc, p.x, p.y); break;
     default: break;
   }
@@ -454,23 +457,49 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfScaleData& d) {
 void TEmfPlayer::On(const TEmfRecord& r, const TEmfRectData& d) {
   const TEmfRect& b = d.rect;
   switch (r.type) {
-    case EMR_RECTANGLE: Rectangle(FDc, b.left, b.top, b.right, b.bottom); break;
-    case EMR_ELLIPSE: Ellipse(FDc, b.left, b.top, b.right, b.bottom); break;
+    case EMR_RECTANGLE: {
+      RECT c = CutRect(ToRect(b));
+      if (c.right != c.left || c.bottom != c.top) Rectangle(FDc, c.left, c.top, c.right, c.bottom);
+      break;
+    }
+    case EMR_ELLIPSE: {
+      POINT corners[2] = {{b.left, b.top}, {b.right, b.bottom}};
+      if (!TooFar(corners, 2)) Ellipse(FDc, b.left, b.top, b.right, b.bottom);
+      break;
+    }
     case EMR_INTERSECTCLIPRECT: IntersectClipRect(FDc, b.left, b.top, b.right, b.bottom); break;
     case EMR_EXCLUDECLIPRECT: ExcludeClipRect(FDc, b.left, b.top, b.right, b.bottom); break;
-    case EMR_FILLPATH: FillPath(FDc); break;
-    case EMR_STROKEPATH: StrokePath(FDc); break;
-    case EMR_STROKEANDFILLPATH: StrokeAndFillPath(FDc); break;
+    case EMR_FILLPATH:
+    case EMR_STROKEPATH:
+    case EMR_STROKEANDFILLPATH: {
+      // The path is in device units already.
+      TDeviceContext* ctx = DeviceContextFromHandle(FDc);
+      if (FRaster && ctx && TooFar(ctx->State().Path.Bounds())) {
+        AbortPath(FDc);
+        break;
+      }
+      if (r.type == EMR_FILLPATH) FillPath(FDc);
+      if (r.type == EMR_STROKEPATH) StrokePath(FDc);
+      if (r.type == EMR_STROKEANDFILLPATH) StrokeAndFillPath(FDc);
+      break;
+    }
     default: break;
   }
 }
 
 void TEmfPlayer::On(const TEmfRecord&, const TEmfRoundRectData& d) {
+  POINT corners[2] = {{d.box.left, d.box.top}, {d.box.right, d.box.bottom}};
+  if (TooFar(corners, 2)) return;
   RoundRect(FDc, d.box.left, d.box.top, d.box.right, d.box.bottom, d.corner.cx, d.corner.cy);
 }
 
 void TEmfPlayer::On(const TEmfRecord& r, const TEmfArcData& d) {
   const TEmfRect& b = d.box;
+  POINT corners[2] = {{b.left, b.top}, {b.right, b.bottom}};
+  if (TooFar(corners, 2)) {
+    if (r.type == EMR_ARCTO) MoveToEx(FDc, d.end.x, d.end.y, nullptr);
+    return;
+  }
   switch (r.type) {
     case EMR_ARC: Arc(FDc, b.left, b.top, b.right, b.bottom, d.start.x, d.start.y, d.end.x, d.end.y); break;
     case EMR_ARCTO: ArcTo(FDc, b.left, b.top, b.right, b.bottom, d.start.x, d.start.y, d.end.x, d.end.y); break;
@@ -490,8 +519,7 @@ void TEmfPlayer::On(const TEmfRecord&, const TEmfAngleArcData& d) {
   const int segments = std::clamp(static_cast<int>(std::abs(sweep) / (2 * M_PI) * kAngleArcSegments), 1, kAngleArcSegments * 10);
   for (int i = 0; i <= segments; ++i) {
     double a = start + sweep * i / segments;
-    LineTo(FDc, ClampInt(std::lround(d.center.x + radius * std::cos(a))),
-           ClampInt(std::lround(d.center.y - radius * std::sin(a))));
+    Line(ClampInt(std::lround(d.center.x + radius * std::cos(a))), ClampInt(std::lround(d.center.y - radius * std::sin(a))));
   }
 }
 
@@ -518,15 +546,25 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfPolyData& d) {
   const int n = static_cast<int>(pts.size());
   const DWORD count = static_cast<DWORD>(pts.size());
   switch (r.type) {
-    case EMR_POLYLINE: case EMR_POLYLINE16: Polyline(FDc, pts.data(), n); break;
-    case EMR_POLYGON: case EMR_POLYGON16: Polygon(FDc, pts.data(), n); break;
-    case EMR_POLYBEZIER: case EMR_POLYBEZIER16: PolyBezier(FDc, pts.data(), count); break;
-    case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16: PolyBezierTo(FDc, pts.data(), count); break;
-    case EMR_POLYLINETO: case EMR_POLYLINETO16: PolylineTo(FDc, pts.data(), count); break;
+    case EMR_POLYLINE: case EMR_POLYLINE16: Lines(pts); break;
+    case EMR_POLYGON: case EMR_POLYGON16: Polygons(pts, {n}); break;
+    case EMR_POLYLINETO: case EMR_POLYLINETO16:
+      for (const POINT& p : pts) Line(p.x, p.y);
+      break;
+    case EMR_POLYBEZIER: case EMR_POLYBEZIER16:
+      if (!TooFar(pts.data(), pts.size())) PolyBezier(FDc, pts.data(), count);
+      break;
+    case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16:
+      if (!TooFar(pts.data(), pts.size()))
+        PolyBezierTo(FDc, pts.data(), count);
+      else
+        MoveToEx(FDc, pts.back().x, pts.back().y, nullptr);
+      break;
     case EMR_POLYDRAW: case EMR_POLYDRAW16: {
       // Moves, lines and Béziers one by one; a closing flag draws back to the
       // figure's start (or closes the figure inside a path).
       POINT figureStart = pts[0];
+      const bool tooFar = TooFar(pts.data(), pts.size());
       for (std::size_t i = 0; i < pts.size(); ++i) {
         BYTE type = d.types[i];
         switch (type & ~PT_CLOSEFIGURE) {
@@ -534,17 +572,20 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfPolyData& d) {
             MoveToEx(FDc, pts[i].x, pts[i].y, nullptr);
             figureStart = pts[i];
             break;
-          case PT_LINETO: LineTo(FDc, pts[i].x, pts[i].y); break;
+          case PT_LINETO: Line(pts[i].x, pts[i].y); break;
           case PT_BEZIERTO:
             if (i + 2 >= pts.size()) return;
-            PolyBezierTo(FDc, &pts[i], 3);
+            if (tooFar)
+              MoveToEx(FDc, pts[i + 2].x, pts[i + 2].y, nullptr);
+            else
+              PolyBezierTo(FDc, &pts[i], 3);
             i += 2;
             type = d.types[i];
             break;
           default: return;
         }
         if (type & PT_CLOSEFIGURE) {
-          if (!CloseFigure(FDc)) LineTo(FDc, figureStart.x, figureStart.y);
+          if (!CloseFigure(FDc)) Line(figureStart.x, figureStart.y);
         }
       }
       break;
@@ -560,9 +601,13 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfPolyPolyData& d) {
     std::vector<INT> counts;
     counts.reserve(d.counts.size());
     for (DWORD c : d.counts) counts.push_back(static_cast<INT>(std::min<DWORD>(c, std::numeric_limits<INT>::max())));
-    PolyPolygon(FDc, pts.data(), counts.data(), static_cast<int>(counts.size()));
+    Polygons(pts, counts);
   } else {
-    PolyPolyline(FDc, pts.data(), d.counts.data(), static_cast<DWORD>(d.counts.size()));
+    std::size_t at = 0;
+    for (DWORD c : d.counts) {
+      Lines(std::vector<POINT>(pts.begin() + static_cast<std::ptrdiff_t>(at), pts.begin() + static_cast<std::ptrdiff_t>(at + c)));
+      at += c;
+    }
   }
 }
 
@@ -653,7 +698,15 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfRegionData& d) {
     }
     return;
   }
-  HRGN rgn = MakeRegion(d.rects, nullptr);  // logical units
+  // Logical units; on a raster target only the part near the surface.
+  std::vector<TEmfRect> rects;
+  rects.reserve(d.rects.size());
+  for (const TEmfRect& rc : d.rects) {
+    RECT c = CutRect(ToRect(rc));
+    if (c.right != c.left && c.bottom != c.top) rects.push_back(TEmfRect{c.left, c.top, c.right, c.bottom});
+  }
+  if (rects.empty()) return;
+  HRGN rgn = MakeRegion(rects, nullptr);
   if (!rgn) return;
   switch (r.type) {
     case EMR_FILLRGN:
@@ -671,6 +724,14 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfRegionData& d) {
 
 void TEmfPlayer::On(const TEmfRecord& r, const TEmfBltData& d) {
   const UINT usage = d.usage == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS;
+  if (!d.dib.Present() && (r.type == EMR_BITBLT || r.type == EMR_STRETCHBLT || r.type == EMR_MASKBLT)) {
+    // No source: a pattern or constant operation, cut like a rectangle.
+    RECT c = CutRect(RECT{d.xDest, d.yDest, d.xDest + d.cxDest, d.yDest + d.cyDest});
+    if (c.right != c.left && c.bottom != c.top) PatBlt(FDc, c.left, c.top, c.right - c.left, c.bottom - c.top, d.rop);
+    return;
+  }
+  POINT corners[2] = {{d.xDest, d.yDest}, {d.xDest + d.cxDest, d.yDest + d.cyDest}};
+  if (TooFar(corners, 2)) return;
   TPlayableDib dib;
   const bool hasDib = MakePlayableDib(d.dib, usage, dib);
   switch (r.type) {
@@ -680,6 +741,8 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfBltData& d) {
                       usage, d.rop);
       return;
     case EMR_SETDIBITSTODEVICE:
+      // Records that carry only some scan lines are not drawn: their bits
+      // do not hold the picture the header describes.
       if (hasDib)
         SetDIBitsToDevice(FDc, d.xDest, d.yDest, static_cast<DWORD>(std::max(0, d.cxSrc)),
                           static_cast<DWORD>(std::max(0, d.cySrc)), d.xSrc, d.ySrc, d.startScan, d.scans, dib.bits,
@@ -688,12 +751,6 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfBltData& d) {
     case EMR_PLGBLT:
       return;  // a parallelogram target has no counterpart among the blits
     default: break;
-  }
-  if (!d.dib.Present()) {
-    // No source: a pattern or constant operation.
-    if (r.type == EMR_BITBLT || r.type == EMR_STRETCHBLT || r.type == EMR_MASKBLT)
-      PatBlt(FDc, d.xDest, d.yDest, d.cxDest, d.cyDest, d.rop);
-    return;
   }
   if (!hasDib) return;
   TSourceDc source(FDc, dib, usage);
@@ -740,8 +797,11 @@ void TEmfPlayer::On(const TEmfRecord&, const TEmfTextData& d) {
     if (!advances.empty() && advances.size() == (pdy ? text.size() * 2 : text.size())) dx = advances.data();
     UINT options = t.options;
     if (!dx) options &= ~ETO_PDY;
+    const POINT reference{t.reference.x, t.reference.y};
+    if (TooFar(&reference, 1) && !(t.options & ETO_OPAQUE)) continue;
     RECT rect = ToRect(t.rect);
     const RECT* prect = (t.hasRect && (t.options & (ETO_OPAQUE | ETO_CLIPPED))) ? &rect : nullptr;
+    if (prect) rect = CutRect(rect);
     ExtTextOutW(FDc, t.reference.x, t.reference.y, options, prect, text.data(), static_cast<UINT>(text.size()), dx);
   }
 }
@@ -757,6 +817,9 @@ void TEmfPlayer::On(const TEmfRecord&, const TEmfGradientData& d) {
     v[i].Blue = d.vertices[i].blue;
     v[i].Alpha = d.vertices[i].alpha;
   }
+  std::vector<POINT> corners;
+  for (const TEmfVertex& vx : d.vertices) corners.push_back(POINT{vx.x, vx.y});
+  if (TooFar(corners.data(), corners.size())) return;
   std::vector<ULONG> mesh(d.indices.begin(), d.indices.end());
   const std::size_t per = d.mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
   GradientFill(FDc, v.data(), static_cast<ULONG>(v.size()), mesh.data(), static_cast<ULONG>(mesh.size() / per), d.mode);

@@ -12,6 +12,13 @@
 // A frame that converts to the destination size within half a pixel plays
 // 1:1, so that a page recorded and played at its own size keeps its pixels.
 //
+// Time: rasterising costs in proportion to a shape's size, not to what of it
+// is visible, so on a raster target (a memory DC) shapes are first cut to
+// the surface and a margin, in device pixels: rectangles, fills, lines and
+// polygons exactly (what is cut lies outside the surface), curves, text,
+// gradients and pictures that reach more than kMaxOverhang pixels beyond the
+// surface are not drawn at all; no page holds them.
+//
 // Safety: records arrive decoded by DecodeEmfRecord (every count and offset
 // checked). Object indexes outside the header's handle count, bitmaps whose
 // header does not match their bits, and DC save levels the metafile did not
@@ -59,6 +66,20 @@ class TEmfPlayer {
   HGDIOBJ Object(DWORD index) const;
   HRGN MakeRegion(const std::vector<TEmfRect>& rects, const XFORM* xform) const;
 
+  // ---- cutting to the surface (EmfPlayerCut.cpp)
+  enum class TFit { Inside, Outside, Beyond };
+  bool Cutting() const;
+  RECT Window() const;
+  RECT DeviceBox(const POINT* points, std::size_t count) const;
+  TFit Fit(const RECT& deviceBox) const;
+  bool TooFar(const RECT& deviceBox) const;
+  bool TooFar(const POINT* points, std::size_t count) const;
+  POINT ToLogical(double x, double y) const;
+  RECT CutRect(const RECT& logical) const;  // the part inside the window, logical units
+  void Line(int x, int y);                  // LineTo, cut
+  void Lines(const std::vector<POINT>& points);  // a polyline, cut; the current position kept
+  void Polygons(const std::vector<POINT>& points, const std::vector<INT>& counts);
+
   // Handlers by decoded layout (EmfPlayer.cpp).
   void On(const TEmfRecord& r, const TEmfValueData& d);
   void On(const TEmfRecord& r, const TEmfEmptyData& d);
@@ -92,6 +113,9 @@ class TEmfPlayer {
   std::vector<TMapState> FMapStack;
   XFORM FFrameToRect;  // metafile device pixels -> target logical units
   XFORM FBaseDevice;   // the target's logical -> device transform before playing
+  XFORM FFull;         // metafile logical units -> target device pixels, as set
+  RECT FSurface{};     // the raster target's pixels
+  bool FRaster = false;
   int FBaseLevel = 0;  // the target's save level made by Begin
   bool FActive = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/win/EmfReader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/vcl/ByteCursor.h"
 
@@ -26,7 +27,10 @@ struct TBadField {
 
 // The bitmap header of `bmiSize` bytes describes a picture whose colour
 // table lies inside the header's bytes and whose rows fit in `bitsSize`.
-void CheckDibHeader(const std::uint8_t* bmi, std::size_t bmiSize, std::size_t bitsSize, DWORD usage) {
+// `maxRows` limits the rows the bits must hold (SETDIBITSTODEVICE carries
+// only the scan lines it sets).
+void CheckDibHeader(const std::uint8_t* bmi, std::size_t bmiSize, std::size_t bitsSize, DWORD usage,
+                    std::size_t maxRows) {
   TByteCursor c(bmi, bmiSize);
   DWORD headerSize = c.U32();
   std::int64_t width = 0, height = 0;
@@ -66,7 +70,8 @@ void CheckDibHeader(const std::uint8_t* bmi, std::size_t bmiSize, std::size_t bi
       throw TBadField{"bitmap of an unknown depth"};
     std::size_t bitsPerRow, image;
     if (!CheckedMul(static_cast<std::size_t>(width), bitCount, bitsPerRow) ||
-        !CheckedMul((bitsPerRow + 31) / 32 * 4, static_cast<std::size_t>(height < 0 ? -height : height), image) ||
+        !CheckedMul((bitsPerRow + 31) / 32 * 4, std::min(static_cast<std::size_t>(height < 0 ? -height : height), maxRows),
+                    image) ||
         image > bitsSize)
       throw TBadField{"bitmap bits shorter than the picture"};
   } else if (sizeImage > bitsSize) {
@@ -140,14 +145,15 @@ class TRecordCursor {
   // A bitmap given by (offset, size) pairs for its header and its bits; both
   // lie after the record's fixed fields, the header with its colour table
   // fits its size, and the bits hold every row the header announces.
-  TEmfDib Dib(DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, DWORD usage) const {
+  TEmfDib Dib(DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, DWORD usage,
+              std::size_t maxRows = std::numeric_limits<std::size_t>::max()) const {
     TEmfDib dib;
     if (cbBmi == 0) return dib;
     if (cbBmi < kBitmapCoreHeaderSize) throw TBadField{"bitmap header too small"};
     if (offBmi < FFixed || (cbBits && offBits < FFixed)) throw TBadField{"bitmap overlaps the record's fields"};
     NeedRange(offBmi, cbBmi, 1, "bitmap header outside the record");
     NeedRange(offBits, cbBits, 1, "bitmap bits outside the record");
-    CheckDibHeader(At(offBmi), cbBmi, cbBits, usage);
+    CheckDibHeader(At(offBmi), cbBmi, cbBits, usage, maxRows);
     dib.bmi = At(offBmi);
     dib.bmiSize = cbBmi;
     dib.bits = cbBits ? At(offBits) : nullptr;
@@ -352,7 +358,8 @@ TEmfBltData DecodeBlt(TRecordCursor& c, TEmfLayout layout) {
       b.cxDest = c.I32();
       b.cyDest = c.I32();
     }
-    b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits, b.usage);
+    b.dib = c.Dib(offBmi, cbBmi, offBits, cbBits, b.usage,
+                  layout == TEmfLayout::SetDIBitsToDevice ? b.scans : std::numeric_limits<std::size_t>::max());
     return b;
   } else {
     b.xDest = c.I32();

@@ -666,6 +666,8 @@ constexpr UINT ETO_NUMERICSLOCAL = 0x0400;
 constexpr UINT ETO_NUMERICSLATIN = 0x0800;
 constexpr UINT ETO_IGNORELANGUAGE = 0x1000;
 constexpr UINT ETO_PDY = 0x2000;
+// In metafile text records only: the record carries no rectangle.
+constexpr UINT ETO_NO_RECT = 0x0100;
 
 // DrawTextW formats.
 constexpr UINT DT_TOP = 0x00000000;

@@ -1,0 +1,39 @@
+#pragma once
+// Cell records of the document stream: one cell's fields, its optional
+// blocks (borders, runs, picture, data binding, mask, pick list, edit and
+// link data, tab, title) and its children, depth first.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/FontRecord.h"
+#include "platform/vcl/Filer.h"
+
+namespace tabrix {
+
+class TCell;
+class TCellWriter;
+class TCustomCellControl;
+
+// Cells nest at most this deep below the root. Deeper stored trees are
+// refused before they are read, and the writer refuses to store a tree it
+// could not read back, so that neither direction exhausts the stack.
+inline constexpr int kMaxCellDepth = 1000;
+
+class TCellRecordIO {
+ public:
+  // Reads the record of `cell` (created, not yet linked). `table` is the
+  // document's font table, null when the stream has none. Raises EReadError
+  // for bytes that do not hold a record; the cell may then hold part of it
+  // and is freed by the caller.
+  static void ReadData(TCell* cell, TReader& reader, const TFontTable* table, int depth);
+  // A child: its Integer offset, then its record.
+  static std::unique_ptr<TCell> Load(TCustomCellControl* owner, TReader& reader, const TFontTable* table,
+                                     int depth);
+  // Writes the record of `cell`; fonts go to `table` (null: inline fonts).
+  static void WriteData(TCell* cell, TCellWriter& writer, TFontTable* table, int depth);
+  // Offset, then the record.
+  static void Store(TCell* cell, TCellWriter& writer, TFontTable* table, int depth);
+};
+
+}  // namespace tabrix

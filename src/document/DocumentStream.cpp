@@ -1,0 +1,186 @@
+#include "document/DocumentStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "document/CellControl.h"
+#include "document/CellRecord.h"
+#include "document/CellWriter.h"
+#include "document/DocumentFonts.h"
+#include "document/Root.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Streams.h"
+
+namespace tabrix {
+
+namespace {
+
+constexpr std::size_t kPageParametersSize = sizeof(TPageParametersRec);
+constexpr std::uint8_t kOffsetTag = vaInt32;
+constexpr std::size_t kOffsetFieldSize = 5;
+
+// The bytes from the stream's position to its end.
+std::string ReadRest(TStream* stream) {
+  const Int64 position = stream->Position();
+  const Int64 size = stream->Size();
+  std::string bytes;
+  if (size <= position) return bytes;
+  bytes.resize(static_cast<std::size_t>(size - position));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const auto chunk = static_cast<Longint>(
+        std::min<std::size_t>(bytes.size() - done, std::numeric_limits<Longint>::max()));
+    const Longint got = stream->Read(bytes.data() + done, chunk);
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<TRoot> LoadRoot(TCustomCellControl* owner, TReader& reader) {
+  auto root = std::make_unique<TRoot>(owner, TRoot::ForLoading{});
+  const std::int32_t left = std::max(reader.ReadInteger(), 0);
+  const std::int32_t top = reader.ReadInteger();
+  const std::int32_t width = reader.ReadInteger();
+  const std::int32_t height = reader.ReadInteger();
+  root->SetDocBounds(left, top, width, height);
+
+  const std::size_t offsetPosition = reader.Position();
+  const std::int32_t offset = reader.ReadInteger();
+  if (offset <= 0) {
+    TCellRecordIO::ReadData(root.get(), reader, nullptr, 0);
+    return root;
+  }
+  const std::size_t recordPosition = reader.Position();
+  std::size_t tablePosition = 0;
+  // The table must lie within the bytes there; Seek refuses anything else.
+  if (!CheckedAdd(offsetPosition, static_cast<std::size_t>(offset), tablePosition)) TReader::ReadError();
+  reader.Seek(tablePosition);
+  TFontTable table;
+  ReadFontTable(reader, table);
+  const std::size_t end = reader.Position();
+  reader.Seek(recordPosition);
+  TCellRecordIO::ReadData(root.get(), reader, &table, 0);
+  reader.Seek(std::max(end, reader.Position()));
+  return root;
+}
+
+void StoreRoot(TRoot* root, TCellWriter& writer, TFontTable& table) {
+  writer.WriteInteger(root->DocLeft());
+  writer.WriteInteger(0);
+  writer.WriteInteger(root->DocWidth());
+  writer.WriteInteger(root->DocHeight());
+  const std::size_t offsetPosition = writer.Position();
+  const std::uint8_t placeholder[kOffsetFieldSize] = {kOffsetTag, 0, 0, 0, 0};
+  writer.Write(placeholder, kOffsetFieldSize);
+  TCellRecordIO::WriteData(root, writer, &table, 0);
+  if (table.Count() == 0) return;
+  const std::size_t distance = writer.Position() - offsetPosition;
+  if (distance > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw EWriteError(u"Stream write error");
+  std::uint8_t value[4];
+  for (int i = 0; i < 4; ++i) value[i] = static_cast<std::uint8_t>(distance >> (8 * i));
+  writer.Overwrite(offsetPosition + 1, value, sizeof(value));
+  WriteFontTable(writer, table);
+}
+
+// ---- The control's document operations
+
+void TCustomCellControl::LoadFromFile(const UnicodeString& fileName) {
+  if (!FileExists(fileName)) return;
+  TFileStream stream(fileName, fmOpenRead);
+  LoadFromStream(&stream);
+}
+
+void TCustomCellControl::LoadFromStream(TStream* stream) {
+  if (!stream) return;
+  const Int64 start = stream->Position();
+  const std::string bytes = ReadRest(stream);
+  TReader reader(bytes.data(), bytes.size());
+  try {
+    ReadRoot([&](TCustomCellControl* owner) {
+      std::unique_ptr<TRoot> root = LoadRoot(owner, reader);
+      TPageParametersRec params;
+      reader.Read(&params, kPageParametersSize);
+      params.Padding = 0;
+      FPageParameters->SetParams(params);
+      FHeaderCell = reader.ReadString();
+      FBodyCell = reader.ReadString();
+      FFooterCell = reader.ReadString();
+      return root;
+    });
+  } catch (...) {
+    // A damaged document loads as an empty one: ReadRoot has left a new
+    // default root in place of whatever was read.
+  }
+  stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+}
+
+void TCustomCellControl::SaveToFile(const UnicodeString& fileName) {
+  TFileStream stream(fileName, fmCreate);
+  SaveToStream(&stream);
+}
+
+void TCustomCellControl::SaveToStream(TStream* stream) {
+  if (!stream || !FRoot) return;
+  HideEditor(true);
+  const TPoint scroll = FRoot->ScrollPoint();
+  FRoot->SetScrollPoint(TPoint(0, 0));
+  try {
+    TCellWriter writer;
+    TFontTable table;
+    StoreRoot(FRoot.get(), writer, table);
+    TPageParametersRec params = FPageParameters->GetParams();
+    params.Padding = 0;
+    writer.Write(&params, kPageParametersSize);
+    writer.WriteAnsiString(FHeaderCell);
+    writer.WriteAnsiString(FBodyCell);
+    writer.WriteAnsiString(FFooterCell);
+    writer.FlushTo(stream);
+  } catch (...) {
+    FRoot->SetScrollPoint(scroll);
+    throw;
+  }
+  FRoot->SetScrollPoint(scroll);
+}
+
+void TCustomCellControl::ReadRoot(TReader& reader) {
+  ReadRoot([&reader](TCustomCellControl* owner) { return LoadRoot(owner, reader); });
+}
+
+void TCustomCellControl::ReadStreamRoot(TStream* stream) {
+  if (!stream) return;
+  const Int64 start = stream->Position();
+  const std::string bytes = ReadRest(stream);
+  TReader reader(bytes.data(), bytes.size());
+  try {
+    ReadRoot(reader);
+  } catch (...) {
+    stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+    throw;
+  }
+  stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+}
+
+void TCustomCellControl::WriteStreamRoot(TStream* stream) {
+  if (!stream) return;
+  TCellWriter writer;
+  WriteRoot(writer);
+  writer.FlushTo(stream);
+}
+
+void TCustomCellControl::WriteRoot(TCellWriter& writer) {
+  if (FRoot) {
+    TFontTable table;
+    StoreRoot(FRoot.get(), writer, table);
+  }
+  SetModified(false);
+}
+
+}  // namespace tabrix

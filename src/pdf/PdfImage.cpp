@@ -1,0 +1,232 @@
+#include "pdf/PdfImage.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfWrite.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/JpegImage.h"
+#include "platform/vcl/Streams.h"
+
+namespace tabrix {
+namespace {
+
+constexpr std::uint8_t kJpegMarker = 0xFF;
+constexpr std::uint8_t kJpegSoi = 0xD8;
+// Adobe's CMYK JPEGs store ink amounts inverted.
+std::unique_ptr<TPdfArray> InvertedCmykDecode() {
+  return std::make_unique<TPdfArray>(nullptr, std::initializer_list<int>{1, 0, 1, 0, 1, 0, 1, 0});
+}
+
+char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 15]; }
+
+// "<RRGGBB RRGGBB ... >": every entry followed by a space. Entries past the
+// end of the colour table are black, as indexes past its end read in a DIB.
+std::string PaletteText(const std::vector<TRgbQuad>& table, std::size_t entries) {
+  std::string s;
+  s.reserve(2 + entries * 7);
+  s += '<';
+  for (std::size_t i = 0; i < entries; ++i) {
+    const TRgbQuad q = i < table.size() ? table[i] : TRgbQuad{};
+    for (Byte b : {q.Red, q.Green, q.Blue}) {
+      s += HexDigit(b >> 4);
+      s += HexDigit(b);
+    }
+    s += ' ';
+  }
+  s += '>';
+  return s;
+}
+
+void SetJpegColorSpace(TPdfDictionary* a, int components) {
+  switch (components) {
+    case 1:
+      a->AddItem("ColorSpace", "DeviceGray");
+      break;
+    case 3:
+      a->AddItem("ColorSpace", "DeviceRGB");
+      break;
+    case 4:
+      a->AddItem("ColorSpace", "DeviceCMYK");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool ReadJpegSize(std::string_view jpeg, TPdfJpegSize& size) {
+  auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(jpeg[i]); };
+  if (jpeg.size() < 4 || at(0) != kJpegMarker || at(1) != kJpegSoi) return false;
+  std::size_t pos = 2;
+  while (pos + 1 < jpeg.size()) {
+    if (at(pos) != kJpegMarker) return false;
+    const std::uint8_t code = at(pos + 1);
+    pos += 2;
+    if (code == kJpegMarker) {  // fill byte: the second FF starts the marker
+      --pos;
+      continue;
+    }
+    if (code >= 0xC0 && code <= 0xC3) {
+      // Segment length (2), precision (1), height (2), width (2), components (1).
+      if (jpeg.size() - pos < 8) return false;
+      size.Height = (at(pos + 3) << 8) | at(pos + 4);
+      size.Width = (at(pos + 5) << 8) | at(pos + 6);
+      size.BitsPerPixel = at(pos + 7) * 8;
+      return true;
+    }
+    if (code == 0x01 || (code >= 0xD0 && code <= 0xD9)) continue;  // no segment
+    if (jpeg.size() - pos < 2) return false;
+    const std::size_t length = (static_cast<std::size_t>(at(pos)) << 8) | at(pos + 1);
+    if (length < 2 || jpeg.size() - pos < length) return false;
+    pos += length;
+  }
+  return false;
+}
+
+std::unique_ptr<TPdfImage> TPdfImage::CreateDirect(TPdfDocument* doc, TGraphic* graphic) {
+  auto image = std::make_unique<TPdfImage>(doc);
+  image->FromGraphic(doc, graphic);
+  return image;
+}
+
+TPdfImage* TPdfImage::Create(TPdfDocument* doc, TGraphic* graphic) {
+  auto image = CreateDirect(doc, graphic);
+  if (!doc) throw EPdfInvalidOperation("GetDoc");
+  return doc->Xref()->Add(std::move(image));
+}
+
+std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument* doc, std::string jpeg) {
+  auto image = std::make_unique<TPdfImage>(doc);
+  TPdfJpegSize size;
+  if (!ReadJpegSize(jpeg, size)) return image;
+  TPdfDictionary* a = image->Attributes();
+  a->AddItem("Type", "XObject");
+  a->AddItem("Subtype", "Image");
+  image->SetFilter("DCTDecode");
+  // The platform's reader tells CMYK data written by Adobe programs, whose
+  // ink values are stored inverted; a frame it cannot read is taken as is.
+  TJpegInfo info;
+  const bool known = ReadJpegInfo(TByteCursor(reinterpret_cast<const Byte*>(jpeg.data()), jpeg.size()), info);
+  image->Writer().Add(jpeg);
+  image->fPixelWidth = size.Width;
+  image->fPixelHeight = size.Height;
+  a->AddItem("Width", size.Width);
+  a->AddItem("Height", size.Height);
+  SetJpegColorSpace(a, size.BitsPerPixel / 8);
+  a->AddItem("BitsPerComponent", 8);
+  if (size.BitsPerPixel == 32 && known && info.AdobeInverted)
+    a->AddItem("Decode", InvertedCmykDecode());
+  return image;
+}
+
+std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirectFromFile(TPdfDocument* doc, const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EFOpenError(("Cannot open file \"" + fileName + "\"").c_str());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return CreateJpegDirect(doc, std::move(bytes));
+}
+
+void TPdfImage::SetSize(int width, int height, int bitsPerComponent) {
+  TPdfDictionary* a = Attributes();
+  a->AddItem("Width", width);
+  a->AddItem("Height", height);
+  a->AddItem("BitsPerComponent", bitsPerComponent);
+}
+
+void TPdfImage::FromGraphic(TPdfDocument* doc, TGraphic* graphic) {
+  if (!graphic) throw EPdfInvalidValue("TPdfImage");
+  fPixelWidth = graphic->Width();
+  fPixelHeight = graphic->Height();
+  TPdfDictionary* a = Attributes();
+  a->AddItem("Type", "XObject");
+  a->AddItem("Subtype", "Image");
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic)) {
+    FromJpegPicture(doc, jpeg);
+    return;
+  }
+  if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
+    FromBitmap(bitmap);
+    return;
+  }
+  // Any other picture is drawn on a white 24-bit bitmap of its size.
+  TBitmap drawn;
+  drawn.SetPixelFormat(pf24bit);
+  drawn.Assign(graphic);
+  drawn.SetPixelFormat(pf24bit);
+  FromBitmap(&drawn);
+}
+
+void TPdfImage::FromJpegPicture(TPdfDocument* doc, TJPEGImage* jpeg) {
+  SetFilter("DCTDecode");
+  if (doc && doc->ForceJPEGCompression() != 0) {
+    jpeg->SetCompressionQuality(doc->ForceJPEGCompression());
+    jpeg->Compress();
+  }
+  const std::vector<Byte>& data = jpeg->Data();
+  // The components of the data really stored: a picture encoded from pixels
+  // has no header information of its own until it is encoded.
+  TJpegInfo info = jpeg->Info();
+  ReadJpegInfo(TByteCursor(data.data(), data.size()), info);
+  TPdfDictionary* a = Attributes();
+  SetJpegColorSpace(a, info.Components);
+  if (info.Components != 1 && info.Components != 3 && info.Components != 4) a->AddItem("ColorSpace", "DeviceRGB");
+  if (info.Width > 0 && info.Height > 0) {
+    fPixelWidth = info.Width;
+    fPixelHeight = info.Height;
+  }
+  SetSize(fPixelWidth, fPixelHeight, 8);
+  if (info.Components == 4 && info.AdobeInverted)
+    Attributes()->AddItem("Decode", InvertedCmykDecode());
+  Writer().Add(data.data(), data.size());
+}
+
+void TPdfImage::FromBitmap(TBitmap* bitmap) {
+  TPdfDictionary* a = Attributes();
+  const TPixelFormat format = bitmap->PixelFormat();
+  const int width = bitmap->Empty() ? 0 : bitmap->Width();
+  const int height = bitmap->Empty() ? 0 : bitmap->Height();
+  fPixelWidth = width;
+  fPixelHeight = height;
+  TPdfWrite& w = Writer();
+  if (format == pf1bit || format == pf4bit || format == pf8bit) {
+    const int bits = PixelFormatBits(format);
+    const std::vector<TRgbQuad> table = bitmap->ColorTable();
+    if (table.empty()) throw EPdfInvalidValue("TPdfImage");
+    const std::size_t entries = std::size_t{1} << bits;
+    auto space = std::make_unique<TPdfArray>(nullptr);
+    space->AddItem(std::make_unique<TPdfName>("Indexed"));
+    space->AddItem(std::make_unique<TPdfName>("DeviceRGB"));
+    space->AddItem(std::make_unique<TPdfNumber>(static_cast<int>(entries - 1)));
+    space->AddItem(std::make_unique<TPdfRawText>(PaletteText(table, entries)));
+    a->AddItem("ColorSpace", std::move(space));
+    SetSize(width, height, bits);
+    // Rows of the scan line hold the indexes packed from the high bit, as
+    // PDF reads them; only the bytes of the row's pixels are written.
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+    for (int y = 0; y < height; ++y) w.Add(bitmap->ScanLine(y), rowBytes);
+    return;
+  }
+  a->AddItem("ColorSpace", "DeviceRGB");
+  TBitmap converted;
+  TBitmap* source = bitmap;
+  if (format != pf24bit && format != pf32bit && format != pfDevice) {
+    converted.Assign(bitmap);
+    converted.SetPixelFormat(pf24bit);
+    source = &converted;
+  }
+  if (format == pf24bit && bitmap->Transparent()) {
+    const TColor key = bitmap->TransparentColor();
+    const int r = key & 0xFF, g = (key >> 8) & 0xFF, b = (key >> 16) & 0xFF;
+    auto mask = std::make_unique<TPdfArray>(nullptr);
+    for (int v : {r, r, g, g, b, b}) mask->AddItem(std::make_unique<TPdfNumber>(v));
+    a->AddItem("Mask", std::move(mask));
+  }
+  SetSize(width, height, 8);
+  const std::size_t step = source->PixelFormat() == pf24bit ? 3 : 4;
+  for (int y = 0; y < height; ++y) w.AddRGB(source->ScanLine(y), step, width);
+}
+
+}  // namespace tabrix

@@ -1,0 +1,67 @@
+#pragma once
+// Image XObjects: pictures of the platform (bitmaps, JPEG pictures, any other
+// graphic drawn on a bitmap) and JPEG data stored as it is.
+//
+// Bitmaps of 1, 4 or 8 bits per pixel keep their indexes and their own
+// colour table (/Indexed, as many bits per component as the bitmap has
+// per pixel); every other depth becomes 8-bit RGB. JPEG data is never
+// decoded or deflated: /DCTDecode over the original bytes, with the colour
+// space of the picture's real components (grey, RGB, or CMYK with the
+// inverted /Decode that Adobe's CMYK files need).
+
+#include <memory>
+#include <string>
+
+#include "pdf/PdfImageHash.h"
+#include "pdf/PdfObjects.h"
+#include "platform/vcl/Graphic.h"
+
+namespace tabrix {
+
+class TBitmap;
+class TJPEGImage;
+
+class TPdfImage final : public TPdfXObject {
+ public:
+  // An image of `graphic`, not registered: the caller registers it once
+  // (TPdfDocument::AddXObject). Raises EPdfInvalidValue "TPdfImage" for a
+  // palette bitmap without a colour table; failures of the platform's
+  // conversions and JPEG encoding propagate.
+  static std::unique_ptr<TPdfImage> CreateDirect(TPdfDocument* doc, TGraphic* graphic);
+  // The same, registered in the document's cross-reference (owned there).
+  static TPdfImage* Create(TPdfDocument* doc, TGraphic* graphic);
+  // JPEG bytes stored unchanged. Bytes whose markers lead to no frame header
+  // give a stream with /Length only.
+  static std::unique_ptr<TPdfImage> CreateJpegDirect(TPdfDocument* doc, std::string jpeg);
+  // The file's bytes, as CreateJpegDirect; an unreadable file raises
+  // EFOpenError.
+  static std::unique_ptr<TPdfImage> CreateJpegDirectFromFile(TPdfDocument* doc, const std::string& fileName);
+
+  explicit TPdfImage(TPdfDocument* doc) : TPdfXObject(doc) {}
+
+  int PixelWidth() const { return fPixelWidth; }
+  int PixelHeight() const { return fPixelHeight; }
+  const TPdfImageHash& Hash() const { return fHash; }
+  void SetHash(const TPdfImageHash& hash) { fHash = hash; }
+
+ private:
+  void FromGraphic(TPdfDocument* doc, TGraphic* graphic);
+  void FromJpegPicture(TPdfDocument* doc, TJPEGImage* jpeg);
+  void FromBitmap(TBitmap* bitmap);
+  void SetSize(int width, int height, int bitsPerComponent);
+
+  int fPixelHeight = 0;
+  int fPixelWidth = 0;
+  TPdfImageHash fHash{};
+};
+
+// Geometry of JPEG bytes from their first frame header (SOF0 to SOF3).
+struct TPdfJpegSize {
+  int Width = 0;
+  int Height = 0;
+  int BitsPerPixel = 0;  // components x 8
+};
+// False when the markers do not lead to a frame header within the bytes.
+bool ReadJpegSize(std::string_view jpeg, TPdfJpegSize& size);
+
+}  // namespace tabrix

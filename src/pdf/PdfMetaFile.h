@@ -1,0 +1,215 @@
+#pragma once
+// TPdfEnum: the replay of one enhanced metafile onto the page canvas. It keeps
+// its own model of the recorded device context (a stack of saved states), the
+// table of the GDI objects the metafile creates, the clip model and the pen
+// and fill state last written to the page, and turns each record into canvas
+// operators.
+//
+// Records arrive decoded by the platform's bounded reader (EmfReader.h):
+// every count and offset was checked against the record's own size there, and
+// a record that failed those checks is skipped here. One table maps each
+// record type to its handler (PdfMetaFile.cpp); the drawing records live in
+// PdfMetaFileDraw.cpp, the text records in PdfMetaFileText.cpp.
+
+#include <array>
+#include <vector>
+
+#include "pdf/PdfCanvas.h"
+#include "platform/win/EmfReader.h"
+
+namespace tabrix {
+
+struct TPdfEnumPen {
+  bool Null = false;
+  TPdfColor Color = 0;
+  int Style = 0;
+  float Width = 0;  // logical units
+};
+
+struct TPdfEnumBrush {
+  bool Null = true;
+  TPdfColor Color = 0;
+  int Style = 0;
+};
+
+struct TPdfEnumFont {
+  int Angle = 0;  // whole degrees, counter-clockwise
+  int Ascent = 0, Descent = 0, CellHeight = 0;
+  LOGFONTW LogFont;
+};
+
+struct TPdfEnumDCState {
+  POINT Position;
+  bool Moved = false;
+  SIZE WinSize{1, 1}, ViewSize{1, 1};
+  POINT WinOrg, ViewOrg;
+  XFORM WorldTransform;
+  TPdfBox MetaRgn, ClipRgn;
+  bool ClipRgnNull = true;
+  int MappingMode = MM_TEXT;
+  int PolyFillMode = ALTERNATE;
+  int StretchBltMode = 3;
+  int ArcDirection = 1;
+  TPdfEnumPen Pen;
+  TPdfEnumBrush Brush;
+  TPdfColor TextColor = 0;
+  int TextAlign = 0;
+  int BkMode = OPAQUE;
+  TPdfColor BkColor = 0xFFFFFF;
+  TPdfEnumFont Font;
+};
+
+struct TPdfEnumGdiObject {
+  int Kind = 0;  // OBJ_PEN, OBJ_BRUSH, OBJ_FONT; 0 = free
+  TPdfEnumPen Pen;
+  TPdfEnumBrush Brush;
+  TPdfEnumFont Font;
+};
+
+class TPdfEnum {
+ public:
+  // Deepest nesting of saved states kept; saves beyond it are counted and
+  // their restores ignored, so that a deep metafile still replays.
+  static constexpr std::size_t kMaxSavedStates = 1024;
+
+  TPdfEnum(TPdfCanvas& canvas, const TEmfHeaderData& header);
+
+  // Replays one record; records that are not valid are skipped.
+  void Play(const TEmfRecord& record);
+
+  TPdfEnumDCState& State() { return FDC.back(); }
+  std::size_t SaveLevel() const { return FDC.size() - 1; }
+
+ private:
+  using THandler = void (TPdfEnum::*)(const TEmfRecord&);
+  struct TDispatch;
+  friend struct TDispatch;
+
+  // ---- state records (PdfMetaFile.cpp)
+  void OnHeader(const TEmfRecord& r);
+  void OnNothing(const TEmfRecord&) {}
+  void OnWindowExt(const TEmfRecord& r);
+  void OnWindowOrg(const TEmfRecord& r);
+  void OnViewportExt(const TEmfRecord& r);
+  void OnViewportOrg(const TEmfRecord& r);
+  void OnMapMode(const TEmfRecord& r);
+  void OnBkMode(const TEmfRecord& r);
+  void OnPolyFillMode(const TEmfRecord& r);
+  void OnStretchBltMode(const TEmfRecord& r);
+  void OnTextAlign(const TEmfRecord& r);
+  void OnTextColor(const TEmfRecord& r);
+  void OnBkColor(const TEmfRecord& r);
+  void OnArcDirection(const TEmfRecord& r);
+  void OnSetMetaRgn(const TEmfRecord& r);
+  void OnIntersectClipRect(const TEmfRecord& r);
+  void OnExtSelectClipRgn(const TEmfRecord& r);
+  void OnSaveDC(const TEmfRecord& r);
+  void OnRestoreDC(const TEmfRecord& r);
+  void OnSetWorldTransform(const TEmfRecord& r);
+  void OnModifyWorldTransform(const TEmfRecord& r);
+  void OnSelectObject(const TEmfRecord& r);
+  void OnCreatePen(const TEmfRecord& r);
+  void OnCreateBrush(const TEmfRecord& r);
+  void OnDeleteObject(const TEmfRecord& r);
+  // ---- block transfers (PdfMetaFileBitmaps.cpp)
+  // Bitmaps go to the document's image store; a transfer without a bitmap
+  // that copies the brush is a rectangle fill.
+  void OnBitmap(const TEmfRecord& r);
+  // Navigation marks of the system's own comments need the document's
+  // outlines, which this writer does not make: comments are read and skipped.
+  void OnComment(const TEmfRecord&) {}
+  // Draws the source rectangle (xs, ys, ws, hs; DIB pixels after
+  // `xSrcTransform`) of `dib` into the destination rectangle (logical
+  // units; a destination mirrored on the page draws the picture mirrored).
+  // `bottomUpSource`: ys counts from the bitmap's last row, as STRETCHDIBITS
+  // counts it. `transparent` is a colour or 0xFFFFFFFF for none.
+  void DrawBitmap(int xs, int ys, int ws, int hs, int xd, int yd, int wd, int hd, const TEmfDib& dib,
+                  const TEmfXForm* xSrcTransform, DWORD rop, DWORD transparent, bool bottomUpSource);
+
+  // ---- drawing records (PdfMetaFileDraw.cpp)
+  void OnMoveTo(const TEmfRecord& r);
+  void OnLineTo(const TEmfRecord& r);
+  void OnPolyBezier(const TEmfRecord& r);
+  void OnPolyBezierTo(const TEmfRecord& r);
+  void OnPolyLineTo(const TEmfRecord& r);
+  void OnPolygon(const TEmfRecord& r);
+  void OnPolyline(const TEmfRecord& r);
+  void OnPolyPoly(const TEmfRecord& r);
+  void OnPolyDraw(const TEmfRecord& r);
+  void OnEllipse(const TEmfRecord& r);
+  void OnRectangle(const TEmfRecord& r);
+  void OnRoundRect(const TEmfRecord& r);
+  void OnSetPixel(const TEmfRecord& r);
+  void OnMiterLimit(const TEmfRecord& r);
+  void OnBeginPath(const TEmfRecord& r);
+  void OnEndPath(const TEmfRecord& r);
+  void OnCloseFigure(const TEmfRecord& r);
+  void OnFillPath(const TEmfRecord& r);
+  void OnStrokeAndFillPath(const TEmfRecord& r);
+  void OnStrokePath(const TEmfRecord& r);
+  void OnAbortPath(const TEmfRecord& r);
+  void OnFillRgn(const TEmfRecord& r);
+  void OnGradientFill(const TEmfRecord& r);
+
+  // ---- text records (PdfMetaFileText.cpp)
+  void OnCreateFont(const TEmfRecord& r);
+  void OnTextOut(const TEmfRecord& r);
+  void DrawTextLine(float x0, float y0, float x1, float y1, float width);
+
+  // ---- mapping and state
+  // Refreshes the canvas mapping from the current state and applies `custom`
+  // to the world transform by `mode` (MWT_*) when given.
+  void ScaleMatrix(const XFORM* custom, DWORD mode);
+  void SelectObjectFromIndex(DWORD index);
+  TPdfEnumGdiObject* Object(DWORD handle);
+  void InitMetaRgn(const RECT& bounds);
+  static TPdfBox IntersectClipRect(const TPdfBox& clip, const TPdfBox& current);
+  TPdfBox GetClipRect();
+
+  // ---- page state
+  void SetFillColor(TPdfColor color);
+  void SetStrokeColor(TPdfColor color);
+  // q/Q through the canvas, keeping the caches of what was written in step.
+  void GSave();
+  void GRestore();
+  void NeedPen();
+  void NeedBrush();
+  // Paints the figure just built with the current pen and brush; inside a
+  // path bracket nothing is painted (the path record that ends it paints).
+  void PaintFigure(bool closed, bool fill);
+  // Ends the current PDF path without painting and without opening a path
+  // bracket.
+  void DiscardPath();
+  void FillArea(const TPdfBox& box, TPdfColor color);
+  bool InPath() const { return FCanvas.NewPathPending(); }
+  // Before a figure is drawn directly: a path whose bracket ended but that
+  // no path record painted is dropped, so the figure does not paint it.
+  void LeavePath();
+  // A figure is worth writing: inside a path bracket, or with a pen (or a
+  // brush for filled figures) that paints.
+  bool Visible(bool filled);
+  float PenWidthPoints(float logicalWidth) const;
+
+  struct TWritten {
+    TPdfColor StrokeColor = -1, FillColor = -1;
+    int PenStyle = -1;
+    float PenWidth = -1;
+  };
+
+  TPdfCanvas& FCanvas;
+  TEmfHeaderData FHeader;
+  TWritten FWritten;
+  std::vector<TWritten> FWrittenStack;
+  TPdfBox fInitMetaRgn;
+  std::vector<TPdfEnumGdiObject> FObjects;
+  std::vector<TPdfEnumDCState> FDC;
+  std::size_t FSkippedSaves = 0;
+  bool FHeaderSeen = false;
+  bool FPathEnded = false;  // ENDPATH seen, the path waits for its paint record
+};
+
+// Points per metafile device unit at scale 1: from the reference device the
+// header describes, 96 pixels per inch when it describes none.
+double PdfMetaFileDevicePoints(const TEmfHeaderData& header);
+
+}  // namespace tabrix

@@ -1,0 +1,247 @@
+// The text records of the metafile replay: logical fonts and text output,
+// fitted to the width the metafile recorded.
+#include <cmath>
+#include <cstring>
+
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfPage.h"
+#include "pdf/PdfWrite.h"
+#include "platform/win/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr float kMaxFontSize = 2000;
+constexpr UINT kTaHorizontal = 0x06;
+constexpr UINT kTaVertical = 0x18;
+
+template <class T>
+const T* Data(const TEmfRecord& r) {
+  return std::get_if<T>(&r.data);
+}
+
+LOGFONTW ToLogFont(const TEmfLogFont& f) {
+  LOGFONTW lf;
+  lf.lfHeight = f.height;
+  lf.lfWidth = f.width;
+  lf.lfEscapement = f.escapement;
+  lf.lfOrientation = f.orientation;
+  lf.lfWeight = f.weight;
+  lf.lfItalic = f.italic;
+  lf.lfUnderline = f.underline;
+  lf.lfStrikeOut = f.strikeOut;
+  lf.lfCharSet = f.charSet;
+  lf.lfOutPrecision = f.outPrecision;
+  lf.lfClipPrecision = f.clipPrecision;
+  lf.lfQuality = f.quality;
+  lf.lfPitchAndFamily = f.pitchAndFamily;
+  for (std::size_t i = 0; i < f.faceName.size() && i + 1 < LF_FACESIZE; ++i) lf.lfFaceName[i] = f.faceName[i];
+  return lf;
+}
+
+std::int16_t Short(long v) { return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767)); }
+
+}  // namespace
+
+void TPdfEnum::OnCreateFont(const TEmfRecord& r) {
+  const auto* d = Data<TEmfFontData>(r);
+  if (!d) return;
+  TPdfEnumGdiObject* o = Object(d->ih);
+  if (!o) return;
+  LOGFONTW lf = ToLogFont(d->lf);
+  std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+  TEXTMETRICW tm;
+  if (auto it = FCanvas.FFontMetrics.find(key); it != FCanvas.FFontMetrics.end()) {
+    tm = it->second;
+  } else {
+    TPdfDocument* doc = FCanvas.FDoc;
+    if (doc && doc->FontSource())
+      if (auto face = doc->FontSource()->CreateFace(lf)) face->GetTextMetrics(tm);
+    FCanvas.FFontMetrics.emplace(std::move(key), tm);
+  }
+  *o = TPdfEnumGdiObject{};
+  o->Kind = OBJ_FONT;
+  o->Font.LogFont = lf;
+  o->Font.LogFont.lfPitchAndFamily = tm.tmPitchAndFamily;
+  o->Font.Angle = Short((lf.lfOrientation == 0 ? lf.lfEscapement : lf.lfOrientation) / 10);
+  o->Font.Ascent = Short(tm.tmAscent);
+  o->Font.Descent = Short(tm.tmDescent);
+  o->Font.CellHeight = Short(static_cast<long>(tm.tmHeight) - tm.tmInternalLeading);
+}
+
+void TPdfEnum::DrawTextLine(float x0, float y0, float x1, float y1, float width) {
+  SetStrokeColor(State().TextColor);
+  if (FWritten.PenStyle != PS_SOLID) {
+    FCanvas.SetDash({}, 0);
+    FCanvas.SetLineCap(lcRound_End);
+    FWritten.PenStyle = PS_SOLID;
+  }
+  if (FWritten.PenWidth != width) {
+    FCanvas.SetLineWidth(width);
+    FWritten.PenWidth = width;
+  }
+  FCanvas.MoveTo(x0, y0);
+  FCanvas.LineTo(x1, y1);
+  FCanvas.Stroke();
+}
+
+void TPdfEnum::OnTextOut(const TEmfRecord& r) {
+  const auto* d = Data<TEmfTextData>(r);
+  if (!d || d->items.empty()) return;
+  const TEmfTextItem& item = d->items.front();
+  const UnicodeString ws = item.ansiText ? AnsiToUnicode(item.ansi) : item.text;
+  const std::size_t n = ws.size();
+  if (!n) return;
+  // Text is no part of a path on this page: a pending path is dropped.
+  LeavePath();
+  if (InPath()) {
+    DiscardPath();
+    FCanvas.SetNewPathPending(false);
+  }
+
+  TPdfEnumDCState& s = State();
+  const TPdfEnumFont& font = s.Font;
+  const LOGFONTW& lf = font.LogFont;
+  const TPdfCanvas::TMapping& m = FCanvas.Mapping();
+  const double xScale = std::fabs(m.FactorX * m.WorldFactorX * m.DevScale);
+  const double yScale = std::fabs(m.FactorY * m.WorldFactorY * m.DevScale);
+  const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
+  double size = h * yScale;
+  if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
+  size = std::min<double>(size, kMaxFontSize);
+  FCanvas.SetFont(lf, static_cast<float>(size));
+
+  const bool glyphs = item.options & ETO_GLYPH_INDEX;
+  const bool rotated = font.Angle != 0;
+  TPdfCanvasRenderMetaFileTextPositioning tp = FCanvas.MetaFileTextPositioning();
+
+  // Widths in logical units: W as the PDF font sets the text, D as recorded.
+  double W = 0;
+  if (!glyphs) W = std::nearbyint(FCanvas.UnicodeTextWidth(ws) / xScale);
+  const std::size_t step = (item.options & ETO_PDY) ? 2 : 1;
+  bool haveDx = item.dx.size() == n * step;
+  double D = 0;
+  if (haveDx) {
+    for (std::size_t i = 0; i < n; ++i) D += item.dx[i * step];
+    // An advance array narrower than the drawn bounds is not trusted.
+    if (static_cast<double>(d->bounds.right) - d->bounds.left > D) haveDx = false;
+  }
+  if (!haveDx) {
+    D = W;
+    if (tp == tpExactTextCharacterPositining) tp = tpSetTextJustification;
+  }
+
+  // Clipping first: the fitting below then ends with the "Q" as well.
+  const bool withClip = !FCanvas.DisableMetaFileTextClipping() && (item.options & ETO_CLIPPED) && item.hasRect &&
+                        item.rect.left < item.rect.right && item.rect.top < item.rect.bottom;
+  bool clipped = false;
+  if (withClip) {
+    GSave();
+    const TPdfBox b = FCanvas.AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
+    FCanvas.Rectangle(b.Left, b.Top, b.Width, b.Height);
+    FCanvas.Clip();
+    DiscardPath();
+    clipped = true;
+  } else if (!s.ClipRgnNull) {
+    GSave();
+    const TPdfBox b = GetClipRect();
+    FCanvas.Rectangle(b.Left, b.Top, b.Width, b.Height);
+    FCanvas.Clip();
+    DiscardPath();
+    clipped = true;
+  }
+
+  // Geometry on the page, in points: the reference point, the text's
+  // direction, the offset from the reference to the baseline start.
+  const bool updateCP = s.TextAlign & TA_UPDATECP;
+  const double px = FCanvas.MapX(updateCP ? s.Position.x : item.reference.x);
+  const double py = FCanvas.MapY(updateCP ? s.Position.y : item.reference.y);
+  const double angle = font.Angle * kDegToRad;
+  const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
+  const double dPts = D * xScale;
+  double xo = 0;
+  if ((s.TextAlign & kTaHorizontal) == TA_CENTER) xo = dPts / 2;
+  else if ((s.TextAlign & kTaHorizontal) == TA_RIGHT) xo = dPts;
+  double vo = 0;  // how far the baseline lies below the reference point
+  if ((s.TextAlign & kTaVertical) == TA_TOP) vo = std::abs(font.Ascent) * yScale;
+  else if ((s.TextAlign & kTaVertical) == TA_BOTTOM) vo = -std::abs(font.Descent) * yScale;
+  const double sx = px - xo * c + vo * sn, sy = py - xo * sn - vo * c;
+
+  // Opaque background: the rectangle given, else the text's cell.
+  if ((item.options & ETO_OPAQUE) && item.hasRect && item.rect.left < item.rect.right &&
+      item.rect.top < item.rect.bottom) {
+    FillArea(FCanvas.AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom}), s.BkColor);
+  } else if (s.BkMode == OPAQUE && !rotated && dPts > 0) {
+    const double top = sy + std::abs(font.Ascent) * yScale, bottom = sy - std::abs(font.Descent) * yScale;
+    FillArea(TPdfBox{static_cast<float>(sx), static_cast<float>(bottom), static_cast<float>(dPts),
+                     static_cast<float>(top - bottom)},
+             s.BkColor);
+  }
+
+  // Fitting to the recorded width.
+  double hs = 100;
+  std::size_t spaces = 0;
+  if (W == 0) {
+    tp = tpSetTextJustification;
+  } else {
+    for (char16_t ch : ws) spaces += ch == u' ';
+    if (tp == tpSetTextJustification && (spaces == 0 || static_cast<double>(spaces) > D - W))
+      tp = tpKerningFromAveragePosition;
+    if (tp == tpExactTextCharacterPositining && rotated) tp = tpKerningFromAveragePosition;
+    if (tp == tpKerningFromAveragePosition) {
+      hs = D * 100 / W;
+      if (std::isfinite(hs) && (hs < FCanvas.KerningHScaleBottom() || hs > FCanvas.KerningHScaleTop()) && !rotated)
+        FCanvas.SetHorizontalScaling(static_cast<float>(hs));
+      else
+        hs = 100;
+    } else if (tp == tpSetTextJustification) {
+      FCanvas.SetWordSpace(static_cast<float>((D - W) * xScale / static_cast<double>(spaces)));
+    }
+  }
+
+  SetFillColor(s.TextColor);
+  FCanvas.SetRightToLeftText(item.options & ETO_RTLREADING);
+  FCanvas.BeginText();
+  if (rotated)
+    FCanvas.SetTextMatrix(static_cast<float>(c), static_cast<float>(sn), static_cast<float>(-sn), static_cast<float>(c),
+                          static_cast<float>(sx), static_cast<float>(sy));
+  else
+    FCanvas.MoveTextPoint(static_cast<float>(sx), static_cast<float>(sy));
+  if (glyphs) {
+    std::vector<Word> ids(ws.begin(), ws.end());
+    FCanvas.ShowGlyph(ids.data(), static_cast<int>(ids.size()));
+  } else if (tp == tpExactTextCharacterPositining) {
+    double ax = 0, ay = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      FCanvas.ShowText(std::u16string_view(&ws[i], 1));
+      if (i + 1 == n) break;
+      ax += item.dx[i * step] * xScale;
+      if (step == 2) ay += item.dx[i * step + 1] * yScale;
+      FCanvas.EndText();
+      FCanvas.BeginText();
+      FCanvas.MoveTextPoint(static_cast<float>(sx + ax), static_cast<float>(sy - ay));
+    }
+  } else {
+    FCanvas.ShowText(std::u16string_view(ws));
+  }
+  FCanvas.EndText();
+  if (hs != 100) FCanvas.SetHorizontalScaling(100);
+  if (tp == tpSetTextJustification && spaces > 0) FCanvas.SetWordSpace(0);
+
+  if ((lf.lfUnderline || lf.lfStrikeOut) && dPts > 0) {
+    const float width = static_cast<float>(size / 15);
+    auto line = [&](double o) {  // o: points below the baseline
+      DrawTextLine(static_cast<float>(sx + o * sn), static_cast<float>(sy - o * c),
+                   static_cast<float>(sx + dPts * c + o * sn), static_cast<float>(sy + dPts * sn - o * c), width);
+    };
+    if (lf.lfUnderline) line(size / 8);
+    if (lf.lfStrikeOut) line(-size / 3);
+  }
+  if (clipped) GRestore();
+  FCanvas.SetNewPathPending(false);
+  FPathEnded = false;
+}
+
+}  // namespace tabrix

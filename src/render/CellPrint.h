@@ -1,0 +1,115 @@
+#pragma once
+// The cell print path: a cell tree printed onto any canvas at a scale, one
+// page of one column per call, with the state that lets the report carry on
+// where the last page stopped.
+//
+// Pagination is not decided here. A cell either fits the page target and is
+// drawn, or is left for a later page; the report loops until everything is
+// printed. The position between calls lives in the module-level state below
+// and in each cell's IsPrinted (0 not printed, 1 printed in part: its right
+// edge continues in the next column, 2 printed) and PageNum.
+//
+// Coordinates: cell bounds are read with the control's scale pair set to 1
+// (document units); the target and everything drawn are in page pixels.
+// Main thread only; one print run at a time.
+
+#include <array>
+#include <cstdint>
+
+#include "document/Cell.h"
+#include "document/CellControl.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Types.h"
+
+namespace tabrix {
+
+// psPreliminary counts pages: nothing is drawn and clusters are not moved.
+enum TPrintState : std::uint8_t { psPrint = 0, psPreview = 1, psPreliminary = 2 };
+
+// The largest coordinate of an unlimited rectangle.
+constexpr std::int32_t kUnlimitedCoord = 2147483647;
+
+// ---- Module-level print state (all lengths 32-bit signed)
+// Page pixels subtracted from every mapped x: the column's offset on a
+// horizontally paged page; 0 while a header or footer prints.
+extern std::int32_t PrintOffsetX;
+// The document y printed at the target's top on the current page.
+extern std::int32_t PrintOriginY;
+// The document y where the next page row starts.
+extern std::int32_t NextPageTop;
+// Leaves drawn (or counted) during the current control print call.
+extern std::int32_t PrintedCount;
+// A page-breaking cell has printed; the rest of the page is skipped.
+extern bool PageBreakPending;
+// Leaves are auto-sized when their print state is reset.
+extern bool PrintAjustSize;
+// The scroll point the root takes while the body prints, carried between
+// page calls.
+extern TPoint PrintScrollPoint;
+// Wide content is paged horizontally instead of being fitted to the width.
+extern bool PrintMovePageHorizontal;
+
+// ---- Border pen offsets
+// Per side (left, right, top, bottom) and width 1..3: e0 and e1 move the
+// ends of the border line along it, e2 moves it across, e3 is the side's
+// text inset.
+using TPenOffsetRow = std::array<std::int32_t, 4>;
+using TSidePenOffsets = std::array<TPenOffsetRow, 3>;
+extern const std::array<TSidePenOffsets, 4> BorderPenOffsets;
+
+// The offsets of one side and width at a print scale.
+struct TScaledPenOffsets {
+  std::int32_t E4 = 0;  // the line's thickness in page pixels
+  std::int32_t E5 = 0;  // e0, e1, e2 moved away from zero by (E4 - width) div 2
+  std::int32_t E6 = 0;
+  std::int32_t E7 = 0;
+};
+// `side` 0..3 and `width` 1..3; any other pair answers all zero.
+TScaledPenOffsets RescalePenOffsets(int side, std::int32_t width, double scaleX, double scaleY);
+
+// ---- Geometry helpers of the print path
+// A document rectangle in page pixels for the current PrintOffsetX and
+// PrintOriginY. A result taller than the target whose top lies within it
+// is cut at the target's bottom.
+TRect MapPrintRect(const TRect& bounds, const TRect& target, double scaleX, double scaleY);
+// R lies vertically inside the target; unless `whole`, it must also meet
+// the target horizontally.
+bool FitsTarget(const TRect& r, const TRect& target, bool whole);
+// The cell's bounds shrunk by 1 on each side.
+TRect GetBounds(TCell* cell);
+
+// ---- The cell's print operation
+// Prints `cell` and its subtree. `resultHeight` grows to the lowest page y
+// drawn. A null canvas prints nothing.
+void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target,
+                       double scaleX, double scaleY, bool printAsHeader, TPrintState state);
+
+// ---- Tree visitors
+void ResetPrinted(TCell* cell);
+void MarkPrinted(TCell* cell, std::int32_t pageIndex);
+// True when some cell of the subtree (the cell included) is not printed.
+bool SubtreeNotPrinted(TCell* cell);
+
+// ---- The control's print entry points
+// Opens a print run (nesting): the outermost call marks every cell printed
+// on page -1.
+void BeginPrint(TCustomCellControl* control);
+// Closes one level; the last one marks every cell printed on page 0.
+void EndPrint(TCustomCellControl* control);
+// Prepares a print run of the body (the cell named by BodyCell, else the
+// root); answers the body's width in document units.
+std::int32_t InitializePrint(TCustomCellControl* control, bool ajust);
+// Prints one page of one column of the body; True when the body is done
+// (nothing left, or nothing could be printed on this page).
+bool PrintControlToCanvas(TCustomCellControl* control, TCanvas* canvas, const TRect& target,
+                          std::int32_t& resultHeight, double scaleX, double scaleY, TPrintState state);
+// True when no cell of the body is left to print.
+bool BodyPrinted(TCustomCellControl* control);
+// Prints the header cell (`header` True) or the footer cell into `target`.
+// Nothing without a canvas or a name; an unknown name raises.
+void PrintHeaderToCanvas(TCustomCellControl* control, TCanvas* canvas, std::int32_t& resultHeight,
+                         const TRect& target, double scaleX, double scaleY, bool header, TPrintState state);
+// Auto-sizes every leaf.
+void AjustSize(TCustomCellControl* control);
+
+}  // namespace tabrix

@@ -1,0 +1,218 @@
+// Pages recorded with the platform's GDI, replayed as PDF and rendered by
+// poppler, look like the same metafile played on a bitmap: shapes match
+// within a pixel, and words sit where they were recorded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "PdfTestSupport.h"
+#include "pdf/PdfDocument.h"
+#include "platform/win/EmfMetafile.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/GdiFonts.h"
+#include "platform/win/GdiObjects.h"
+
+namespace tabrix {
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+struct Image {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Rgb;
+  bool Ok() const { return Width > 0 && Rgb.size() == static_cast<std::size_t>(Width) * Height * 3; }
+  const std::uint8_t* At(int x, int y) const { return &Rgb[(static_cast<std::size_t>(y) * Width + x) * 3]; }
+};
+
+// The metafile played on a white 32-bit bitmap of the page's size.
+Image PlayOnBitmap(HENHMETAFILE mf) {
+  Image img;
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(HDC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(HDC());
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  if (bits) {
+    std::memset(bits, 0xFF, static_cast<std::size_t>(kWidth) * kHeight * 4);
+    const RECT r{0, 0, kWidth, kHeight};
+    PlayEnhMetaFile(dc, mf, &r);
+    img.Width = kWidth;
+    img.Height = kHeight;
+    const auto* p = static_cast<const std::uint8_t*>(bits);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      img.Rgb.push_back(p[i * 4 + 2]);
+      img.Rgb.push_back(p[i * 4 + 1]);
+      img.Rgb.push_back(p[i * 4]);
+    }
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return img;
+}
+
+// Page 1 of the PDF at 96 dpi (one pixel per metafile pixel), the top left
+// kWidth x kHeight pixels, without anti-aliasing.
+Image RenderPdf(const std::string& pdf, const pdftest::TempDir& dir) {
+  Image img;
+  const std::string stem = dir.File("render");
+  if (pdftest::Run("pdftoppm -r 96 -x 0 -y 0 -W " + std::to_string(kWidth) + " -H " + std::to_string(kHeight) +
+                   " -aa no -aaVector no -singlefile '" + pdf + "' '" + stem + "'")
+          .ExitCode != 0)
+    return img;
+  const std::string ppm = pdftest::ReadFile(stem + ".ppm");
+  std::istringstream in(ppm);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> img.Width >> img.Height >> maxval;
+  in.get();
+  if (magic != "P6") return Image{};
+  const auto at = static_cast<std::size_t>(in.tellg());
+  img.Rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(at), ppm.end());
+  if (!img.Ok()) return Image{};
+  return img;
+}
+
+bool Close(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 48;
+}
+
+// Pixels of `a` (outside `skip`) that have no close colour in the 3x3
+// neighbourhood of the same place in `b`: rounding may move an edge by one
+// pixel, a missing or misplaced shape moves many.
+int Misses(const Image& a, const Image& b, const RECT& skip, int* inked) {
+  int misses = 0;
+  *inked = 0;
+  for (int y = 0; y < a.Height; ++y)
+    for (int x = 0; x < a.Width; ++x) {
+      if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+      const std::uint8_t* p = a.At(x, y);
+      if (p[0] != 255 || p[1] != 255 || p[2] != 255) ++*inked;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+          const int u = x + dx, v = y + dy;
+          if (u >= 0 && v >= 0 && u < b.Width && v < b.Height && Close(p, b.At(u, v))) found = true;
+        }
+      misses += !found;
+    }
+  return misses;
+}
+
+struct Word {
+  std::string Text;
+  int X, Y;  // recorded reference point (top left of the text)
+};
+
+// A report-like page: borders of several widths, filled and outlined
+// shapes, a dashed line, and a text area (kept apart from the shapes).
+HENHMETAFILE RecordPage(std::vector<Word>& words) {
+  const RECT frame{0, 0, kWidth * 2540 / 96, kHeight * 2540 / 96};
+  HDC dc = CreateEnhMetaFileW(HDC(), nullptr, &frame, nullptr);
+  HPEN thin = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HPEN thick = CreatePen(PS_SOLID, 3, RGB(0, 0, 160));
+  HPEN dashed = CreatePen(PS_DASH, 1, RGB(200, 0, 0));
+  HBRUSH yellow = CreateSolidBrush(RGB(250, 220, 40));
+  HBRUSH green = CreateSolidBrush(RGB(20, 160, 60));
+  HGDIOBJ oldPen = SelectObject(dc, thin);
+  HGDIOBJ oldBrush = SelectObject(dc, yellow);
+  // Cell borders.
+  for (int x = 10; x <= 210; x += 50) {
+    MoveToEx(dc, x, 10, nullptr);
+    LineTo(dc, x, 110);
+  }
+  for (int y = 10; y <= 110; y += 25) {
+    MoveToEx(dc, 10, y, nullptr);
+    LineTo(dc, 210, y);
+  }
+  SelectObject(dc, thick);
+  MoveToEx(dc, 230, 20, nullptr);
+  LineTo(dc, 380, 20);
+  Rectangle(dc, 230, 40, 300, 100);
+  SelectObject(dc, green);
+  Ellipse(dc, 310, 40, 390, 100);
+  SelectObject(dc, thin);
+  const POINT triangle[3] = {{20, 130}, {120, 130}, {70, 170}};
+  Polygon(dc, triangle, 3);
+  SelectObject(dc, dashed);
+  MoveToEx(dc, 140, 150, nullptr);
+  LineTo(dc, 390, 150);
+  // Text, below y 180.
+  LOGFONTW lf{};
+  lf.lfHeight = -16;
+  lf.lfWeight = 400;
+  const char16_t face[] = u"Arial";
+  std::memcpy(lf.lfFaceName, face, sizeof face);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  words = {{"Invoice", 20, 200}, {"Total", 150, 200}, {"12345.67", 260, 240}};
+  for (const Word& w : words) {
+    const std::u16string text(w.Text.begin(), w.Text.end());
+    ExtTextOutW(dc, w.X, w.Y, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()),
+                static_cast<UINT>(text.size()), nullptr);
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  for (HGDIOBJ o : {static_cast<HGDIOBJ>(thin), static_cast<HGDIOBJ>(thick), static_cast<HGDIOBJ>(dashed),
+                    static_cast<HGDIOBJ>(yellow), static_cast<HGDIOBJ>(green), static_cast<HGDIOBJ>(font)})
+    DeleteObject(o);
+  return CloseEnhMetaFile(dc);
+}
+
+TEST(PdfMetaFileRender, RecordedPageLooksLikeItsRasterTwin) {
+  if (!pdftest::HaveTool("pdftoppm") || !pdftest::HaveTool("pdftotext"))
+    GTEST_SKIP() << "poppler-utils are not installed";
+  std::vector<Word> words;
+  HENHMETAFILE mf = RecordPage(words);
+  ASSERT_TRUE(mf);
+  const Image raster = PlayOnBitmap(mf);
+  pdftest::TempDir dir;
+  const std::string pdf = dir.File("page.pdf");
+  {
+    TPdfDocument doc;
+    doc.AddPage();
+    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+    ASSERT_TRUE(doc.SaveToFile(pdf));
+  }
+  DeleteEnhMetaFile(mf);
+  const Image vector = RenderPdf(pdf, dir);
+  ASSERT_TRUE(raster.Ok());
+  ASSERT_TRUE(vector.Ok());
+
+  // Shapes, both ways: nothing of either is missing from the other. Text
+  // rasterises differently and is left out here.
+  const RECT text{0, 180, kWidth, kHeight};
+  int inkedRaster = 0, inkedVector = 0;
+  const int missRaster = Misses(raster, vector, text, &inkedRaster);
+  const int missVector = Misses(vector, raster, text, &inkedVector);
+  ASSERT_GT(inkedRaster, 1000);
+  EXPECT_LT(missRaster, inkedRaster / 50) << "raster pixels missing from the PDF";
+  EXPECT_LT(missVector, inkedVector / 50) << "PDF pixels missing from the raster";
+
+  // Words where they were recorded: left edge and top at the recorded
+  // point times 0.75 (points per pixel), within the font's side bearing and
+  // the difference of ascent between the recorded and the PDF font box.
+  const std::string bbox = pdftest::Run("pdftotext -bbox '" + pdf + "' -").Output;
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.Text);
+    const std::size_t at = bbox.find(">" + w.Text + "</word>");
+    ASSERT_NE(at, std::string::npos) << bbox;
+    const std::size_t start = bbox.rfind("<word", at);
+    double xMin = 0, yMin = 0;
+    ASSERT_EQ(std::sscanf(bbox.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\"", &xMin, &yMin), 2);
+    EXPECT_NEAR(xMin, w.X * 0.75, 1.5);
+    EXPECT_NEAR(yMin, w.Y * 0.75, 2.5);
+  }
+}
+
+}  // namespace
+}  // namespace tabrix

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "ReportTestSupport.h"
+#include "render/CellPrint.h"
+
+namespace tabrix {
+namespace {
+
+TEST(BorderPenOffsets, RescaledPerSideWidthAndScale) {
+  struct Case {
+    int side;
+    std::int32_t width;
+    double scaleX, scaleY;
+    TScaledPenOffsets expected;
+  };
+  const Case cases[] = {
+      {0, 2, 1.5, 1.0, {3, 0, 1, 1}},     // 3.0 wide, nothing to move
+      {0, 3, 2.0, 1.0, {6, -2, 3, 2}},    // h = 1: every non-zero offset moves out
+      {1, 3, 2.0, 1.0, {6, -2, 3, -2}},
+      {2, 3, 1.0, 2.0, {6, 2, -3, 2}},    // top and bottom follow the vertical scale
+      {3, 2, 5.0, 1.0, {2, 1, -1, 0}},
+      {0, 1, 1.0, 1.0, {1, 0, 0, 0}},
+      {0, 1, 2.5, 1.0, {2, 0, 0, 0}},     // 2.5 rounds to even
+      {0, 0, 2.0, 2.0, {0, 0, 0, 0}},     // no row for width 0
+      {4, 2, 2.0, 2.0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TScaledPenOffsets o = RescalePenOffsets(c.side, c.width, c.scaleX, c.scaleY);
+    EXPECT_EQ(o.E4, c.expected.E4) << c.side << "/" << c.width;
+    EXPECT_EQ(o.E5, c.expected.E5) << c.side << "/" << c.width;
+    EXPECT_EQ(o.E6, c.expected.E6) << c.side << "/" << c.width;
+    EXPECT_EQ(o.E7, c.expected.E7) << c.side << "/" << c.width;
+  }
+}
+
+TEST(PrintGeometry, MappingCutsCellsTallerThanTheTarget) {
+  PrintOffsetX = 10;
+  PrintOriginY = 100;
+  const TRect target(5, 50, 505, 550);
+  // Scaled, shifted by the column and the page's origin.
+  EXPECT_EQ(MapPrintRect(TRect(20, 100, 40, 150), target, 2.0, 1.0), TRect(35, 50, 75, 100));
+  // Taller than the target with its top inside: cut at the bottom.
+  EXPECT_EQ(MapPrintRect(TRect(0, 200, 10, 900), target, 1.0, 1.0), TRect(-5, 150, 5, 550));
+  // Taller, top above the target: left alone.
+  EXPECT_EQ(MapPrintRect(TRect(0, 0, 10, 900), target, 1.0, 1.0), TRect(-5, -50, 5, 850));
+  PrintOffsetX = 0;
+  PrintOriginY = 0;
+
+  EXPECT_TRUE(FitsTarget(TRect(0, 50, 10, 550), target, false));
+  EXPECT_FALSE(FitsTarget(TRect(0, 49, 10, 60), target, false));
+  EXPECT_FALSE(FitsTarget(TRect(600, 60, 700, 70), target, false));
+  EXPECT_TRUE(FitsTarget(TRect(600, 60, 700, 70), target, true));
+}
+
+TEST(PrintRun, BeginAndEndNestAndMarkTheTree) {
+  test::TDoc doc(300, {40, 40});
+  TCustomCellControl* c = doc.Control.get();
+  BeginPrint(c);
+  EXPECT_EQ(doc.Rows[1]->PageNum(), -1);
+  doc.Rows[1]->SetPageNum(7);
+  BeginPrint(c);
+  EXPECT_EQ(doc.Rows[1]->PageNum(), 7);  // only the outermost call marks
+  EndPrint(c);
+  EXPECT_EQ(doc.Rows[1]->PageNum(), 7);
+  EndPrint(c);
+  EXPECT_EQ(doc.Rows[1]->PageNum(), 0);
+  EXPECT_EQ(doc.Rows[1]->IsPrinted(), 2);
+  EndPrint(c);  // unbalanced: stays closed
+  EXPECT_EQ(c->PrintLock(), 0);
+}
+
+TEST(PrintRun, NullCanvasPrintsNothing) {
+  test::TDoc doc(300, {40, 40});
+  InitializePrint(doc.Control.get(), false);
+  std::int32_t result = 0;
+  EXPECT_FALSE(PrintControlToCanvas(doc.Control.get(), nullptr, TRect(0, 0, 100, 100), result, 1, 1, psPreview));
+  PrintHeaderToCanvas(doc.Control.get(), nullptr, result, TRect(0, 0, 100, 100), 1, 1, true, psPreview);
+  EXPECT_EQ(doc.Rows[0]->IsPrinted(), 0);
+}
+
+}  // namespace
+}  // namespace tabrix
