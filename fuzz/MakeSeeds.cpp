@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CellControl.h"
 #include "foundation/XMLNodes.h"
 #include "platform/vcl/Dib.h"
 #include "platform/vcl/Filer.h"
@@ -16,6 +17,7 @@
 #include "platform/vcl/Streams.h"
 #include "platform/win/EmfMetafile.h"
 #include "platform/win/Gdi.h"
+#include "support/ZvkBuilder.h"
 
 using namespace tabrix;
 namespace fs = std::filesystem;
@@ -212,6 +214,7 @@ int main(int argc, char** argv) {
 
   const Bytes emf = RecordedEmf();
   Save("EmfPlayer", "recorded.emf", emf);
+  Save("PdfReplay", "recorded.emf", emf);
   Save("Picture", "recorded.emf", emf);
 
   for (bool placeable : {false, true}) {
@@ -231,6 +234,36 @@ int main(int argc, char** argv) {
     writer.WriteString(std::u16string(40, u'\u4E2D'));
     writer.WriteListEnd();
     Save("Filer", "values.bin", writer.Bytes());
+  }
+
+  {
+    TCustomCellControl control{TCustomCellControl::InvisibleTag{}};
+    TStringStream out;
+    control.SaveToStream(&out);
+    Save("ZvkDocument", "empty.zvk", out.DataString());
+  }
+  {
+    test::ZvkDocument doc;
+    doc.Fonts.push_back(test::ZvkFont{"Times New Roman", 12, 1, 0xFF, 204, 0});
+    doc.Root.Name = "Root";
+    doc.Root.Vertical = true;
+    test::ZvkCell a;
+    a.Offset = 40;
+    a.Text = "Total";
+    a.Formula = "=1+2";
+    a.Format = "0.00";
+    a.Borders = std::array<test::ZvkBorder, 4>{};
+    a.Runs = std::vector<test::ZvkRun>{test::ZvkRun{1, 1, {}, 0, 3}};
+    test::ZvkCell b;
+    b.Offset = 80;
+    b.Name = "Cell2";
+    b.FontIndex = 1;
+    b.Children = {a, a};
+    doc.Root.Children = {a, b};
+    doc.HeaderName = "Cell2";
+    Save("ZvkDocument", "tree.zvk", test::BuildZvk(doc));
+    doc.WithTable = false;
+    Save("ZvkDocument", "no-table.zvk", test::BuildZvk(doc));
   }
 
   Save("IniFile", "plain.ini",
