@@ -11,6 +11,13 @@ function(tabrix_apply_options target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(TABRIX_FUZZ)
+    # Coverage for libFuzzer in every library; only the fuzz targets link the
+    # fuzzer's own main.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # tabrix_layer(<name> LIBS ...): the static library tabrix_<name> made of every
@@ -23,7 +30,7 @@ function(tabrix_layer name)
     target_include_directories(tabrix_${name} PUBLIC ${TABRIX_SRC_DIR})
     target_link_libraries(tabrix_${name} PUBLIC ${ARG_LIBS})
     tabrix_apply_options(tabrix_${name})
-    if(TABRIX_SANITIZE)
+    if(TABRIX_SANITIZE OR TABRIX_FUZZ)
       target_link_options(tabrix_${name} INTERFACE -fsanitize=address,undefined)
     endif()
   else()

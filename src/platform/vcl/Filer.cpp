@@ -148,9 +148,27 @@ void TWriter::Overwrite(std::size_t position, const void* buffer, std::size_t co
   if (count) FBytes.replace(position, count, static_cast<const char*>(buffer), count);
 }
 
+namespace {
+
+// A surrogate without its partner has no UTF-8 form: such text is kept as it
+// was only in the UTF-16 form.
+bool HasLoneSurrogate(const UnicodeString& value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char16_t c = value[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void TWriter::WriteString(const UnicodeString& value) {
   const std::string utf8 = Utf16ToUtf8(value);
-  if (utf8.size() >= 2 * value.size()) {
+  if (utf8.size() >= 2 * value.size() || HasLoneSurrogate(value)) {
     FBytes.push_back(static_cast<char>(vaWString));
     Put(static_cast<std::int32_t>(value.size()));
     for (char16_t c : value) Put(static_cast<std::uint16_t>(c));

@@ -82,8 +82,9 @@ class TWriter {
   // As WriteInteger when the value fits 32 bits, else tag 19 and 8 bytes.
   void WriteInt64(std::int64_t value);
   void WriteBoolean(bool value) { FBytes.push_back(static_cast<char>(value ? vaTrue : vaFalse)); }
-  // UTF-16 when the UTF-8 form is not shorter than twice the UTF-16 length,
-  // UTF-8 when it holds bytes above 127, else a plain 8-bit string.
+  // UTF-16 when the UTF-8 form is not shorter than twice the UTF-16 length
+  // or the text holds a surrogate without its partner (which UTF-8 cannot
+  // carry), UTF-8 when it holds bytes above 127, else a plain 8-bit string.
   void WriteString(const UnicodeString& value);
   // Untagged bytes.
   void Write(const void* buffer, std::size_t count);

@@ -73,8 +73,10 @@ TGdiPath TGdiPath::Flattened(double tolerance) const {
       // Enough segments that the chord error stays below the tolerance.
       const double len = std::hypot(p1.x - cx, p1.y - cy) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
                          std::hypot(p3.x - p2.x, p3.y - p2.y);
-      int steps = static_cast<int>(std::ceil(std::sqrt(len / std::max(tolerance, 0.01))));
-      steps = std::clamp(steps, 1, 256);
+      // Bounded while still a double: a curve reaching far out (or to a
+      // non-finite point) asks for more steps than an int holds.
+      const double wanted = std::ceil(std::sqrt(len / std::max(tolerance, 0.01)));
+      const int steps = wanted > 256 ? 256 : wanted >= 1 ? static_cast<int>(wanted) : 1;
       for (int s = 1; s <= steps; ++s) {
         const double t = static_cast<double>(s) / steps;
         const double u = 1 - t;

@@ -1,0 +1,16 @@
+// JPEG pictures through libjpeg-turbo into a TDib.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzGuard.h"
+#include "platform/vcl/Jpeg.h"
+
+using namespace tabrix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TJpegInfo info;
+  (void)ReadJpegInfo(TByteCursor(data, size), info);
+  fuzz::ExpectOnlyProductErrors([&] { (void)DecodeJpeg(TByteCursor(data, size)); });
+  return 0;
+}

@@ -1,0 +1,276 @@
+// Writes a small corpus of valid inputs for every fuzz target, made with the
+// product's own writers where it has one: fuzz_MakeSeeds <folder> fills
+// <folder>/<Target>/. Metafiles written by other programs are added by
+// scripts/fuzz from the shared test data at run time.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/CellControl.h"
+#include "foundation/XMLNodes.h"
+#include "platform/vcl/Dib.h"
+#include "platform/vcl/Filer.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Streams.h"
+#include "platform/win/EmfMetafile.h"
+#include "platform/win/Gdi.h"
+#include "support/ZvkBuilder.h"
+
+using namespace tabrix;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+fs::path gRoot;
+
+void Save(const char* target, const std::string& name, const Bytes& bytes) {
+  const fs::path dir = gRoot / target;
+  fs::create_directories(dir);
+  if (std::FILE* f = std::fopen((dir / name).c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+void Save(const char* target, const std::string& name, const std::string& text) {
+  Save(target, name, Bytes(text.begin(), text.end()));
+}
+
+void Put16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<Byte>(v));
+  b.push_back(static_cast<Byte>(v >> 8));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<Byte>(v >> (8 * i)));
+}
+
+TDib Sample(int width, int height, int bitCount) {
+  TDib dib(width, height, 24);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      dib.SetPixel(x, y, TRgbQuad{Byte(x * 40), Byte(y * 60), Byte((x + y) * 20), 255});
+  return bitCount == 24 ? dib : dib.ConvertTo(bitCount);
+}
+
+// A one-image ICO around a DIB of `dib` (colour rows, then the AND mask).
+Bytes IconOf(const TDib& dib) {
+  Bytes image = WriteBitmapInfo(dib);
+  // The stored height counts the colour rows and the mask rows.
+  const std::uint32_t doubled = static_cast<std::uint32_t>(dib.Height() * 2);
+  for (int i = 0; i < 4; ++i) image[8 + i] = static_cast<Byte>(doubled >> (8 * i));
+  const Bytes rows = WriteDibBits(dib);
+  image.insert(image.end(), rows.begin(), rows.end());
+  const std::size_t maskStride = TDib::StrideFor(dib.Width(), 1);
+  for (std::size_t i = 0; i < maskStride * static_cast<std::size_t>(dib.Height()); ++i)
+    image.push_back(i % 3 == 0 ? 0xF0 : 0x00);
+  Bytes ico;
+  Put16(ico, 0);
+  Put16(ico, 1);
+  Put16(ico, 1);
+  ico.push_back(static_cast<Byte>(dib.Width()));
+  ico.push_back(static_cast<Byte>(dib.Height()));
+  ico.push_back(dib.BitCount() <= 8 ? static_cast<Byte>(1u << dib.BitCount()) : 0);
+  ico.push_back(0);
+  Put16(ico, 1);
+  Put16(ico, static_cast<unsigned>(dib.BitCount()));
+  Put32(ico, static_cast<std::uint32_t>(image.size()));
+  Put32(ico, 22);
+  ico.insert(ico.end(), image.begin(), image.end());
+  return ico;
+}
+
+Bytes RecordedEmf() {
+  HDC dc = CreateEnhMetaFileW(HDC(), nullptr, nullptr, nullptr);
+  HPEN pen = CreatePen(PS_DASH, 1, RGB(200, 0, 0));
+  HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 200));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  Rectangle(dc, 2, 2, 40, 30);
+  Ellipse(dc, 10, 10, 60, 50);
+  const POINT points[] = {{0, 0}, {30, 5}, {20, 40}, {5, 25}};
+  Polygon(dc, points, 4);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 64, 64);
+  const std::u16string text = u"Abc";
+  TextOutW(dc, 4, 40, reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<int>(text.size()));
+  HRGN clip = CreateRectRgn(5, 5, 50, 50);
+  SelectClipRgn(dc, clip);
+  Rectangle(dc, 0, 0, 64, 64);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  DeleteObject(clip);
+  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+  Bytes bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(metafile);
+  return bytes;
+}
+
+// A small WMF (with the placeable header when asked): window setup, a pen,
+// a rectangle and a polyline, then the end record.
+Bytes SmallWmf(bool placeable) {
+  Bytes records;
+  auto record = [&](unsigned function, std::initializer_list<unsigned> words) {
+    Put32(records, static_cast<std::uint32_t>(3 + words.size()));
+    Put16(records, function);
+    for (unsigned w : words) Put16(records, w);
+  };
+  record(0x020C, {100, 100});        // SetWindowExt (y, x)
+  record(0x020B, {0, 0});            // SetWindowOrg
+  record(0x02FA, {0, 1, 0, 0x00FF, 0});  // CreatePenIndirect: style, width (x, y), colour
+  record(0x012D, {0});               // SelectObject
+  record(0x041B, {80, 90, 10, 10});  // Rectangle (bottom, right, top, left)
+  record(0x0325, {3, 0, 0, 50, 20, 90, 90});  // Polyline
+  record(0x0000, {});                // end
+  Bytes wmf;
+  if (placeable) {
+    Put32(wmf, 0x9AC6CDD7);
+    Put16(wmf, 0);
+    Put16(wmf, 0);
+    Put16(wmf, 0);
+    Put16(wmf, 100);
+    Put16(wmf, 100);
+    Put16(wmf, 1440);
+    Put32(wmf, 0);
+    unsigned checksum = 0;
+    for (std::size_t i = 0; i < 20; i += 2) checksum ^= wmf[i] | (wmf[i + 1] << 8);
+    Put16(wmf, checksum);
+  }
+  Put16(wmf, 1);   // memory metafile
+  Put16(wmf, 9);   // header words
+  Put16(wmf, 0x0300);
+  Put32(wmf, static_cast<std::uint32_t>(9 + records.size() / 2));
+  Put16(wmf, 1);   // objects
+  Put32(wmf, 7);   // largest record in words
+  Put16(wmf, 0);
+  wmf.insert(wmf.end(), records.begin(), records.end());
+  return wmf;
+}
+
+Bytes NodeStreamSample() {
+  TXMLNodes root("Book");
+  root.SetContent("root text");
+  root.SetValue(2.5);
+  root.SetTag(-7);
+  root.SetValue(u"Name", u"Sheet");
+  root.SetValue(u"Count", u"3");
+  TXMLNodes* sheet = root.CreateNode("Sheet");
+  sheet->SetContent("cells");
+  sheet->SetValue(u"Width", u"120");
+  TXMLNodes* cell = sheet->CreateNode("Cell");
+  cell->SetContent("A1");
+  TMemoryStream payload;
+  const char blob[] = "data block";
+  payload.Write(blob, sizeof blob);
+  cell->SetData(&payload);
+  root.CreateNode("Empty");
+  TMemoryStream out;
+  root.SaveRawStream(&out);
+  return out.Bytes();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_MakeSeeds <folder>\n");
+    return 2;
+  }
+  gRoot = argv[1];
+
+  Save("NodeStream", "tree.bin", NodeStreamSample());
+  {
+    TXMLNodes lone("Only");
+    TMemoryStream out;
+    lone.SaveRawStream(&out);
+    Save("NodeStream", "lone.bin", out.Bytes());
+  }
+
+  for (int bits : {1, 4, 8, 24, 32}) {
+    const Bytes bmp = WriteBmpFile(Sample(5, 3, bits));
+    Save("Dib", "bmp" + std::to_string(bits), bmp);
+    Save("Picture", "bmp" + std::to_string(bits), bmp);
+    Save("Dib", "packed" + std::to_string(bits), Bytes(bmp.begin() + kBitmapFileHeaderSize, bmp.end()));
+  }
+
+  const Bytes jpeg = EncodeJpeg(Sample(9, 7, 24), 80);
+  const Bytes grey = EncodeJpeg(Sample(9, 7, 24), 50, true);
+  Save("Jpeg", "colour.jpg", jpeg);
+  Save("Jpeg", "grey.jpg", grey);
+  Save("Picture", "colour.jpg", jpeg);
+
+  for (int bits : {4, 8, 32}) {
+    const Bytes ico = IconOf(Sample(4, 4, bits));
+    Save("Icon", "icon" + std::to_string(bits) + ".ico", ico);
+    Save("Picture", "icon" + std::to_string(bits) + ".ico", ico);
+  }
+
+  const Bytes emf = RecordedEmf();
+  Save("EmfPlayer", "recorded.emf", emf);
+  Save("PdfReplay", "recorded.emf", emf);
+  Save("Picture", "recorded.emf", emf);
+
+  for (bool placeable : {false, true}) {
+    const Bytes wmf = SmallWmf(placeable);
+    const std::string name = placeable ? "placeable.wmf" : "plain.wmf";
+    Save("WinMetafile", name, wmf);
+    Save("Picture", name, wmf);
+  }
+
+  {
+    TWriter writer;
+    writer.WriteListBegin();
+    for (std::int32_t v : {5, -300, 70000}) writer.WriteInteger(v);
+    writer.WriteBoolean(true);
+    writer.WriteString(u"plain");
+    writer.WriteString(u"Строка");
+    writer.WriteString(std::u16string(40, u'\u4E2D'));
+    writer.WriteListEnd();
+    Save("Filer", "values.bin", writer.Bytes());
+  }
+
+  {
+    TCustomCellControl control{TCustomCellControl::InvisibleTag{}};
+    TStringStream out;
+    control.SaveToStream(&out);
+    Save("ZvkDocument", "empty.zvk", out.DataString());
+  }
+  {
+    test::ZvkDocument doc;
+    doc.Fonts.push_back(test::ZvkFont{"Times New Roman", 12, 1, 0xFF, 204, 0});
+    doc.Root.Name = "Root";
+    doc.Root.Vertical = true;
+    test::ZvkCell a;
+    a.Offset = 40;
+    a.Text = "Total";
+    a.Formula = "=1+2";
+    a.Format = "0.00";
+    a.Borders = std::array<test::ZvkBorder, 4>{};
+    a.Runs = std::vector<test::ZvkRun>{test::ZvkRun{1, 1, {}, 0, 3}};
+    test::ZvkCell b;
+    b.Offset = 80;
+    b.Name = "Cell2";
+    b.FontIndex = 1;
+    b.Children = {a, a};
+    doc.Root.Children = {a, b};
+    doc.HeaderName = "Cell2";
+    Save("ZvkDocument", "tree.zvk", test::BuildZvk(doc));
+    doc.WithTable = false;
+    Save("ZvkDocument", "no-table.zvk", test::BuildZvk(doc));
+  }
+
+  Save("IniFile", "plain.ini",
+       std::string("; settings\r\n[Main]\r\nWidth=120\r\nRatio = 1,5\r\nName=\"quoted\"\r\n\r\n[Other]\r\n"
+                   "Flag=0x10\r\nKeyOnly\r\n[main]\r\nWidth=7\r\n"));
+  Save("IniFile", "utf8.ini", std::string("\xEF\xBB\xBF[Раздел]\nКлюч=значение\n"));
+  static constexpr char kUtf16[] = "\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0""1\0";
+  Save("IniFile", "utf16.ini", std::string(kUtf16, sizeof kUtf16 - 1));
+  return 0;
+}
