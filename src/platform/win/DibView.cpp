@@ -7,27 +7,6 @@
 
 namespace tabrix {
 
-namespace {
-
-int Shift(DWORD mask) {
-  if (!mask) return 0;
-  int s = 0;
-  while (!(mask & 1u)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
-
-BYTE Channel(DWORD v, DWORD mask) {
-  if (!mask) return 0;
-  const int s = Shift(mask);
-  const DWORD m = mask >> s;
-  const DWORD c = (v & mask) >> s;
-  return static_cast<BYTE>((static_cast<unsigned long long>(c) * 255 + m / 2) / m);
-}
-
-}  // namespace
 
 std::size_t PackedDibSize(const BITMAPINFOHEADER& header, UINT usage) {
   if (header.biSize < 40 || header.biSize > kMaxDibHeaderSize) return 0;
@@ -155,7 +134,7 @@ COLORREF TDibView::Pixel(LONG x, LONG y) const {
     }
     case 16: {
       const DWORD v = static_cast<DWORD>(row[2 * x]) | (static_cast<DWORD>(row[2 * x + 1]) << 8);
-      return RGB(Channel(v, FMasks[0]), Channel(v, FMasks[1]), Channel(v, FMasks[2]));
+      return RGB(ExtractChannel(v, FMasks[0]), ExtractChannel(v, FMasks[1]), ExtractChannel(v, FMasks[2]));
     }
     case 24:
       return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
@@ -163,7 +142,7 @@ COLORREF TDibView::Pixel(LONG x, LONG y) const {
       if (FFields) {
         DWORD v;
         std::memcpy(&v, row + 4 * x, 4);
-        return RGB(Channel(v, FMasks[0]), Channel(v, FMasks[1]), Channel(v, FMasks[2]));
+        return RGB(ExtractChannel(v, FMasks[0]), ExtractChannel(v, FMasks[1]), ExtractChannel(v, FMasks[2]));
       }
       return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
     }

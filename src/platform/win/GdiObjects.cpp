@@ -238,6 +238,9 @@ int MaskBits(DWORD mask) {
   }
   return n;
 }
+
+}  // namespace
+
 BYTE ExtractChannel(DWORD value, DWORD mask) {
   if (!mask) return 0;
   const int bits = MaskBits(mask);
@@ -258,6 +261,8 @@ DWORD InsertChannel(BYTE c, DWORD mask) {
   DWORD v = bits >= 8 ? (static_cast<DWORD>(c) << (bits - 8)) : (static_cast<DWORD>(c) >> (8 - bits));
   return (v << MaskShift(mask)) & mask;
 }
+
+namespace {
 
 BYTE NearestIndex(const std::vector<RGBQUAD>& table, COLORREF c) {
   int best = 0;

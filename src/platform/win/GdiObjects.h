@@ -259,4 +259,9 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
 
+// One colour channel of a bit-field pixel (BI_BITFIELDS masks) widened to
+// 8 bits, and back.
+BYTE ExtractChannel(DWORD value, DWORD mask);
+DWORD InsertChannel(BYTE c, DWORD mask);
+
 }  // namespace tabrix
