@@ -20,7 +20,8 @@ namespace {
 
 bool IsSpace(WideChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0; }
 
-UnicodeString Trim(const UnicodeString& s) {
+// Profile files trim blanks, tabs, line ends and NULs around names and values.
+UnicodeString TrimBlanks(const UnicodeString& s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsSpace(s[b])) ++b;
   while (e > b && IsSpace(s[e - 1])) --e;
@@ -42,7 +43,7 @@ UnicodeString Unquote(const UnicodeString& v) {
 // Decimal, or hexadecimal after "0x" or "$", with an optional sign; nothing
 // may follow. False for anything else and for values outside 32 bits.
 bool ParseInteger(const UnicodeString& text, int& out) {
-  std::string s = Utf16ToUtf8(Trim(text));
+  std::string s = Utf16ToUtf8(TrimBlanks(text));
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -68,7 +69,7 @@ bool ParseInteger(const UnicodeString& text, int& out) {
 }
 
 bool ParseFloat(const UnicodeString& text, double& out) {
-  std::string s = Utf16ToUtf8(Trim(text));
+  std::string s = Utf16ToUtf8(TrimBlanks(text));
   if (s.empty()) return false;
   for (char& c : s)
     if (c == ',') c = '.';
@@ -137,13 +138,13 @@ void TCustomIniFile::Parse() {
   FEntries.clear();
   bool inSection = false;
   for (int i = 0; i < static_cast<int>(FLines.size()); ++i) {
-    UnicodeString line = Trim(FLines[static_cast<std::size_t>(i)]);
+    UnicodeString line = TrimBlanks(FLines[static_cast<std::size_t>(i)]);
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
       auto close = line.rfind(u']');
       UnicodeString name = close == UnicodeString::npos || close == 0 ? line.substr(1)
                                                                      : line.substr(1, close - 1);
-      FEntries.push_back({Entry::Section, i, Trim(name), UnicodeString(), false});
+      FEntries.push_back({Entry::Section, i, TrimBlanks(name), UnicodeString(), false});
       inSection = true;
       continue;
     }
@@ -152,7 +153,7 @@ void TCustomIniFile::Parse() {
     if (eq == UnicodeString::npos) {
       FEntries.push_back({Entry::Key, i, line, UnicodeString(), false});
     } else {
-      FEntries.push_back({Entry::Key, i, Trim(line.substr(0, eq)), Unquote(Trim(line.substr(eq + 1))), true});
+      FEntries.push_back({Entry::Key, i, TrimBlanks(line.substr(0, eq)), Unquote(TrimBlanks(line.substr(eq + 1))), true});
     }
   }
 }
@@ -169,7 +170,7 @@ void TCustomIniFile::AfterWrite() {
 int TCustomIniFile::FindSection(const UnicodeString& section) const {
   for (int i = 0; i < static_cast<int>(FEntries.size()); ++i)
     if (FEntries[static_cast<std::size_t>(i)].kind == Entry::Section &&
-        SameName(FEntries[static_cast<std::size_t>(i)].name, Trim(section)))
+        SameName(FEntries[static_cast<std::size_t>(i)].name, TrimBlanks(section)))
       return i;
   return -1;
 }
@@ -182,7 +183,7 @@ int TCustomIniFile::SectionEnd(int sectionEntry) const {
 
 int TCustomIniFile::FindKey(int sectionEntry, const UnicodeString& ident) const {
   if (sectionEntry < 0) return -1;
-  const UnicodeString name = Trim(ident);
+  const UnicodeString name = TrimBlanks(ident);
   for (int i = sectionEntry + 1, end = SectionEnd(sectionEntry); i < end; ++i)
     if (SameName(FEntries[static_cast<std::size_t>(i)].name, name)) return i;
   return -1;
@@ -216,12 +217,12 @@ double TCustomIniFile::ReadFloat(const UnicodeString& section, const UnicodeStri
 void TCustomIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident,
                                  const UnicodeString& value) {
   BeforeRead();
-  const UnicodeString name = Trim(ident);
+  const UnicodeString name = TrimBlanks(ident);
   const UnicodeString line = name + u"=" + value;
   int sec = FindSection(section);
   if (sec < 0) {
     UnicodeString header(1, u'[');
-    header.append(Trim(section)).push_back(u']');
+    header.append(TrimBlanks(section)).push_back(u']');
     FLines.push_back(header);
     FLines.push_back(line);
   } else if (int key = FindKey(sec, ident); key >= 0) {
