@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "document/Cell.h"
+#include "TableDocument.h"
 #include "document/CellControl.h"
-#include "document/Root.h"
 #include "foundation/TextSettings.h"
 #include "platform/win/CodePages.h"
 
@@ -27,11 +26,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kPages = 500;
-constexpr int kRowsPerPage = 90;
-constexpr int kCellsPerRow = 3;
-constexpr int kRowHeight = 12;
-constexpr int kCellWidth = 240;
+using bench::kTablePages;
+using bench::kTableRowsPerPage;
+using bench::kTableCellsPerRow;
 
 struct Timed {
   double seconds = 0;
@@ -57,32 +54,12 @@ Timed RunTimed(std::vector<std::string> args) {
 
 void Build(const std::filesystem::path& file) {
   using namespace tabrix;
-  auto control = TCellControl::CreateInvisible();
-  TRoot* root = control->Root();
-  const int rows = kPages * kRowsPerPage;
-  control->BeginUpdate();
-  root->SetDocBounds(0, 0, kCellWidth * kCellsPerRow, rows * kRowHeight);
-  root->SetVertical(true);
-  for (int r = 1; r < rows; ++r) root->AddCell(r * kRowHeight);
-  int index = 0;
-  int r = 0;
-  for (TCell* row = root->FirstCell(); row; row = row->NextCell(), ++r) {
-    row->SetVertical(false);
-    for (int c = 1; c < kCellsPerRow; ++c) row->AddCell(c * kCellWidth);
-    if (r % kRowsPerPage == kRowsPerPage - 1) row->IncludeOutLines({olPageBreaker});
-    for (TCell* cell = row->FirstCell(); cell; cell = cell->NextCell()) {
-      const std::string text = "Cell " + std::to_string(index++);
-      cell->SetText(UnicodeString(text.begin(), text.end()));
-      cell->Borders().SetAll(psSolid, 1, 0);
-      cell->IncludeOutLines({olLeft, olRight, olTop, olBottom});
-    }
-  }
-  control->EndUpdate();
+  auto control = bench::BuildTableDocument(/*borders=*/true);
   control->SaveToFile(Utf8ToUtf16(file.string()));
 }
 
 void Report(const char* what, const Timed& t) {
-  std::printf("%-22s %7.2f s  %7.1f pages/s  peak %6.1f MiB%s\n", what, t.seconds, kPages / t.seconds,
+  std::printf("%-22s %7.2f s  %7.1f pages/s  peak %6.1f MiB%s\n", what, t.seconds, kTablePages / t.seconds,
               t.peakKiB / 1024.0, t.exitCode == 0 ? "" : "  (failed)");
 }
 
@@ -102,14 +79,14 @@ int main(int argc, char** argv) {
 
   const Timed v = RunTimed({argv[1], vector.string()});
   const Timed b = RunTimed({argv[1], raster.string(), "bmp"});
-  std::printf("%d pages of %d text cells with borders\n", kPages, kRowsPerPage * kCellsPerRow);
+  std::printf("%d pages of %d text cells with borders\n", kTablePages, kTableRowsPerPage * kTableCellsPerRow);
   Report("zvk2pdf vector", v);
   Report("zvk2pdf raster", b);
   const std::filesystem::path script = folder / "reportlab_table.py";
   if (std::filesystem::exists(script)) {
     // Debian's interpreter, which sees Debian's python3-reportlab.
     const Timed rl = RunTimed({"/usr/bin/python3", script.string(), (folder / "bench-reportlab.pdf").string(),
-                               std::to_string(kPages), std::to_string(kRowsPerPage), std::to_string(kCellsPerRow)});
+                               std::to_string(kTablePages), std::to_string(kTableRowsPerPage), std::to_string(kTableCellsPerRow)});
     if (rl.exitCode == 0) {
       Report("ReportLab (vector)", rl);
       std::printf("zvk2pdf vector / ReportLab time ratio: %.2f (below 1: faster than ReportLab)\n",

@@ -174,6 +174,8 @@ class TPdfEnum {
   void GRestore();
   void NeedPen();
   void NeedBrush();
+  // NeedPen and, for a filled figure, NeedBrush, unless a path bracket is open.
+  void NeedFigurePaint(bool filled);
   // Paints the figure just built with the current pen and brush; inside a
   // path bracket nothing is painted (the path record that ends it paints).
   void PaintFigure(bool closed, bool fill);

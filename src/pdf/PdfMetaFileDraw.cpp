@@ -139,6 +139,14 @@ void TPdfEnum::FillArea(const TPdfBox& box, TPdfColor color) {
 
 // ---- lines and curves ------------------------------------------------------------------
 
+// Paint state goes out before a figure begins (PDF allows none inside a
+// path); inside a path bracket the figure only adds to the path.
+void TPdfEnum::NeedFigurePaint(bool filled) {
+  if (InPath()) return;
+  NeedPen();
+  if (filled) NeedBrush();
+}
+
 void TPdfEnum::OnMoveTo(const TEmfRecord& r) {
   const auto* d = Data<TEmfPointData>(r);
   if (!d) return;
@@ -218,10 +226,7 @@ void TPdfEnum::OnPolygon(const TEmfRecord& r) {
   const auto* d = Data<TEmfPolyData>(r);
   if (!d || d->points.size() < 2) return;
   if (Visible(true)) {
-    if (!InPath()) {
-      NeedPen();
-      NeedBrush();
-    }
+    NeedFigurePaint(true);
     FCanvas.MoveToMapped(d->points[0].x, d->points[0].y);
     for (std::size_t i = 1; i < d->points.size(); ++i) FCanvas.LineToMapped(d->points[i].x, d->points[i].y);
     FCanvas.Closepath();
@@ -245,10 +250,7 @@ void TPdfEnum::OnPolyPoly(const TEmfRecord& r) {
   if (!d || d->points.empty()) return;
   const bool polygon = r.type == EMR_POLYPOLYGON || r.type == EMR_POLYPOLYGON16;
   if (!Visible(polygon)) return;
-  if (!InPath()) {
-    NeedPen();
-    if (polygon) NeedBrush();
-  }
+  NeedFigurePaint(polygon);
   std::size_t at = 0;
   bool any = false;
   for (DWORD count : d->counts) {
@@ -307,10 +309,7 @@ void TPdfEnum::OnPolyDraw(const TEmfRecord& r) {
 void TPdfEnum::OnRectangle(const TEmfRecord& r) {
   const auto* d = Data<TEmfRectData>(r);
   if (!d || !Visible(true)) return;
-  if (!InPath()) {
-    NeedPen();
-    NeedBrush();
-  }
+  NeedFigurePaint(true);
   const TPdfRect b = FCanvas.BoxMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}, true);
   FCanvas.Rectangle(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
   PaintFigure(true, true);
@@ -319,10 +318,7 @@ void TPdfEnum::OnRectangle(const TEmfRecord& r) {
 void TPdfEnum::OnEllipse(const TEmfRecord& r) {
   const auto* d = Data<TEmfRectData>(r);
   if (!d || !Visible(true)) return;
-  if (!InPath()) {
-    NeedPen();
-    NeedBrush();
-  }
+  NeedFigurePaint(true);
   const TPdfRect b = FCanvas.BoxMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}, true);
   FCanvas.Ellipse(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
   FCanvas.Closepath();
@@ -332,10 +328,7 @@ void TPdfEnum::OnEllipse(const TEmfRecord& r) {
 void TPdfEnum::OnRoundRect(const TEmfRecord& r) {
   const auto* d = Data<TEmfRoundRectData>(r);
   if (!d || !Visible(true)) return;
-  if (!InPath()) {
-    NeedPen();
-    NeedBrush();
-  }
+  NeedFigurePaint(true);
   const TPdfRect b = FCanvas.BoxMapped(RECT{d->box.left, d->box.top, d->box.right, d->box.bottom}, true);
   // Corners never larger than the box; y runs downwards from the top edge.
   const float cx = std::min(static_cast<float>(std::fabs(FCanvas.LengthX(d->corner.cx))), b.Right - b.Left);
