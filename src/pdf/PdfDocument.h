@@ -80,7 +80,9 @@ class TPdfDocument {
   // Writes every finished object early; pages stay for the end unless
   // `flushCurrentPageNow`.
   virtual void SaveToStreamDirectPageFlush(bool flushCurrentPageNow = false);
-  void SaveToStreamDirectEnd();
+  virtual void SaveToStreamDirectEnd();
+  // True between SaveToStreamDirectBegin and SaveToStreamDirectEnd.
+  bool SavingToStream() const { return fSaveToStreamWriter != nullptr; }
 
   // ---- fonts (registry) ----
   // Names the font "F" + its position and takes ownership.
