@@ -147,7 +147,7 @@ void DrawPage(TPdfDocumentGDI& doc, int page) {
     Write(doc.VCLCanvas(), 100, 300, "Первая страница");
     Box(doc.VCLCanvas(), TRect(100, 100, 300, 200), clRed);
   } else if (page == 3) {
-    Write(doc.VCLCanvas(), 100, 300, "Third page");
+    Write(doc.VCLCanvas(), 100, 300, "Третий лист ЖЩЮ");
     Box(doc.VCLCanvas(), TRect(400, 600, 600, 700), clBlue);
   }
 }
@@ -162,7 +162,7 @@ void ExpectThreePages(const std::string& path) {
   }
   EXPECT_NE(testing::PdfText(path, 1, 1).find("Первая страница"), std::string::npos);
   EXPECT_TRUE(Blank(testing::PdfText(path, 2, 2))) << testing::PdfText(path, 2, 2);
-  EXPECT_NE(testing::PdfText(path, 3, 3).find("Third page"), std::string::npos);
+  EXPECT_NE(testing::PdfText(path, 3, 3).find("Третий лист ЖЩЮ"), std::string::npos);
 
   const RgbPicture first = testing::RenderPage(path, 1);
   EXPECT_TRUE(IsColor(first.At(Pt(200), Pt(150)), 255, 0, 0));
