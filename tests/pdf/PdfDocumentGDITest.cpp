@@ -101,10 +101,11 @@ TEST(PdfDocumentGDI, OnlyThePageBeingDrawnHoldsALiveMetafile) {
     EXPECT_TRUE(PageAt(doc, page)->HasMetaFile());
     EXPECT_TRUE(PageAt(doc, page)->MetaFileCompressed().empty());
   }
-  // A new canvas for a new page.
-  TCanvas* third = doc.VCLCanvas();
+  // A new canvas for a new page (its address may be the freed one's).
   doc.AddPage();
-  EXPECT_NE(doc.VCLCanvas(), third);
+  TCanvas* fourth = doc.VCLCanvas();
+  EXPECT_EQ(fourth, PageAt(doc, 3)->VCLCurrentCanvas());
+  EXPECT_EQ(PageAt(doc, 2)->VCLCurrentCanvas(), nullptr);
 }
 
 TEST(PdfDocumentGDI, AMetafileIsNeverRestoredOverAnother) {
