@@ -139,7 +139,20 @@ TPdfPageGDI* TPdfDocumentGDI::CurrentPage() const {
   return page;
 }
 
-TCanvas* TPdfDocumentGDI::VCLCanvas() { return CurrentPage()->CreateCanvas(fDC, fScreenLogPixels); }
+bool TPdfDocumentGDI::ContentWritten(const TPdfPage& page) const {
+  const auto* contents = dynamic_cast<const TPdfStream*>(page.ValueByName("Contents"));
+  if (!contents) return false;
+  const TPdfXrefEntry* entry = Xref()->GetItem(contents->ObjectNumber());
+  return entry && entry->ByteOffset() >= 1;
+}
+
+TCanvas* TPdfDocumentGDI::VCLCanvas() {
+  TPdfPageGDI* page = CurrentPage();
+  // A drawing begun after the page's content went to the file could never
+  // reach it: the caller learns so now instead of finding the page empty.
+  if (!page->VCLCurrentCanvas() && ContentWritten(*page)) throw EPdfInvalidOperation("VCLCanvas: page written");
+  return page->CreateCanvas(fDC, fScreenLogPixels);
+}
 
 TSize TPdfDocumentGDI::VCLCanvasSize() const {
   if (!const_cast<TPdfDocumentGDI*>(this)->Canvas().HasPage()) return TSize();

@@ -85,7 +85,8 @@ class TPdfDocumentGDI : public TPdfDocument {
 
   // The current page's metafile canvas, made on first request; the same
   // canvas until the next AddPage. Raises EPdfInvalidOperation "GetPage"
-  // before the first AddPage.
+  // before the first AddPage, and "VCLCanvas: page written" for a new
+  // drawing on a page whose content was flushed to the file already.
   TCanvas* VCLCanvas();
   // The size of the current page's canvas in pixels: the page's size in
   // points at ScreenLogPixels; (0, 0) without a current page.
@@ -109,6 +110,8 @@ class TPdfDocumentGDI : public TPdfDocument {
 
  private:
   TPdfPageGDI* CurrentPage() const;
+  // True once the page's content stream has been written to the file.
+  bool ContentWritten(const TPdfPage& page) const;
   // Replays the page's waiting drawing (the live recording, else the stored
   // one) into its content stream; false when there was none.
   bool ReplayPage(TPdfPageGDI* page);
