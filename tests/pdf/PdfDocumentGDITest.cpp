@@ -209,7 +209,9 @@ TEST_F(PdfDocumentGDIFiles, SavingPageByPageWritesTheSamePages) {
         EXPECT_FALSE(PageAt(doc, page - 1)->HasMetaFile());
         EXPECT_TRUE(PageAt(doc, page - 1)->MetaFileCompressed().empty());
         // A second drawing could not reach the written page.
-        if (page != 2) EXPECT_THROW(doc.VCLCanvas(), EPdfInvalidOperation);
+        if (page != 2) {
+          EXPECT_THROW(doc.VCLCanvas(), EPdfInvalidOperation);
+        }
       }
     }
     if (c.flushLast) doc.SaveToStreamDirectPageFlush();
