@@ -218,8 +218,9 @@ TEST_F(PdfNavigation, OutlineEntryWithPositionNeedsAPage) {
 
 TEST_F(PdfNavigation, HugeOutlinesSaveWithoutRecursion) {
   FDoc.AddPage();
-  // 100 000 siblings, and a chain 5 000 levels deep.
-  constexpr int kSiblings = 100000, kDepth = 5000;
+  // Many siblings (the replay's test takes 100 000) and a chain 5 000 levels
+  // deep below the last of them.
+  constexpr int kSiblings = 1000, kDepth = 5000;
   for (int i = 0; i < kSiblings; ++i) FDoc.CreateOutline(u"s", 1, -1);
   TPdfOutlineEntry* deepest = FDoc.OutlineRoot()->Last();
   for (int i = 0; i < kDepth; ++i) deepest = deepest->AddChild(-1);
