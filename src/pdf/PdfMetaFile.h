@@ -9,7 +9,8 @@
 // every count and offset was checked against the record's own size there, and
 // a record that failed those checks is skipped here. One table maps each
 // record type to its handler (PdfMetaFile.cpp); the drawing records live in
-// PdfMetaFileDraw.cpp, the text records in PdfMetaFileText.cpp.
+// PdfMetaFileDraw.cpp, the text records in PdfMetaFileText.cpp, the
+// navigation comments in PdfMetaFileComments.cpp.
 
 #include <array>
 #include <vector>
