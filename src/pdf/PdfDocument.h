@@ -140,9 +140,10 @@ class TPdfDocument {
   // EPdfInvalidOperation "TPdfDocument.Document is null" without a page and
   // EPdfInvalidValue for an empty name or one already used.
   void CreateBookMark(float topPosition, std::string_view bookmarkName);
-  // An outline entry at `level` (greater: below the entry made last; not
-  // greater: beside the nearest one above of a lower level); topPosition
-  // < 0: without a destination. Nil when outlines are off.
+  // An outline entry at `level`: a child of the entry made last when its
+  // level is lower, else of that entry's nearest ancestor of a lower level
+  // (the root at the top). topPosition < 0: without a destination. Nil when
+  // outlines are off.
   TPdfOutlineEntry* CreateOutline(std::u16string_view title, int level, float topPosition);
   // Nil unless UseOptionalContent. A group with a parent is listed in the
   // viewer's /Order below the parent.

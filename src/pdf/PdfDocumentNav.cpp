@@ -2,7 +2,6 @@
 // bookmarks, outline entries and optional content groups.
 #include "pdf/PdfDocument.h"
 
-#include <limits>
 #include <utility>
 
 #include "platform/vcl/Rounding.h"
