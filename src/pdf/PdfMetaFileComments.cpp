@@ -32,6 +32,9 @@ void TPdfEnum::OnComment(const TEmfRecord& r) {
 }
 
 void TPdfEnum::HandleComment(int kind, const std::uint8_t* data, std::size_t len) {
+  // A form's content is drawn on a stand-in page of no document, and the form
+  // on any number of pages: marks recorded there belong to no page.
+  if (FCanvas.HasPage() && !FCanvas.GetPage()->Doc()) return;
   TPdfDocument* doc = FCanvas.Doc();
   TByteCursor cursor(data, len);
   const auto text = [](const std::uint8_t* p, std::size_t n) {

@@ -13,6 +13,7 @@
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/win/CodePages.h"
+#include "platform/win/Gdi.h"
 #include "support/PdfTools.h"
 
 namespace tabrix {
@@ -279,6 +280,31 @@ TEST_F(PdfDocumentGDIFiles, FormOfAMetafileKeepsItsFontsAndPicturesInItsOwnResou
   EXPECT_TRUE(IsColor(shown.At(100 + Pt(35), 100 + Pt(25)), 255, 0, 0));
   EXPECT_TRUE(IsColor(shown.At(100 + Pt(190), 100 + Pt(30)), 0, 255, 0));
   EXPECT_TRUE(IsColor(shown.At(100 + Pt(100), 100 + Pt(25)), 255, 255, 255));
+}
+
+TEST_F(PdfDocumentGDIFiles, NavigationMarksInAFormNameNoPage) {
+  // A form may be drawn on any number of pages, so the outline entries,
+  // bookmarks and links recorded in its metafile belong to none of them.
+  TMetafile picture;
+  picture.SetWidth(kFormWidth);
+  picture.SetHeight(kFormHeight);
+  {
+    TMetafileCanvas canvas(&picture, HDC());
+    Write(&canvas, 10, 60, "Form");
+    for (const std::string& mark : {std::string("\x00\x01Entry"), std::string("\x01Mark"),
+                                    std::string("\x02") + std::string(16, '\x01') + "Mark"})
+      GdiComment(canvas.Handle(), static_cast<UINT>(mark.size()), reinterpret_cast<const BYTE*>(mark.data()));
+  }
+  TPdfDocumentGDI doc(true);
+  doc.AddPage();
+  doc.AddXObject("Frm", std::make_unique<TPdfForm>(&doc, picture));
+  doc.Canvas().DrawXObject(0, 700, 0.75f, 0.75f, "Frm");
+  EXPECT_EQ(doc.Canvas().GetPage()->ValueByName("Annots"), nullptr);
+  const std::string path = FDir.File("marks.pdf");
+  ASSERT_TRUE(doc.SaveToFile(path));
+  Checked(path);
+  EXPECT_NE(testing::PdfText(path).find("Form"), std::string::npos);
+  EXPECT_EQ(testing::QpdfUncompressed(path).find("/Dest"), std::string::npos);
 }
 
 // Faces whose opening always fails, so that a replay with text fails.
