@@ -221,6 +221,35 @@ TEST_F(PdfDocumentGDIFiles, SavingPageByPageWritesTheSamePages) {
   }
 }
 
+void Mark(TCanvas* canvas, const std::string& mark) {
+  GdiComment(canvas->Handle(), static_cast<UINT>(mark.size()), reinterpret_cast<const BYTE*>(mark.data()));
+}
+
+TEST_F(PdfDocumentGDIFiles, OutlinesOfLaterPagesStillLinkUpWhenPagesAreFlushedEarly) {
+  // Entries made while page 2 is replayed change the entry of page 1, which
+  // must not have been written with the early objects of page 1.
+  for (const bool flushEachPage : {false, true}) {
+    SCOPED_TRACE(flushEachPage);
+    TPdfDocumentGDI doc(true);
+    TPdfMemoryStream stream;
+    doc.SaveToStreamDirectBegin(stream);
+    for (const char* title : {"First", "Second"}) {
+      doc.AddPage();
+      Write(doc.VCLCanvas(), 100, 100, title);
+      Mark(doc.VCLCanvas(), std::string{'\0', '\1'} + title);
+      if (flushEachPage) doc.SaveToStreamDirectPageFlush();
+    }
+    doc.SaveToStreamDirectEnd();
+    EXPECT_EQ(doc.OutlineRoot()->Count(), 2);
+    const std::string path = WriteFile(flushEachPage ? "outline-flushed.pdf" : "outline.pdf", stream.Data());
+    const std::string qdf = testing::QpdfUncompressed(path);
+    EXPECT_NE(qdf.find("/Title (First)"), std::string::npos);
+    EXPECT_NE(qdf.find("/Title (Second)"), std::string::npos);
+    EXPECT_NE(qdf.find("/Next "), std::string::npos);
+    EXPECT_NE(qdf.find("/Prev "), std::string::npos);
+  }
+}
+
 // ---- forms -------------------------------------------------------------------------------
 
 constexpr int kFormWidth = 240, kFormHeight = 120;
@@ -291,15 +320,16 @@ TEST_F(PdfDocumentGDIFiles, NavigationMarksInAFormNameNoPage) {
   {
     TMetafileCanvas canvas(&picture, HDC());
     Write(&canvas, 10, 60, "Form");
-    for (const std::string& mark : {std::string("\x00\x01Entry"), std::string("\x01Mark"),
+    for (const std::string& mark : {std::string{'\0', '\1'} + "Entry", std::string("\x01Mark"),
                                     std::string("\x02") + std::string(16, '\x01') + "Mark"})
-      GdiComment(canvas.Handle(), static_cast<UINT>(mark.size()), reinterpret_cast<const BYTE*>(mark.data()));
+      Mark(&canvas, mark);
   }
   TPdfDocumentGDI doc(true);
   doc.AddPage();
   doc.AddXObject("Frm", std::make_unique<TPdfForm>(&doc, picture));
   doc.Canvas().DrawXObject(0, 700, 0.75f, 0.75f, "Frm");
   EXPECT_EQ(doc.Canvas().GetPage()->ValueByName("Annots"), nullptr);
+  EXPECT_EQ(doc.OutlineRoot()->Count(), 0);
   const std::string path = FDir.File("marks.pdf");
   ASSERT_TRUE(doc.SaveToFile(path));
   Checked(path);
