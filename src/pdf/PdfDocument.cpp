@@ -78,6 +78,7 @@ void TPdfDocument::ReleaseObjects() {
 
 void TPdfDocument::NewDoc() {
   ReleaseObjects();
+  fWritten = false;
   FXref = std::make_unique<TPdfXref>();
   FTrailer = std::make_unique<TPdfTrailer>(FXref.get());
   FXObjectList = std::make_unique<TPdfArray>(FXref.get());
@@ -329,11 +330,12 @@ void TPdfDocument::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate
 }
 
 void TPdfDocument::SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate) {
-  if (fSaveToStreamWriter) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
+  if (fSaveToStreamWriter || fWritten) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
   Info()->SetModDate(forceModDate != 0 ? forceModDate : PdfNow());
   FRoot->WriteOpenAction();
   if (fPDFA1 && FMetaData) WriteXmpMetadata();
   fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &stream);
+  fWritten = true;
   fSaveToStreamWriter->Add(kPdfFileHeaders[static_cast<int>(fFileFormat)]);
 }
 

@@ -78,6 +78,10 @@ class TPdfDocument {
   bool SaveToFile(const std::string& fileName);
   // forceModDate 0: now.
   virtual void SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);
+  // A document is written once: its objects keep the offsets of that file,
+  // so a second save (before NewDoc) raises EPdfInvalidOperation
+  // "SaveToStreamDirectBegin called twice" instead of writing a file whose
+  // cross-reference points nowhere.
   void SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);
   // Writes every finished object early; pages stay for the end unless
   // `flushCurrentPageNow`.
@@ -266,6 +270,8 @@ class TPdfDocument {
   TPdfFileFormat fFileFormat = TPdfFileFormat::pdf13;
   bool fPDFA1 = false;
   std::unique_ptr<TPdfWrite> fSaveToStreamWriter;
+  // Set once a save has begun to write this skeleton's objects.
+  bool fWritten = false;
   std::array<std::uint8_t, 16> fFileID{};
   int fCurrentObjectNumber = 0;
   int fCurrentGenerationNumber = 0;

@@ -184,6 +184,8 @@ TEST_F(PdfDocumentGDIFiles, PagesDrawnOnTheCanvasComeOutOnTheirPages) {
   const std::string path = FDir.File("whole.pdf");
   ASSERT_TRUE(doc.SaveToFile(path));
   ExpectThreePages(Checked(path));
+  // Replayed and written once: a second file could only be a broken one.
+  EXPECT_FALSE(doc.SaveToFile(FDir.File("again.pdf")));
 }
 
 TEST_F(PdfDocumentGDIFiles, SavingPageByPageWritesTheSamePages) {
