@@ -84,7 +84,9 @@ class TPdfDocumentGDI : public TPdfDocument {
   void SaveToStreamDirectEnd() override;
 
   // The current page's metafile canvas, made on first request; the same
-  // canvas until the next AddPage. Raises EPdfInvalidOperation "GetPage"
+  // canvas until the next AddPage, SaveToStreamDirectPageFlush or save,
+  // each of which frees it (a pointer kept from before must not be used
+  // after them). Raises EPdfInvalidOperation "GetPage"
   // before the first AddPage, and "VCLCanvas: page written" for a new
   // drawing on a page whose content was flushed to the file already.
   TCanvas* VCLCanvas();
