@@ -226,6 +226,9 @@ class TPdfDocument {
 
  protected:
   void SetPageClass(TPdfPageClass pageClass) { fTPdfPageClass = std::move(pageClass); }
+  // Ends a save that failed on the way, as SaveToStreamDirectEnd does after
+  // a failure: the writer on the caller's stream is freed.
+  void AbandonSaveToStream() { fSaveToStreamWriter.reset(); }
 
  private:
   void ReleaseObjects();

@@ -207,9 +207,15 @@ void TPdfDocumentGDI::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModD
   SaveToStreamDirectBegin(stream, forceModDate);
   // One page at a time: restored, replayed, freed and its finished objects
   // written before the next one is restored.
-  for (TPdfPage* page : RawPages()) {
-    auto* gdi = dynamic_cast<TPdfPageGDI*>(page);
-    if (gdi && ReplayPage(gdi)) TPdfDocument::SaveToStreamDirectPageFlush(false);
+  try {
+    for (TPdfPage* page : RawPages()) {
+      auto* gdi = dynamic_cast<TPdfPageGDI*>(page);
+      if (gdi && ReplayPage(gdi)) TPdfDocument::SaveToStreamDirectPageFlush(false);
+    }
+  } catch (...) {
+    // The stream may not outlive the failure: no writer may stay on it.
+    AbandonSaveToStream();
+    throw;
   }
   SaveToStreamDirectEnd();
 }
@@ -220,7 +226,15 @@ void TPdfDocumentGDI::SaveToStreamDirectPageFlush(bool) {
 }
 
 void TPdfDocumentGDI::SaveToStreamDirectEnd() {
-  if (SavingToStream()) ReplayWaitingPages();
+  if (SavingToStream()) {
+    try {
+      ReplayWaitingPages();
+    } catch (...) {
+      // The end of a save frees its writer also after a failure.
+      AbandonSaveToStream();
+      throw;
+    }
+  }
   TPdfDocument::SaveToStreamDirectEnd();
 }
 

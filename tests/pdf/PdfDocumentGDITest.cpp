@@ -346,6 +346,38 @@ class TFailingFontSource final : public TPdfFontSource {
   std::unique_ptr<TPdfFontFace> CreateFace(const LOGFONTW&) override { throw EPdfInvalidValue("no face"); }
 };
 
+// A replay that fails while the file is written ends the save: the document
+// holds no writer on the caller's stream, which may be gone.
+TEST(PdfDocumentGDI, AFailedReplayEndsTheSave) {
+  struct Case {
+    const char* name;
+    bool direct;
+  };
+  for (const Case& c : {Case{"whole", false}, Case{"page by page", true}}) {
+    SCOPED_TRACE(c.name);
+    TPdfDocumentGDI doc;
+    doc.SetFontSource(std::make_unique<TFailingFontSource>());
+    {
+      TPdfMemoryStream stream;
+      if (c.direct) doc.SaveToStreamDirectBegin(stream);
+      doc.AddPage();
+      Write(doc.VCLCanvas(), 100, 100, "text");
+      if (c.direct) {
+        EXPECT_THROW(doc.SaveToStreamDirectEnd(), Exception);
+      } else {
+        EXPECT_THROW(doc.SaveToStream(stream), Exception);
+      }
+    }
+    EXPECT_FALSE(doc.SavingToStream());
+    try {
+      doc.SaveToStreamDirectPageFlush();
+      ADD_FAILURE() << "a flush after the failed save was accepted";
+    } catch (const EPdfInvalidOperation& e) {
+      EXPECT_STREQ(e.what(), "SaveToStreamDirectPageFlush");
+    }
+  }
+}
+
 TEST(PdfForm, TheCanvasGetsItsTargetBackAfterTheForm) {
   struct Case {
     const char* name;
