@@ -192,15 +192,23 @@ bool TPdfDocumentGDI::ReplayPage(TPdfPageGDI* page) {
 }
 
 void TPdfDocumentGDI::ReplayWaitingPages() {
-  TPdfPage* current = Canvas().HasPage() ? Canvas().GetPage() : nullptr;
-  bool moved = false;
+  // The canvas comes back to the page being drawn, also when a replay fails:
+  // whatever the caller draws next belongs there.
+  struct TCurrentPage {
+    TPdfCanvas& Canvas;
+    TPdfPage* Page;
+    bool Moved = false;
+    ~TCurrentPage() {
+      if (Moved) Canvas.SetPage(Page);
+    }
+  } current{Canvas(), Canvas().HasPage() ? Canvas().GetPage() : nullptr};
   for (TPdfPage* page : RawPages()) {
     auto* gdi = dynamic_cast<TPdfPageGDI*>(page);
-    if (!gdi || !ReplayPage(gdi)) continue;
-    moved = true;
+    if (!gdi || !gdi->HasWaitingDrawing()) continue;
+    current.Moved = true;
+    ReplayPage(gdi);
     Canvas().Contents()->ForceSaveNow();
   }
-  if (moved) Canvas().SetPage(current);
 }
 
 void TPdfDocumentGDI::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate) {

@@ -37,6 +37,9 @@ class TPdfPageGDI : public TPdfPage {
   // The canvas being drawn on; nil when none.
   TMetafileCanvas* VCLCurrentCanvas() const { return fVCLCurrentCanvas.get(); }
   bool HasMetaFile() const { return fVCLCurrentMetaFile != nullptr; }
+  // A drawing not yet replayed into the page's content: a live recording or
+  // a stored one.
+  bool HasWaitingDrawing() const { return fVCLCurrentCanvas || !fVCLMetaFileCompressed.empty(); }
   // The finished drawing, compressed; empty until the page is finished and
   // again once it has been replayed into the page's content.
   const std::string& MetaFileCompressed() const { return fVCLMetaFileCompressed; }

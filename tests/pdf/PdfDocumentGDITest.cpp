@@ -378,6 +378,23 @@ TEST(PdfDocumentGDI, AFailedReplayEndsTheSave) {
   }
 }
 
+// A flush whose replay fails leaves the canvas on the page being drawn, so
+// that what is drawn next does not land on an earlier page.
+TEST(PdfDocumentGDI, AFailedFlushKeepsTheCanvasOnThePageBeingDrawn) {
+  TPdfDocumentGDI doc;
+  doc.SetFontSource(std::make_unique<TFailingFontSource>());
+  TPdfMemoryStream stream;
+  doc.SaveToStreamDirectBegin(stream);
+  doc.AddPage();
+  Write(doc.VCLCanvas(), 100, 100, "first");
+  TPdfPage* second = doc.AddPage();
+  Write(doc.VCLCanvas(), 100, 100, "second");
+  EXPECT_THROW(doc.SaveToStreamDirectPageFlush(), Exception);
+  EXPECT_EQ(doc.Canvas().GetPage(), second);
+  EXPECT_THROW(doc.SaveToStreamDirectEnd(), Exception);
+  EXPECT_FALSE(doc.SavingToStream());
+}
+
 TEST(PdfForm, TheCanvasGetsItsTargetBackAfterTheForm) {
   struct Case {
     const char* name;
