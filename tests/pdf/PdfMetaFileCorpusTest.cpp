@@ -157,8 +157,11 @@ TEST(PdfMetaFileCorpus, PicturesFontsAndCyrillicOfRealFilesReachTheReaders) {
     const auto fonts = pdftest::Run("pdffonts '" + path + "'");
     std::istringstream rows(fonts.Output);
     std::string row;
-    for (int line = 0; std::getline(rows, row); ++line)
-      if (line >= 2) EXPECT_NE(row.find(" yes yes "), std::string::npos) << row;
+    for (int line = 0; std::getline(rows, row); ++line) {
+      if (line >= 2) {
+        EXPECT_NE(row.find(" yes yes "), std::string::npos) << row;
+      }
+    }
   }
   EXPECT_GT(pictures, 0) << "no metafile of the corpus holds a picture";
 
