@@ -15,6 +15,7 @@
 #include "pdf/PdfImageHash.h"
 #include "pdf/PdfInfo.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfStreamSealer.h"
 #include "pdf/PdfXref.h"
 #include "platform/vcl/FontStyles.h"
 
@@ -48,6 +49,11 @@ class TPdfDocument {
 
   // A new stream registered at once in the cross-reference (owned there).
   TPdfStream* CreateStream();
+  // Seals `stream`, one of this document's whose data is complete, on a
+  // worker thread (TPdfStream::Seal): only its stored form stays in memory.
+  // Nothing may be written to it afterwards. Saving waits for it; a failure
+  // to seal fails the save.
+  void SealStreamLater(TPdfStream* stream);
 
   // XObject registry. RegisterXObject registers `object` in the
   // cross-reference when it is still direct (taking ownership) and names it;
@@ -193,6 +199,8 @@ class TPdfDocument {
   void CreatePdfA1Parts();
   void WriteXmpMetadata();
   void WriteObject(TPdfXrefEntry* entry, TPdfObject* value);
+  TPdfStreamSealer& Sealer();
+  void SealUnwrittenStreams();
 
   TPdfCatalog* FRoot = nullptr;
   TPdfDictionary* FCurrentPages = nullptr;
@@ -234,6 +242,7 @@ class TPdfDocument {
   int FTrueTypeFontLastIndex = -1;
   int fFontFallBackIndex = -1;
   std::unique_ptr<std::vector<UnicodeString>> fEmbeddedTTFIgnore;
+  std::unique_ptr<TPdfStreamSealer> fSealer;
 };
 
 // The GDI character set of a Windows code page (0 ANSI for 1252 and unknown
