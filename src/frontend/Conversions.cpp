@@ -65,9 +65,10 @@ void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
 
 // PDF points per pixel of a page metafile, as the replay maps it.
 double PointsPerPixel(HENHMETAFILE metafile) {
-  const std::vector<BYTE> bytes = EnhMetaFileBytes(metafile);
-  TEmfReader reader(bytes.data(), bytes.size());
-  if (bytes.empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
+  const std::shared_ptr<const std::vector<BYTE>> data = EnhMetaFileData(metafile);
+  if (!data) return 72.0 / kPdfScreenLogPixels;
+  TEmfReader reader(data->data(), data->size());
+  if (data->empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
   return PdfMetaFileDevicePoints(reader.Header());
 }
 
@@ -106,6 +107,8 @@ void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
     if (page && !page->Empty())
       pdf.Canvas().RenderMetaFile(page->Handle(), 1.0f, 0, 0, tpSetTextJustification, kKerningHScaleBottom,
                                   kKerningHScaleTop, /*disableTextClipping=*/true);
+    // The page is complete: its drawing is deflated while the next is replayed.
+    pdf.SealStreamLater(pdf.Canvas().Contents());
   }
 }
 

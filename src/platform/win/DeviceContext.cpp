@@ -266,8 +266,13 @@ HDC CreateDeviceContext(std::unique_ptr<TDcBackend> backend, HDC reference, DWOR
 }
 
 TDeviceContext* DeviceContextFromHandle(HDC dc) {
-  auto obj = FindGdiObject(dc.Id);
-  return dynamic_cast<TDeviceContext*>(obj.get());  // the table keeps it alive
+  // Every GDI call starts here. Only device contexts carry these types, so
+  // for them the type says what a cast would find; anything else is asked.
+  TGdiObject* obj = FindGdiObjectLink(dc.Id);  // the table keeps it alive
+  if (!obj) return nullptr;
+  const DWORD type = obj->ObjectType();
+  if (type == OBJ_DC || type == OBJ_MEMDC || type == OBJ_ENHMETADC) return static_cast<TDeviceContext*>(obj);
+  return dynamic_cast<TDeviceContext*>(obj);
 }
 
 BOOL DestroyDeviceContext(HDC handle) {

@@ -51,6 +51,9 @@ class TGdiObject {
 std::uint32_t RegisterGdiObject(std::shared_ptr<TGdiObject> object);
 // The object of `id`, or null when the id is 0, unknown or deleted.
 std::shared_ptr<TGdiObject> FindGdiObject(std::uint32_t id);
+// The same without taking a reference: the object stays valid only while
+// its handle does, so callers use it at once and keep nothing.
+TGdiObject* FindGdiObjectLink(std::uint32_t id);
 // Removes `id` from the table; false when it was not there. Stock objects
 // are never removed (false). Holders of a reference keep the object alive.
 bool UnregisterGdiObject(std::uint32_t id);
