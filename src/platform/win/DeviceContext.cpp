@@ -187,14 +187,27 @@ void TDeviceContext::DeviceToLogical(double& x, double& y) const {
   y = py;
 }
 
+namespace {
+
+// The length of (a, b). Unrotated mappings, nearly all of them, have one
+// part zero, where the length is exactly the other's magnitude; hypot is
+// asked only for the rest, as it is slow and this runs for every text measured.
+double VectorLength(double a, double b) {
+  if (b == 0) return std::abs(a);
+  if (a == 0) return std::abs(b);
+  return std::hypot(a, b);
+}
+
+}  // namespace
+
 double TDeviceContext::LogicalToDeviceLengthX(double d) const {
   const XFORM x = DeviceTransform();
-  return std::abs(d) * std::hypot(static_cast<double>(x.eM11), static_cast<double>(x.eM12));
+  return std::abs(d) * VectorLength(static_cast<double>(x.eM11), static_cast<double>(x.eM12));
 }
 
 double TDeviceContext::LogicalToDeviceLengthY(double d) const {
   const XFORM x = DeviceTransform();
-  return std::abs(d) * std::hypot(static_cast<double>(x.eM21), static_cast<double>(x.eM22));
+  return std::abs(d) * VectorLength(static_cast<double>(x.eM21), static_cast<double>(x.eM22));
 }
 
 double TDeviceContext::DeviceToLogicalLengthX(double d) const {

@@ -29,8 +29,11 @@ class TEmfRecorder::TRecord {
   TRecord& operator=(const TRecord&) = delete;
 
   TRecord& Raw(const void* p, std::size_t n) {
-    const BYTE* b = static_cast<const BYTE*>(p);
-    FOwner.FBody.insert(FOwner.FBody.end(), b, b + n);
+    // Fields are a few bytes each: growing and copying beats a general insert.
+    std::vector<BYTE>& b = FOwner.FBody;
+    const std::size_t at = b.size();
+    b.resize(at + n);
+    if (n) std::memcpy(b.data() + at, p, n);
     return *this;
   }
   TRecord& U32(DWORD v) { return Raw(&v, 4); }
