@@ -13,6 +13,12 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
 // far better than the margin used to tell a half from its neighbours.
 constexpr double kFastPathLimit = 1e9;
 constexpr double kHalfMargin = 1e-6;
+// Up to this many decimals a value near a half of the last digit is settled
+// from the exact error of the scaling product instead of a long expansion.
+// The exact distance of such a value from the half is then a multiple of at
+// least 2^-73, far above the 25 extra digits the expansion rounds at, so both
+// agree; replayed coordinates hit halves often (0.375 is 0.5 pixel).
+constexpr unsigned kExactHalfDecimals = 6;
 
 // Writes the decimal digits of `units` (an integer count of 10^-decimals) as
 // integer part, point and decimals.
@@ -114,6 +120,15 @@ std::size_t PdfFormatFixed(double value, unsigned decimals, char* out) {
     if (std::fabs(frac - 0.5) > kHalfMargin) {
       auto units = static_cast<unsigned long long>(whole);
       if (frac > 0.5) ++units;
+      return WriteScaled(negative, units, decimals, out);
+    }
+    if (decimals <= kExactHalfDecimals) {
+      // a * 10^d is exactly scaled + error (the error of a product is
+      // representable), and frac - 0.5 is exact this close to the half: an
+      // exact half or more rounds away from zero, as the expansion does.
+      const double error = std::fma(a, kPow10[decimals], -scaled);
+      auto units = static_cast<unsigned long long>(whole);
+      if (frac - 0.5 >= -error) ++units;
       return WriteScaled(negative, units, decimals, out);
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/win/DeviceContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -87,6 +88,16 @@ struct TDcRegistry {
   std::mutex Lock;
   std::unordered_set<std::uint32_t> Ids;
 };
+
+// The DC behind a table object, or null. Only device contexts carry these
+// types, so for them the type says what a cast would find, cheaper; anything
+// else is asked.
+TDeviceContext* AsDeviceContext(TGdiObject* object) {
+  if (!object) return nullptr;
+  const DWORD type = object->ObjectType();
+  if (type == OBJ_DC || type == OBJ_MEMDC || type == OBJ_ENHMETADC) return static_cast<TDeviceContext*>(object);
+  return dynamic_cast<TDeviceContext*>(object);
+}
 
 TDcRegistry& Registry() {
   static TDcRegistry* registry = new TDcRegistry;
@@ -279,13 +290,8 @@ HDC CreateDeviceContext(std::unique_ptr<TDcBackend> backend, HDC reference, DWOR
 }
 
 TDeviceContext* DeviceContextFromHandle(HDC dc) {
-  // Every GDI call starts here. Only device contexts carry these types, so
-  // for them the type says what a cast would find; anything else is asked.
-  TGdiObject* obj = FindGdiObjectLink(dc.Id);  // the table keeps it alive
-  if (!obj) return nullptr;
-  const DWORD type = obj->ObjectType();
-  if (type == OBJ_DC || type == OBJ_MEMDC || type == OBJ_ENHMETADC) return static_cast<TDeviceContext*>(obj);
-  return dynamic_cast<TDeviceContext*>(obj);
+  // Every GDI call starts here.
+  return AsDeviceContext(FindGdiObjectLink(dc.Id));  // the table keeps it alive
 }
 
 BOOL DestroyDeviceContext(HDC handle) {
@@ -299,6 +305,32 @@ BOOL DestroyDeviceContext(HDC handle) {
   }
   UnregisterGdiObject(handle.Id);
   return TRUE;
+}
+
+void ForEachLiveDeviceContext(const std::function<void(TDeviceContext&)>& visit) {
+  // Ids are taken under the lock and visited outside it: a visit may make or
+  // delete DCs. A handful of DCs live at a time, so a fixed buffer nearly
+  // always holds them.
+  constexpr std::size_t kFew = 16;
+  std::array<std::uint32_t, kFew> few;
+  std::vector<std::uint32_t> many;
+  const std::uint32_t* ids = few.data();
+  std::size_t count = 0;
+  {
+    TDcRegistry& r = Registry();
+    std::lock_guard<std::mutex> guard(r.Lock);
+    count = r.Ids.size();
+    if (count <= kFew) {
+      std::copy(r.Ids.begin(), r.Ids.end(), few.begin());
+    } else {
+      many.assign(r.Ids.begin(), r.Ids.end());
+      ids = many.data();
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<TGdiObject> object = FindGdiObject(ids[i]);
+    if (TDeviceContext* dc = AsDeviceContext(object.get())) visit(*dc);
+  }
 }
 
 std::vector<std::shared_ptr<TDeviceContext>> LiveDeviceContexts() {

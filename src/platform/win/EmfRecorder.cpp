@@ -1,6 +1,7 @@
 #include "platform/win/EmfRecorder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,7 @@ class TEmfRecorder::TRecord {
     U32(type).U32(0);
   }
   ~TRecord() {
+    Flush();
     std::vector<BYTE>& b = FOwner.FBody;
     while ((b.size() - FStart) % 4) b.push_back(0);
     Patch(4, static_cast<DWORD>(b.size() - FStart));
@@ -29,11 +31,16 @@ class TEmfRecorder::TRecord {
   TRecord& operator=(const TRecord&) = delete;
 
   TRecord& Raw(const void* p, std::size_t n) {
-    // Fields are a few bytes each: growing and copying beats a general insert.
-    std::vector<BYTE>& b = FOwner.FBody;
-    const std::size_t at = b.size();
-    b.resize(at + n);
-    if (n) std::memcpy(b.data() + at, p, n);
+    if (n > kPendingSize - FPendingUsed) {
+      Flush();
+      if (n > kPendingSize) {
+        const BYTE* b = static_cast<const BYTE*>(p);
+        FOwner.FBody.insert(FOwner.FBody.end(), b, b + n);
+        return *this;
+      }
+    }
+    std::memcpy(FPending.data() + FPendingUsed, p, n);
+    FPendingUsed += n;
     return *this;
   }
   TRecord& U32(DWORD v) { return Raw(&v, 4); }
@@ -45,19 +52,35 @@ class TEmfRecorder::TRecord {
   TRecord& Rect(const RECT& r) { return I32(r.left).I32(r.top).I32(r.right).I32(r.bottom); }
   TRecord& XForm(const XFORM& x) { return F32(x.eM11).F32(x.eM12).F32(x.eM21).F32(x.eM22).F32(x.eDx).F32(x.eDy); }
   TRecord& Zeros(std::size_t n) {
+    Flush();
     FOwner.FBody.insert(FOwner.FBody.end(), n, 0);
     return *this;
   }
   TRecord& Pad4() {
-    while (Size() % 4) FOwner.FBody.push_back(0);
-    return *this;
+    static constexpr BYTE kZero[4] = {};
+    return Raw(kZero, (4 - Size() % 4) % 4);
   }
-  std::size_t Size() const { return FOwner.FBody.size() - FStart; }
-  void Patch(std::size_t at, DWORD v) { std::memcpy(FOwner.FBody.data() + FStart + at, &v, 4); }
+  std::size_t Size() const { return FOwner.FBody.size() + FPendingUsed - FStart; }
+  void Patch(std::size_t at, DWORD v) {
+    Flush();
+    std::memcpy(FOwner.FBody.data() + FStart + at, &v, 4);
+  }
 
  private:
+  // Fields are a few bytes each and a record has dozens: they gather here
+  // and reach the body in one append, not one vector growth per field.
+  static constexpr std::size_t kPendingSize = 64;
+
+  void Flush() {
+    if (FPendingUsed == 0) return;
+    FOwner.FBody.insert(FOwner.FBody.end(), FPending.data(), FPending.data() + FPendingUsed);
+    FPendingUsed = 0;
+  }
+
   TEmfRecorder& FOwner;
   std::size_t FStart;
+  std::array<BYTE, kPendingSize> FPending;
+  std::size_t FPendingUsed = 0;
 };
 
 namespace {

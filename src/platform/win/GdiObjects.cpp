@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/vcl/ByteCursor.h"
@@ -31,8 +33,24 @@ struct THandlePage {
   std::size_t Live = 0;
 };
 
+// The table's lock. Its critical sections are a few instructions, taken
+// millions of times per document and almost never contended: a mutex there
+// costs more than the look-up it guards.
+class TSpinLock {
+ public:
+  void lock() {
+    while (FLocked.exchange(true, std::memory_order_acquire)) {
+      while (FLocked.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { FLocked.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> FLocked{false};
+};
+
 struct THandleTable {
-  std::mutex Lock;
+  TSpinLock Lock;
   std::vector<std::unique_ptr<THandlePage>> Pages;  // by id >> kHandlePageBits
   std::size_t Count = 0;
   // Ids start above the small numbers so that a stray integer is not a handle.
@@ -63,7 +81,7 @@ int CopyOut(const void* data, int dataSize, int size, void* out) {
 std::uint32_t RegisterGdiObject(std::shared_ptr<TGdiObject> object) {
   if (!object) return 0;
   THandleTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.Lock);
+  std::lock_guard<TSpinLock> guard(t.Lock);
   std::uint32_t id = t.NextId++;
   if (id == 0) id = t.NextId++;  // after 4 billion handles: skip 0
   const std::size_t page = id >> kHandlePageBits;
@@ -83,7 +101,7 @@ std::uint32_t RegisterGdiObject(std::shared_ptr<TGdiObject> object) {
 std::shared_ptr<TGdiObject> FindGdiObject(std::uint32_t id) {
   if (id == 0) return nullptr;
   THandleTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.Lock);
+  std::lock_guard<TSpinLock> guard(t.Lock);
   std::shared_ptr<TGdiObject>* slot = t.Slot(id);
   return slot ? *slot : nullptr;
 }
@@ -91,7 +109,7 @@ std::shared_ptr<TGdiObject> FindGdiObject(std::uint32_t id) {
 TGdiObject* FindGdiObjectLink(std::uint32_t id) {
   if (id == 0) return nullptr;
   THandleTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.Lock);
+  std::lock_guard<TSpinLock> guard(t.Lock);
   std::shared_ptr<TGdiObject>* slot = t.Slot(id);
   return slot ? slot->get() : nullptr;
 }
@@ -101,7 +119,7 @@ bool UnregisterGdiObject(std::uint32_t id) {
   std::unique_ptr<THandlePage> emptied;
   {
     THandleTable& t = Table();
-    std::lock_guard<std::mutex> guard(t.Lock);
+    std::lock_guard<TSpinLock> guard(t.Lock);
     std::shared_ptr<TGdiObject>* slot = t.Slot(id);
     if (!slot || !*slot || (*slot)->IsStock()) return false;
     doomed = std::move(*slot);
@@ -118,7 +136,7 @@ void MarkStockObject(TGdiObject& object) { object.FStock = true; }
 
 std::size_t GdiHandleCount() {
   THandleTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.Lock);
+  std::lock_guard<TSpinLock> guard(t.Lock);
   return t.Count;
 }
 
@@ -519,7 +537,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (obj->IsStock()) return TRUE;  // stock objects are never deleted
   const DWORD type = obj->ObjectType();
   if (type == OBJ_DC || type == OBJ_MEMDC || type == OBJ_ENHMETADC || type == OBJ_ENHMETAFILE) return FALSE;
-  for (const auto& dc : LiveDeviceContexts()) dc->Backend().ObjectDeleted(*dc, object);
+  ForEachLiveDeviceContext([object](TDeviceContext& dc) { dc.Backend().ObjectDeleted(dc, object); });
   return UnregisterGdiObject(object.Id) ? TRUE : FALSE;
 }
 
