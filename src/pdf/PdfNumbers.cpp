@@ -13,36 +13,27 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
 // far better than the margin used to tell a half from its neighbours.
 constexpr double kFastPathLimit = 1e9;
 constexpr double kHalfMargin = 1e-6;
-// Up to this many decimals a value near a half of the last digit is settled
-// from the exact error of the scaling product instead of a long expansion.
-// The exact distance of such a value from the half is then a multiple of at
-// least 2^-73, far above the 25 extra digits the expansion rounds at, so both
-// agree; replayed coordinates hit halves often (0.375 is 0.5 pixel).
-constexpr unsigned kExactHalfDecimals = 6;
 
-// Writes the decimal digits of `units` (an integer count of 10^-decimals) as
-// integer part, point and decimals.
+constexpr unsigned long long kPow10Int[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                           10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                           100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                           100000000000000ULL, 1000000000000000ULL};
+
+// Writes `units` (an integer count of 10^-decimals) as integer part, point
+// and decimals, straight into `out`: every coordinate of a replayed page
+// passes here.
 std::size_t WriteScaled(bool negative, unsigned long long units, unsigned decimals, char* out) {
-  char digits[32];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units);
-  std::size_t n = static_cast<std::size_t>(end - digits);
   std::size_t len = 0;
   if (negative && units != 0) out[len++] = '-';
-  if (n <= decimals) {
-    out[len++] = '0';
-    if (decimals) {
-      out[len++] = '.';
-      for (std::size_t i = n; i < decimals; ++i) out[len++] = '0';
-      std::memcpy(out + len, digits, n);
-      len += n;
-    }
-    return len;
-  }
-  std::memcpy(out + len, digits, n - decimals);
-  len += n - decimals;
+  const unsigned long long scale = kPow10Int[decimals];
+  len += static_cast<std::size_t>(std::to_chars(out + len, out + kPdfMaxNumberText, units / scale).ptr - (out + len));
   if (decimals) {
     out[len++] = '.';
-    std::memcpy(out + len, digits + n - decimals, decimals);
+    unsigned long long fraction = units % scale;
+    for (std::size_t i = decimals; i-- > 0;) {
+      out[len + i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
     len += decimals;
   }
   return len;
@@ -120,15 +111,6 @@ std::size_t PdfFormatFixed(double value, unsigned decimals, char* out) {
     if (std::fabs(frac - 0.5) > kHalfMargin) {
       auto units = static_cast<unsigned long long>(whole);
       if (frac > 0.5) ++units;
-      return WriteScaled(negative, units, decimals, out);
-    }
-    if (decimals <= kExactHalfDecimals) {
-      // a * 10^d is exactly scaled + error (the error of a product is
-      // representable), and frac - 0.5 is exact this close to the half: an
-      // exact half or more rounds away from zero, as the expansion does.
-      const double error = std::fma(a, kPow10[decimals], -scaled);
-      auto units = static_cast<unsigned long long>(whole);
-      if (frac - 0.5 >= -error) ++units;
       return WriteScaled(negative, units, decimals, out);
     }
   }

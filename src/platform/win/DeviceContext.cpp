@@ -247,8 +247,11 @@ TRegion TDeviceContext::EffectiveClip() const {
 }
 
 const TRealizedFont& TDeviceContext::Font() const {
-  const double sx = LogicalToDeviceLengthX(1.0);
-  const double sy = LogicalToDeviceLengthY(1.0);
+  // LogicalToDeviceLength{X,Y}(1.0) from one transform: this runs for every
+  // text measured.
+  const XFORM x = DeviceTransform();
+  const double sx = VectorLength(static_cast<double>(x.eM11), static_cast<double>(x.eM12));
+  const double sy = VectorLength(static_cast<double>(x.eM21), static_cast<double>(x.eM22));
   const std::uint32_t id = FState.Font ? FState.Font->HandleId() : 0;
   if (!FRealized || FRealizedKey.FontId != id || FRealizedKey.Scale != sy || FRealizedKey.ScaleX != sx) {
     LOGFONTW lf;

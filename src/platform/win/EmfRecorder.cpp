@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -108,8 +109,21 @@ std::size_t DescriptionLength(const UnicodeString& d) { return d.empty() ? 0 : d
 
 }  // namespace
 
+namespace {
+
+// The pages of one document record bodies of much the same size: starting at
+// the size of the body finished last spares the copies of a body that grows
+// by doubling. Bounded, so one huge picture does not make every later
+// metafile reserve as much.
+std::atomic<std::size_t> gBodySizeHint{0};
+constexpr std::size_t kMaxBodySizeHint = std::size_t{4} << 20;
+
+}  // namespace
+
 TEmfRecorder::TEmfRecorder(std::optional<RECT> frame, UnicodeString description, UnicodeString fileName)
-    : FFrame(frame), FDescription(std::move(description)), FFileName(std::move(fileName)) {}
+    : FFrame(frame), FDescription(std::move(description)), FFileName(std::move(fileName)) {
+  FBody.reserve(gBodySizeHint.load(std::memory_order_relaxed));
+}
 
 // ---- bounds -------------------------------------------------------------------
 
@@ -740,6 +754,7 @@ BOOL TEmfRecorder::GdiComment(TDeviceContext&, UINT size, const BYTE* data) {
 // ---- the finished metafile ----------------------------------------------------
 
 std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) const {
+  gBodySizeHint.store(std::min(FBody.size(), kMaxBodySizeHint), std::memory_order_relaxed);
   const TDeviceCaps& caps = dc.Caps();
   const RECT bounds = FHasBounds ? FBounds : kNoBounds;
   RECT frame = kNoBounds;

@@ -43,9 +43,8 @@ bool IsLowSurrogate(WCHAR c) { return c >= 0xDC00 && c < 0xE000; }
 // runs once per character laid out, so this walks the text once without
 // building the intermediate arrays of glyphs and device advances.
 template <class Sink>
-void ForEachLogicalAdvance(const TDeviceContext& dc, const WCHAR* text, std::size_t count, bool glyphIndexes,
-                           Sink&& sink) {
-  const TRealizedFont& font = dc.Font();
+void ForEachLogicalAdvance(const TDeviceContext& dc, const TRealizedFont& font, const WCHAR* text, std::size_t count,
+                           bool glyphIndexes, Sink&& sink) {
   // The mapping is the same for every boundary: DeviceToLogicalLengthX once.
   const double unit = dc.LogicalToDeviceLengthX(1.0);
   const auto toLogical = [unit](double device) {
@@ -93,7 +92,7 @@ void ForEachLogicalAdvance(const TDeviceContext& dc, const WCHAR* text, std::siz
 
 std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, std::size_t count, bool glyphIndexes) {
   std::vector<int> out(count, 0);
-  ForEachLogicalAdvance(dc, text, count, glyphIndexes, [&out](std::size_t i, int adv) { out[i] = adv; });
+  ForEachLogicalAdvance(dc, dc.Font(), text, count, glyphIndexes, [&out](std::size_t i, int adv) { out[i] = adv; });
   return out;
 }
 
@@ -238,10 +237,12 @@ std::u16string OutlineMetricsString(const OUTLINETEXTMETRICW* metrics, std::size
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  const TRealizedFont& font = ctx->Font();
   long long cx = 0;
-  ForEachLogicalAdvance(*ctx, text, static_cast<std::size_t>(count), false, [&cx](std::size_t, int adv) { cx += adv; });
+  ForEachLogicalAdvance(*ctx, font, text, static_cast<std::size_t>(count), false,
+                        [&cx](std::size_t, int adv) { cx += adv; });
   size->cx = ClampToInt32(static_cast<double>(cx));
-  size->cy = ToLogicalY(*ctx, ctx->Font().Metrics().tmHeight);
+  size->cy = ToLogicalY(*ctx, font.Metrics().tmHeight);
   return TRUE;
 }
 
