@@ -66,6 +66,7 @@ void TPdfDocument::ReleaseObjects() {
   // Workers may still be deflating streams about to be freed.
   fSealer.reset();
   FCanvas->SetPage(nullptr);
+  ReleaseNavigation();
   FXObjectList.reset();
   while (!FFontList.empty()) FFontList.pop_back();
   while (!FObjectList.empty()) FObjectList.pop_back();
@@ -94,6 +95,7 @@ void TPdfDocument::NewDoc() {
   catalog->SetPageLayout(TPdfPageLayout::plSinglePage);
   FRoot = catalog.get();
   FObjectList.push_back(std::move(catalog));
+  if (FUseOutlines) CreateOutlineRoot();
 
   CreateInfo();
   FInfo->SetCreationDate(PdfNow());
@@ -363,6 +365,7 @@ void TPdfDocument::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate
 void TPdfDocument::SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate) {
   if (fSaveToStreamWriter) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
   Info()->SetModDate(forceModDate != 0 ? forceModDate : PdfNow());
+  FRoot->WriteOpenAction();
   if (fPDFA1 && FMetaData) WriteXmpMetadata();
   fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &stream);
   fSaveToStreamWriter->Add(kPdfFileHeaders[static_cast<int>(fFileFormat)]);
@@ -392,6 +395,7 @@ void TPdfDocument::SaveToStreamDirectEnd() {
     ~WriterReset() { w.reset(); }
   } reset{fSaveToStreamWriter};
   TPdfWrite& w = *fSaveToStreamWriter;
+  if (FUseOutlines) SaveOutlines();
   // Completion may register new fonts' objects; fonts are never added here.
   for (std::size_t i = 0; i < FFontList.size(); ++i)
     if (FFontList[i]->TrueTypeFontsIndex() != 0) FFontList[i]->CompleteBeforeSave();
