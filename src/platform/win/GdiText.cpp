@@ -96,6 +96,21 @@ std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, st
   return out;
 }
 
+TCharExtents::TCharExtents(HDC dc) : FDC(DeviceContextFromHandle(dc)) {
+  if (!FDC) return;
+  FFont = &FDC->Font();
+  FHeight = ToLogicalY(*FDC, FFont->Metrics().tmHeight);
+}
+
+bool TCharExtents::Measure(WCHAR c, SIZE& size) const {
+  if (!FDC) return false;
+  long long cx = 0;
+  ForEachLogicalAdvance(*FDC, *FFont, &c, 1, false, [&cx](std::size_t, int adv) { cx += adv; });
+  size.cx = ClampToInt32(static_cast<double>(cx));
+  size.cy = FHeight;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Font objects
 
