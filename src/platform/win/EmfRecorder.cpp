@@ -176,9 +176,8 @@ DWORD TEmfRecorder::FreeIndex() {
 
 DWORD TEmfRecorder::ObjectIndex(HGDIOBJ handle, const TGdiObject& object) {
   if (object.IsStock()) {
-    for (int n = 0; n <= STOCK_LAST; ++n)
-      if (GetStockObject(n) == handle) return ENHMETA_STOCK_OBJECT | static_cast<DWORD>(n);
-    return 0;
+    const int n = StockObjectIndex(handle);
+    return n >= 0 ? ENHMETA_STOCK_OBJECT | static_cast<DWORD>(n) : 0;
   }
   auto it = FIndex.find(handle.Id);
   if (it != FIndex.end()) return it->second;

@@ -520,12 +520,24 @@ struct TStockObjects {
   }
 };
 
+const TStockObjects& StockObjects() {
+  static TStockObjects* stock = new TStockObjects;  // lives as long as the table
+  return *stock;
+}
+
 }  // namespace
 
 HGDIOBJ GetStockObject(int index) {
-  static TStockObjects* stock = new TStockObjects;  // lives as long as the table
   if (index < 0 || index > STOCK_LAST) return HGDIOBJ();
-  return HGDIOBJ::FromId(stock->Ids[static_cast<std::size_t>(index)]);
+  return HGDIOBJ::FromId(StockObjects().Ids[static_cast<std::size_t>(index)]);
+}
+
+int StockObjectIndex(HGDIOBJ object) {
+  if (object.Id == 0) return -1;
+  const auto& ids = StockObjects().Ids;
+  for (std::size_t n = 0; n < ids.size(); ++n)
+    if (ids[n] == object.Id) return static_cast<int>(n);
+  return -1;
 }
 
 // ---------------------------------------------------------------------------

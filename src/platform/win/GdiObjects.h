@@ -59,6 +59,9 @@ TGdiObject* FindGdiObjectLink(std::uint32_t id);
 bool UnregisterGdiObject(std::uint32_t id);
 // Marks an object as stock (used for the stock objects only).
 void MarkStockObject(TGdiObject& object);
+// The index GetStockObject answers `object` for (the first, should two share
+// it), -1 for any other handle.
+int StockObjectIndex(HGDIOBJ object);
 // Number of live (registered) handles; tests use it to find leaks.
 std::size_t GdiHandleCount();
 
