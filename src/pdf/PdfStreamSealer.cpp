@@ -1,6 +1,7 @@
 #include "pdf/PdfStreamSealer.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "pdf/PdfObjects.h"
@@ -23,20 +24,40 @@ TPdfStreamSealer::~TPdfStreamSealer() {
 void TPdfStreamSealer::StartThreads() {
   // Threads come with the first stream: a document that never seals any
   // costs none.
-  if (!FThreads.empty()) return;
+  if (FStarted) return;
+  FStarted = true;
   FThreads.reserve(FThreadCount);
-  for (unsigned i = 0; i < FThreadCount; ++i) FThreads.emplace_back([this] { Work(); });
+  try {
+    for (unsigned i = 0; i < FThreadCount; ++i) FThreads.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for (none: the callers seal themselves).
+  }
+  FThreadCount = static_cast<unsigned>(FThreads.size());
 }
 
 void TPdfStreamSealer::Enqueue(TPdfStream* stream, bool bounded) {
   if (!stream) return;
+  bool queued = false;
   {
     std::unique_lock<std::mutex> lock(FLock);
     StartThreads();
-    if (bounded) FProgress.wait(lock, [this] { return FQueue.size() < kQueuedPerThread * FThreadCount; });
-    FQueue.push_back(stream);
+    if (FThreadCount > 0) {
+      if (bounded) FProgress.wait(lock, [this] { return FQueue.size() < kQueuedPerThread * FThreadCount; });
+      FQueue.push_back(stream);
+      queued = true;
+    }
   }
-  FWorkReady.notify_one();
+  if (queued) {
+    FWorkReady.notify_one();
+    return;
+  }
+  // Without a worker the stream is sealed here, its failure kept for Wait.
+  try {
+    stream->Seal();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!FFailure) FFailure = std::current_exception();
+  }
 }
 
 void TPdfStreamSealer::SealLater(TPdfStream* stream) { Enqueue(stream, /*bounded=*/true); }

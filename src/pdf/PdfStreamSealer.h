@@ -41,6 +41,7 @@ class TPdfStreamSealer {
   // of memory) is raised here, the first one only, once.
   void Wait();
 
+  // Workers asked for, or, once the first stream came, those that started.
   unsigned ThreadCount() const { return FThreadCount; }
 
  private:
@@ -51,6 +52,7 @@ class TPdfStreamSealer {
   void Work();
 
   unsigned FThreadCount;
+  bool FStarted = false;
   std::mutex FLock;
   std::condition_variable FWorkReady;
   std::condition_variable FProgress;
