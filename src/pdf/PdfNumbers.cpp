@@ -21,11 +21,11 @@ constexpr unsigned long long kPow10Int[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000U
 
 // Writes `units` (an integer count of 10^-decimals) as integer part, point
 // and decimals, straight into `out`: every coordinate of a replayed page
-// passes here.
-std::size_t WriteScaled(bool negative, unsigned long long units, unsigned decimals, char* out) {
+// passes here. `scale` is 10^decimals.
+inline std::size_t WriteUnits(bool negative, unsigned long long units, unsigned decimals, unsigned long long scale,
+                              char* out) {
   std::size_t len = 0;
   if (negative && units != 0) out[len++] = '-';
-  const unsigned long long scale = kPow10Int[decimals];
   len += static_cast<std::size_t>(std::to_chars(out + len, out + kPdfMaxNumberText, units / scale).ptr - (out + len));
   if (decimals) {
     out[len++] = '.';
@@ -37,6 +37,13 @@ std::size_t WriteScaled(bool negative, unsigned long long units, unsigned decima
     len += decimals;
   }
   return len;
+}
+
+std::size_t WriteScaled(bool negative, unsigned long long units, unsigned decimals, char* out) {
+  // Two decimals, the writer's reals, with a constant divisor: the compiler
+  // turns the divisions into multiplications.
+  if (decimals == 2) return WriteUnits(negative, units, 2, 100, out);
+  return WriteUnits(negative, units, decimals, kPow10Int[decimals], out);
 }
 
 // Exact rounding through a long fixed expansion: an exact half of the last
