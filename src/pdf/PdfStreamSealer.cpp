@@ -8,8 +8,19 @@
 
 namespace tabrix {
 
+namespace {
+
+// One processor stays for the thread that makes the streams; a few workers
+// keep up with it, more would only compete with it on a busy machine.
+unsigned DefaultThreads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors > 1 ? processors - 1 : 1;
+}
+
+}  // namespace
+
 TPdfStreamSealer::TPdfStreamSealer(unsigned threads)
-    : FThreadCount(std::clamp(threads != 0 ? threads : std::thread::hardware_concurrency(), 1u, kMaxThreads)) {}
+    : FThreadCount(std::clamp(threads != 0 ? threads : DefaultThreads(), 1u, kMaxThreads)) {}
 
 TPdfStreamSealer::~TPdfStreamSealer() {
   {

@@ -22,13 +22,14 @@ class TPdfStream;
 
 class TPdfStreamSealer {
  public:
-  // `threads` 0: one per processor, at most kMaxThreads.
+  // `threads` 0: one per processor but one, at least one, at most
+  // kMaxThreads.
   explicit TPdfStreamSealer(unsigned threads = 0);
   ~TPdfStreamSealer();
   TPdfStreamSealer(const TPdfStreamSealer&) = delete;
   TPdfStreamSealer& operator=(const TPdfStreamSealer&) = delete;
 
-  static constexpr unsigned kMaxThreads = 8;
+  static constexpr unsigned kMaxThreads = 4;
 
   // Queues `stream` (nil ignored). Blocks while kQueuedPerThread streams per
   // thread wait already, so a producer faster than the deflating cannot pile
