@@ -17,6 +17,7 @@
 #include "pdf/PdfInfo.h"
 #include "pdf/PdfOutline.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfStreamSealer.h"
 #include "pdf/PdfXref.h"
 #include "platform/vcl/FontStyles.h"
 
@@ -50,6 +51,11 @@ class TPdfDocument {
 
   // A new stream registered at once in the cross-reference (owned there).
   TPdfStream* CreateStream();
+  // Seals `stream`, one of this document's whose data is complete, on a
+  // worker thread (TPdfStream::Seal): only its stored form stays in memory.
+  // Nothing may be written to it afterwards. Saving waits for it; a failure
+  // to seal fails the save.
+  void SealStreamLater(TPdfStream* stream);
 
   // XObject registry. RegisterXObject registers `object` in the
   // cross-reference when it is still direct (taking ownership) and names it;
@@ -238,6 +244,8 @@ class TPdfDocument {
   void CreatePdfA1Parts();
   void WriteXmpMetadata();
   void WriteObject(TPdfXrefEntry* entry, TPdfObject* value);
+  TPdfStreamSealer& Sealer();
+  void SealUnwrittenStreams();
   // Navigation parts of the skeleton, release and save (PdfDocumentNav.cpp).
   void CreateOutlineRoot();
   void ReleaseNavigation();
@@ -292,6 +300,8 @@ class TPdfDocument {
   std::map<std::string, TPdfDestination*, std::less<>> fBookMarks;
   std::multimap<std::string, TPdfDictionary*, std::less<>> fMissingBookmarks;
   TPdfOutlineEntry* fLastOutline = nullptr;
+  // Last, so that it goes first: its workers may still hold streams.
+  std::unique_ptr<TPdfStreamSealer> fSealer;
 };
 
 // The GDI character set of a Windows code page (0 ANSI for 1252 and unknown
