@@ -301,11 +301,11 @@ std::int32_t TCell::AddBorderHeight(std::int32_t h) const {
   return Sum(result);
 }
 
-TRect TCell::InnerRect() {
+TRect TCell::InnerRect(const TRect& bounds) const {
   auto inset = [this](TCellOutLine side, int index) {
     return FOutLines.Contains(side) ? BorderTextInset(index, FBorders.Info[static_cast<std::size_t>(index)].Width) : 0;
   };
-  return AdjustRect(Bounds(), inset(olLeft, 0), inset(olTop, 2), inset(olRight, 1), inset(olBottom, 3));
+  return AdjustRect(bounds, inset(olLeft, 0), inset(olTop, 2), inset(olRight, 1), inset(olBottom, 3));
 }
 
 void TCell::ParentTakesHeight(std::int32_t value) {

@@ -309,7 +309,9 @@ class TCell : public TPersistent {
   // H plus the text insets of the drawn top and bottom borders.
   std::int32_t AddBorderHeight(std::int32_t h) const;
   // The bounds less the drawn borders' text insets (no 2-pixel margin).
-  TRect InnerRect();
+  TRect InnerRect() { return InnerRect(Bounds()); }
+  // The same from bounds the caller already has.
+  TRect InnerRect(const TRect& bounds) const;
   // Grows (or, with `minimal`, fits) an auto-sized cell's height to its text.
   void AjustSize(bool minimal);
   // The change handler of the cell's font.
@@ -490,12 +492,17 @@ class TCell : public TPersistent {
   void ParentTakesHeight(std::int32_t value);
   void ParentTakesWidth(std::int32_t value);
 
+  // The links, the offset and the print state lead the object: whole-tree
+  // walks (every print resets and marks every cell) then read one cache
+  // line per cell.
   TCustomCellControl* FOwner;
   std::int32_t FDesignInfo = 0;
+  std::uint8_t FIsPrinted = 0;
   TCell* FParent = nullptr;
   TCell* FPrev = nullptr;
   std::unique_ptr<TCell> FNext;
   std::int32_t FOffset;
+  std::int32_t FPageIndex = 0;
   std::unique_ptr<TCell> FChilds;
   TCell* FLastCl = nullptr;
   bool FVertical = false;
@@ -529,7 +536,6 @@ class TCell : public TPersistent {
   UnicodeString FTab, FTitle;
   TCellState FState = csBrowsed;
   bool FLoading = false;
-  std::uint8_t FIsPrinted = 0;
   bool FCalculating = false;
   bool FHandPoint = false;
   std::int32_t FRecordCount = 0, FRecordSize = 0, FDrawRecord = 0, FCurrentRecord = 0, FNewCurrentRecord = 0,
@@ -543,7 +549,6 @@ class TCell : public TPersistent {
   TRichInfo* FTextInfo = nullptr;
   TRichInfo* FDrawInfo = nullptr;
   bool FRichInfoLoaded = false;
-  std::int32_t FPageIndex = 0;
   // The main cluster of a data cell (FCluster then points to it).
   struct TClusterDeleter {
     void operator()(TCluster* cluster) const;

@@ -1,6 +1,6 @@
 #include "pdf/PdfObjects.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 
@@ -10,9 +10,9 @@
 namespace tabrix {
 namespace {
 
+// Streams go out in zlib format (header and checksum trailer), as
+// /FlateDecode requires, compressed at level 7.
 constexpr int kDeflateLevel = 7;
-constexpr int kDeflateWindowBits = 15;
-constexpr int kDeflateMemLevel = 8;
 
 // Text strings are read as PDFDocEncoding, which agrees with code page 1252
 // only in ASCII (0x80-0x9F differ, e.g. the euro sign and the dashes), so
@@ -32,20 +32,22 @@ void WriteUnicodeHexString(TPdfWrite& w, std::u16string_view text) {
 }  // namespace
 
 std::string PdfDeflate(std::string_view data) {
-  z_stream z{};
-  if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, kDeflateWindowBits, kDeflateMemLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK)
-    throw EOutOfMemory("Deflate");
+  // One compressor per thread, kept between streams: making one sets up
+  // tables far larger than most page streams.
+  struct TCompressor {
+    libdeflate_compressor* Handle = libdeflate_alloc_compressor(kDeflateLevel);
+    ~TCompressor() {
+      if (Handle) libdeflate_free_compressor(Handle);
+    }
+  };
+  thread_local TCompressor compressor;
+  if (!compressor.Handle) throw EOutOfMemory("Deflate");
   std::string out;
-  out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&z, Z_FINISH);
-  const std::size_t produced = out.size() - z.avail_out;
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw EOutOfMemory("Deflate");
+  out.resize(libdeflate_zlib_compress_bound(compressor.Handle, data.size()));
+  const std::size_t produced =
+      libdeflate_zlib_compress(compressor.Handle, data.data(), data.size(), out.data(), out.size());
+  // A buffer of the bound always holds the output.
+  if (produced == 0) throw EOutOfMemory("Deflate");
   out.resize(produced);
   return out;
 }

@@ -328,7 +328,7 @@ class TPdfOptionalContentGroup final : public TPdfDictionary {
   using TPdfDictionary::TPdfDictionary;
 };
 
-// zlib-format deflate at level 7, window 15, memory level 8.
+// zlib-format deflate (header and checksum trailer) at level 7.
 std::string PdfDeflate(std::string_view data);
 
 }  // namespace tabrix

@@ -196,10 +196,11 @@ void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, d
   }
 }
 
-void DrawLeaf(TCell* cell, TCanvas* canvas, const TRect& target, double scaleX, double scaleY) {
+// `bounds` is the cell's Bounds(), which nothing here changes.
+void DrawLeaf(TCell* cell, const TRect& bounds, TCanvas* canvas, const TRect& target, double scaleX, double scaleY) {
   canvas->SetBrush(cell->Brush());
   canvas->Brush()->SetStyle(bsSolid);
-  const TRect inner = GetBounds(cell);
+  const TRect inner = AdjustRect(bounds, 1, 1, -1, -1);
   const TRect f = MapPrintRect(TRect(inner.Left, inner.Top, inner.Right + 2, inner.Bottom + 2), target, scaleX, scaleY);
   if (TGraphic* graphic = cell->Graphic(); graphic && !graphic->Empty()) {
     if (cell->HasOutLine(olStretch)) {
@@ -220,12 +221,12 @@ void DrawLeaf(TCell* cell, TCanvas* canvas, const TRect& target, double scaleX, 
     canvas->FillRect(AdjustRect(f, 1, 1, -1, -1));
   }
   if (!cell->HasOutLine(olHideText)) {
-    const TRect textRect = MapPrintRect(AdjustRect(cell->InnerRect(), 3, 3, -1, -1), target, scaleX, scaleY);
+    const TRect textRect = MapPrintRect(AdjustRect(cell->InnerRect(bounds), 3, 3, -1, -1), target, scaleX, scaleY);
     canvas->Brush()->SetStyle(bsClear);
     SetBkMode(canvas->Handle(), TRANSPARENT);
     PrintCellText(cell, canvas, textRect, scaleX, scaleY);
   }
-  PrintBorders(cell, canvas, MapPrintRect(cell->Bounds(), target, scaleX, scaleY), scaleX, scaleY);
+  PrintBorders(cell, canvas, MapPrintRect(bounds, target, scaleX, scaleY), scaleX, scaleY);
 }
 
 // Repeats a container's title cell at the top of a page it continues on.
@@ -385,12 +386,12 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
       }
     }
   } else {
-    m = MapPrintRect(cell->Bounds(), target, scaleX, scaleY);
+    const TRect b = cell->Bounds();
+    m = MapPrintRect(b, target, scaleX, scaleY);
     if (!FitsTarget(m, target, false)) {
       leftForLater = true;
     } else {
-      const TRect b = cell->Bounds();
-      if (state != psPreliminary && b.Right > b.Left && b.Bottom > b.Top) DrawLeaf(cell, canvas, target, scaleX, scaleY);
+      if (state != psPreliminary && b.Right > b.Left && b.Bottom > b.Top) DrawLeaf(cell, b, canvas, target, scaleX, scaleY);
       const bool cutAtRight = PrintMovePageHorizontal && !(m.Right >= target.Left && m.Right <= target.Right);
       cell->SetIsPrinted(cutAtRight ? 1 : 2);
       cell->SetPageNum(PrintPageIndex());

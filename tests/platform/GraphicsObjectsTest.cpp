@@ -143,6 +143,76 @@ TEST(PenAndBrush, HandlesDescribeTheProperties) {
   });
 }
 
+TEST(PenAndBrush, EqualDescriptionsShareOneHandleUntilTheLastGoes) {
+  test::ExpectNoHandleLeak([] {
+    const std::size_t brushesBefore = SharedBrushCount(), pensBefore = SharedPenCount();
+    HBRUSH shared;
+    {
+      TBrush a, b;
+      a.SetColor(clAqua);
+      b.SetColor(clAqua);
+      shared = a.Handle();
+      EXPECT_EQ(b.Handle(), shared);
+      EXPECT_EQ(SharedBrushCount(), brushesBefore + 1);
+
+      // Changing one leaves the other's handle alive and drawing.
+      a.SetColor(clYellow);
+      EXPECT_NE(a.Handle(), shared);
+      EXPECT_EQ(GetObjectType(shared), static_cast<DWORD>(OBJ_BRUSH));
+      b.Assign(&a);  // the last holder of aqua lets go
+      EXPECT_EQ(b.Handle(), a.Handle());
+      EXPECT_EQ(GetObjectType(shared), 0u);
+
+      // A clear brush is the stock hollow brush, whatever its colour.
+      a.SetStyle(bsClear);
+      EXPECT_EQ(a.Handle(), HBRUSH(GetStockObject(HOLLOW_BRUSH)));
+      LOGBRUSH lb;
+      ASSERT_GT(GetObjectW(a.Handle(), sizeof lb, &lb), 0);
+      EXPECT_EQ(lb.lbStyle, BS_HOLLOW);
+
+      // Hatches of one style and colour are shared too; another colour is not.
+      TBrush h1, h2, h3;
+      for (TBrush* h : {&h1, &h2, &h3}) h->SetStyle(bsCross);
+      h3.SetColor(clRed);
+      EXPECT_EQ(h1.Handle(), h2.Handle());
+      EXPECT_NE(h1.Handle(), h3.Handle());
+
+      TPen p1, p2, p3;
+      p1.SetColor(clRed);
+      p2.SetColor(clRed);
+      p3.SetColor(clRed);
+      p3.SetWidth(2);
+      EXPECT_EQ(p1.Handle(), p2.Handle());
+      EXPECT_NE(p1.Handle(), p3.Handle());
+      p2.SetMode(pmXor);  // the mode is no part of the handle
+      EXPECT_EQ(p1.Handle(), p2.Handle());
+    }
+    EXPECT_EQ(SharedBrushCount(), brushesBefore);
+    EXPECT_EQ(SharedPenCount(), pensBefore);
+  });
+}
+
+TEST(PenAndBrush, ASharedBrushSelectedIntoADcOutlivesOneHolder) {
+  test::ExpectNoHandleLeak([] {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(dc);
+    {
+      TBrush keeper;
+      keeper.SetColor(clLime);
+      {
+        TBrush user;
+        user.SetColor(clLime);
+        SelectObject(dc, user.Handle());
+      }
+      // The other holder keeps the selected handle alive.
+      EXPECT_EQ(GetObjectType(GetCurrentObject(dc, OBJ_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
+      EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), HGDIOBJ(keeper.Handle()));
+      SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    }
+    DeleteDC(dc);
+  });
+}
+
 TEST(PenAndBrush, PenModesMapToRasterOperations) {
   struct Case {
     TPenMode Mode;

@@ -15,6 +15,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/EmfMetafile.h"
+#include "platform/win/EmfReader.h"
 #include "render/CellReport.h"
 
 namespace tabrix {
@@ -635,6 +636,43 @@ TEST(ReportPlayback, PicturesAreStretchedOrCutToTheCell) {
     EXPECT_NE(PixelAt(*bitmap, 150, 100), 0xFF0000u);
     EXPECT_NE(PixelAt(*bitmap, 350, 60), 0xFF0000u);
   }
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// Cells of two colours framed by thick borders of a third: the cells' faces
+// share one brush per colour for the whole page. The border colour, held by
+// nothing but the canvas between cells, is made once per cell, not once per
+// side.
+TEST(ReportDrawing, CellsShareTheBrushesOfEqualColours) {
+  TDoc doc{300, std::vector<std::int32_t>(20, 30)};
+  doc.SheetMargins();
+  for (std::size_t i = 0; i < doc.Rows.size(); ++i) {
+    TCell* row = doc.Rows[i];
+    row->Brush()->SetColor(i % 2 ? clYellow : clWhite);
+    row->Borders().SetAll(psSolid, 3, clRed);
+    row->IncludeOutLines({olLeft, olRight, olTop, olBottom});
+  }
+  Layout l(doc.Control.get());
+  l.report.MetafilePreview();
+  ASSERT_EQ(l.Pages(), 1);
+  const std::vector<BYTE> bytes = EnhMetaFileBytes(l.Page(0)->Handle());
+  TEmfReader reader(bytes.data(), bytes.size());
+  ASSERT_TRUE(reader.Open());
+  int brushes = 0, fills = 0;
+  TEmfRecord rec;
+  while (reader.Next(rec)) {
+    if (rec.type == EMR_CREATEBRUSHINDIRECT) ++brushes;
+    if (rec.type == EMR_BITBLT) ++fills;
+  }
+  EXPECT_GE(fills, 20 * 5);  // each cell's face and four sides are drawn
+  EXPECT_LE(brushes, 2 + 20);
+  EXPECT_TRUE(PageDraws(l.Page(0), u"R0"));
+  EXPECT_TRUE(PageDraws(l.Page(0), u"R19"));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/vcl/GraphicsObjects.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/GraphicsResources.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/MulDiv.h"
 
@@ -165,6 +168,70 @@ void TFont::SetHandle(HFONT font) {
 }
 
 // ---------------------------------------------------------------------------
+// Shared pen and brush handles
+
+namespace {
+
+struct TPenDataHash {
+  std::size_t operator()(const TPenData& d) const noexcept {
+    return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(static_cast<std::uint32_t>(d.Color)) << 32) ^
+                                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(d.Width)) << 4) ^
+                                      static_cast<std::uint64_t>(d.Style));
+  }
+};
+
+struct TBrushDataHash {
+  std::size_t operator()(const TBrushData& d) const noexcept {
+    return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(static_cast<std::uint32_t>(d.Color)) << 8) ^
+                                      static_cast<std::uint64_t>(d.Style));
+  }
+};
+
+using TPenCache = TResourceCache<TPenData, TPenDataHash>;
+using TBrushCache = TResourceCache<TBrushData, TBrushDataHash>;
+
+// Set once the caches are destroyed at exit: an object that outlives them
+// (none should) then lets its reference go unanswered instead of touching a
+// destroyed table.
+bool gCachesGone = false;
+
+struct TCaches {
+  TPenCache Pens;
+  TBrushCache Brushes;
+  ~TCaches() { gCachesGone = true; }
+};
+
+TCaches& Caches() {
+  static TCaches caches;
+  return caches;
+}
+
+HGDIOBJ MakePen(const TPenData& d) {
+  LOGPEN lp;
+  lp.lopnStyle = static_cast<UINT>(d.Style);
+  lp.lopnWidth.x = d.Width;
+  lp.lopnColor = ColorToRGB(d.Color);
+  return CreatePenIndirect(&lp);
+}
+
+HGDIOBJ MakeBrush(const TBrushData& d) {
+  LOGBRUSH lb;
+  lb.lbColor = ColorToRGB(d.Color);
+  if (d.Style == bsSolid) {
+    lb.lbStyle = BS_SOLID;
+  } else {
+    lb.lbStyle = BS_HATCHED;
+    lb.lbHatch = static_cast<ULONG_PTR>(d.Style - bsHorizontal);
+  }
+  return CreateBrushIndirect(&lb);
+}
+
+}  // namespace
+
+std::size_t SharedPenCount() { return Caches().Pens.Count(); }
+std::size_t SharedBrushCount() { return Caches().Brushes.Count(); }
+
+// ---------------------------------------------------------------------------
 // TPen
 
 int PenModeToRop2(TPenMode mode) {
@@ -176,18 +243,20 @@ int PenModeToRop2(TPenMode mode) {
   return i >= 0 && i < static_cast<int>(std::size(kRop2)) ? kRop2[i] : R2_COPYPEN;
 }
 
-TPen::~TPen() { FreeHandle(); }
+TPen::TPen() { Modified(); }
 
-void TPen::FreeHandle() {
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
+TPen::~TPen() {
+  if (!gCachesGone) Caches().Pens.Release(FResource);
 }
 
 void TPen::Modified() {
-  FreeHandle();
-  Changed();
+  TPenCache& cache = Caches().Pens;
+  // The new reference first: a description shared with the old one keeps
+  // its handle.
+  auto* next = cache.Acquire(FData);
+  cache.Release(FResource);
+  FResource = next;
+  FHandle = nullptr;
 }
 
 void TPen::Assign(const TPersistent* source) {
@@ -197,29 +266,31 @@ void TPen::Assign(const TPersistent* source) {
     return;
   }
   if (pen == this) return;
-  FColor = pen->FColor;
-  FWidth = pen->FWidth;
-  FStyle = pen->FStyle;
+  FData = pen->FData;
   FMode = pen->FMode;
   Modified();
+  Changed();
 }
 
 void TPen::SetColor(TColor color) {
-  if (color == FColor) return;
-  FColor = color;
+  if (color == FData.Color) return;
+  FData.Color = color;
   Modified();
+  Changed();
 }
 
 void TPen::SetWidth(int width) {
-  if (width < 0 || width == FWidth) return;
-  FWidth = width;
+  if (width < 0 || width == FData.Width) return;
+  FData.Width = width;
   Modified();
+  Changed();
 }
 
 void TPen::SetStyle(TPenStyle style) {
-  if (style == FStyle) return;
-  FStyle = style;
+  if (style == FData.Style) return;
+  FData.Style = style;
   Modified();
+  Changed();
 }
 
 void TPen::SetMode(TPenMode mode) {
@@ -229,31 +300,35 @@ void TPen::SetMode(TPenMode mode) {
 }
 
 HPEN TPen::Handle() {
-  if (!FHandle) {
-    LOGPEN lp;
-    lp.lopnStyle = static_cast<UINT>(FStyle);
-    lp.lopnWidth.x = FWidth;
-    lp.lopnColor = ColorToRGB(FColor);
-    FHandle = CreatePenIndirect(&lp);
-  }
+  if (!FHandle) FHandle = HPEN(Caches().Pens.Handle(FResource, MakePen));
   return FHandle;
 }
 
 // ---------------------------------------------------------------------------
 // TBrush
 
-TBrush::~TBrush() { FreeHandle(); }
+TBrush::TBrush() { Modified(); }
+
+TBrush::~TBrush() {
+  FreeHandle();
+  if (!gCachesGone) Caches().Brushes.Release(FResource);
+}
 
 void TBrush::FreeHandle() {
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
+  if (FOwnsHandle && FHandle) DeleteObject(FHandle);
+  FOwnsHandle = false;
+  FHandle = nullptr;
 }
 
 void TBrush::Modified() {
   FreeHandle();
-  Changed();
+  TBrushCache& cache = Caches().Brushes;
+  // A clear brush draws nothing whatever its colour, and a pattern is only
+  // as equal as its bitmap's pixels: neither is shared.
+  TBrushCache::TResource* next = nullptr;
+  if (!FBitmap && FData.Style != bsClear) next = cache.Acquire(FData);
+  cache.Release(FResource);
+  FResource = next;
 }
 
 void TBrush::Assign(const TPersistent* source) {
@@ -263,50 +338,49 @@ void TBrush::Assign(const TPersistent* source) {
     return;
   }
   if (brush == this) return;
-  FColor = brush->FColor;
-  FStyle = brush->FStyle;
+  FData = brush->FData;
   FBitmap = brush->FBitmap;
   Modified();
+  Changed();
 }
 
 void TBrush::SetColor(TColor color) {
-  if (color == FColor && FStyle != bsClear) return;
-  FColor = color;
-  if (FStyle == bsClear) FStyle = bsSolid;
+  if (color == FData.Color && FData.Style != bsClear) return;
+  FData.Color = color;
+  if (FData.Style == bsClear) FData.Style = bsSolid;
   Modified();
+  Changed();
 }
 
 void TBrush::SetStyle(TBrushStyle style) {
-  if (style == FStyle && !FBitmap) return;
-  FStyle = style;
+  if (style == FData.Style && !FBitmap) return;
+  FData.Style = style;
   // Choosing a style drops a pattern bitmap.
   FBitmap = nullptr;
   Modified();
+  Changed();
 }
 
 void TBrush::SetBitmap(TBitmap* bitmap) {
   if (bitmap == FBitmap) return;
   FBitmap = bitmap;
   Modified();
+  Changed();
 }
 
 HBRUSH TBrush::Handle() {
-  if (!FHandle) {
-    if (FBitmap && !FBitmap->Empty()) {
-      FHandle = CreatePatternBrush(FBitmap->Handle());
-    } else {
-      LOGBRUSH lb;
-      lb.lbColor = ColorToRGB(FColor);
-      switch (FStyle) {
-        case bsSolid: lb.lbStyle = BS_SOLID; break;
-        case bsClear: lb.lbStyle = BS_HOLLOW; break;
-        default:
-          lb.lbStyle = BS_HATCHED;
-          lb.lbHatch = static_cast<ULONG_PTR>(FStyle - bsHorizontal);
-          break;
-      }
-      FHandle = CreateBrushIndirect(&lb);
-    }
+  if (FHandle) return FHandle;
+  if (FBitmap && !FBitmap->Empty()) {
+    FHandle = CreatePatternBrush(FBitmap->Handle());
+    FOwnsHandle = static_cast<bool>(FHandle);
+  } else if (FResource) {
+    FHandle = HBRUSH(Caches().Brushes.Handle(FResource, MakeBrush));
+  } else if (FData.Style == bsClear) {
+    FHandle = HBRUSH(GetStockObject(HOLLOW_BRUSH));
+  } else {
+    // A pattern brush whose bitmap is empty falls back on its description.
+    FHandle = HBRUSH(MakeBrush(FData));
+    FOwnsHandle = static_cast<bool>(FHandle);
   }
   return FHandle;
 }

@@ -2,16 +2,21 @@
 // TFont, TPen and TBrush: the class library's descriptions of GDI objects.
 //
 // Each keeps its properties and makes its GDI handle on first request
-// (Handle()); any property change frees that handle, so the next request
-// makes a fresh one, and then fires OnChange. The object owns its handle:
-// callers never delete it, and it stays valid until the next change or the
-// object's destruction (a DC that still has it selected keeps drawing with
-// it; see GdiObjects.h).
+// (Handle()); any property change lets go of that handle, so the next
+// request gives one that matches, and then fires OnChange. Callers never
+// delete a handle they get. A font owns its handle, which stays valid until
+// the next change or the font's destruction. Pens and brushes share their
+// handles with every other pen or brush of the same description (see
+// GraphicsResources.h): a handle stays valid while any of them lives (a DC
+// that still has it selected keeps drawing with it; see GdiObjects.h). A
+// clear brush is the stock hollow brush.
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/FontStyles.h"
+#include "platform/vcl/GraphicsResources.h"
 #include "platform/vcl/Object.h"
 #include "platform/vcl/SysTypes.h"
 #include "platform/win/WinTypes.h"
@@ -145,37 +150,6 @@ enum TPenMode : int {
 // The SetROP2 code of a pen mode.
 int PenModeToRop2(TPenMode mode);
 
-class TPen : public TGraphicsObject {
- public:
-  TPen() = default;
-  ~TPen() override;
-
-  void Assign(const TPersistent* source) override;
-
-  TColor Color() const { return FColor; }
-  void SetColor(TColor color);
-  int Width() const { return FWidth; }
-  void SetWidth(int width);  // values below 0 are ignored
-  TPenStyle Style() const { return FStyle; }
-  void SetStyle(TPenStyle style);
-  TPenMode Mode() const { return FMode; }
-  // The mode is no part of the handle: the canvas applies it with SetROP2.
-  void SetMode(TPenMode mode);
-
-  HPEN Handle();
-  bool HandleAllocated() const { return static_cast<bool>(FHandle); }
-
- private:
-  void FreeHandle();
-  void Modified();
-
-  TColor FColor = clBlack;
-  int FWidth = 1;
-  TPenStyle FStyle = psSolid;
-  TPenMode FMode = pmCopy;
-  HPEN FHandle;
-};
-
 enum TBrushStyle : int {
   bsSolid = 0,
   bsClear = 1,
@@ -187,17 +161,67 @@ enum TBrushStyle : int {
   bsDiagCross = 7,
 };
 
+// The description equal pens share a handle by.
+struct TPenData {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+  bool operator==(const TPenData&) const = default;
+};
+
+// The description equal solid and hatched brushes share a handle by.
+struct TBrushData {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+  bool operator==(const TBrushData&) const = default;
+};
+
+// Pens and brushes with a shared handle alive (for tests).
+std::size_t SharedPenCount();
+std::size_t SharedBrushCount();
+
+class TPen : public TGraphicsObject {
+ public:
+  TPen();
+  ~TPen() override;
+
+  void Assign(const TPersistent* source) override;
+
+  TColor Color() const { return FData.Color; }
+  void SetColor(TColor color);
+  int Width() const { return FData.Width; }
+  void SetWidth(int width);  // values below 0 are ignored
+  TPenStyle Style() const { return FData.Style; }
+  void SetStyle(TPenStyle style);
+  TPenMode Mode() const { return FMode; }
+  // The mode is no part of the handle: the canvas applies it with SetROP2.
+  void SetMode(TPenMode mode);
+
+  HPEN Handle();
+  bool HandleAllocated() const { return static_cast<bool>(FHandle); }
+
+ private:
+  // Takes the shared resource of the current description.
+  void Modified();
+
+  TPenData FData;
+  TPenMode FMode = pmCopy;
+  TSharedGdiResource<TPenData>* FResource = nullptr;
+  HPEN FHandle;  // the resource's handle, once asked for
+};
+
+
 class TBrush : public TGraphicsObject {
  public:
-  TBrush() = default;
+  TBrush();
   ~TBrush() override;
 
   void Assign(const TPersistent* source) override;
 
-  TColor Color() const { return FColor; }
+  TColor Color() const { return FData.Color; }
   // A clear brush given a colour becomes solid.
   void SetColor(TColor color);
-  TBrushStyle Style() const { return FStyle; }
+  TBrushStyle Style() const { return FData.Style; }
   void SetStyle(TBrushStyle style);
   // A pattern bitmap (not owned; it must outlive its use here). While one is
   // set, the handle is a pattern brush of it and Style is ignored.
@@ -209,12 +233,15 @@ class TBrush : public TGraphicsObject {
 
  private:
   void FreeHandle();
+  // Takes the shared resource of the current description (none for a clear
+  // brush or a pattern).
   void Modified();
 
-  TColor FColor = clWhite;
-  TBrushStyle FStyle = bsSolid;
+  TBrushData FData;
   TBitmap* FBitmap = nullptr;
-  HBRUSH FHandle;
+  TSharedGdiResource<TBrushData>* FResource = nullptr;
+  HBRUSH FHandle;  // shared, stock, or (for a pattern) our own
+  bool FOwnsHandle = false;
 };
 
 }  // namespace tabrix
