@@ -122,7 +122,9 @@ constexpr std::size_t kMaxBodySizeHint = std::size_t{4} << 20;
 
 TEmfRecorder::TEmfRecorder(std::optional<RECT> frame, UnicodeString description, UnicodeString fileName)
     : FFrame(frame), FDescription(std::move(description)), FFileName(std::move(fileName)) {
-  FBody.reserve(gBodySizeHint.load(std::memory_order_relaxed));
+  FHeaderSize = kEmfHeaderExt2Size + (DescriptionLength(FDescription) * 2 + 3) / 4 * 4;
+  FBody.reserve(FHeaderSize + gBodySizeHint.load(std::memory_order_relaxed));
+  FBody.resize(FHeaderSize);
 }
 
 // ---- bounds -------------------------------------------------------------------
@@ -752,8 +754,8 @@ BOOL TEmfRecorder::GdiComment(TDeviceContext&, UINT size, const BYTE* data) {
 
 // ---- the finished metafile ----------------------------------------------------
 
-std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) const {
-  gBodySizeHint.store(std::min(FBody.size(), kMaxBodySizeHint), std::memory_order_relaxed);
+std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) {
+  gBodySizeHint.store(std::min(FBody.size() - FHeaderSize, kMaxBodySizeHint), std::memory_order_relaxed);
   const TDeviceCaps& caps = dc.Caps();
   const RECT bounds = FHasBounds ? FBounds : kNoBounds;
   RECT frame = kNoBounds;
@@ -771,13 +773,16 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) const {
   }
 
   const std::size_t descChars = DescriptionLength(FDescription);
-  const std::size_t headerSize = kEmfHeaderExt2Size + (descChars * 2 + 3) / 4 * 4;
   const std::size_t eofSize = 20;
-  const std::size_t total = headerSize + FBody.size() + eofSize;
+  const std::size_t total = FBody.size() + eofSize;
 
-  std::vector<BYTE> out;
-  out.reserve(total);
-  auto u32 = [&](DWORD v) { out.insert(out.end(), reinterpret_cast<BYTE*>(&v), reinterpret_cast<BYTE*>(&v) + 4); };
+  std::vector<BYTE> out = std::move(FBody);
+  FBody.clear();
+  std::size_t at = 0;
+  auto u32 = [&](DWORD v) {
+    std::memcpy(out.data() + at, &v, 4);
+    at += 4;
+  };
   auto i32 = [&](LONG v) { u32(static_cast<DWORD>(v)); };
   auto rect = [&](const RECT& r) {
     i32(r.left);
@@ -786,7 +791,7 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) const {
     i32(r.bottom);
   };
   u32(EMR_HEADER);
-  u32(static_cast<DWORD>(headerSize));
+  u32(static_cast<DWORD>(FHeaderSize));
   rect(bounds);
   rect(frame);
   u32(ENHMETA_SIGNATURE);
@@ -807,11 +812,12 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) const {
   i32(caps.HorzSizeMm * 1000);
   i32(caps.VertSizeMm * 1000);
   for (char16_t ch : FDescription) {
-    out.push_back(static_cast<BYTE>(ch & 0xFF));
-    out.push_back(static_cast<BYTE>(ch >> 8));
+    out[at++] = static_cast<BYTE>(ch & 0xFF);
+    out[at++] = static_cast<BYTE>(ch >> 8);
   }
-  while (out.size() % 4) out.push_back(0);
-  out.insert(out.end(), FBody.begin(), FBody.end());
+  while (at < FHeaderSize) out[at++] = 0;
+  at = out.size();
+  out.resize(total);
   u32(EMR_EOF);
   u32(static_cast<DWORD>(eofSize));
   u32(0);   // nPalEntries

@@ -42,8 +42,9 @@ class TEmfRecorder final : public TDcBackend {
   TEmfRecorder(std::optional<RECT> frame, UnicodeString description, UnicodeString fileName);
 
   const UnicodeString& FileName() const { return FFileName; }
-  // The complete metafile: header, the records so far, EOF.
-  std::vector<BYTE> Finish(const TDeviceContext& dc) const;
+  // The complete metafile: header, the records so far, EOF. Once only: the
+  // recorder hands its buffer over and records nothing more.
+  std::vector<BYTE> Finish(const TDeviceContext& dc);
 
   void SelectObject(TDeviceContext& dc, HGDIOBJ handle, const TGdiObject& object) override;
   void ObjectDeleted(TDeviceContext& dc, HGDIOBJ handle) override;
@@ -168,7 +169,10 @@ class TEmfRecorder final : public TDcBackend {
   UnicodeString FDescription;
   UnicodeString FFileName;
 
-  std::vector<BYTE> FBody;  // the records between header and EOF
+  // Room for the header (FHeaderSize bytes, written by Finish), then the
+  // records: the finished metafile is this buffer itself, never a copy.
+  std::vector<BYTE> FBody;
+  std::size_t FHeaderSize = 0;
   DWORD FRecords = 0;
   std::unordered_map<std::uint32_t, DWORD> FIndex;  // handle id -> metafile index
   std::vector<bool> FUsed{true};                    // index 0 is the metafile itself
