@@ -421,7 +421,12 @@ void TCell::ForEach(TCellProc proc, void* data) {
 }
 
 void TCell::ForEach(const std::function<void(TCell*)>& proc) {
-  for (TCell* c = this; c; c = NextInPreOrder(c, this)) proc(c);
+  for (TCell* c = this; c; c = NextInPreOrder(c, this)) {
+    // A walk of a large document waits on memory for every cell: the next
+    // sibling (visited after this cell's subtree) is fetched meanwhile.
+    if (TCell* next = c->FNext.get()) __builtin_prefetch(next);
+    proc(c);
+  }
 }
 
 TCell* TCell::FindFirst(TCellFunc func, void* data) {

@@ -492,12 +492,13 @@ class TCell : public TPersistent {
   void ParentTakesHeight(std::int32_t value);
   void ParentTakesWidth(std::int32_t value);
 
-  // The links, the offset and the print state lead the object: whole-tree
-  // walks (every print resets and marks every cell) then read one cache
-  // line per cell.
+  // The links, the offset, the print state and the prepared flag lead the
+  // object: whole-tree walks (every print resets and marks every cell, every
+  // update unprepares them) then read one cache line per cell.
   TCustomCellControl* FOwner;
   std::int32_t FDesignInfo = 0;
   std::uint8_t FIsPrinted = 0;
+  bool FPrepared = false;
   TCell* FParent = nullptr;
   TCell* FPrev = nullptr;
   std::unique_ptr<TCell> FNext;
@@ -521,7 +522,6 @@ class TCell : public TPersistent {
   UnicodeString FControlClass;
   TRect FDeltaRect;
   UnicodeString FDrawText;
-  bool FPrepared = false;
   UnicodeString FText, FName, FFormula, FFormat, FMask, FEditMask;
   TCellOutType FOutType = otNone;
   TCellAggregate FAggregate = agNone;

@@ -580,8 +580,14 @@ BOOL TEmfRecorder::ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, c
       top = -ascent;
     else if (v == TA_BOTTOM)
       top = -height;
-    double angle = s.Font ? s.Font->LogFont.lfEscapement * M_PI / 1800.0 : 0.0;
-    double ca = std::cos(angle), sa = std::sin(angle);
+    // Nearly all text is level: no trigonometry for it.
+    const LONG escapement = s.Font ? s.Font->LogFont.lfEscapement : 0;
+    double ca = 1.0, sa = 0.0;
+    if (escapement != 0) {
+      const double angle = escapement * M_PI / 1800.0;
+      ca = std::cos(angle);
+      sa = std::sin(angle);
+    }
     POINT corners[4];
     // Inclusive corners: the last pixel column of the advances, the last row of the cell.
     const double right = left + std::max(0.0, width - 1), bottom = top + std::max(0.0, height - 1);
