@@ -21,15 +21,8 @@ namespace {
 
 using test::TEmfBytes;
 
-std::string Body(TPdfObject* o) {
-  if (!o) return "<nil>";
-  TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
-  o->WriteBareValue(w);
-  return w.ToPDFString();
-}
-
-std::string Ref(const TPdfObject* o) { return std::to_string(o->ObjectNumber()) + " 0 R"; }
+using pdftest::Ref;
+std::string Body(TPdfObject* o) { return pdftest::BareValue(o); }
 
 // The bytes of one of the system's comments: the kind byte, then `payload`.
 std::string Mark(TPdfGDIComment kind, const std::string& payload) { return std::string(1, char(kind)) + payload; }
@@ -117,13 +110,7 @@ TEST_F(PdfMetaFileComments, RecordedMarksBecomeOutlinesBookmarksAndLinks) {
   EXPECT_EQ(Body(late->ValueByName("Subtype")), "/Link");
   // The drawing around the comments is replayed as usual.
   EXPECT_NE(FDoc.Canvas().Contents()->Writer().ToPDFString().find(" re\n"), std::string::npos);
-  if (pdftest::HaveTool("qpdf")) {
-    pdftest::TempDir dir;
-    const std::string path = dir.File("marks.pdf");
-    ASSERT_TRUE(FDoc.SaveToFile(path));
-    const auto check = pdftest::Run("qpdf --check '" + path + "'");
-    EXPECT_EQ(check.ExitCode, 0) << check.Output;
-  }
+  pdftest::ExpectQpdfAccepts(FDoc, "marks.pdf");
 }
 
 TEST_F(PdfMetaFileComments, DamagedAndForeignCommentsAreSkipped) {
@@ -165,13 +152,7 @@ TEST_F(PdfMetaFileComments, DamagedAndForeignCommentsAreSkipped) {
   EXPECT_EQ(rect.find("inf"), std::string::npos) << rect;
   EXPECT_EQ(Body(FDoc.CreateLink(TPdfRect{}, "dup")->ValueByName("Dest")), "[" + Ref(page) + "/XYZ 0 767 0]");
   EXPECT_NE(FDoc.Canvas().Contents()->Writer().ToPDFString().find(" re\n"), std::string::npos);
-  if (pdftest::HaveTool("qpdf")) {
-    pdftest::TempDir dir;
-    const std::string path = dir.File("damaged.pdf");
-    ASSERT_TRUE(FDoc.SaveToFile(path));
-    const auto check = pdftest::Run("qpdf --check '" + path + "'");
-    EXPECT_EQ(check.ExitCode, 0) << check.Output;
-  }
+  pdftest::ExpectQpdfAccepts(FDoc, "damaged.pdf");
 }
 
 TEST_F(PdfMetaFileComments, OutlineMarksNeedOutlinesAndMarksNeedADocument) {

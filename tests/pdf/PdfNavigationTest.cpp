@@ -16,16 +16,8 @@
 namespace tabrix {
 namespace {
 
-// The object's own syntax (an indirect object's content, not its reference).
-std::string Body(TPdfObject* o) {
-  if (!o) return "<nil>";
-  TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
-  o->WriteBareValue(w);
-  return w.ToPDFString();
-}
-
-std::string Ref(const TPdfObject* o) { return std::to_string(o->ObjectNumber()) + " 0 R"; }
+using pdftest::Ref;
+std::string Body(TPdfObject* o) { return pdftest::BareValue(o); }
 
 // What `f` raises as E: its message; "<none>" or "<other>" otherwise.
 template <class E>

@@ -10,7 +10,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "pdf/PdfDate.h"
+#include "pdf/PdfStreams.h"
+#include "pdf/PdfWrite.h"
 
 namespace tabrix::pdftest {
 
@@ -118,4 +122,27 @@ std::string Field(const std::string& output, const std::string& key) {
   const std::size_t end = output.find('\n', v);
   return output.substr(v, end == std::string::npos ? std::string::npos : end - v);
 }
+}  // namespace tabrix::pdftest
+
+namespace tabrix::pdftest {
+
+std::string BareValue(TPdfObject* object) {
+  if (!object) return "<nil>";
+  TPdfMemoryStream m;
+  TPdfWrite w(nullptr, &m);
+  object->WriteBareValue(w);
+  return w.ToPDFString();
+}
+
+std::string Ref(const TPdfObject* object) { return std::to_string(object->ObjectNumber()) + " 0 R"; }
+
+void ExpectQpdfAccepts(TPdfDocument& doc, const std::string& fileName) {
+  if (!HaveTool("qpdf")) return;
+  TempDir dir;
+  const std::string path = dir.File(fileName);
+  ASSERT_TRUE(doc.SaveToFile(path));
+  const auto check = Run("qpdf --check '" + path + "'");
+  EXPECT_EQ(check.ExitCode, 0) << check.Output;
+}
+
 }  // namespace tabrix::pdftest

@@ -43,6 +43,15 @@ std::string SaveToString(TPdfDocument& doc);
 // zlib inflate; empty on failure.
 std::string Inflate(const std::string& data);
 
+// The object's own syntax (an indirect object's content, not its
+// reference); "<nil>" for none.
+std::string BareValue(TPdfObject* object);
+// "N 0 R" of an indirect object.
+std::string Ref(const TPdfObject* object);
+// Saves `doc` to a file and runs qpdf --check on it; skipped (true) when
+// qpdf is missing. Failures are reported through gtest.
+void ExpectQpdfAccepts(TPdfDocument& doc, const std::string& fileName);
+
 }  // namespace tabrix::pdftest
 
 namespace tabrix::pdftest {
