@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfMetaFile.h"
+#include "pdf/PdfStreams.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
@@ -144,16 +146,28 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
   }
 }
 
-}  // namespace
-
-void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap) {
+// One document converted and handed to `save`, while the report whose page
+// metafiles it was drawn from still exists.
+void ConvertDocumentThen(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+                         const std::function<void(TPdfDocument&)>& save) {
   const std::unique_ptr<TCellReport> report = LayOut(control);
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
   if (asBitmap)
     WriteRasterPages(*pdf, *report, fileName, nullptr, false);
   else
     WriteVectorPages(*pdf, *report);
-  SaveConversionPdf(*pdf, fileName);
+  save(*pdf);
+}
+
+}  // namespace
+
+void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap) {
+  ConvertDocumentThen(control, fileName, asBitmap, [&](TPdfDocument& pdf) { SaveConversionPdf(pdf, fileName); });
+}
+
+void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+                             bool asBitmap) {
+  ConvertDocumentThen(control, fileName, asBitmap, [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
 }
 
 void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc) {

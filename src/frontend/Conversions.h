@@ -33,6 +33,7 @@ namespace tabrix {
 
 class TCellControl;
 class TMemoryStream;
+class TPdfOutStream;
 class TXMLNodes;
 
 struct TConversionRoutines {
@@ -55,6 +56,12 @@ TConversionRoutines BuiltInConversions();
 // as PDF drawing) or, with `asBitmap`, raster pages (each page drawn into a
 // bitmap that becomes the page's image, named by its 0-based index).
 void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap);
+
+// ConvertDocument with the PDF written to `out` instead of a file; nothing
+// is written when the conversion raises. `fileName` only names the output
+// in messages.
+void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+                             bool asBitmap);
 
 // Converts an envelope: one stamp per child of `root`, the document in the
 // root's data (an empty document without data), always raster pages, the
