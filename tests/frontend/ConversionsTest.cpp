@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "document/CellControl.h"
 #include "pdf/PdfStreams.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Clock.h"
 #include "platform/vcl/DateTime.h"
+#include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/Gdi.h"
 #include "render/CellReport.h"
+#include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
 #include "support/ZvkBuilder.h"
 
@@ -44,6 +47,7 @@ class TLoadedDocument {
   explicit TLoadedDocument(const std::string& bytes) : FDc(CreateCompatibleDC(HDC())) {
     TStringStream in(bytes);
     Control->LoadFromStream(&in);
+    End = static_cast<std::size_t>(in.Position());
     Control->Canvas()->SetHandle(FDc);
   }
   ~TLoadedDocument() {
@@ -54,6 +58,7 @@ class TLoadedDocument {
   TLoadedDocument& operator=(const TLoadedDocument&) = delete;
 
   std::unique_ptr<TCellControl> Control = TCellControl::CreateInvisible();
+  std::size_t End = 0;  // where the reader stopped
 
  private:
   HDC FDc;
@@ -81,6 +86,33 @@ TEST(Conversions, InMemoryConversionWritesWhatTheFileConversionWrites) {
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(memory.Data().rfind("%PDF-1.5", 0), 0u);
     EXPECT_EQ(memory.Data(), written);
+  }
+  VirtualPrinter = wasVirtual;
+}
+
+TEST(Conversions, FuzzRegressionInputsConvert) {
+  // Replayed as the fuzz target converts them: vector pages, and raster
+  // pages too when "bmp" follows the document. A damaged document may be
+  // refused with the product's own exceptions; anything else fails.
+  const auto inputs = test::RegressionInputs("Convert");
+  if (inputs.empty()) GTEST_SKIP() << "no regression inputs for Convert";
+  const bool wasVirtual = VirtualPrinter;
+  VirtualPrinter = true;
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.path.filename().string());
+    const std::string bytes(input.bytes.begin(), input.bytes.end());
+    bool raster = false;
+    for (bool asBitmap : {false, true}) {
+      if (asBitmap && !raster) break;
+      TLoadedDocument loaded(bytes);
+      raster = loaded.End <= bytes.size() && std::string_view(bytes).substr(loaded.End) == "bmp";
+      TPdfMemoryStream out;
+      try {
+        ConvertDocumentToStream(loaded.Control.get(), out, u"out.pdf", asBitmap);
+        EXPECT_EQ(out.Data().rfind("%PDF-1.5", 0), 0u);
+      } catch (const Exception&) {
+      }
+    }
   }
   VirtualPrinter = wasVirtual;
 }
