@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/Streams.h"
+#include "platform/win/EmfDump.h"
 #include "platform/win/EmfMetafile.h"
 #include "platform/win/GdiPath.h"
 #include "support/EmfTestBytes.h"
@@ -181,6 +183,40 @@ TEST(FuzzRegression, StoredBrushesWithPatternStylesPlayAsSolid) {
     EXPECT_TRUE(PlayEnhMetaFile(dc.Dc, metafile, &all));
     DeleteEnhMetaFile(metafile);
     EXPECT_EQ(dc.Px(20, 20), RGB(255, 0, 0)) << dc.Picture();
+  }
+}
+
+TEST(FuzzRegression, TextWhoseGlyphsCannotBeScaledIsLeftOut) {
+  // Turned text under a world transform far from square asks for glyphs
+  // millions of pixels tall in one direction: they are left out, and the
+  // font engine loses nothing (the leak check of the suite watches that).
+  struct Case {
+    float m11, m22;
+    std::int32_t escapement;
+    bool ink;
+  };
+  const Case cases[] = {{2, 1, 900, true}, {1, 1, 450, true}, {1000, 0.001f, 900, false}, {0.001f, 1000, 900, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.m11 << " x " << c.m22 << ", " << c.escapement);
+    TEmfBytes emf;
+    emf.Header(48, 48);
+    emf.Begin(35).F32(c.m11).F32(0).F32(0).F32(c.m22).F32(0).F32(0).End();  // SETWORLDTRANSFORM
+    emf.Begin(82).U32(1).Ints({-20, 0, c.escapement, c.escapement, 400});  // EXTCREATEFONTINDIRECTW
+    emf.U8(0).U8(0).U8(0).U8(204).U8(0).U8(0).U8(0).U8(0).Text16(u"Arial").Raw(std::string(64 - 10, '\0').data(), 54).End();
+    emf.Begin(37).U32(1).End();  // SELECTOBJECT
+    const std::int32_t x = static_cast<std::int32_t>(24 / c.m11), y = static_cast<std::int32_t>(40 / c.m22);
+    emf.Begin(84).Ints({0, 0, 48, 48}).U32(2).F32(1).F32(1);  // EXTTEXTOUTW
+    emf.Ints({x, y}).U32(3).U32(76).U32(0).Ints({0, 0, 0, 0}).U32(84).Text16(u"Abc").U16(0).Ints({12, 12, 12}).End();
+    emf.Eof();
+    const std::vector<std::uint8_t> bytes = emf.Finish(2);
+    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_TRUE(metafile);
+    TTestDc dc(48, 48);
+    const RECT all{0, 0, 48, 48};
+    EXPECT_TRUE(PlayEnhMetaFile(dc.Dc, metafile, &all));
+    DeleteEnhMetaFile(metafile);
+    const RECT ink = dc.InkBox();
+    EXPECT_EQ(ink.right > ink.left, c.ink) << dc.Picture() << EmfDump(bytes.data(), bytes.size());
   }
 }
 
