@@ -7,6 +7,11 @@ get_filename_component(TABRIX_TESTDATA_DIR ${CMAKE_SOURCE_DIR}/../shared/testdat
 
 function(tabrix_apply_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports a false overlap inside libstdc++ for "literal" + string
+    # once inlined at -O2; the warning is noise there and hides real ones.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(TABRIX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

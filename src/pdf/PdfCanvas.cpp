@@ -65,8 +65,28 @@ void TPdfCanvas::SetPage(TPdfPage* page) {
   FPage = page;
   FContents = page ? dynamic_cast<TPdfStream*>(page->ValueByName("Contents")) : nullptr;
   FPageFontList = page ? dynamic_cast<TPdfDictionary*>(page->ResourceByName("Font")) : nullptr;
+  FPageXObjectList = page ? dynamic_cast<TPdfDictionary*>(page->ResourceByName("XObject")) : nullptr;
   FMap.Factor = 72.0 / kPdfScreenLogPixels;
   FSavedText.clear();
+}
+
+TPdfCanvas::TSavedTarget TPdfCanvas::RedirectTo(const TTarget& target) {
+  TSavedTarget saved{{FPage, FContents, FPageFontList, FPageXObjectList}, FMap};
+  FPage = target.Page;
+  FContents = target.Contents;
+  FPageFontList = target.FontList;
+  FPageXObjectList = target.XObjectList;
+  return saved;
+}
+
+// The saved text states stay: a replay closes every q it opens, so what the
+// previous target had pushed is still its own.
+void TPdfCanvas::RestoreTarget(const TSavedTarget& saved) {
+  FPage = saved.Target.Page;
+  FContents = saved.Target.Contents;
+  FPageFontList = saved.Target.FontList;
+  FPageXObjectList = saved.Target.XObjectList;
+  FMap = saved.Mapping;
 }
 
 TPdfPage* TPdfCanvas::GetPage() const {
@@ -589,10 +609,9 @@ void TPdfCanvas::ExecuteXObject(std::string_view name) {
 
 namespace {
 
-void RegisterXObjectResource(TPdfDocument* doc, TPdfPage* page, std::string_view name) {
+void RegisterXObjectResource(TPdfDocument* doc, TPdfDictionary* dict, std::string_view name) {
   TPdfXObject* xobj = doc->GetXObject(name);
   if (!xobj) throw EPdfInvalidValue(("DrawXObject: unknown " + std::string(name)).c_str());
-  auto* dict = dynamic_cast<TPdfDictionary*>(page->ResourceByName("XObject"));
   if (!dict) throw EPdfInvalidValue("DrawXObject: no XObject");
   if (!dict->ValueByName(name)) dict->AddItem(name, static_cast<TPdfObject*>(xobj));
 }
@@ -600,7 +619,8 @@ void RegisterXObjectResource(TPdfDocument* doc, TPdfPage* page, std::string_view
 }  // namespace
 
 void TPdfCanvas::DrawXObject(float x, float y, float width, float height, std::string_view name) {
-  RegisterXObjectResource(Doc(), GetPage(), name);
+  GetPage();
+  RegisterXObjectResource(Doc(), FPageXObjectList, name);
   GSave();
   ConcatToCTM(width, 0, 0, height, x, y, 6);
   ExecuteXObject(name);
@@ -609,7 +629,8 @@ void TPdfCanvas::DrawXObject(float x, float y, float width, float height, std::s
 
 void TPdfCanvas::DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY,
                                float clipWidth, float clipHeight, std::string_view name) {
-  RegisterXObjectResource(Doc(), GetPage(), name);
+  GetPage();
+  RegisterXObjectResource(Doc(), FPageXObjectList, name);
   GSave();
   Rectangle(clipX, clipY, clipWidth, clipHeight);
   Clip();

@@ -62,6 +62,21 @@ class TPdfCanvas {
   // Raises EPdfInvalidOperation "GetDoc" without a document.
   TPdfDocument* Doc() const;
 
+  // Where the operators, fonts and XObjects of the canvas go. A form is
+  // recorded by pointing the canvas at the form's stream and resources
+  // (RedirectTo) and giving the previous target back afterwards
+  // (RestoreTarget); `Page` gives the height and the text state.
+  struct TTarget {
+    TPdfPage* Page = nullptr;
+    TPdfStream* Contents = nullptr;
+    TPdfDictionary* FontList = nullptr;
+    TPdfDictionary* XObjectList = nullptr;
+  };
+  // Result: the target (and replay mapping) in use before, for RestoreTarget.
+  struct TSavedTarget;
+  TSavedTarget RedirectTo(const TTarget& target);
+  void RestoreTarget(const TSavedTarget& saved);
+
   // ---- graphics state and paths
   void GSave();
   void GRestore();
@@ -233,6 +248,7 @@ class TPdfCanvas {
   TPdfPage* FPage = nullptr;
   TPdfStream* FContents = nullptr;
   TPdfDictionary* FPageFontList = nullptr;
+  TPdfDictionary* FPageXObjectList = nullptr;
   TMapping FMap;
   POINT FPrinterPxPerInch;
   bool FNewPath = false;
@@ -247,6 +263,11 @@ class TPdfCanvas {
   // Text metrics of the logical fonts replays created, by the font's bytes:
   // a report names the same few fonts on every page.
   std::map<std::string, TEXTMETRICW> FFontMetrics;
+};
+
+struct TPdfCanvas::TSavedTarget {
+  TTarget Target;
+  TMapping Mapping;
 };
 
 }  // namespace tabrix

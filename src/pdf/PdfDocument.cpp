@@ -62,6 +62,7 @@ TPdfDocument::~TPdfDocument() { ReleaseObjects(); }
 
 void TPdfDocument::ReleaseObjects() {
   FCanvas->SetPage(nullptr);
+  ReleaseNavigation();
   FXObjectList.reset();
   while (!FFontList.empty()) FFontList.pop_back();
   while (!FObjectList.empty()) FObjectList.pop_back();
@@ -90,6 +91,7 @@ void TPdfDocument::NewDoc() {
   catalog->SetPageLayout(TPdfPageLayout::plSinglePage);
   FRoot = catalog.get();
   FObjectList.push_back(std::move(catalog));
+  if (FUseOutlines) CreateOutlineRoot();
 
   CreateInfo();
   FInfo->SetCreationDate(PdfNow());
@@ -329,6 +331,7 @@ void TPdfDocument::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate
 void TPdfDocument::SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate) {
   if (fSaveToStreamWriter) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
   Info()->SetModDate(forceModDate != 0 ? forceModDate : PdfNow());
+  FRoot->WriteOpenAction();
   if (fPDFA1 && FMetaData) WriteXmpMetadata();
   fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &stream);
   fSaveToStreamWriter->Add(kPdfFileHeaders[static_cast<int>(fFileFormat)]);
@@ -357,6 +360,7 @@ void TPdfDocument::SaveToStreamDirectEnd() {
     ~WriterReset() { w.reset(); }
   } reset{fSaveToStreamWriter};
   TPdfWrite& w = *fSaveToStreamWriter;
+  if (FUseOutlines) SaveOutlines();
   // Completion may register new fonts' objects; fonts are never added here.
   for (std::size_t i = 0; i < FFontList.size(); ++i)
     if (FFontList[i]->TrueTypeFontsIndex() != 0) FFontList[i]->CompleteBeforeSave();

@@ -5,6 +5,7 @@
 // canvas. Call order: create, set options, AddPage and draw through Canvas()
 // for each page, then SaveToFile or SaveToStream once.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "pdf/PdfFontSource.h"
 #include "pdf/PdfImageHash.h"
 #include "pdf/PdfInfo.h"
+#include "pdf/PdfOutline.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfXref.h"
 #include "platform/vcl/FontStyles.h"
@@ -80,7 +82,9 @@ class TPdfDocument {
   // Writes every finished object early; pages stay for the end unless
   // `flushCurrentPageNow`.
   virtual void SaveToStreamDirectPageFlush(bool flushCurrentPageNow = false);
-  void SaveToStreamDirectEnd();
+  virtual void SaveToStreamDirectEnd();
+  // True between SaveToStreamDirectBegin and SaveToStreamDirectEnd.
+  bool SavingToStream() const { return fSaveToStreamWriter != nullptr; }
 
   // ---- fonts (registry) ----
   // Names the font "F" + its position and takes ownership.
@@ -119,6 +123,40 @@ class TPdfDocument {
   // Faces never embedded; created on first use.
   std::vector<UnicodeString>& EmbeddedTTFIgnore();
   bool HasEmbeddedTTFIgnore() const { return fEmbeddedTTFIgnore != nullptr; }
+
+  // ---- navigation: outlines, bookmarks, links, optional content
+  // (PdfDocumentNav.cpp) ----
+  // Raises EPdfInvalidOperation "TPdfDocument.Document is null" unless
+  // UseOutlines.
+  TPdfOutlineRoot* OutlineRoot() const;
+  // A note or link annotation over `rect` (points; written Left, Top, Right,
+  // Bottom) appended to the current page's /Annots; the canvas raises
+  // "GetPage" without a current page. The cross-reference owns it.
+  TPdfDictionary* CreateAnnotation(TPdfAnnotationSubType type, const TPdfRect& rect);
+  // A link to the bookmark of that UTF-8 name; a link made before its
+  // bookmark gets its /Dest when the bookmark is made.
+  TPdfDictionary* CreateLink(const TPdfRect& rect, std::string_view bookmarkName);
+  // A destination on the current page, owned by the document.
+  TPdfDestination* CreateDestination();
+  // A named place at `topPosition` points of the current page. Raises
+  // EPdfInvalidOperation "TPdfDocument.Document is null" without a page and
+  // EPdfInvalidValue for an empty name or one already used.
+  void CreateBookMark(float topPosition, std::string_view bookmarkName);
+  // An outline entry at `level`: a child of the entry made last when its
+  // level is lower, else of that entry's nearest ancestor of a lower level
+  // (the root at the top). topPosition < 0: without a destination. Nil when
+  // outlines are off.
+  TPdfOutlineEntry* CreateOutline(std::u16string_view title, int level, float topPosition);
+  // Nil unless UseOptionalContent. A group with a parent is listed in the
+  // viewer's /Order below the parent.
+  TPdfOptionalContentGroup* CreateOptionalContentGroup(TPdfOptionalContentGroup* parent, std::u16string_view title,
+                                                       bool visible);
+  // Groups of which at most one is visible at a time (nil entries skipped).
+  void CreateOptionalContentRadioGroup(const std::vector<TPdfOptionalContentGroup*>& groups);
+  [[noreturn]] void RaiseDocumentIsNull() const;
+  // Hands a wrapper (an outline entry) to the document, which frees it with
+  // its objects.
+  void AddObjectListItem(std::unique_ptr<TPdfDictionaryWrapper> item);
 
   // ---- parts and settings ----
   TPdfCanvas& Canvas() { return *FCanvas; }
@@ -193,6 +231,10 @@ class TPdfDocument {
   void CreatePdfA1Parts();
   void WriteXmpMetadata();
   void WriteObject(TPdfXrefEntry* entry, TPdfObject* value);
+  // Navigation parts of the skeleton, release and save (PdfDocumentNav.cpp).
+  void CreateOutlineRoot();
+  void ReleaseNavigation();
+  void SaveOutlines();
 
   TPdfCatalog* FRoot = nullptr;
   TPdfDictionary* FCurrentPages = nullptr;
@@ -234,6 +276,13 @@ class TPdfDocument {
   int FTrueTypeFontLastIndex = -1;
   int fFontFallBackIndex = -1;
   std::unique_ptr<std::vector<UnicodeString>> fEmbeddedTTFIgnore;
+  // Navigation (PdfDocumentNav.cpp). Bookmark names are UTF-8; links still
+  // waiting for their bookmark are kept by name (several per name allowed).
+  TPdfOutlineRoot* FOutlineRoot = nullptr;
+  std::vector<std::unique_ptr<TPdfDestination>> fDestinations;
+  std::map<std::string, TPdfDestination*, std::less<>> fBookMarks;
+  std::multimap<std::string, TPdfDictionary*, std::less<>> fMissingBookmarks;
+  TPdfOutlineEntry* fLastOutline = nullptr;
 };
 
 // The GDI character set of a Windows code page (0 ANSI for 1252 and unknown

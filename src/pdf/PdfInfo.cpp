@@ -147,4 +147,9 @@ void TPdfCatalog::SetPages(TPdfDictionary* pages) {
   if (pages && pages->TypeOf() == "Pages") FData->AddItem("Pages", pages);
 }
 
+void TPdfCatalog::WriteOpenAction() {
+  if (FOpenAction) FData->AddItem("OpenAction", FOpenAction->GetValue());
+  else FData->RemoveItem("OpenAction");
+}
+
 }  // namespace tabrix

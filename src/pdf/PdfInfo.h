@@ -8,6 +8,8 @@
 
 namespace tabrix {
 
+class TPdfDestination;
+
 class TPdfDictionaryWrapper {
  public:
   virtual ~TPdfDictionaryWrapper() = default;
@@ -80,9 +82,17 @@ class TPdfCatalog final : public TPdfDictionaryWrapper {
   TPdfDictionary* Pages() const;
   // Ignored unless the dictionary's /Type is Pages.
   void SetPages(TPdfDictionary* pages);
+  // Where the viewer opens the file; nil for its default. Not owned (the
+  // document owns destinations).
+  TPdfDestination* OpenAction() const { return FOpenAction; }
+  void SetOpenAction(TPdfDestination* value) { FOpenAction = value; }
+  // Sets /OpenAction to the destination's array, or removes it without one;
+  // the document calls it when it saves.
+  void WriteOpenAction();
 
  private:
   TPdfDictionary* ViewerPreferences(bool create);
+  TPdfDestination* FOpenAction = nullptr;
   TPdfDocument* FOwner = nullptr;
 };
 

@@ -9,7 +9,8 @@
 // every count and offset was checked against the record's own size there, and
 // a record that failed those checks is skipped here. One table maps each
 // record type to its handler (PdfMetaFile.cpp); the drawing records live in
-// PdfMetaFileDraw.cpp, the text records in PdfMetaFileText.cpp.
+// PdfMetaFileDraw.cpp, the text records in PdfMetaFileText.cpp, the
+// navigation comments in PdfMetaFileComments.cpp.
 
 #include <array>
 #include <vector>
@@ -18,6 +19,14 @@
 #include "platform/win/EmfReader.h"
 
 namespace tabrix {
+
+// The first data byte of a comment the replay acts on. After it, all text
+// UTF-8 without terminator, its length given by the record:
+//  pgcOutline   one byte outline level, then the title;
+//  pgcBookmark  the bookmark name;
+//  pgcLink      left, top, right, bottom (32-bit, logical units), then the
+//               name of the target bookmark.
+enum TPdfGDIComment : std::uint8_t { pgcOutline = 0, pgcBookmark = 1, pgcLink = 2 };
 
 struct TPdfEnumPen {
   bool Null = false;
@@ -76,6 +85,10 @@ class TPdfEnum {
 
   // Replays one record; records that are not valid are skipped.
   void Play(const TEmfRecord& record);
+  // Acts on one comment of the system's own kinds: `data` holds the `len`
+  // bytes after the kind byte. Raises EPdfInvalidOperation "GetDoc" when the
+  // canvas has no document.
+  void HandleComment(int kind, const std::uint8_t* data, std::size_t len);
 
   TPdfEnumDCState& State() { return FDC.back(); }
   std::size_t SaveLevel() const { return FDC.size() - 1; }
@@ -115,9 +128,11 @@ class TPdfEnum {
   // Bitmaps go to the document's image store; a transfer without a bitmap
   // that copies the brush is a rectangle fill.
   void OnBitmap(const TEmfRecord& r);
-  // Navigation marks of the system's own comments need the document's
-  // outlines, which this writer does not make: comments are read and skipped.
-  void OnComment(const TEmfRecord&) {}
+  // ---- comments (PdfMetaFileComments.cpp)
+  // The system's own comments (TPdfGDIComment) become outline entries,
+  // bookmarks and links at the current position; every other comment is
+  // ignored.
+  void OnComment(const TEmfRecord& r);
   // Draws the source rectangle (xs, ys, ws, hs; DIB pixels after
   // `xSrcTransform`) of `dib` into the destination rectangle (logical
   // units; a destination mirrored on the page draws the picture mirrored).

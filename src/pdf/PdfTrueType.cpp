@@ -139,7 +139,7 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
   // Glyph of every character, whatever order or overlap the segments have.
   std::vector<std::int32_t> glyphOf(0x10000, -1);
   for (std::size_t s = 0; s < segCount; ++s) {
-    std::uint16_t end, start, delta, rangeOffset;
+    std::uint16_t end = 0, start = 1, delta = 0, rangeOffset = 0;
     BE16(cmap, endCodes + 2 * s, end);
     BE16(cmap, startCodes + 2 * s, start);
     BE16(cmap, idDeltas + 2 * s, delta);

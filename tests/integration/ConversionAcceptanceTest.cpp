@@ -274,8 +274,12 @@ TEST_F(ConversionAcceptance, EverythingAPageDrawsLiesOnThePage) {
       EXPECT_EQ(inkedPages, info.Pages);
       const std::string text = *mode ? std::string() : testing::PdfText(pdf);
       for (const std::string& t : c.doc.Texts)
-        if (!*mode) EXPECT_NE(text.find(t), std::string::npos) << t;
-      if (!*mode && !c.doc.Footer.empty()) EXPECT_NE(text.find(c.doc.Footer), std::string::npos);
+        if (!*mode) {
+          EXPECT_NE(text.find(t), std::string::npos) << t;
+        }
+      if (!*mode && !c.doc.Footer.empty()) {
+        EXPECT_NE(text.find(c.doc.Footer), std::string::npos);
+      }
     }
   }
 }

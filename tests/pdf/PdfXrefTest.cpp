@@ -91,7 +91,7 @@ TEST(CrossReference, StreamEntriesPointAtTheirObjects) {
   ASSERT_EQ(x.data.size(), 8u * 4);
   auto entry = [&](int i) {
     const auto* p = reinterpret_cast<const unsigned char*>(x.data.data()) + i * 4;
-    return std::array<unsigned, 3>{p[0], (p[1] << 8u) | p[2], p[3]};
+    return std::array<unsigned, 3>{p[0], (unsigned{p[1]} << 8u) | p[2], p[3]};
   };
   // 1 catalog, 2 info, 3 tree, 4 page in the object stream (7) at 0..3.
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(entry(i), (std::array<unsigned, 3>{2, 7, static_cast<unsigned>(i - 1)}));

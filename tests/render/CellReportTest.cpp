@@ -89,7 +89,9 @@ TEST(ReportPagination, TallBodyRunsOverPagesWithHeaderAndFooterOnEach) {
     const std::int32_t y = TextY(l.Page(pages[0]), Num(u"R", r));
     EXPECT_GE(y, 40) << r;
     EXPECT_LE(y + 50, kSheetH - 40) << r;
-    if (pages[0] == lastPage) EXPECT_GT(y, lastY) << r;
+    if (pages[0] == lastPage) {
+      EXPECT_GT(y, lastY) << r;
+    }
     EXPECT_GE(pages[0], lastPage);
     lastPage = pages[0];
     lastY = y;
@@ -213,7 +215,9 @@ TEST(ReportPagination, WholePrintContainerMovesToTheNextPageAsAWhole) {
     EXPECT_EQ(PageDraws(l.Page(0), u"A"), !whole);
     EXPECT_TRUE(PageDraws(l.Page(1), u"B"));
     EXPECT_EQ(l.PagesWith(u"A").size(), 1u);
-    if (whole) EXPECT_EQ(TextY(l.Page(1), u"A"), 3);
+    if (whole) {
+      EXPECT_EQ(TextY(l.Page(1), u"A"), 3);
+    }
   }
 }
 
@@ -565,7 +569,9 @@ TEST(ReportDamage, HostileSettingsStillLayOut) {
     l.report.MetafilePreview();
     EXPECT_GE(l.Pages(), 1);
     EXPECT_LE(l.Pages(), 4);
-    if (c.mustPrint) EXPECT_EQ(l.PagesWith(U(c.mustPrint)).size(), 1u);
+    if (c.mustPrint) {
+      EXPECT_EQ(l.PagesWith(U(c.mustPrint)).size(), 1u);
+    }
   }
 }
 
