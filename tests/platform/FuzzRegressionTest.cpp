@@ -220,6 +220,38 @@ TEST(FuzzRegression, TextWhoseGlyphsCannotBeScaledIsLeftOut) {
   }
 }
 
+TEST(FuzzRegression, PensFarWiderThanTheSurfaceCoverItAll) {
+  // The width is held to what covers the surface, so that the stroke costs
+  // no more than that; what it covers stays the same.
+  struct Case {
+    int width;
+    DWORD style;  // of a geometric pen; 0 for a plain one
+    bool whole;
+  };
+  const Case cases[] = {{2000000000, 0, true},
+                        {2000000000, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, true},
+                        {2000000000, PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, true},
+                        {6, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " style " << c.style);
+    TTestDc dc(48, 48);
+    HPEN pen;
+    if (c.style) {
+      LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+      pen = ExtCreatePen(c.style, static_cast<DWORD>(c.width), &lb, 0, nullptr);
+    } else {
+      pen = CreatePen(PS_SOLID, c.width, RGB(255, 0, 0));
+    }
+    HGDIOBJ old = SelectObject(dc.Dc, pen);
+    SelectObject(dc.Dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc.Dc, 20, 20, 28, 28);
+    SelectObject(dc.Dc, old);
+    DeleteObject(pen);
+    EXPECT_EQ(dc.Px(0, 0) == RGB(255, 0, 0) && dc.Px(47, 47) == RGB(255, 0, 0), c.whole) << dc.Picture();
+    EXPECT_EQ(dc.Px(20, 20), RGB(255, 0, 0));
+  }
+}
+
 TEST(FuzzRegression, CurvesReachingFarOutAreFlattenedFinely) {
   // A curve longer than an int can count steps for still gets the most steps,
   // not one straight chord.
