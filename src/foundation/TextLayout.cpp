@@ -6,6 +6,7 @@
 #include "foundation/TextPainter.h"
 #include "platform/vcl/Rounding.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/GdiTextLayout.h"
 
 namespace tabrix {
 
@@ -34,12 +35,14 @@ class TCharMeasure {
   virtual std::int32_t LineHeight(double tallest) = 0;
 };
 
+// Both measures ask the DC for one character at a time; the DC does not
+// change while a text is laid out, so it and its font are looked up once.
 class TDcMeasure final : public TCharMeasure {
  public:
-  explicit TDcMeasure(HDC dc) : FDC(dc) {}
+  explicit TDcMeasure(HDC dc) : FExtents(dc) {}
   void Measure(char16_t c, std::int64_t& advance, double& height) override {
     SIZE size{};
-    GetTextExtentPointW(FDC, &c, 1, &size);
+    FExtents.Measure(c, size);
     advance = size.cx;
     height = size.cy;
   }
@@ -52,15 +55,15 @@ class TDcMeasure final : public TCharMeasure {
   std::int32_t LineHeight(double tallest) override { return TruncToInt32(tallest); }
 
  private:
-  HDC FDC;
+  TCharExtents FExtents;
 };
 
 class TScaledMeasure final : public TCharMeasure {
  public:
-  TScaledMeasure(HDC dc, double along, double across) : FDC(dc), FAlong(along), FAcross(across) {}
+  TScaledMeasure(HDC dc, double along, double across) : FExtents(dc), FAlong(along), FAcross(across) {}
   void Measure(char16_t c, std::int64_t& advance, double& height) override {
     SIZE size{};
-    GetTextExtentPoint32W(FDC, &c, 1, &size);
+    FExtents.Measure(c, size);
     const double scaled = static_cast<double>(size.cx) * FAlong;
     // Below 1.0 truncation would eat a pixel of nearly every character.
     advance = FAlong >= 1.0 ? TruncToInt64(scaled) : Round(scaled);
@@ -68,13 +71,13 @@ class TScaledMeasure final : public TCharMeasure {
   }
   std::int64_t TabWidth() override {
     SIZE size{};
-    GetTextExtentPoint32W(FDC, u"x", 1, &size);
+    FExtents.Measure(u'x', size);
     return Round(static_cast<double>(kTabStopChars * size.cx) * FAlong);
   }
   std::int32_t LineHeight(double tallest) override { return RoundHalfEvenToInt32(tallest); }
 
  private:
-  HDC FDC;
+  TCharExtents FExtents;
   double FAlong;
   double FAcross;
 };

@@ -67,9 +67,10 @@ void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
 
 // PDF points per pixel of a page metafile, as the replay maps it.
 double PointsPerPixel(HENHMETAFILE metafile) {
-  const std::vector<BYTE> bytes = EnhMetaFileBytes(metafile);
-  TEmfReader reader(bytes.data(), bytes.size());
-  if (bytes.empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
+  const std::shared_ptr<const std::vector<BYTE>> data = EnhMetaFileData(metafile);
+  if (!data) return 72.0 / kPdfScreenLogPixels;
+  TEmfReader reader(data->data(), data->size());
+  if (data->empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
   return PdfMetaFileDevicePoints(reader.Header());
 }
 
@@ -108,13 +109,15 @@ void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
     if (page && !page->Empty())
       pdf.Canvas().RenderMetaFile(page->Handle(), 1.0f, 0, 0, tpSetTextJustification, kKerningHScaleBottom,
                                   kKerningHScaleTop, /*disableTextClipping=*/true);
+    // The page is complete: its drawing is deflated while the next is replayed.
+    pdf.SealStreamLater(pdf.Canvas().Contents());
   }
 }
 
 // Raster pages, one bitmap at a time; `stamps` (may be null) are drawn on
 // every page or on the last one only.
 void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
-                      const TStampList* stamps, bool onlyLast) {
+                      const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage) {
   const TPageSize size = PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors),
                                          DrawnArea(report, /*inPoints=*/false));
   SetDefaultPageSize(pdf, size);
@@ -130,7 +133,12 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
     // was added); the next page keeps its own name.
     const std::string name = std::to_string(i);
     try {
-      pdf.AddXObject(name, TPdfImage::CreateDirect(&pdf, &bitmap));
+      std::unique_ptr<TPdfXObject> image = pageImage(&pdf, &bitmap);
+      TPdfXObject* stored = image.get();
+      pdf.AddXObject(name, std::move(image));
+      // Deflated now, on a worker: kept raw until the save, every page's
+      // pixels would stay in memory at once.
+      pdf.SealStreamLater(stored);
       pdf.AddPage();
       ++written;
       pdf.Canvas().DrawXObject(0, 0, static_cast<float>(pdf.DefaultPageWidth()),
@@ -149,11 +157,11 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
 // One document converted and handed to `save`, while the report whose page
 // metafiles it was drawn from still exists.
 void ConvertDocumentThen(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
-                         const std::function<void(TPdfDocument&)>& save) {
+                         const TPageImageFactory& pageImage, const std::function<void(TPdfDocument&)>& save) {
   const std::unique_ptr<TCellReport> report = LayOut(control);
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
   if (asBitmap)
-    WriteRasterPages(*pdf, *report, fileName, nullptr, false);
+    WriteRasterPages(*pdf, *report, fileName, nullptr, false, pageImage);
   else
     WriteVectorPages(*pdf, *report);
   save(*pdf);
@@ -161,16 +169,25 @@ void ConvertDocumentThen(TCellControl* control, const UnicodeString& fileName, b
 
 }  // namespace
 
-void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap) {
-  ConvertDocumentThen(control, fileName, asBitmap, [&](TPdfDocument& pdf) { SaveConversionPdf(pdf, fileName); });
+TPageImageFactory PdfPageImages() {
+  return [](TPdfDocument* pdf, TBitmap* page) -> std::unique_ptr<TPdfXObject> {
+    return TPdfImage::CreateDirect(pdf, page);
+  };
+}
+
+void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+                     const TPageImageFactory& pageImage) {
+  ConvertDocumentThen(control, fileName, asBitmap, pageImage,
+                      [&](TPdfDocument& pdf) { SaveConversionPdf(pdf, fileName); });
 }
 
 void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
-                             bool asBitmap) {
-  ConvertDocumentThen(control, fileName, asBitmap, [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
+                             bool asBitmap, const TPageImageFactory& pageImage) {
+  ConvertDocumentThen(control, fileName, asBitmap, pageImage, [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
 }
 
-void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc) {
+void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc,
+                     const TPageImageFactory& pageImage) {
   const TStampList stamps = ReadStamps(*root);
   const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
   TStream* data = root->Data();
@@ -179,25 +196,26 @@ void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLa
   control->Canvas()->SetHandle(dc);
   const std::unique_ptr<TCellReport> report = LayOut(control.get());
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
-  WriteRasterPages(*pdf, *report, fileName, &stamps, onlyLast);
+  WriteRasterPages(*pdf, *report, fileName, &stamps, onlyLast, pageImage);
   SaveConversionPdf(*pdf, fileName);
   // Freed in reverse: the PDF document, the report, the control, the stamps.
 }
 
-TConversionRoutines BuiltInConversions() {
+TConversionRoutines BuiltInConversions(TPageImageFactory pageImage) {
   TConversionRoutines routines;
-  routines.Document = [](const UnicodeString& input, const UnicodeString& output, bool raster) {
+  routines.Document = [pageImage](const UnicodeString& input, const UnicodeString& output, bool raster) {
     const TConverterDC dc;
     const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
     control->LoadFromFile(input);
     control->Canvas()->SetHandle(dc.Handle());
-    ConvertDocument(control.get(), output, raster);
+    ConvertDocument(control.get(), output, raster, pageImage);
   };
-  routines.Envelope = [](const UnicodeString&, TMemoryStream& envelope, const UnicodeString& output, bool last) {
+  routines.Envelope = [pageImage](const UnicodeString&, TMemoryStream& envelope, const UnicodeString& output,
+                                  bool last) {
     const TConverterDC dc;
     TXMLNodes root;
     root.LoadRawStream(&envelope);
-    ConvertEnvelope(&root, output, last, dc.Handle());
+    ConvertEnvelope(&root, output, last, dc.Handle(), pageImage);
   };
   return routines;
 }

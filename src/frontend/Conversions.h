@@ -25,15 +25,19 @@
 // into an image raises instead of writing a file without pages.
 
 #include <functional>
+#include <memory>
 
 #include "platform/vcl/SysTypes.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {
 
+class TBitmap;
 class TCellControl;
 class TMemoryStream;
+class TPdfDocument;
 class TPdfOutStream;
+class TPdfXObject;
 class TXMLNodes;
 
 struct TConversionRoutines {
@@ -48,25 +52,36 @@ struct TConversionRoutines {
       Envelope;
 };
 
-// The routines of this build.
-TConversionRoutines BuiltInConversions();
+// Makes the image XObject of one raster page from the page's bitmap, not
+// yet registered in `pdf`; raises an Exception when it cannot. A page whose
+// image fails is left out of the file.
+using TPageImageFactory = std::function<std::unique_ptr<TPdfXObject>(TPdfDocument* pdf, TBitmap* page)>;
+
+// The converter's own: an image of the bitmap's pixels (TPdfImage).
+TPageImageFactory PdfPageImages();
+
+// The routines of this build, raster pages made into images by `pageImage`.
+TConversionRoutines BuiltInConversions(TPageImageFactory pageImage = PdfPageImages());
 
 // Converts the document of `control` (loaded, its canvas handle the run's
 // device context) into `fileName`: vector pages (each page metafile replayed
 // as PDF drawing) or, with `asBitmap`, raster pages (each page drawn into a
-// bitmap that becomes the page's image, named by its 0-based index).
-void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap);
+// bitmap that `pageImage` makes into the page's image, named by its 0-based
+// index).
+void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+                     const TPageImageFactory& pageImage = PdfPageImages());
 
 // ConvertDocument with the PDF written to `out` instead of a file; nothing
 // is written when the conversion raises. `fileName` only names the output
 // in messages.
 void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
-                             bool asBitmap);
+                             bool asBitmap, const TPageImageFactory& pageImage = PdfPageImages());
 
 // Converts an envelope: one stamp per child of `root`, the document in the
 // root's data (an empty document without data), always raster pages, the
 // stamps drawn onto every page or, with `onlyLast`, onto the last one.
 // `dc` becomes the canvas handle of the document's control.
-void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc);
+void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc,
+                     const TPageImageFactory& pageImage = PdfPageImages());
 
 }  // namespace tabrix

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <typeinfo>
 
 #include "pdf/PdfDate.h"
 #include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfIccProfile.h"
+#include "pdf/PdfImage.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -61,6 +63,8 @@ TPdfDocument::TPdfDocument(bool useOutlines, int codePage, bool pdfa1) : fPDFA1(
 TPdfDocument::~TPdfDocument() { ReleaseObjects(); }
 
 void TPdfDocument::ReleaseObjects() {
+  // Workers may still be deflating streams about to be freed.
+  fSealer.reset();
   FCanvas->SetPage(nullptr);
   ReleaseNavigation();
   FXObjectList.reset();
@@ -78,6 +82,7 @@ void TPdfDocument::ReleaseObjects() {
 
 void TPdfDocument::NewDoc() {
   ReleaseObjects();
+  fWritten = false;
   FXref = std::make_unique<TPdfXref>();
   FTrailer = std::make_unique<TPdfTrailer>(FXref.get());
   FXObjectList = std::make_unique<TPdfArray>(FXref.get());
@@ -256,6 +261,36 @@ TPdfPage* TPdfDocument::AddPage() {
   return page;
 }
 
+TPdfStreamSealer& TPdfDocument::Sealer() {
+  if (!fSealer) fSealer = std::make_unique<TPdfStreamSealer>();
+  return *fSealer;
+}
+
+void TPdfDocument::SealStreamLater(TPdfStream* stream) { Sealer().SealLater(stream); }
+
+// Deflating dominates the writing of a large file, and every stream's data
+// is final here, so all of them are deflated at once on the workers before
+// the single-threaded writing. Only streams known to add nothing while they
+// are written qualify (plain streams and images; the object stream and the
+// cross-reference stream are made while writing).
+void TPdfDocument::SealUnwrittenStreams() {
+  // Streams handed over earlier are finished first: until then their state
+  // belongs to the workers.
+  if (fSealer) fSealer->Wait();
+  std::vector<TPdfStream*> streams;
+  for (int i = 1; i < FXref->ItemCount(); ++i) {
+    TPdfXrefEntry* e = FXref->GetItem(i);
+    TPdfObject* value = e->Value();
+    if (e->ByteOffset() >= 1 || !value) continue;
+    const std::type_info& type = typeid(*value);
+    if (type != typeid(TPdfStream) && type != typeid(TPdfImage)) continue;
+    if (value == FTrailer->CrossReference()) continue;
+    auto* stream = static_cast<TPdfStream*>(value);
+    if (!stream->Sealed()) streams.push_back(stream);
+  }
+  if (!streams.empty()) Sealer().SealAll(streams);
+}
+
 // ---- XObjects ----
 
 int TPdfDocument::RegisterXObject(TPdfXObject* object, std::string_view name) {
@@ -329,11 +364,12 @@ void TPdfDocument::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate
 }
 
 void TPdfDocument::SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate) {
-  if (fSaveToStreamWriter) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
+  if (fSaveToStreamWriter || fWritten) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
   Info()->SetModDate(forceModDate != 0 ? forceModDate : PdfNow());
   FRoot->WriteOpenAction();
   if (fPDFA1 && FMetaData) WriteXmpMetadata();
   fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &stream);
+  fWritten = true;
   fSaveToStreamWriter->Add(kPdfFileHeaders[static_cast<int>(fFileFormat)]);
 }
 
@@ -345,6 +381,7 @@ void TPdfDocument::WriteObject(TPdfXrefEntry* entry, TPdfObject* value) {
 void TPdfDocument::SaveToStreamDirectPageFlush(bool flushCurrentPageNow) {
   if (!fSaveToStreamWriter || !FCanvas->HasPage()) throw EPdfInvalidOperation("SaveToStreamDirectPageFlush");
   if (flushCurrentPageNow) FCanvas->GetPage()->ForceSaveNow();
+  if (fSealer) fSealer->Wait();
   for (int i = 1; i < FXref->ItemCount(); ++i) {
     TPdfXrefEntry* e = FXref->GetItem(i);
     if (e->ByteOffset() < 1 && !e->Value()->SaveAtTheEnd()) WriteObject(e, e->Value());
@@ -366,6 +403,7 @@ void TPdfDocument::SaveToStreamDirectEnd() {
     if (FFontList[i]->TrueTypeFontsIndex() != 0) FFontList[i]->CompleteBeforeSave();
   const bool streamXref = fFileFormat >= TPdfFileFormat::pdf15;
   if (streamXref) FTrailer->ToCrossReference(this);
+  SealUnwrittenStreams();
   for (int i = 1; i < FXref->ItemCount(); ++i) {
     TPdfXrefEntry* e = FXref->GetItem(i);
     if (e->ByteOffset() >= 1) continue;

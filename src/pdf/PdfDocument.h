@@ -17,6 +17,7 @@
 #include "pdf/PdfInfo.h"
 #include "pdf/PdfOutline.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfStreamSealer.h"
 #include "pdf/PdfXref.h"
 #include "platform/vcl/FontStyles.h"
 
@@ -50,6 +51,11 @@ class TPdfDocument {
 
   // A new stream registered at once in the cross-reference (owned there).
   TPdfStream* CreateStream();
+  // Seals `stream`, one of this document's whose data is complete, on a
+  // worker thread (TPdfStream::Seal): only its stored form stays in memory.
+  // Nothing may be written to it afterwards. Saving waits for it; a failure
+  // to seal fails the save.
+  void SealStreamLater(TPdfStream* stream);
 
   // XObject registry. RegisterXObject registers `object` in the
   // cross-reference when it is still direct (taking ownership) and names it;
@@ -78,6 +84,10 @@ class TPdfDocument {
   bool SaveToFile(const std::string& fileName);
   // forceModDate 0: now.
   virtual void SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);
+  // A document is written once: its objects keep the offsets of that file,
+  // so a second save (before NewDoc) raises EPdfInvalidOperation
+  // "SaveToStreamDirectBegin called twice" instead of writing a file whose
+  // cross-reference points nowhere.
   void SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);
   // Writes every finished object early; pages stay for the end unless
   // `flushCurrentPageNow`.
@@ -222,6 +232,9 @@ class TPdfDocument {
 
  protected:
   void SetPageClass(TPdfPageClass pageClass) { fTPdfPageClass = std::move(pageClass); }
+  // Ends a save that failed on the way, as SaveToStreamDirectEnd does after
+  // a failure: the writer on the caller's stream is freed.
+  void AbandonSaveToStream() { fSaveToStreamWriter.reset(); }
 
  private:
   void ReleaseObjects();
@@ -231,6 +244,8 @@ class TPdfDocument {
   void CreatePdfA1Parts();
   void WriteXmpMetadata();
   void WriteObject(TPdfXrefEntry* entry, TPdfObject* value);
+  TPdfStreamSealer& Sealer();
+  void SealUnwrittenStreams();
   // Navigation parts of the skeleton, release and save (PdfDocumentNav.cpp).
   void CreateOutlineRoot();
   void ReleaseNavigation();
@@ -266,6 +281,8 @@ class TPdfDocument {
   TPdfFileFormat fFileFormat = TPdfFileFormat::pdf13;
   bool fPDFA1 = false;
   std::unique_ptr<TPdfWrite> fSaveToStreamWriter;
+  // Set once a save has begun to write this skeleton's objects.
+  bool fWritten = false;
   std::array<std::uint8_t, 16> fFileID{};
   int fCurrentObjectNumber = 0;
   int fCurrentGenerationNumber = 0;
@@ -283,6 +300,8 @@ class TPdfDocument {
   std::map<std::string, TPdfDestination*, std::less<>> fBookMarks;
   std::multimap<std::string, TPdfDictionary*, std::less<>> fMissingBookmarks;
   TPdfOutlineEntry* fLastOutline = nullptr;
+  // Last, so that it goes first: its workers may still hold streams.
+  std::unique_ptr<TPdfStreamSealer> fSealer;
 };
 
 // The GDI character set of a Windows code page (0 ANSI for 1252 and unknown

@@ -192,24 +192,38 @@ bool TPdfDocumentGDI::ReplayPage(TPdfPageGDI* page) {
 }
 
 void TPdfDocumentGDI::ReplayWaitingPages() {
-  TPdfPage* current = Canvas().HasPage() ? Canvas().GetPage() : nullptr;
-  bool moved = false;
+  // The canvas comes back to the page being drawn, also when a replay fails:
+  // whatever the caller draws next belongs there.
+  struct TCurrentPage {
+    TPdfCanvas& Canvas;
+    TPdfPage* Page;
+    bool Moved = false;
+    ~TCurrentPage() {
+      if (Moved) Canvas.SetPage(Page);
+    }
+  } current{Canvas(), Canvas().HasPage() ? Canvas().GetPage() : nullptr};
   for (TPdfPage* page : RawPages()) {
     auto* gdi = dynamic_cast<TPdfPageGDI*>(page);
-    if (!gdi || !ReplayPage(gdi)) continue;
-    moved = true;
+    if (!gdi || !gdi->HasWaitingDrawing()) continue;
+    current.Moved = true;
+    ReplayPage(gdi);
     Canvas().Contents()->ForceSaveNow();
   }
-  if (moved) Canvas().SetPage(current);
 }
 
 void TPdfDocumentGDI::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate) {
   SaveToStreamDirectBegin(stream, forceModDate);
   // One page at a time: restored, replayed, freed and its finished objects
   // written before the next one is restored.
-  for (TPdfPage* page : RawPages()) {
-    auto* gdi = dynamic_cast<TPdfPageGDI*>(page);
-    if (gdi && ReplayPage(gdi)) TPdfDocument::SaveToStreamDirectPageFlush(false);
+  try {
+    for (TPdfPage* page : RawPages()) {
+      auto* gdi = dynamic_cast<TPdfPageGDI*>(page);
+      if (gdi && ReplayPage(gdi)) TPdfDocument::SaveToStreamDirectPageFlush(false);
+    }
+  } catch (...) {
+    // The stream may not outlive the failure: no writer may stay on it.
+    AbandonSaveToStream();
+    throw;
   }
   SaveToStreamDirectEnd();
 }
@@ -220,7 +234,15 @@ void TPdfDocumentGDI::SaveToStreamDirectPageFlush(bool) {
 }
 
 void TPdfDocumentGDI::SaveToStreamDirectEnd() {
-  if (SavingToStream()) ReplayWaitingPages();
+  if (SavingToStream()) {
+    try {
+      ReplayWaitingPages();
+    } catch (...) {
+      // The end of a save frees its writer also after a failure.
+      AbandonSaveToStream();
+      throw;
+    }
+  }
   TPdfDocument::SaveToStreamDirectEnd();
 }
 

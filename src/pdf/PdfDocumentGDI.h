@@ -37,6 +37,9 @@ class TPdfPageGDI : public TPdfPage {
   // The canvas being drawn on; nil when none.
   TMetafileCanvas* VCLCurrentCanvas() const { return fVCLCurrentCanvas.get(); }
   bool HasMetaFile() const { return fVCLCurrentMetaFile != nullptr; }
+  // A drawing not yet replayed into the page's content: a live recording or
+  // a stored one.
+  bool HasWaitingDrawing() const { return fVCLCurrentCanvas || !fVCLMetaFileCompressed.empty(); }
   // The finished drawing, compressed; empty until the page is finished and
   // again once it has been replayed into the page's content.
   const std::string& MetaFileCompressed() const { return fVCLMetaFileCompressed; }
@@ -84,7 +87,9 @@ class TPdfDocumentGDI : public TPdfDocument {
   void SaveToStreamDirectEnd() override;
 
   // The current page's metafile canvas, made on first request; the same
-  // canvas until the next AddPage. Raises EPdfInvalidOperation "GetPage"
+  // canvas until the next AddPage, SaveToStreamDirectPageFlush or save,
+  // each of which frees it (a pointer kept from before must not be used
+  // after them). Raises EPdfInvalidOperation "GetPage"
   // before the first AddPage, and "VCLCanvas: page written" for a new
   // drawing on a page whose content was flushed to the file already.
   TCanvas* VCLCanvas();

@@ -456,7 +456,10 @@ void TPdfCanvas::RenderMetaFile(const TMetafile& metafile, float scale, float xO
 void TPdfCanvas::RenderMetaFile(HENHMETAFILE metafile, float scale, float xOff, float yOff,
                                 TPdfCanvasRenderMetaFileTextPositioning textPositioning,
                                 float kerningHScaleBottom, float kerningHScaleTop, bool disableTextClipping) {
-  const std::vector<BYTE> bytes = EnhMetaFileBytes(metafile);
+  // Shared, not copied: a page's metafile can be large, and replay only reads it.
+  const std::shared_ptr<const std::vector<BYTE>> data = EnhMetaFileData(metafile);
+  if (!data) return;
+  const std::vector<BYTE>& bytes = *data;
   TEmfReader reader(bytes.data(), bytes.size());
   if (bytes.empty() || !reader.Open()) return;
   const TEmfHeaderData& header = reader.Header();

@@ -14,32 +14,36 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
 constexpr double kFastPathLimit = 1e9;
 constexpr double kHalfMargin = 1e-6;
 
-// Writes the decimal digits of `units` (an integer count of 10^-decimals) as
-// integer part, point and decimals.
-std::size_t WriteScaled(bool negative, unsigned long long units, unsigned decimals, char* out) {
-  char digits[32];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units);
-  std::size_t n = static_cast<std::size_t>(end - digits);
+constexpr unsigned long long kPow10Int[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                           10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                           100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                           100000000000000ULL, 1000000000000000ULL};
+
+// Writes `units` (an integer count of 10^-decimals) as integer part, point
+// and decimals, straight into `out`: every coordinate of a replayed page
+// passes here. `scale` is 10^decimals.
+inline std::size_t WriteUnits(bool negative, unsigned long long units, unsigned decimals, unsigned long long scale,
+                              char* out) {
   std::size_t len = 0;
   if (negative && units != 0) out[len++] = '-';
-  if (n <= decimals) {
-    out[len++] = '0';
-    if (decimals) {
-      out[len++] = '.';
-      for (std::size_t i = n; i < decimals; ++i) out[len++] = '0';
-      std::memcpy(out + len, digits, n);
-      len += n;
-    }
-    return len;
-  }
-  std::memcpy(out + len, digits, n - decimals);
-  len += n - decimals;
+  len += static_cast<std::size_t>(std::to_chars(out + len, out + kPdfMaxNumberText, units / scale).ptr - (out + len));
   if (decimals) {
     out[len++] = '.';
-    std::memcpy(out + len, digits + n - decimals, decimals);
+    unsigned long long fraction = units % scale;
+    for (std::size_t i = decimals; i-- > 0;) {
+      out[len + i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
     len += decimals;
   }
   return len;
+}
+
+std::size_t WriteScaled(bool negative, unsigned long long units, unsigned decimals, char* out) {
+  // Two decimals, the writer's reals, with a constant divisor: the compiler
+  // turns the divisions into multiplications.
+  if (decimals == 2) return WriteUnits(negative, units, 2, 100, out);
+  return WriteUnits(negative, units, decimals, kPow10Int[decimals], out);
 }
 
 // Exact rounding through a long fixed expansion: an exact half of the last

@@ -358,19 +358,31 @@ TPdfStream::TPdfStream(TPdfDocument* doc)
 
 TPdfStream::~TPdfStream() = default;
 
-void TPdfStream::WriteBareValue(TPdfWrite& w) {
-  TPdfObject::WriteBareValue(w);
+void TPdfStream::Seal() {
+  if (FSealed) return;
   FWriter->Save();
-  const std::string* data = &FMemory->Data();
-  std::string compressed;
+  std::string& data = FMemory->Data();
   if (FFilter == "FlateDecode") {
-    if (data->size() >= kMinCompressedSize) {
-      compressed = PdfDeflate(*data);
-      data = &compressed;
+    if (data.size() >= kMinCompressedSize) {
+      std::string compressed = PdfDeflate(data);
+      // The deflate buffer is sized for the worst case; a page image would
+      // otherwise keep nearly its raw size reserved.
+      compressed.shrink_to_fit();
+      data = std::move(compressed);
     } else {
       FFilter.clear();
     }
   }
+  FSealedSize = data.size();
+  FSealed = true;
+}
+
+void TPdfStream::WriteBareValue(TPdfWrite& w) {
+  TPdfObject::WriteBareValue(w);
+  FWriter->Save();
+  if (FSealed && FMemory->Data().size() != FSealedSize) throw EPdfInvalidOperation("TPdfStream: data after Seal");
+  Seal();
+  const std::string* data = &FMemory->Data();
   // /Length may have been replaced by a caller; keep the entry we own current.
   if (FAttributes->ValueByName("Length") != FLength) {
     auto length = std::make_unique<TPdfNumber>(0);
@@ -384,6 +396,7 @@ void TPdfStream::WriteBareValue(TPdfWrite& w) {
   w.Add(data->data(), data->size());
   w.Add("\nendstream");
   FMemory->Clear();
+  FSealed = false;
 }
 
 }  // namespace tabrix

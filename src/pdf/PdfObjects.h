@@ -292,6 +292,14 @@ class TPdfStream : public TPdfObject {
   // Written after the attributes inside the same "<<" ">>"; not owned.
   void SetSecondaryAttributes(TPdfDictionary* d) { FSecondaryAttributes = d; }
   TPdfWrite& Writer() { return *FWriter; }
+  // Finishes the data now, in the form writing stores it: deflated when the
+  // filter is FlateDecode (data shorter than kMinCompressedSize stays plain
+  // and loses the filter), so that only that form stays in memory. Nothing
+  // may be written to Writer() afterwards: writing the stream then raises
+  // EPdfInvalidOperation. Sealing touches only this stream's data, so
+  // different streams may be sealed on different threads at once.
+  void Seal();
+  bool Sealed() const { return FSealed; }
   const AnsiString& Filter() const { return FFilter; }
   void SetFilter(AnsiString filter) { FFilter = std::move(filter); }
   void SetDoNotEncrypt(bool value) { FDoNotEncrypt = value; }
@@ -305,6 +313,8 @@ class TPdfStream : public TPdfObject {
   std::unique_ptr<TPdfMemoryStream> FMemory;
   std::unique_ptr<TPdfWrite> FWriter;
   TPdfNumber* FLength = nullptr;
+  bool FSealed = false;
+  std::size_t FSealedSize = 0;
 };
 
 // Base of images, forms and the object stream.

@@ -69,10 +69,12 @@ std::unique_ptr<TPdfArray> TPdfDestination::GetValue() const {
     case TPdfDestinationType::dtFitV:
     case TPdfDestinationType::dtFitBV: AddCoordinate(*result, Left()); break;
     case TPdfDestinationType::dtFitR:
-      AddCoordinate(*result, Left());
-      AddCoordinate(*result, Bottom());
-      AddCoordinate(*result, Right());
-      AddCoordinate(*result, Top());
+      // The file format allows no null (keep the viewer's value) in a
+      // rectangle: a side not given is the page's own edge.
+      result->AddItem(std::make_unique<TPdfNumber>(Left() < 0 ? 0 : Left()));
+      result->AddItem(std::make_unique<TPdfNumber>(Bottom() < 0 ? 0 : Bottom()));
+      result->AddItem(std::make_unique<TPdfNumber>(Right() < 0 ? PageWidth() : Right()));
+      result->AddItem(std::make_unique<TPdfNumber>(Top() < 0 ? PageHeight() : Top()));
       break;
   }
   return result;

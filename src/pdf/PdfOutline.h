@@ -44,7 +44,8 @@ class TPdfDestination {
   void SetDestinationType(TPdfDestinationType value) { FType = value; }
 
   // Page coordinates in points. A negative value is stored as -1, which
-  // means "not given": such a coordinate is written as null.
+  // means "not given": such a coordinate is written as null (keep the
+  // viewer's), except in a dtFitR rectangle, where it is the page's edge.
   int Left() const { return FValues[0]; }
   void SetLeft(int value) { SetValue(0, value); }
   int Top() const { return FValues[1]; }

@@ -1,5 +1,7 @@
 #include "pdf/PdfPage.h"
 
+#include <typeinfo>
+
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
 
@@ -26,7 +28,10 @@ TPdfPage::TPdfPage(TPdfDocument* doc) : TPdfDictionary(doc ? doc->Xref() : nullp
 
 TPdfNumber* TPdfPage::MediaBoxNumber(int index) const {
   if (!FMediaBox) return nullptr;
-  return dynamic_cast<TPdfNumber*>(FMediaBox->GetItems(index));
+  // The replay maps every coordinate through the page height; TPdfNumber is
+  // final, so comparing the type finds what a dynamic cast would, cheaper.
+  TPdfObject* item = FMediaBox->GetItems(index);
+  return item && typeid(*item) == typeid(TPdfNumber) ? static_cast<TPdfNumber*>(item) : nullptr;
 }
 
 int TPdfPage::PageWidth() const {

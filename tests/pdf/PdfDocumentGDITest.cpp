@@ -184,6 +184,8 @@ TEST_F(PdfDocumentGDIFiles, PagesDrawnOnTheCanvasComeOutOnTheirPages) {
   const std::string path = FDir.File("whole.pdf");
   ASSERT_TRUE(doc.SaveToFile(path));
   ExpectThreePages(Checked(path));
+  // Replayed and written once: a second file could only be a broken one.
+  EXPECT_FALSE(doc.SaveToFile(FDir.File("again.pdf")));
 }
 
 TEST_F(PdfDocumentGDIFiles, SavingPageByPageWritesTheSamePages) {
@@ -343,6 +345,55 @@ class TFailingFontSource final : public TPdfFontSource {
   std::vector<UnicodeString> TrueTypeFaceNames() override { return {u"Arial"}; }
   std::unique_ptr<TPdfFontFace> CreateFace(const LOGFONTW&) override { throw EPdfInvalidValue("no face"); }
 };
+
+// A replay that fails while the file is written ends the save: the document
+// holds no writer on the caller's stream, which may be gone.
+TEST(PdfDocumentGDI, AFailedReplayEndsTheSave) {
+  struct Case {
+    const char* name;
+    bool direct;
+  };
+  for (const Case& c : {Case{"whole", false}, Case{"page by page", true}}) {
+    SCOPED_TRACE(c.name);
+    TPdfDocumentGDI doc;
+    doc.SetFontSource(std::make_unique<TFailingFontSource>());
+    {
+      TPdfMemoryStream stream;
+      if (c.direct) doc.SaveToStreamDirectBegin(stream);
+      doc.AddPage();
+      Write(doc.VCLCanvas(), 100, 100, "text");
+      if (c.direct) {
+        EXPECT_THROW(doc.SaveToStreamDirectEnd(), Exception);
+      } else {
+        EXPECT_THROW(doc.SaveToStream(stream), Exception);
+      }
+    }
+    EXPECT_FALSE(doc.SavingToStream());
+    try {
+      doc.SaveToStreamDirectPageFlush();
+      ADD_FAILURE() << "a flush after the failed save was accepted";
+    } catch (const EPdfInvalidOperation& e) {
+      EXPECT_STREQ(e.what(), "SaveToStreamDirectPageFlush");
+    }
+  }
+}
+
+// A flush whose replay fails leaves the canvas on the page being drawn, so
+// that what is drawn next does not land on an earlier page.
+TEST(PdfDocumentGDI, AFailedFlushKeepsTheCanvasOnThePageBeingDrawn) {
+  TPdfDocumentGDI doc;
+  doc.SetFontSource(std::make_unique<TFailingFontSource>());
+  TPdfMemoryStream stream;
+  doc.SaveToStreamDirectBegin(stream);
+  doc.AddPage();
+  Write(doc.VCLCanvas(), 100, 100, "first");
+  TPdfPage* second = doc.AddPage();
+  Write(doc.VCLCanvas(), 100, 100, "second");
+  EXPECT_THROW(doc.SaveToStreamDirectPageFlush(), Exception);
+  EXPECT_EQ(doc.Canvas().GetPage(), second);
+  EXPECT_THROW(doc.SaveToStreamDirectEnd(), Exception);
+  EXPECT_FALSE(doc.SavingToStream());
+}
 
 TEST(PdfForm, TheCanvasGetsItsTargetBackAfterTheForm) {
   struct Case {

@@ -170,6 +170,30 @@ TEST_F(PdfFiles, SaveToFileKeepsAnEarlierFileWhenSavingFails) {
   EXPECT_FALSE(empty.SaveToFile(FDir.File("no/such/folder.pdf")));
 }
 
+// The objects of a written document keep the offsets of that file: a second
+// file from them would point its cross-reference at nothing. It is refused,
+// and a new skeleton can be written again.
+TEST_F(PdfFiles, ADocumentIsWrittenOnce) {
+  TPdfDocument doc;
+  doc.AddPage();
+  const std::string first = SaveChecked(doc, "first.pdf");
+  const std::string before = pdftest::ReadFile(first);
+  EXPECT_FALSE(doc.SaveToFile(first));
+  EXPECT_EQ(pdftest::ReadFile(first), before);
+  EXPECT_FALSE(doc.SaveToFile(FDir.File("second.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(FDir.File("second.pdf")));
+  TPdfMemoryStream m;
+  try {
+    doc.SaveToStream(m);
+    ADD_FAILURE() << "a second save was accepted";
+  } catch (const EPdfInvalidOperation& e) {
+    EXPECT_STREQ(e.what(), "SaveToStreamDirectBegin called twice");
+  }
+  doc.SetPDFA1(false);  // a new skeleton
+  doc.AddPage();
+  SaveChecked(doc, "renewed.pdf");
+}
+
 TEST_F(PdfFiles, NonAsciiInformationTextsReadBackExactly) {
   TPdfDocument doc;
   doc.Info()->SetAuthor(U("Иван Петров"));

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfWrite.h"
 #include "platform/win/EmfMetafile.h"
+#include "support/PdfTools.h"
 
 namespace tabrix {
 namespace {
@@ -87,6 +89,87 @@ TEST(PdfMetaFileCorpus, EveryMappingModeGivesThePictureItsSize) {
     ASSERT_EQ(std::sscanf(content.c_str() + content.rfind('\n', re) + 1, "%lf %lf %lf %lf", &x, &y, &w, &h), 4);
     EXPECT_NEAR(w, 297 / 25.4 * 72, 1.5);
     EXPECT_NEAR(h, 210 / 25.4 * 72, 1.5);
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// Whether a metafile draws a picture: a BITBLT or STRETCHDIBITS record that
+// carries both a bitmap header and bits. Only the record sizes and the two
+// offsets are read, each within the file.
+bool DrawsABitmap(const std::string& bytes) {
+  constexpr std::uint32_t kBitBlt = 76, kStretchDIBits = 81;
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  for (std::size_t at = 0; at + 8 <= bytes.size();) {
+    const std::uint32_t type = u32(at), size = u32(at + 4);
+    if (size < 8 || size > bytes.size() - at) break;
+    const std::size_t bmi = type == kBitBlt ? 0x54 : type == kStretchDIBits ? 0x30 : 0;
+    if (bmi != 0 && bmi + 12 <= size && u32(at + bmi) != 0 && u32(at + bmi + 8) != 0) return true;
+    at += size;
+  }
+  return false;
+}
+
+// What the readers see of the real metafiles that hold pictures, with the
+// fonts embedded: every picture is listed as an image, every font is
+// embedded as a subset, and qpdf accepts the file. Cyrillic text reads back
+// from both embedded and non-embedded fonts.
+TEST(PdfMetaFileCorpus, PicturesFontsAndCyrillicOfRealFilesReachTheReaders) {
+  const fs::path dir = fs::path(TABRIX_TESTDATA_DIR) / "emf" / "real";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) GTEST_SKIP() << "no real metafiles under " << dir;
+  if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf and poppler-utils are needed (scripts/setup installs them)";
+  pdftest::TempDir out;
+  const auto replay = [&](const fs::path& file, bool embed) {
+    const std::string bytes = pdftest::ReadFile(file.string());
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+    EXPECT_TRUE(mf);
+    TPdfDocument doc;
+    doc.SetGeneratePDF15File(true);
+    doc.SetEmbeddedTTF(embed);
+    doc.AddPage();
+    if (mf) {
+      doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, false);
+      DeleteEnhMetaFile(mf);
+    }
+    const std::string path = out.File(file.stem().string() + (embed ? "_embedded.pdf" : ".pdf"));
+    EXPECT_TRUE(doc.SaveToFile(path));
+    std::string report;
+    EXPECT_TRUE(testing::QpdfCheck(path, &report)) << report;
+    return path;
+  };
+
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() != ".emf" || !DrawsABitmap(pdftest::ReadFile(entry.path().string()))) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++pictures;
+    const std::string path = replay(entry.path(), true);
+    EXPECT_FALSE(testing::PdfImages(path).empty());
+    const auto fonts = pdftest::Run("pdffonts '" + path + "'");
+    std::istringstream rows(fonts.Output);
+    std::string row;
+    for (int line = 0; std::getline(rows, row); ++line) {
+      if (line >= 2) {
+        EXPECT_NE(row.find(" yes yes "), std::string::npos) << row;
+      }
+    }
+  }
+  EXPECT_GT(pictures, 0) << "no metafile of the corpus holds a picture";
+
+  const fs::path cyrillic = dir / "test-184.emf";
+  if (!fs::exists(cyrillic, ec)) return;
+  for (const bool embed : {false, true}) {
+    SCOPED_TRACE(embed);
+    EXPECT_NE(testing::PdfText(replay(cyrillic, embed)).find("АБВГДЕЖ"), std::string::npos);
   }
 }
 

@@ -98,7 +98,9 @@ TEST_F(PdfNavigation, DestinationDefaultsLimitsAndNegativeCoordinates) {
   EXPECT_EQ(Body(d->GetValue().get()), "[" + Ref(page) + "/FitH null]");
   d->SetDestinationType(TPdfDestinationType::dtFitR);
   d->SetRight(-3);
-  EXPECT_EQ(Body(d->GetValue().get()), "[" + Ref(page) + "/FitR 0 0 null null]");
+  // A rectangle cannot keep the viewer's values: what is not given is the
+  // page's edge.
+  EXPECT_EQ(Body(d->GetValue().get()), "[" + Ref(page) + "/FitR 0 0 595 842]");
   // Page size from the page's MediaBox.
   EXPECT_EQ(d->PageWidth(), 595);
   EXPECT_EQ(d->PageHeight(), 842);

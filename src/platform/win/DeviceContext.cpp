@@ -1,6 +1,7 @@
 #include "platform/win/DeviceContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -87,6 +88,16 @@ struct TDcRegistry {
   std::mutex Lock;
   std::unordered_set<std::uint32_t> Ids;
 };
+
+// The DC behind a table object, or null. Only device contexts carry these
+// types, so for them the type says what a cast would find, cheaper; anything
+// else is asked.
+TDeviceContext* AsDeviceContext(TGdiObject* object) {
+  if (!object) return nullptr;
+  const DWORD type = object->ObjectType();
+  if (type == OBJ_DC || type == OBJ_MEMDC || type == OBJ_ENHMETADC) return static_cast<TDeviceContext*>(object);
+  return dynamic_cast<TDeviceContext*>(object);
+}
 
 TDcRegistry& Registry() {
   static TDcRegistry* registry = new TDcRegistry;
@@ -187,14 +198,27 @@ void TDeviceContext::DeviceToLogical(double& x, double& y) const {
   y = py;
 }
 
+namespace {
+
+// The length of (a, b). Unrotated mappings, nearly all of them, have one
+// part zero, where the length is exactly the other's magnitude; hypot is
+// asked only for the rest, as it is slow and this runs for every text measured.
+double VectorLength(double a, double b) {
+  if (b == 0) return std::abs(a);
+  if (a == 0) return std::abs(b);
+  return std::hypot(a, b);
+}
+
+}  // namespace
+
 double TDeviceContext::LogicalToDeviceLengthX(double d) const {
   const XFORM x = DeviceTransform();
-  return std::abs(d) * std::hypot(static_cast<double>(x.eM11), static_cast<double>(x.eM12));
+  return std::abs(d) * VectorLength(static_cast<double>(x.eM11), static_cast<double>(x.eM12));
 }
 
 double TDeviceContext::LogicalToDeviceLengthY(double d) const {
   const XFORM x = DeviceTransform();
-  return std::abs(d) * std::hypot(static_cast<double>(x.eM21), static_cast<double>(x.eM22));
+  return std::abs(d) * VectorLength(static_cast<double>(x.eM21), static_cast<double>(x.eM22));
 }
 
 double TDeviceContext::DeviceToLogicalLengthX(double d) const {
@@ -223,8 +247,11 @@ TRegion TDeviceContext::EffectiveClip() const {
 }
 
 const TRealizedFont& TDeviceContext::Font() const {
-  const double sx = LogicalToDeviceLengthX(1.0);
-  const double sy = LogicalToDeviceLengthY(1.0);
+  // LogicalToDeviceLength{X,Y}(1.0) from one transform: this runs for every
+  // text measured.
+  const XFORM x = DeviceTransform();
+  const double sx = VectorLength(static_cast<double>(x.eM11), static_cast<double>(x.eM12));
+  const double sy = VectorLength(static_cast<double>(x.eM21), static_cast<double>(x.eM22));
   const std::uint32_t id = FState.Font ? FState.Font->HandleId() : 0;
   if (!FRealized || FRealizedKey.FontId != id || FRealizedKey.Scale != sy || FRealizedKey.ScaleX != sx) {
     LOGFONTW lf;
@@ -266,8 +293,8 @@ HDC CreateDeviceContext(std::unique_ptr<TDcBackend> backend, HDC reference, DWOR
 }
 
 TDeviceContext* DeviceContextFromHandle(HDC dc) {
-  auto obj = FindGdiObject(dc.Id);
-  return dynamic_cast<TDeviceContext*>(obj.get());  // the table keeps it alive
+  // Every GDI call starts here.
+  return AsDeviceContext(FindGdiObjectLink(dc.Id));  // the table keeps it alive
 }
 
 BOOL DestroyDeviceContext(HDC handle) {
@@ -281,6 +308,32 @@ BOOL DestroyDeviceContext(HDC handle) {
   }
   UnregisterGdiObject(handle.Id);
   return TRUE;
+}
+
+void ForEachLiveDeviceContext(const std::function<void(TDeviceContext&)>& visit) {
+  // Ids are taken under the lock and visited outside it: a visit may make or
+  // delete DCs. A handful of DCs live at a time, so a fixed buffer nearly
+  // always holds them.
+  constexpr std::size_t kFew = 16;
+  std::array<std::uint32_t, kFew> few;
+  std::vector<std::uint32_t> many;
+  const std::uint32_t* ids = few.data();
+  std::size_t count = 0;
+  {
+    TDcRegistry& r = Registry();
+    std::lock_guard<std::mutex> guard(r.Lock);
+    count = r.Ids.size();
+    if (count <= kFew) {
+      std::copy(r.Ids.begin(), r.Ids.end(), few.begin());
+    } else {
+      many.assign(r.Ids.begin(), r.Ids.end());
+      ids = many.data();
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<TGdiObject> object = FindGdiObject(ids[i]);
+    if (TDeviceContext* dc = AsDeviceContext(object.get())) visit(*dc);
+  }
 }
 
 std::vector<std::shared_ptr<TDeviceContext>> LiveDeviceContexts() {

@@ -13,6 +13,7 @@
 // -> (window/viewport mapping) -> device pixels. Clip and meta regions are
 // kept in device pixels, the path in device units with fractions.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -180,5 +181,9 @@ BOOL DestroyDeviceContext(HDC dc);
 HBITMAP DefaultMemoryBitmap();
 // Every live DC (ObjectDeleted notifications).
 std::vector<std::shared_ptr<TDeviceContext>> LiveDeviceContexts();
+// Calls `visit` for every live DC, each kept alive during its call, without
+// building a list: DeleteObject notifies every DC, and documents delete an
+// object for nearly every cell they draw.
+void ForEachLiveDeviceContext(const std::function<void(TDeviceContext&)>& visit);
 
 }  // namespace tabrix

@@ -131,6 +131,11 @@ std::vector<BYTE> EnhMetaFileBytes(HENHMETAFILE metafile) {
   return mf ? *mf->Bytes : std::vector<BYTE>();
 }
 
+std::shared_ptr<const std::vector<BYTE>> EnhMetaFileData(HENHMETAFILE metafile) {
+  auto mf = Find(metafile);
+  return mf ? mf->Bytes : nullptr;
+}
+
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
   if (!data) return HENHMETAFILE();
   TEmfReader reader(data, size);

@@ -21,6 +21,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/win/Gdi.h"
 #include "platform/win/WinTypes.h"
@@ -97,6 +99,10 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 // The metafile's bytes (empty for an invalid handle); for readers in this
 // layer that need no copy through GetEnhMetaFileBits.
 std::vector<BYTE> EnhMetaFileBytes(HENHMETAFILE metafile);
+// The same bytes shared instead of copied (null for an invalid handle): a
+// metafile's bytes never change, and the share keeps them alive after the
+// handle is deleted.
+std::shared_ptr<const std::vector<BYTE>> EnhMetaFileData(HENHMETAFILE metafile);
 
 // ---- Enumeration and playback
 // `dc` and `rect` may be null together: then records are only enumerated and

@@ -679,20 +679,25 @@ bool DecodeEmfRecord(const std::uint8_t* bytes, std::size_t size, TEmfRecord& ou
   out.size = size;
   out.valid = false;
   out.error.clear();
-  out.data = TEmfRawData{};
   TByteCursor head(bytes, size);
   out.type = head.U32();
+  // Every way out leaves the data of this record only; the decoded ones set
+  // it below, so it is cleared on the other ways alone (this runs for every
+  // record replayed).
   if (!bytes || size < kEmfRecordHeaderSize) {
+    out.data = TEmfRawData{};
     out.error = "record shorter than its header";
     return false;
   }
   const TEmfRecordInfo* info = EmfRecordInfo(out.type);
   if (!info) {
     // Not an MS-EMF type: skipped by everyone, but its size was sound.
+    out.data = TEmfRawData{};
     out.valid = true;
     return true;
   }
   if (size < info->minSize) {
+    out.data = TEmfRawData{};
     out.error = "record shorter than its type";
     return false;
   }

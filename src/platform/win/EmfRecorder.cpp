@@ -1,6 +1,8 @@
 #include "platform/win/EmfRecorder.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,6 +22,7 @@ class TEmfRecorder::TRecord {
     U32(type).U32(0);
   }
   ~TRecord() {
+    Flush();
     std::vector<BYTE>& b = FOwner.FBody;
     while ((b.size() - FStart) % 4) b.push_back(0);
     Patch(4, static_cast<DWORD>(b.size() - FStart));
@@ -29,8 +32,16 @@ class TEmfRecorder::TRecord {
   TRecord& operator=(const TRecord&) = delete;
 
   TRecord& Raw(const void* p, std::size_t n) {
-    const BYTE* b = static_cast<const BYTE*>(p);
-    FOwner.FBody.insert(FOwner.FBody.end(), b, b + n);
+    if (n > kPendingSize - FPendingUsed) {
+      Flush();
+      if (n > kPendingSize) {
+        const BYTE* b = static_cast<const BYTE*>(p);
+        FOwner.FBody.insert(FOwner.FBody.end(), b, b + n);
+        return *this;
+      }
+    }
+    std::memcpy(FPending.data() + FPendingUsed, p, n);
+    FPendingUsed += n;
     return *this;
   }
   TRecord& U32(DWORD v) { return Raw(&v, 4); }
@@ -42,19 +53,35 @@ class TEmfRecorder::TRecord {
   TRecord& Rect(const RECT& r) { return I32(r.left).I32(r.top).I32(r.right).I32(r.bottom); }
   TRecord& XForm(const XFORM& x) { return F32(x.eM11).F32(x.eM12).F32(x.eM21).F32(x.eM22).F32(x.eDx).F32(x.eDy); }
   TRecord& Zeros(std::size_t n) {
+    Flush();
     FOwner.FBody.insert(FOwner.FBody.end(), n, 0);
     return *this;
   }
   TRecord& Pad4() {
-    while (Size() % 4) FOwner.FBody.push_back(0);
-    return *this;
+    static constexpr BYTE kZero[4] = {};
+    return Raw(kZero, (4 - Size() % 4) % 4);
   }
-  std::size_t Size() const { return FOwner.FBody.size() - FStart; }
-  void Patch(std::size_t at, DWORD v) { std::memcpy(FOwner.FBody.data() + FStart + at, &v, 4); }
+  std::size_t Size() const { return FOwner.FBody.size() + FPendingUsed - FStart; }
+  void Patch(std::size_t at, DWORD v) {
+    Flush();
+    std::memcpy(FOwner.FBody.data() + FStart + at, &v, 4);
+  }
 
  private:
+  // Fields are a few bytes each and a record has dozens: they gather here
+  // and reach the body in one append, not one vector growth per field.
+  static constexpr std::size_t kPendingSize = 64;
+
+  void Flush() {
+    if (FPendingUsed == 0) return;
+    FOwner.FBody.insert(FOwner.FBody.end(), FPending.data(), FPending.data() + FPendingUsed);
+    FPendingUsed = 0;
+  }
+
   TEmfRecorder& FOwner;
   std::size_t FStart;
+  std::array<BYTE, kPendingSize> FPending;
+  std::size_t FPendingUsed = 0;
 };
 
 namespace {
@@ -82,8 +109,21 @@ std::size_t DescriptionLength(const UnicodeString& d) { return d.empty() ? 0 : d
 
 }  // namespace
 
+namespace {
+
+// The pages of one document record bodies of much the same size: starting at
+// the size of the body finished last spares the copies of a body that grows
+// by doubling. Bounded, so one huge picture does not make every later
+// metafile reserve as much.
+std::atomic<std::size_t> gBodySizeHint{0};
+constexpr std::size_t kMaxBodySizeHint = std::size_t{4} << 20;
+
+}  // namespace
+
 TEmfRecorder::TEmfRecorder(std::optional<RECT> frame, UnicodeString description, UnicodeString fileName)
-    : FFrame(frame), FDescription(std::move(description)), FFileName(std::move(fileName)) {}
+    : FFrame(frame), FDescription(std::move(description)), FFileName(std::move(fileName)) {
+  FBody.reserve(gBodySizeHint.load(std::memory_order_relaxed));
+}
 
 // ---- bounds -------------------------------------------------------------------
 
@@ -136,9 +176,8 @@ DWORD TEmfRecorder::FreeIndex() {
 
 DWORD TEmfRecorder::ObjectIndex(HGDIOBJ handle, const TGdiObject& object) {
   if (object.IsStock()) {
-    for (int n = 0; n <= STOCK_LAST; ++n)
-      if (GetStockObject(n) == handle) return ENHMETA_STOCK_OBJECT | static_cast<DWORD>(n);
-    return 0;
+    const int n = StockObjectIndex(handle);
+    return n >= 0 ? ENHMETA_STOCK_OBJECT | static_cast<DWORD>(n) : 0;
   }
   auto it = FIndex.find(handle.Id);
   if (it != FIndex.end()) return it->second;
@@ -714,6 +753,7 @@ BOOL TEmfRecorder::GdiComment(TDeviceContext&, UINT size, const BYTE* data) {
 // ---- the finished metafile ----------------------------------------------------
 
 std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) const {
+  gBodySizeHint.store(std::min(FBody.size(), kMaxBodySizeHint), std::memory_order_relaxed);
   const TDeviceCaps& caps = dc.Caps();
   const RECT bounds = FHasBounds ? FBounds : kNoBounds;
   RECT frame = kNoBounds;

@@ -600,11 +600,18 @@ TRealizedFont::TRealizedFont(const LOGFONTW& logFont, double scaleX, double scal
   tm.tmCharSet = CharsetOf(logFont.lfCharSet);
 }
 
-unsigned TRealizedFont::GlyphIndex(char32_t c) const { return FMatch.File ? FMatch.File->GlyphIndex(c) : 0; }
+unsigned TRealizedFont::GlyphIndex(char32_t c) const {
+  if (!FMatch.File) return 0;
+  if (c >= kDirectGlyphChars) return FMatch.File->GlyphIndex(c);
+  if (FDirectGlyphs.empty()) FDirectGlyphs.assign(kDirectGlyphChars, -1);
+  std::int32_t& known = FDirectGlyphs[c];
+  if (known < 0) known = static_cast<std::int32_t>(FMatch.File->GlyphIndex(c));
+  return static_cast<unsigned>(known);
+}
 
 int TRealizedFont::GlyphAdvance(unsigned glyph) const {
-  auto it = FAdvances.find(glyph);
-  if (it != FAdvances.end()) return it->second;
+  constexpr unsigned kGlyphIds = 0x10000;
+  if (glyph < FAdvances.size() && FAdvances[glyph] >= 0) return FAdvances[glyph];
   int adv = 0;
   if (const TFontFile* f = FMatch.File.get()) {
     const int hdmx = FPpemX == FPpem ? f->HdmxWidth(glyph, FPpem) : -1;
@@ -614,7 +621,10 @@ int TRealizedFont::GlyphAdvance(unsigned glyph) const {
   } else {
     adv = (FPpemX + 1) / 2;
   }
-  FAdvances.emplace(glyph, adv);
+  if (glyph < kGlyphIds) {
+    if (glyph >= FAdvances.size()) FAdvances.resize(std::max<std::size_t>(glyph + 1, 256), -1);
+    FAdvances[glyph] = adv;
+  }
   return adv;
 }
 

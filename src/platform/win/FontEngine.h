@@ -166,7 +166,13 @@ class TRealizedFont {
   int FPpem = 1;
   int FPpemX = 1;
   TEXTMETRICW FMetrics;
-  mutable std::unordered_map<unsigned, int> FAdvances;
+  // Advances by glyph, -1 where not computed yet: glyph ids of TrueType
+  // faces are 16-bit, and this runs for every character measured or drawn.
+  mutable std::vector<int> FAdvances;
+  // Glyph of each character below kDirectGlyphChars (-1 where not looked up
+  // yet), the characters nearly every text of the documents is made of.
+  static constexpr char32_t kDirectGlyphChars = 0x500;
+  mutable std::vector<std::int32_t> FDirectGlyphs;
 };
 
 // Advances of a UTF-16 text: one entry per code unit (the second unit of a

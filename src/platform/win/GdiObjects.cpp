@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
+#include <thread>
+#include <vector>
 
 #include "platform/vcl/ByteCursor.h"
 #include "platform/win/DeviceContext.h"
@@ -18,11 +20,47 @@ TGdiObject::~TGdiObject() = default;
 
 namespace {
 
+// Ids are handed out in increasing order and never reused, so an object's
+// slot is found by its id alone: the table is a list of pages of slots, a
+// page made when its first id is handed out and freed when its last object
+// goes. A look-up is two array indexes instead of a hash search, which
+// matters because every GDI call looks up its DC and most look up an object.
+constexpr std::uint32_t kHandlePageBits = 10;
+constexpr std::uint32_t kHandlePageSize = 1u << kHandlePageBits;
+
+struct THandlePage {
+  std::array<std::shared_ptr<TGdiObject>, kHandlePageSize> Slots;
+  std::size_t Live = 0;
+};
+
+// The table's lock. Its critical sections are a few instructions, taken
+// millions of times per document and almost never contended: a mutex there
+// costs more than the look-up it guards.
+class TSpinLock {
+ public:
+  void lock() {
+    while (FLocked.exchange(true, std::memory_order_acquire)) {
+      while (FLocked.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { FLocked.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> FLocked{false};
+};
+
 struct THandleTable {
-  std::mutex Lock;
-  std::unordered_map<std::uint32_t, std::shared_ptr<TGdiObject>> Objects;
+  TSpinLock Lock;
+  std::vector<std::unique_ptr<THandlePage>> Pages;  // by id >> kHandlePageBits
+  std::size_t Count = 0;
   // Ids start above the small numbers so that a stray integer is not a handle.
   std::uint32_t NextId = 0x00010000;
+
+  std::shared_ptr<TGdiObject>* Slot(std::uint32_t id) {
+    const std::size_t page = id >> kHandlePageBits;
+    if (page >= Pages.size() || !Pages[page]) return nullptr;
+    return &Pages[page]->Slots[id & (kHandlePageSize - 1)];
+  }
 };
 
 THandleTable& Table() {
@@ -43,31 +81,53 @@ int CopyOut(const void* data, int dataSize, int size, void* out) {
 std::uint32_t RegisterGdiObject(std::shared_ptr<TGdiObject> object) {
   if (!object) return 0;
   THandleTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.Lock);
+  std::lock_guard<TSpinLock> guard(t.Lock);
   std::uint32_t id = t.NextId++;
   if (id == 0) id = t.NextId++;  // after 4 billion handles: skip 0
+  const std::size_t page = id >> kHandlePageBits;
+  if (page >= t.Pages.size()) t.Pages.resize(page + 1);
+  if (!t.Pages[page]) t.Pages[page] = std::make_unique<THandlePage>();
+  std::shared_ptr<TGdiObject>& slot = t.Pages[page]->Slots[id & (kHandlePageSize - 1)];
+  // Only after four billion handles could an id come round again; the
+  // object still holding it keeps its handle, as before the wrap.
+  if (slot) return 0;
   object->FHandleId = id;
-  t.Objects.emplace(id, std::move(object));
+  slot = std::move(object);
+  ++t.Pages[page]->Live;
+  ++t.Count;
   return id;
 }
 
 std::shared_ptr<TGdiObject> FindGdiObject(std::uint32_t id) {
   if (id == 0) return nullptr;
   THandleTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.Lock);
-  auto it = t.Objects.find(id);
-  return it == t.Objects.end() ? nullptr : it->second;
+  std::lock_guard<TSpinLock> guard(t.Lock);
+  std::shared_ptr<TGdiObject>* slot = t.Slot(id);
+  return slot ? *slot : nullptr;
+}
+
+TGdiObject* FindGdiObjectLink(std::uint32_t id) {
+  if (id == 0) return nullptr;
+  THandleTable& t = Table();
+  std::lock_guard<TSpinLock> guard(t.Lock);
+  std::shared_ptr<TGdiObject>* slot = t.Slot(id);
+  return slot ? slot->get() : nullptr;
 }
 
 bool UnregisterGdiObject(std::uint32_t id) {
   std::shared_ptr<TGdiObject> doomed;  // destroyed outside the lock
+  std::unique_ptr<THandlePage> emptied;
   {
     THandleTable& t = Table();
-    std::lock_guard<std::mutex> guard(t.Lock);
-    auto it = t.Objects.find(id);
-    if (it == t.Objects.end() || it->second->IsStock()) return false;
-    doomed = std::move(it->second);
-    t.Objects.erase(it);
+    std::lock_guard<TSpinLock> guard(t.Lock);
+    std::shared_ptr<TGdiObject>* slot = t.Slot(id);
+    if (!slot || !*slot || (*slot)->IsStock()) return false;
+    doomed = std::move(*slot);
+    slot->reset();
+    --t.Count;
+    const std::size_t page = id >> kHandlePageBits;
+    // The page that ids are still handed out from stays.
+    if (--t.Pages[page]->Live == 0 && page != (t.NextId >> kHandlePageBits)) emptied = std::move(t.Pages[page]);
   }
   return true;
 }
@@ -76,8 +136,8 @@ void MarkStockObject(TGdiObject& object) { object.FStock = true; }
 
 std::size_t GdiHandleCount() {
   THandleTable& t = Table();
-  std::lock_guard<std::mutex> guard(t.Lock);
-  return t.Objects.size();
+  std::lock_guard<TSpinLock> guard(t.Lock);
+  return t.Count;
 }
 
 // ---------------------------------------------------------------------------
@@ -460,12 +520,24 @@ struct TStockObjects {
   }
 };
 
+const TStockObjects& StockObjects() {
+  static TStockObjects* stock = new TStockObjects;  // lives as long as the table
+  return *stock;
+}
+
 }  // namespace
 
 HGDIOBJ GetStockObject(int index) {
-  static TStockObjects* stock = new TStockObjects;  // lives as long as the table
   if (index < 0 || index > STOCK_LAST) return HGDIOBJ();
-  return HGDIOBJ::FromId(stock->Ids[static_cast<std::size_t>(index)]);
+  return HGDIOBJ::FromId(StockObjects().Ids[static_cast<std::size_t>(index)]);
+}
+
+int StockObjectIndex(HGDIOBJ object) {
+  if (object.Id == 0) return -1;
+  const auto& ids = StockObjects().Ids;
+  for (std::size_t n = 0; n < ids.size(); ++n)
+    if (ids[n] == object.Id) return static_cast<int>(n);
+  return -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -477,7 +549,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (obj->IsStock()) return TRUE;  // stock objects are never deleted
   const DWORD type = obj->ObjectType();
   if (type == OBJ_DC || type == OBJ_MEMDC || type == OBJ_ENHMETADC || type == OBJ_ENHMETAFILE) return FALSE;
-  for (const auto& dc : LiveDeviceContexts()) dc->Backend().ObjectDeleted(*dc, object);
+  ForEachLiveDeviceContext([object](TDeviceContext& dc) { dc.Backend().ObjectDeleted(dc, object); });
   return UnregisterGdiObject(object.Id) ? TRUE : FALSE;
 }
 

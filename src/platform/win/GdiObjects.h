@@ -51,11 +51,17 @@ class TGdiObject {
 std::uint32_t RegisterGdiObject(std::shared_ptr<TGdiObject> object);
 // The object of `id`, or null when the id is 0, unknown or deleted.
 std::shared_ptr<TGdiObject> FindGdiObject(std::uint32_t id);
+// The same without taking a reference: the object stays valid only while
+// its handle does, so callers use it at once and keep nothing.
+TGdiObject* FindGdiObjectLink(std::uint32_t id);
 // Removes `id` from the table; false when it was not there. Stock objects
 // are never removed (false). Holders of a reference keep the object alive.
 bool UnregisterGdiObject(std::uint32_t id);
 // Marks an object as stock (used for the stock objects only).
 void MarkStockObject(TGdiObject& object);
+// The index GetStockObject answers `object` for (the first, should two share
+// it), -1 for any other handle.
+int StockObjectIndex(HGDIOBJ object);
 // Number of live (registered) handles; tests use it to find leaks.
 std::size_t GdiHandleCount();
 

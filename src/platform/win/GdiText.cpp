@@ -34,10 +34,23 @@ int ToLogicalY(const TDeviceContext& dc, double device) {
 // logical units at each character boundary (so that rounding never drifts),
 // plus the character extra and the justification of break characters.
 
-std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, std::size_t count, bool glyphIndexes) {
-  const TRealizedFont& font = dc.Font();
-  const std::vector<int> device = TextAdvances(font, text, count, glyphIndexes);
-  std::vector<int> out(count, 0);
+namespace {
+
+bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(WCHAR c) { return c >= 0xDC00 && c < 0xE000; }
+
+// Hands each unit's logical advance to `sink(index, advance)`. Measuring
+// runs once per character laid out, so this walks the text once without
+// building the intermediate arrays of glyphs and device advances.
+template <class Sink>
+void ForEachLogicalAdvance(const TDeviceContext& dc, const TRealizedFont& font, const WCHAR* text, std::size_t count,
+                           bool glyphIndexes, Sink&& sink) {
+  // The mapping is the same for every boundary: DeviceToLogicalLengthX once.
+  const double unit = dc.LogicalToDeviceLengthX(1.0);
+  const auto toLogical = [unit](double device) {
+    const double v = unit > 0 ? std::abs(device) / unit : std::abs(device);
+    return RoundToInt32(device < 0 ? -v : v);
+  };
   long long sum = 0;
   int prev = 0;
   const TDcState& s = dc.State();
@@ -45,21 +58,57 @@ std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, st
   int extraLeft = s.BreakExtra;
   const WCHAR breakChar = font.Metrics().tmBreakChar;
   for (std::size_t i = 0; i < count; ++i) {
-    sum += device[i];
-    const int pos = ToLogicalX(dc, static_cast<double>(sum));
+    // Device advance: a surrogate pair's glyph goes on its first unit, the
+    // second unit advances nothing.
+    int device;
+    const WCHAR c = text[i];
+    if (glyphIndexes) {
+      device = font.GlyphAdvance(c);
+    } else if (IsLowSurrogate(c) && i > 0 && IsHighSurrogate(text[i - 1])) {
+      device = 0;
+    } else if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(text[i + 1])) {
+      const char32_t pair = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      device = font.GlyphAdvance(font.GlyphIndex(pair));
+    } else {
+      device = font.GlyphAdvance(font.GlyphIndex(c));
+    }
+    sum += device;
+    const int pos = toLogical(static_cast<double>(sum));
     long long adv = static_cast<long long>(pos) - prev;
     prev = pos;
-    if (device[i] != 0 || s.CharExtra == 0) adv += s.CharExtra;
-    if (!glyphIndexes && breaksLeft > 0 && text[i] == breakChar) {
+    if (device != 0 || s.CharExtra == 0) adv += s.CharExtra;
+    if (!glyphIndexes && breaksLeft > 0 && c == breakChar) {
       // The extra is spread over the break characters, remainder first.
       const int share = extraLeft / breaksLeft + ((extraLeft % breaksLeft) ? (extraLeft > 0 ? 1 : -1) : 0);
       adv += share;
       extraLeft -= share;
       --breaksLeft;
     }
-    out[i] = ClampToInt32(static_cast<double>(adv));
+    sink(i, ClampToInt32(static_cast<double>(adv)));
   }
+}
+
+}  // namespace
+
+std::vector<int> LogicalAdvances(const TDeviceContext& dc, const WCHAR* text, std::size_t count, bool glyphIndexes) {
+  std::vector<int> out(count, 0);
+  ForEachLogicalAdvance(dc, dc.Font(), text, count, glyphIndexes, [&out](std::size_t i, int adv) { out[i] = adv; });
   return out;
+}
+
+TCharExtents::TCharExtents(HDC dc) : FDC(DeviceContextFromHandle(dc)) {
+  if (!FDC) return;
+  FFont = &FDC->Font();
+  FHeight = ToLogicalY(*FDC, FFont->Metrics().tmHeight);
+}
+
+bool TCharExtents::Measure(WCHAR c, SIZE& size) const {
+  if (!FDC) return false;
+  long long cx = 0;
+  ForEachLogicalAdvance(*FDC, *FFont, &c, 1, false, [&cx](std::size_t, int adv) { cx += adv; });
+  size.cx = ClampToInt32(static_cast<double>(cx));
+  size.cy = FHeight;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -203,11 +252,12 @@ std::u16string OutlineMetricsString(const OUTLINETEXTMETRICW* metrics, std::size
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !size || count < 0 || (count > 0 && !text)) return FALSE;
-  const std::vector<int> adv = LogicalAdvances(*ctx, text, static_cast<std::size_t>(count), false);
+  const TRealizedFont& font = ctx->Font();
   long long cx = 0;
-  for (int a : adv) cx += a;
+  ForEachLogicalAdvance(*ctx, font, text, static_cast<std::size_t>(count), false,
+                        [&cx](std::size_t, int adv) { cx += adv; });
   size->cx = ClampToInt32(static_cast<double>(cx));
-  size->cy = ToLogicalY(*ctx, ctx->Font().Metrics().tmHeight);
+  size->cy = ToLogicalY(*ctx, font.Metrics().tmHeight);
   return TRUE;
 }
 

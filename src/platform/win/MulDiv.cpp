@@ -4,6 +4,8 @@ namespace tabrix {
 
 std::int32_t MulDiv(std::int32_t number, std::int32_t numerator, std::int32_t denominator) {
   if (denominator == 0) return -1;
+  // Scaling by one (the common 100 %) is exact and needs no division.
+  if (numerator == denominator) return number;
   std::int64_t product = static_cast<std::int64_t>(number) * numerator;
   bool negative = (product < 0) != (denominator < 0);
   // |product| < 2^62 and |denominator| <= 2^31, so unsigned magnitudes are exact.

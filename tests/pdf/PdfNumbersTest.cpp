@@ -1,0 +1,60 @@
+// Fixed-point number texts near halves of the last digit, checked against
+// the exact decimal expansion of the double.
+#include "pdf/PdfNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace tabrix {
+namespace {
+
+// The exact value of `a` (0 or more, below 1e9) rounded to `decimals`
+// decimals, exact halves away from zero, from its complete expansion (80
+// decimals hold every digit of such doubles near a half of the last digit).
+std::string ExactlyRounded(double a, unsigned decimals) {
+  char text[256];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, a, std::chars_format::fixed, 80);
+  std::string digits(text, end);
+  const std::size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point) + digits.substr(point + 1, decimals);
+  if (digits[point + 1 + decimals] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) kept.insert(kept.begin(), '1');
+    else ++kept[i - 1];
+  }
+  std::string out = kept.substr(0, kept.size() - decimals);
+  if (decimals) out += "." + kept.substr(kept.size() - decimals);
+  return out;
+}
+
+TEST(PdfNumbers, ValuesAtAndBesideHalvesRoundAsTheirExactExpansion) {
+  std::mt19937 random(20261213);
+  int halves = 0;
+  for (unsigned decimals = 0; decimals <= 8; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    for (int i = 0; i < 3000; ++i) {
+      // A half of the last digit, at magnitudes from tiny to large.
+      const double units = std::floor(std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 12)));
+      const double half = (units + 0.5) / scale;
+      for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), half * 0.75, half * 1.5}) {
+        if (!(v < 1e9 / scale)) continue;
+        char out[kPdfMaxNumberText];
+        const std::string got(out, PdfFormatFixed(v, decimals, out));
+        const std::string expected = ExactlyRounded(v, decimals);
+        ASSERT_EQ(got, expected) << "value " << v << " with " << decimals << " decimals";
+        const std::string negative(out, PdfFormatFixed(-v, decimals, out));
+        ASSERT_EQ(negative, expected.find_first_not_of("0.") == std::string::npos ? expected : "-" + expected);
+        if (v == half && (units + 0.5) / scale * scale == units + 0.5) ++halves;
+      }
+    }
+  }
+  EXPECT_GT(halves, 1000) << "the cases must include exact halves";
+}
+
+}  // namespace
+}  // namespace tabrix
