@@ -6,14 +6,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "document/Cell.h"
 #include "document/CellControl.h"
+#include "document/Root.h"
 #include "foundation/XMLNodes.h"
+#include "integration/Fixtures.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Dib.h"
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/EmfMetafile.h"
 #include "platform/win/Gdi.h"
@@ -176,6 +184,32 @@ Bytes NodeStreamSample() {
   return out.Bytes();
 }
 
+// A document with a metafile picture and a bitmap picture beside a text,
+// written by the product's writer.
+std::string PicturesDocument() {
+  TCustomCellControl control{TCustomCellControl::InvisibleTag{}};
+  TCell* root = control.Root();
+  root->SetText(u"Pictures");
+  TCell* drawing = root->AddCell(80);
+  TCell* pixels = root->AddCell(160);
+  TMetafile metafile;
+  metafile.SetWidth(60);
+  metafile.SetHeight(40);
+  {
+    TMetafileCanvas canvas(&metafile, nullptr);
+    canvas.Rectangle(2, 2, 50, 30);
+    canvas.TextOut(4, 8, u"Зн");
+  }
+  drawing->SetGraphic(&metafile);
+  TBitmap bitmap(6, 4);
+  bitmap.Canvas()->Brush()->SetColor(clRed);
+  bitmap.Canvas()->FillRect(TRect(0, 0, 3, 4));
+  pixels->SetGraphic(&bitmap);
+  TStringStream out;
+  control.SaveToStream(&out);
+  return out.DataString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +298,27 @@ int main(int argc, char** argv) {
     Save("ZvkDocument", "tree.zvk", test::BuildZvk(doc));
     doc.WithTable = false;
     Save("ZvkDocument", "no-table.zvk", test::BuildZvk(doc));
+  }
+
+  // Converter seeds: the documents above, a document of several pages with
+  // a header and a footer on each, and one with pictures; scripts/fuzz adds
+  // the demo document.
+  for (const char* name : {"empty.zvk", "tree.zvk", "no-table.zvk"}) {
+    std::ifstream in(gRoot / "ZvkDocument" / name, std::ios::binary);
+    Save("Convert", name, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  {
+    testing::RowsDocument rows;
+    for (int i = 0; i < 40; ++i) rows.Texts.push_back(i % 2 ? "Строка " + std::to_string(i) : "Row\t" + std::to_string(i));
+    rows.Header = "Заголовок";
+    rows.Footer = "Footer";
+    Save("Convert", "pages.zvk", testing::BuildRowsDocument(rows));
+  }
+  Save("Convert", "pictures.zvk", PicturesDocument());
+  // The same documents to raster pages as well (see Convert.cpp).
+  for (const char* name : {"tree.zvk", "pages.zvk", "pictures.zvk"}) {
+    std::ifstream in(gRoot / "Convert" / name, std::ios::binary);
+    Save("Convert", std::string("bmp-") + name, std::string(std::istreambuf_iterator<char>(in), {}) + "bmp");
   }
 
   Save("IniFile", "plain.ini",

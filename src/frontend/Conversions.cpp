@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfMetaFile.h"
+#include "pdf/PdfStreams.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
@@ -152,6 +154,19 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
   }
 }
 
+// One document converted and handed to `save`, while the report whose page
+// metafiles it was drawn from still exists.
+void ConvertDocumentThen(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+                         const TPageImageFactory& pageImage, const std::function<void(TPdfDocument&)>& save) {
+  const std::unique_ptr<TCellReport> report = LayOut(control);
+  const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
+  if (asBitmap)
+    WriteRasterPages(*pdf, *report, fileName, nullptr, false, pageImage);
+  else
+    WriteVectorPages(*pdf, *report);
+  save(*pdf);
+}
+
 }  // namespace
 
 TPageImageFactory PdfPageImages() {
@@ -162,13 +177,13 @@ TPageImageFactory PdfPageImages() {
 
 void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage) {
-  const std::unique_ptr<TCellReport> report = LayOut(control);
-  const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
-  if (asBitmap)
-    WriteRasterPages(*pdf, *report, fileName, nullptr, false, pageImage);
-  else
-    WriteVectorPages(*pdf, *report);
-  SaveConversionPdf(*pdf, fileName);
+  ConvertDocumentThen(control, fileName, asBitmap, pageImage,
+                      [&](TPdfDocument& pdf) { SaveConversionPdf(pdf, fileName); });
+}
+
+void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+                             bool asBitmap, const TPageImageFactory& pageImage) {
+  ConvertDocumentThen(control, fileName, asBitmap, pageImage, [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
 }
 
 void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc,

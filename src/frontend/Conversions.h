@@ -36,6 +36,7 @@ class TBitmap;
 class TCellControl;
 class TMemoryStream;
 class TPdfDocument;
+class TPdfOutStream;
 class TPdfXObject;
 class TXMLNodes;
 
@@ -69,6 +70,12 @@ TConversionRoutines BuiltInConversions(TPageImageFactory pageImage = PdfPageImag
 // index).
 void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage = PdfPageImages());
+
+// ConvertDocument with the PDF written to `out` instead of a file; nothing
+// is written when the conversion raises. `fileName` only names the output
+// in messages.
+void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+                             bool asBitmap, const TPageImageFactory& pageImage = PdfPageImages());
 
 // Converts an envelope: one stamp per child of `root`, the document in the
 // root's data (an empty document without data), always raster pages, the

@@ -9,6 +9,7 @@
 #include "pdf/PdfTransforms.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/win/EmfMetafile.h"
+#include "platform/win/GdiMath.h"
 #include "platform/win/MulDiv.h"
 
 namespace tabrix {
@@ -378,7 +379,7 @@ void TPdfEnum::SelectObjectFromIndex(DWORD index) {
 
 void TPdfEnum::InitMetaRgn(const RECT& bounds) {
   // The header's bounds are inclusive.
-  fInitMetaRgn = FCanvas.AreaMapped(RECT{bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1});
+  fInitMetaRgn = FCanvas.AreaMapped(RECT{bounds.left, bounds.top, SatAdd(bounds.right, 1), SatAdd(bounds.bottom, 1)});
   State().ClipRgnNull = true;
   State().MetaRgn = fInitMetaRgn;
 }
@@ -467,7 +468,10 @@ void TPdfCanvas::RenderMetaFile(HENHMETAFILE metafile, float scale, float xOff, 
   FMap.OffsetXDef = xOff;
   FMap.OffsetYDef = yOff;
   FMap.DevScale = static_cast<double>(scale) * PdfMetaFileDevicePoints(header);
-  FMap.EmfBounds = RECT{0, 0, header.bounds.right - header.bounds.left + 1, header.bounds.bottom - header.bounds.top + 1};
+  // The header's bounds are outside data: their extent saturates.
+  const auto extent = [](LONG from, LONG to) { return SatAdd(1, static_cast<std::int64_t>(to) - from); };
+  FMap.EmfBounds = RECT{0, 0, extent(header.bounds.left, header.bounds.right),
+                        extent(header.bounds.top, header.bounds.bottom)};
   fUseMetaFileTextPositioning = textPositioning;
   fDisableMetaFileTextClipping = disableTextClipping;
   fKerningHScaleBottom = kerningHScaleBottom;

@@ -68,5 +68,21 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFlagsErrors) {
   }
 }
 
+TEST(MulDiv, NegatedQuotientOfMinusTwoToThe31IsTheLargestInt) {
+  // Font sizes and heights turn into each other by a negated MulDiv; sizes
+  // come from files, so every quotient must have a negation.
+  struct Case {
+    std::int32_t a, b, c, result;
+  } cases[] = {
+      {12, 96, 72, -16},        {-16, 72, 96, 12},          {INT32_MIN, 1, 1, INT32_MAX},
+      {-1610612736, 96, 72, INT32_MAX},                      {INT32_MAX, 1, 1, -INT32_MAX},
+      {INT32_MAX, INT32_MAX, 1, 1},                          // overflow: -(-1)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "-" << c.a << "*" << c.b << "/" << c.c);
+    EXPECT_EQ(NegMulDiv(c.a, c.b, c.c), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace tabrix

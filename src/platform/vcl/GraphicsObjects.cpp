@@ -46,7 +46,7 @@ void TFont::Assign(const TPersistent* source) {
   FHeight = font->FHeight;
   // A font keeps its own resolution: at another one the same points give
   // another height.
-  if (FPixelsPerInch != font->FPixelsPerInch) FHeight = -MulDiv(font->Size(), FPixelsPerInch, 72);
+  if (FPixelsPerInch != font->FPixelsPerInch) FHeight = NegMulDiv(font->Size(), FPixelsPerInch, 72);
   FStyle = font->FStyle;
   FColor = font->FColor;
   FCharset = font->FCharset;
@@ -62,9 +62,9 @@ void TFont::SetName(const UnicodeString& name) {
   Modified();
 }
 
-int TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+int TFont::Size() const { return NegMulDiv(FHeight, 72, FPixelsPerInch); }
 
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, FPixelsPerInch, 72)); }
+void TFont::SetSize(int points) { SetHeight(NegMulDiv(points, FPixelsPerInch, 72)); }
 
 void TFont::SetHeight(int pixels) {
   if (pixels == FHeight) return;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "platform/win/CairoTarget.h"
@@ -30,6 +31,27 @@ TRegion Band(TVec origin, TVec along, TVec across, const RECT& limit) {
   p.LineTo(origin.x + across.x, origin.y + across.y);
   p.CloseFigure();
   return RegionFromPath(p, ALTERNATE, limit);
+}
+
+// The glyph space cairo can be asked for. cairo hands the scale factors of
+// the font matrix to FreeType, whose pixel sizes are 16-bit; when FreeType
+// refuses a size, cairo 1.16 gives up the scaled font on a path that loses
+// its glyph table (two blocks, about 650 bytes, each time) and draws
+// nothing. Such text is left out here instead, which draws the same nothing.
+// Realised fonts stop at 16384 pixels, so only a mapping far from square
+// with turned text comes near these bounds; below the lower one the glyphs
+// are far smaller than a pixel.
+constexpr double kMaxGlyphScale = 32767;
+constexpr double kMinGlyphScale = 1.0 / 4096;
+
+// The scale factors as cairo computes them: the length of the mapped x unit
+// and the area factor divided by it.
+bool GlyphScaleDrawable(const cairo_matrix_t& m) {
+  const double major = std::hypot(m.xx, m.yx);
+  const double area = std::abs(m.xx * m.yy - m.yx * m.xy);
+  if (!std::isfinite(major) || !std::isfinite(area) || major < kMinGlyphScale || major > kMaxGlyphScale) return false;
+  const double minor = area / major;
+  return minor >= kMinGlyphScale && minor <= kMaxGlyphScale;
 }
 
 }  // namespace
@@ -119,17 +141,18 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
       const TVec p = at(startAlong + along[i], baseDown + across[i]);
       glyphs.push_back(cairo_glyph_t{glyphIds[i], p.x, p.y});
     }
-    TCairoTarget ct(target);
-    if (cairo_t* cr = ct.Context()) {
+    // Glyph space: the em scaled to the realised pixel sizes, turned by the
+    // escapement, then mapped like the logical offsets.
+    const double ex = font.PpemX() / (dc.LogicalToDeviceLengthX(1.0) > 0 ? dc.LogicalToDeviceLengthX(1.0) : 1.0);
+    const double ey = font.Ppem() / unitY;
+    const TVec gx = map(TVec{dirL.x * ex, dirL.y * ex});
+    const TVec gy = map(TVec{downL.x * ey, downL.y * ey});
+    cairo_matrix_t fm;
+    cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
+    std::optional<TCairoTarget> ct;
+    if (GlyphScaleDrawable(fm)) ct.emplace(target);
+    if (cairo_t* cr = ct ? ct->Context() : nullptr) {
       cairo_set_font_face(cr, file->CairoFace(font.Match().SynthBold, font.Match().SynthItalic));
-      // Glyph space: the em scaled to the realised pixel sizes, turned by the
-      // escapement, then mapped like the logical offsets.
-      const double ex = font.PpemX() / (dc.LogicalToDeviceLengthX(1.0) > 0 ? dc.LogicalToDeviceLengthX(1.0) : 1.0);
-      const double ey = font.Ppem() / unitY;
-      const TVec gx = map(TVec{dirL.x * ex, dirL.y * ex});
-      const TVec gy = map(TVec{downL.x * ey, downL.y * ey});
-      cairo_matrix_t fm;
-      cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
       cairo_set_font_matrix(cr, &fm);
       cairo_font_options_t* fo = cairo_font_options_create();
       // Grey antialiasing unless the font asks for none (then glyph pixels are

@@ -8,6 +8,7 @@
 #include "platform/vcl/ByteCursor.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/DeviceContext.h"
+#include "platform/win/GdiMath.h"
 
 namespace tabrix {
 namespace {
@@ -647,8 +648,11 @@ void TEmfPlayer::On(const TEmfRecord&, const TEmfBrushData& d) {
     std::memcpy(reinterpret_cast<BYTE*>(packed.data()) + headerBytes, dib.bits, image);
     brush = CreateDIBPatternBrushPt(packed.data(), usage);
   } else {
+    // A stored brush has only the styles that need no picture; for the
+    // pattern styles the hatch field would be taken as a bitmap handle or a
+    // pointer, so they are played as solid, as with pens.
     LOGBRUSH lb;
-    lb.lbStyle = d.style;
+    lb.lbStyle = (d.style == BS_SOLID || d.style == BS_HATCHED || d.style == BS_NULL) ? d.style : BS_SOLID;
     lb.lbColor = d.color;
     lb.lbHatch = d.hatch;
     brush = CreateBrushIndirect(&lb);
@@ -726,11 +730,12 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfBltData& d) {
   const UINT usage = d.usage == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS;
   if (!d.dib.Present() && (r.type == EMR_BITBLT || r.type == EMR_STRETCHBLT || r.type == EMR_MASKBLT)) {
     // No source: a pattern or constant operation, cut like a rectangle.
-    RECT c = CutRect(RECT{d.xDest, d.yDest, d.xDest + d.cxDest, d.yDest + d.cyDest});
+    RECT c = CutRect(RECT{d.xDest, d.yDest, SatAdd(d.xDest, d.cxDest), SatAdd(d.yDest, d.cyDest)});
     if (c.right != c.left && c.bottom != c.top) PatBlt(FDc, c.left, c.top, c.right - c.left, c.bottom - c.top, d.rop);
     return;
   }
-  POINT corners[2] = {{d.xDest, d.yDest}, {d.xDest + d.cxDest, d.yDest + d.cyDest}};
+  // Stored extents may reach past the coordinate range: the far corner saturates.
+  POINT corners[2] = {{d.xDest, d.yDest}, {SatAdd(d.xDest, d.cxDest), SatAdd(d.yDest, d.cyDest)}};
   if (TooFar(corners, 2)) return;
   TPlayableDib dib;
   const bool hasDib = MakePlayableDib(d.dib, usage, dib);

@@ -22,4 +22,9 @@ std::int32_t MulDiv(std::int32_t number, std::int32_t numerator, std::int32_t de
   return static_cast<std::int32_t>(q);
 }
 
+std::int32_t NegMulDiv(std::int32_t number, std::int32_t numerator, std::int32_t denominator) {
+  const std::int32_t v = MulDiv(number, numerator, denominator);
+  return v == INT32_MIN ? INT32_MAX : -v;
+}
+
 }  // namespace tabrix

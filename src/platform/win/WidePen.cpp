@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/win/CairoTarget.h"
@@ -10,6 +12,30 @@
 
 namespace tabrix {
 
+namespace {
+
+// The widest line worth stroking over `path` on `target`. cairo's round
+// joins and caps take vertices in proportion to the square root of the
+// radius, so a width read from a file (billions of pixels) could ask for
+// gigabytes. A pen four times as wide as the extent of the path and the
+// surface together already covers every pixel of the surface a wider one
+// covers (with any ends and joins but bevelled joins of spikes sharper than
+// about 30 degrees), so the width is held to that.
+double CoveringWidth(const TGdiPath& path, TRasterTarget& target, double width) {
+  double left = 0, top = 0;
+  double right = target.Bitmap().Width(), bottom = target.Bitmap().Height();
+  for (const TPathPoint& p : path.Points()) {
+    left = std::min(left, p.x);
+    top = std::min(top, p.y);
+    right = std::max(right, p.x);
+    bottom = std::max(bottom, p.y);
+  }
+  const double extent = std::hypot(right - left, bottom - top) + 1;
+  return std::min(width, 4 * extent);
+}
+
+}  // namespace
+
 void StrokeWide(TDeviceContext& dc, TRasterTarget& target, const TGdiPath& path, COLORREF color, double width,
                 DWORD style) {
   TCairoTarget cairo(target);
@@ -17,7 +43,7 @@ void StrokeWide(TDeviceContext& dc, TRasterTarget& target, const TGdiPath& path,
   if (!cr) return;
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
-  cairo_set_line_width(cr, width);
+  cairo_set_line_width(cr, CoveringWidth(path, target, width));
   const TGdiPen* pen = dc.State().Pen.get();
   const bool extended = pen && pen->Extended;
   switch (extended ? style & PS_ENDCAP_MASK : PS_ENDCAP_ROUND) {

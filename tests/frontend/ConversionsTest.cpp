@@ -1,0 +1,121 @@
+#include "frontend/Conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "document/CellControl.h"
+#include "pdf/PdfStreams.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Clock.h"
+#include "platform/vcl/DateTime.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Streams.h"
+#include "platform/win/CodePages.h"
+#include "platform/win/Gdi.h"
+#include "render/CellReport.h"
+#include "support/RegressionInputs.h"
+#include "support/TempFolder.h"
+#include "support/ZvkBuilder.h"
+
+namespace tabrix {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+
+// Rows enough for two pages of the virtual sheet, with borders and texts.
+std::string TwoPageDocument() {
+  test::ZvkDocument d;
+  d.Width = 500;
+  d.Root.Vertical = true;
+  for (int i = 0; i < 40; ++i) {
+    test::ZvkCell row;
+    row.Offset = i * 40;
+    row.Text = "Row " + std::to_string(i);
+    row.Borders = std::array<test::ZvkBorder, 4>{};
+    d.Root.Children.push_back(row);
+  }
+  d.Height = 40 * 40;
+  return test::BuildZvk(d);
+}
+
+// A loaded document with the converter's device context, as a run has it.
+class TLoadedDocument {
+ public:
+  explicit TLoadedDocument(const std::string& bytes) : FDc(CreateCompatibleDC(HDC())) {
+    TStringStream in(bytes);
+    Control->LoadFromStream(&in);
+    End = static_cast<std::size_t>(in.Position());
+    Control->Canvas()->SetHandle(FDc);
+  }
+  ~TLoadedDocument() {
+    Control.reset();
+    DeleteDC(FDc);
+  }
+  TLoadedDocument(const TLoadedDocument&) = delete;
+  TLoadedDocument& operator=(const TLoadedDocument&) = delete;
+
+  std::unique_ptr<TCellControl> Control = TCellControl::CreateInvisible();
+  std::size_t End = 0;  // where the reader stopped
+
+ private:
+  HDC FDc;
+};
+
+TEST(Conversions, InMemoryConversionWritesWhatTheFileConversionWrites) {
+  const bool wasVirtual = VirtualPrinter;
+  VirtualPrinter = true;
+  const TClockOverride clock(EncodeDate(2026, 12, 13) + EncodeTime(15, 4, 5, 0));
+  const std::string document = TwoPageDocument();
+  for (bool raster : {false, true}) {
+    SCOPED_TRACE(raster ? "raster" : "vector");
+    TempFolder dir;
+    const auto file = dir / "out.pdf";
+    {
+      TLoadedDocument loaded(document);
+      ConvertDocument(loaded.Control.get(), Utf8ToUtf16(file.string()), raster);
+    }
+    TPdfMemoryStream memory;
+    {
+      TLoadedDocument loaded(document);
+      ConvertDocumentToStream(loaded.Control.get(), memory, u"out.pdf", raster);
+    }
+    const std::string written = ReadFileBytes(file);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(memory.Data().rfind("%PDF-1.5", 0), 0u);
+    EXPECT_EQ(memory.Data(), written);
+  }
+  VirtualPrinter = wasVirtual;
+}
+
+TEST(Conversions, FuzzRegressionInputsConvert) {
+  // Replayed as the fuzz target converts them: vector pages, and raster
+  // pages too when "bmp" follows the document. A damaged document may be
+  // refused with the product's own exceptions; anything else fails.
+  const auto inputs = test::RegressionInputs("Convert");
+  if (inputs.empty()) GTEST_SKIP() << "no regression inputs for Convert";
+  const bool wasVirtual = VirtualPrinter;
+  VirtualPrinter = true;
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.path.filename().string());
+    const std::string bytes(input.bytes.begin(), input.bytes.end());
+    bool raster = false;
+    for (bool asBitmap : {false, true}) {
+      if (asBitmap && !raster) break;
+      TLoadedDocument loaded(bytes);
+      raster = loaded.End <= bytes.size() && std::string_view(bytes).substr(loaded.End) == "bmp";
+      TPdfMemoryStream out;
+      try {
+        ConvertDocumentToStream(loaded.Control.get(), out, u"out.pdf", asBitmap);
+        EXPECT_EQ(out.Data().rfind("%PDF-1.5", 0), 0u);
+      } catch (const Exception&) {
+      }
+    }
+  }
+  VirtualPrinter = wasVirtual;
+}
+
+}  // namespace
+}  // namespace tabrix
