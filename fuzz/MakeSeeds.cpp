@@ -106,6 +106,16 @@ Bytes RecordedEmf() {
   LineTo(dc, 64, 64);
   const std::u16string text = u"Abc";
   TextOutW(dc, 4, 40, reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<int>(text.size()));
+  // The system's own navigation marks: an outline entry, a bookmark and a
+  // link to it (kind byte, then its data).
+  auto mark = [&](const std::string& bytes) {
+    GdiComment(dc, static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+  };
+  mark(std::string("\0\1Title", 7));
+  mark(std::string("\1Here", 5));
+  std::string link("\2", 1);
+  for (std::int32_t v : {4, 40, 30, 52}) link.append(reinterpret_cast<const char*>(&v), sizeof v);
+  mark(link + "Here");
   HRGN clip = CreateRectRgn(5, 5, 50, 50);
   SelectClipRgn(dc, clip);
   Rectangle(dc, 0, 0, 64, 64);

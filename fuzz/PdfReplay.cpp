@@ -1,4 +1,5 @@
-// Enhanced metafiles replayed onto a PDF page, the document written to memory.
+// Enhanced metafiles replayed onto a PDF page of a document with outlines
+// (so navigation marks take effect), the document written to memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(size), data);
   if (!metafile) return 0;
   fuzz::ExpectOnlyProductErrors([&] {
-    TPdfDocument doc;
+    TPdfDocument doc(/*useOutlines=*/true);
     doc.AddPage();
     doc.Canvas().RenderMetaFile(metafile, 1.0f, 0, 0, tpSetTextJustification, 99, 101, false);
     TPdfMemoryStream out;
