@@ -28,6 +28,16 @@ namespace {
 using test::RegressionInputs;
 using test::TEmfBytes;
 
+// Plays the metafile bytes over the whole of a 48 x 48 bitmap: they must be
+// accepted and played through.
+void ExpectPlaysInto(TTestDc& dc, const std::vector<std::uint8_t>& bytes) {
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  ASSERT_TRUE(metafile);
+  const RECT all{0, 0, 48, 48};
+  EXPECT_TRUE(PlayEnhMetaFile(dc.Dc, metafile, &all));
+  DeleteEnhMetaFile(metafile);
+}
+
 struct ListMark {
   bool begin;
   bool operator==(const ListMark&) const = default;
@@ -95,12 +105,8 @@ TEST(FuzzRegression, MetafilesPlayIntoABitmap) {
   if (inputs.empty()) GTEST_SKIP() << "no regression inputs for EmfPlayer";
   for (const auto& input : inputs) {
     SCOPED_TRACE(input.path.filename().string());
-    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(input.bytes.size()), input.bytes.data());
-    ASSERT_TRUE(metafile);
     TTestDc dc(48, 48);
-    const RECT all{0, 0, 48, 48};
-    EXPECT_TRUE(PlayEnhMetaFile(dc.Dc, metafile, &all));
-    DeleteEnhMetaFile(metafile);
+    ExpectPlaysInto(dc, input.bytes);
   }
 }
 
@@ -153,12 +159,8 @@ TEST(FuzzRegression, BlitsReachingPastTheCoordinateRangeAreCut) {
     ASSERT_EQ(emf.Here() - stretch, 124u);
     emf.Eof();
     const std::vector<std::uint8_t> bytes = emf.Finish();
-    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
-    ASSERT_TRUE(metafile);
     TTestDc dc(48, 48);
-    const RECT all{0, 0, 48, 48};
-    EXPECT_TRUE(PlayEnhMetaFile(dc.Dc, metafile, &all));
-    DeleteEnhMetaFile(metafile);
+    ExpectPlaysInto(dc, bytes);
   }
 }
 
@@ -176,12 +178,8 @@ TEST(FuzzRegression, StoredBrushesWithPatternStylesPlayAsSolid) {
     emf.Begin(43).Ints({4, 4, 40, 40}).End();  // RECTANGLE
     emf.Eof();
     const std::vector<std::uint8_t> bytes = emf.Finish(2);
-    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
-    ASSERT_TRUE(metafile);
     TTestDc dc(48, 48);
-    const RECT all{0, 0, 48, 48};
-    EXPECT_TRUE(PlayEnhMetaFile(dc.Dc, metafile, &all));
-    DeleteEnhMetaFile(metafile);
+    ExpectPlaysInto(dc, bytes);
     EXPECT_EQ(dc.Px(20, 20), RGB(255, 0, 0)) << dc.Picture();
   }
 }
@@ -209,12 +207,8 @@ TEST(FuzzRegression, TextWhoseGlyphsCannotBeScaledIsLeftOut) {
     emf.Ints({x, y}).U32(3).U32(76).U32(0).Ints({0, 0, 0, 0}).U32(84).Text16(u"Abc").U16(0).Ints({12, 12, 12}).End();
     emf.Eof();
     const std::vector<std::uint8_t> bytes = emf.Finish(2);
-    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
-    ASSERT_TRUE(metafile);
     TTestDc dc(48, 48);
-    const RECT all{0, 0, 48, 48};
-    EXPECT_TRUE(PlayEnhMetaFile(dc.Dc, metafile, &all));
-    DeleteEnhMetaFile(metafile);
+    ExpectPlaysInto(dc, bytes);
     const RECT ink = dc.InkBox();
     EXPECT_EQ(ink.right > ink.left, c.ink) << dc.Picture() << EmfDump(bytes.data(), bytes.size());
   }
