@@ -101,7 +101,8 @@ void TPdfPageGDI::EndRecording() {
 void TPdfPageGDI::FinishMetaFile() {
   if (!fVCLCurrentCanvas) return;
   EndRecording();
-  fVCLMetaFileCompressed = CompressPage(EnhMetaFileBytes(fVCLCurrentMetaFile->Handle()));
+  const auto bytes = EnhMetaFileData(fVCLCurrentMetaFile->Handle());
+  fVCLMetaFileCompressed = bytes ? CompressPage(*bytes) : std::string();
   fVCLCurrentMetaFile.reset();
 }
 

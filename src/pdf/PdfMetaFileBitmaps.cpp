@@ -8,6 +8,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Dib.h"
+#include "platform/win/GdiMath.h"
 
 namespace tabrix {
 namespace {
@@ -85,8 +86,7 @@ void TPdfEnum::OnBitmap(const TEmfRecord& r) {
         if (d->rop != PATCOPY) return;
         LeavePath();
         if (InPath() || State().Brush.Null) return;
-        const RECT box{d->xDest, d->yDest, static_cast<LONG>(std::int64_t{d->xDest} + d->cxDest),
-                       static_cast<LONG>(std::int64_t{d->yDest} + d->cyDest)};
+        const RECT box{d->xDest, d->yDest, SatAdd(d->xDest, d->cxDest), SatAdd(d->yDest, d->cyDest)};
         FillArea(FCanvas.AreaMapped(box), State().Brush.Color);
         return;
       }

@@ -6,10 +6,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfObjects.h"
 #include "pdf/PdfStreams.h"
+#include "pdf/PdfWrite.h"
 #include "platform/win/EmfMetafile.h"
 #include "support/EmfTestBytes.h"
 #include "support/RegressionInputs.h"
@@ -64,6 +68,33 @@ TEST(PdfFuzzRegression, HeaderBoundsSpanningMoreThanAnIntStillReplay) {
     bytes = emf.Bytes();
     EXPECT_EQ(ReplayOnPage(bytes).rfind("%PDF-", 0), 0u);
   }
+}
+
+TEST(PdfFuzzRegression, PatternBlitsReachingPastTheIntRangeStayWhereTheyStart) {
+  // A pattern fill whose far corner lies beyond the 32-bit range is cut at
+  // the range's end; wrapped round, it flipped to cover the page.
+  TEmfBytes emf;
+  emf.Header(40, 30);
+  emf.Begin(39).U32(1).U32(0).U32(0x0000FF).U32(0).End();  // CREATEBRUSHINDIRECT, solid red
+  emf.Begin(37).U32(1).End();                              // SELECTOBJECT
+  emf.Begin(76).Ints({0, 0, 40, 30, 0x10000000, 0, 0x71000000, 20}).U32(0x00F00021);  // BITBLT, PATCOPY, no source
+  emf.Ints({0, 0}).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
+  emf.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).End();
+  emf.Eof();
+  const std::vector<std::uint8_t> bytes = emf.Finish(2);
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  ASSERT_TRUE(metafile);
+  TPdfDocument doc;
+  doc.AddPage();
+  doc.Canvas().RenderMetaFile(metafile, 1.0f, 0, 0, tpSetTextJustification, 99, 101, false);
+  DeleteEnhMetaFile(metafile);
+  const std::string content = doc.Canvas().Contents()->Writer().ToPDFString();
+  const std::size_t re = content.find(" re\n");
+  ASSERT_NE(re, std::string::npos) << content;
+  std::istringstream operands(content.substr(content.rfind('\n', re) + 1));
+  double x = 0;
+  operands >> x;
+  EXPECT_GT(x, 0) << content;
 }
 
 }  // namespace

@@ -824,6 +824,8 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) {
   while (at < FHeaderSize) out[at++] = 0;
   at = out.size();
   out.resize(total);
+  // The room reserved after a large page must not stay with a small metafile.
+  if (out.capacity() > 2 * total) out.shrink_to_fit();
   u32(EMR_EOF);
   u32(static_cast<DWORD>(eofSize));
   u32(0);   // nPalEntries
