@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pdf/PdfTrueType.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -100,25 +101,6 @@ int TPdfDocument::TrueTypeFontIndex(std::string_view utf8Name) {
   return FTrueTypeFontLastIndex;
 }
 
-namespace {
-
-// Face names equal in UTF-8 with ASCII letters compared without case. Every
-// text of a replayed page looks its font up, so names without surrogates
-// (all real ones) are compared as they stand instead of being converted.
-bool SameFaceName(std::u16string_view a, std::u16string_view b) {
-  const auto hasSurrogate = [](std::u16string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
-  };
-  if (hasSurrogate(a) || hasSurrogate(b)) return CompareAsciiNoCase(Utf16ToUtf8(a), Utf16ToUtf8(b)) == 0;
-  if (a.size() != b.size()) return false;
-  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 TPdfFont* TPdfDocument::FindTrueTypeFont(int fontIndex, TFontStyles style, int charSet) const {
   if (fontIndex < 0) return nullptr;
   for (const auto& f : FFontList) {
@@ -141,7 +123,7 @@ TPdfFont* TPdfDocument::FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const
     if (lf.lfWeight != logFont.lfWeight || lf.lfItalic != logFont.lfItalic) continue;
     const std::u16string_view have(lf.lfFaceName,
                                    std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0') - lf.lfFaceName);
-    if (SameFaceName(have, wanted)) return tt;
+    if (SameText(have, wanted)) return tt;  // ASCII letters without case
   }
   return nullptr;
 }

@@ -677,15 +677,4 @@ std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, s
   return glyphs;
 }
 
-std::vector<int> TextAdvances(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes) {
-  std::vector<int> adv(count, 0);
-  const std::vector<unsigned> glyphs = TextGlyphs(font, text, count, glyphIndexes);
-  for (std::size_t i = 0; i < count; ++i) {
-    const bool lowSurrogate = !glyphIndexes && text[i] >= 0xDC00 && text[i] < 0xE000 && i > 0 &&
-                              text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
-    adv[i] = lowSurrogate ? 0 : font.GlyphAdvance(glyphs[i]);
-  }
-  return adv;
-}
-
 }  // namespace tabrix

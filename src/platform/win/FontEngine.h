@@ -175,10 +175,6 @@ class TRealizedFont {
   mutable std::vector<std::int32_t> FDirectGlyphs;
 };
 
-// Advances of a UTF-16 text: one entry per code unit (the second unit of a
-// surrogate pair gets 0), in device pixels. With `glyphIndexes`, the units
-// are glyph indexes.
-std::vector<int> TextAdvances(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes);
 // The glyph of each code unit (0 for the second unit of a pair).
 std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes);
 
