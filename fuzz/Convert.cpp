@@ -30,21 +30,6 @@ using namespace tabrix;
 
 namespace {
 
-// The converter's per-run device context.
-class TRunDc {
- public:
-  TRunDc() : FDc(CreateCompatibleDC(HDC())) {}
-  ~TRunDc() {
-    if (FDc) DeleteDC(FDc);
-  }
-  TRunDc(const TRunDc&) = delete;
-  TRunDc& operator=(const TRunDc&) = delete;
-  HDC Handle() const { return FDc; }
-
- private:
-  HDC FDc;
-};
-
 constexpr std::string_view kRasterWord = "bmp";
 
 // Converts the document that starts `data`; answers whether exactly the
@@ -52,7 +37,7 @@ constexpr std::string_view kRasterWord = "bmp";
 bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
   bool rasterWordFollows = false;
   fuzz::ExpectOnlyProductErrors([&] {
-    const TRunDc dc;
+    const TConverterDC dc;
     const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TStringStream in{AnsiString(bytes)};

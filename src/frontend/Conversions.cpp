@@ -34,21 +34,6 @@ namespace {
 constexpr float kKerningHScaleBottom = 99.0f;
 constexpr float kKerningHScaleTop = 101.0f;
 
-// The run's memory device context, deleted whatever happens.
-class TConverterDC {
- public:
-  TConverterDC() : FDC(CreateCompatibleDC(nullptr)) {}
-  ~TConverterDC() {
-    if (FDC) DeleteDC(FDC);
-  }
-  TConverterDC(const TConverterDC&) = delete;
-  TConverterDC& operator=(const TConverterDC&) = delete;
-  HDC Handle() const { return FDC; }
-
- private:
-  HDC FDC;
-};
-
 // The report over `control` after its layout. Without the preliminary pass
 // the page-count counter stays 0, so page-count cells print 0.
 std::unique_ptr<TCellReport> LayOut(TCellControl* control) {

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "platform/vcl/SysTypes.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {
@@ -39,6 +40,21 @@ class TPdfDocument;
 class TPdfOutStream;
 class TPdfXObject;
 class TXMLNodes;
+
+// The run's memory device context, deleted whatever happens.
+class TConverterDC {
+ public:
+  TConverterDC() : FDC(CreateCompatibleDC(nullptr)) {}
+  ~TConverterDC() {
+    if (FDC) DeleteDC(FDC);
+  }
+  TConverterDC(const TConverterDC&) = delete;
+  TConverterDC& operator=(const TConverterDC&) = delete;
+  HDC Handle() const { return FDC; }
+
+ private:
+  HDC FDC;
+};
 
 struct TConversionRoutines {
   // Converts the Zvk document file `input` to the PDF file `output`, with
