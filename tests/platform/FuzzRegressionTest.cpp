@@ -20,12 +20,14 @@
 #include "platform/win/EmfMetafile.h"
 #include "platform/win/GdiPath.h"
 #include "support/EmfTestBytes.h"
+#include "support/FilerValues.h"
 #include "support/RegressionInputs.h"
 
 namespace tabrix {
 namespace {
 
 using test::RegressionInputs;
+using test::FilerValue;
 using test::TEmfBytes;
 
 // Plays the metafile bytes over the whole of a 48 x 48 bitmap: they must be
@@ -38,33 +40,12 @@ void ExpectPlaysInto(TTestDc& dc, const std::vector<std::uint8_t>& bytes) {
   DeleteEnhMetaFile(metafile);
 }
 
-struct ListMark {
-  bool begin;
-  bool operator==(const ListMark&) const = default;
-};
-using FilerValue = std::variant<ListMark, std::int32_t, bool, UnicodeString>;
-
-// Every value up to the first that cannot be read; unknown tags are passed
-// over byte by byte.
+// Every value up to the first that cannot be read.
 std::vector<FilerValue> ReadFilerValues(const std::uint8_t* data, std::size_t size) {
   std::vector<FilerValue> values;
   TReader reader(data, size);
   try {
-    while (reader.Remaining() > 0) {
-      switch (reader.NextValue()) {
-        case vaList: reader.ReadListBegin(); values.emplace_back(ListMark{true}); break;
-        case vaNull: reader.ReadListEnd(); values.emplace_back(ListMark{false}); break;
-        case vaInt8: case vaInt16: case vaInt32: values.emplace_back(reader.ReadInteger()); break;
-        case vaFalse: case vaTrue: values.emplace_back(reader.ReadBoolean()); break;
-        case vaString: case vaLString: case vaWString: case vaUTF8String:
-          values.emplace_back(reader.ReadString());
-          break;
-        default: {
-          std::uint8_t skipped = 0;
-          reader.Read(&skipped, 1);
-        }
-      }
-    }
+    test::ReadFilerValues(reader, values);
   } catch (const EReadError&) {
   }
   return values;
@@ -77,12 +58,7 @@ TEST(FuzzRegression, FilerValuesSurviveWritingAndReadingBack) {
     SCOPED_TRACE(input.path.filename().string());
     const auto values = ReadFilerValues(input.bytes.data(), input.bytes.size());
     TWriter writer;
-    for (const FilerValue& v : values) {
-      if (const auto* mark = std::get_if<ListMark>(&v)) mark->begin ? writer.WriteListBegin() : writer.WriteListEnd();
-      else if (const auto* i = std::get_if<std::int32_t>(&v)) writer.WriteInteger(*i);
-      else if (const auto* b = std::get_if<bool>(&v)) writer.WriteBoolean(*b);
-      else writer.WriteString(std::get<UnicodeString>(v));
-    }
+    test::WriteFilerValues(writer, values);
     const std::string& again = writer.Bytes();
     EXPECT_EQ(ReadFilerValues(reinterpret_cast<const std::uint8_t*>(again.data()), again.size()), values);
   }
