@@ -105,8 +105,10 @@ class TCustomCellControl : public TPersistent {
   // Reads the file when it exists (a missing file changes nothing).
   void LoadFromFile(const UnicodeString& fileName);
   // Reads a whole document from the stream's position. A damaged document
-  // leaves a new empty root (page parameters and names read before the
-  // damage are kept) and the stream just after the last byte read.
+  // (the readers raise an Exception) leaves a new empty root (page
+  // parameters and names read before the damage are kept) and the stream
+  // just after the last byte read. Any other failure (std::bad_alloc, a
+  // logic error) also leaves a new empty root but goes on to the caller.
   void LoadFromStream(TStream* stream);
   // Creates (or truncates) the file and writes the document; errors go on.
   void SaveToFile(const UnicodeString& fileName);

@@ -115,9 +115,12 @@ void TCustomCellControl::LoadFromStream(TStream* stream) {
       FFooterCell = reader.ReadString();
       return root;
     });
-  } catch (...) {
+  } catch (const Exception&) {
     // A damaged document loads as an empty one: ReadRoot has left a new
-    // default root in place of whatever was read.
+    // default root in place of whatever was read. Only what the readers
+    // raise on bad bytes means damage; anything else (no memory left, a
+    // fault of the program) goes on to the caller, with the empty root in
+    // place all the same.
   }
   stream->SetPosition(start + static_cast<Int64>(reader.Position()));
 }

@@ -89,6 +89,10 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
       failure = FormatLogMessage(e);
     } catch (const std::bad_alloc&) {
       failure = FormatLogMessage(EOutOfMemory("Out of memory"));
+    } catch (const std::exception& e) {
+      // A fault of the program is a failed conversion too: it is logged
+      // like one, under the base class's name, instead of ending the run.
+      failure = FormatLogMessage(Exception(Utf8ToUtf16(e.what())));
     }
     // Everything the run made is released by now; the log comes last.
     WriteLog(failure, logFileName);

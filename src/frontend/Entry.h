@@ -7,9 +7,11 @@
 // The mode words are compared without regard to the case of ASCII letters;
 // further words are ignored. Nothing is ever written to the console and the
 // exit code is 0, also for a missing input (no output at all) and for a
-// failed conversion (one log entry, see ConverterLog.h). Only when the log
-// entry cannot be written, or start-up fails, does the message go to standard
-// error with exit code 1.
+// failed conversion (one log entry, see ConverterLog.h), whatever it raised:
+// an Exception under its own class name, std::bad_alloc as EOutOfMemory,
+// any other std::exception (a fault of the program) as Exception. Only when
+// the log entry cannot be written, or start-up fails, does the message go to
+// standard error with exit code 1.
 
 #include <iosfwd>
 #include <vector>

@@ -351,9 +351,14 @@ bool TPdfDocument::SaveToFile(const std::string& fileName) {
     }
     if (std::rename(temp.c_str(), fileName.c_str()) != 0) throw EWriteError("rename");
     return true;
-  } catch (...) {
+  } catch (const Exception&) {
     std::remove(temp.c_str());
     return false;
+  } catch (...) {
+    // No memory left or a fault of the program is no answer "not saved":
+    // it goes on to the caller, who can tell what happened.
+    std::remove(temp.c_str());
+    throw;
   }
 }
 

@@ -79,8 +79,10 @@ class TPdfDocument {
   std::string GetXObjectImageName(const TPdfImageHash& hash, int width, int height) const;
 
   // Writes the file through a temporary file beside it, renamed over the
-  // target on success. False on any failure; an earlier file of that name is
-  // then left untouched and no partial file remains.
+  // target on success. False when the file or the writer raises an
+  // Exception; any other failure (std::bad_alloc, a logic error) goes on to
+  // the caller. Either way an earlier file of that name is left untouched
+  // and no partial file remains.
   bool SaveToFile(const std::string& fileName);
   // forceModDate 0: now.
   virtual void SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/Cell.h"
@@ -853,6 +857,84 @@ TEST(ZvkDocument, EveryTruncationLoadsAsAnEmptyDocument) {
   EXPECT_EQ(control->PageParameters()->GetParams().BottomBorder, 123456);
   EXPECT_EQ(control->HeaderCell(), u"A");
   EXPECT_EQ(stream.Position(), static_cast<Int64>(cut.size() - 4));
+}
+
+// A control where the first report of the tree being read after Arm()
+// raises `failure`, as a fault inside the reader or an exhausted heap would
+// in the middle of a document.
+class TFailingControl : public TCellControl {
+ public:
+  TFailingControl() : TCellControl(InvisibleTag{}) {}
+  void Arm(std::function<void()> failure) { FFailure = std::move(failure); }
+  int CellNotify(TCell* sender, TCellNotifyCode code) override {
+    // A report from a root that is not yet the document's comes from the
+    // tree being read.
+    if (FFailure && Root() && sender != Root()) std::exchange(FFailure, nullptr)();
+    return TCellControl::CellNotify(sender, code);
+  }
+
+ private:
+  std::function<void()> FFailure;
+};
+
+// A stream over good bytes whose reads raise `failure`.
+class TFailingStream : public TStringStream {
+ public:
+  TFailingStream(const std::string& bytes, std::function<void()> failure)
+      : TStringStream(bytes), FFailure(std::move(failure)) {}
+  Longint Read(void* buffer, Longint count) override {
+    FFailure();
+    return TStringStream::Read(buffer, count);
+  }
+
+ private:
+  std::function<void()> FFailure;
+};
+
+// Only what the readers raise on bad bytes makes an empty document; no
+// memory left or a fault of the program goes on to the caller, so that the
+// converter logs a failure instead of writing an empty PDF.
+TEST(ZvkDocument, OnlyDamageLoadsAsEmptyOtherFailuresGoOn) {
+  auto source = NewControl();
+  BuildRichDocument(*source);
+  const std::string bytes = SaveBytes(*source);
+  struct Case {
+    const char* Name;
+    bool FromStream;  // else from a cell while the tree is built
+    std::function<void()> Failure;
+    bool GoesOn;
+  };
+  const Case cases[] = {
+      {"damage while building", false, [] { throw EReadError(u"Stream read error"); }, false},
+      {"no memory while building", false, [] { throw std::bad_alloc(); }, true},
+      {"fault while building", false, [] { throw std::logic_error("broken invariant"); }, true},
+      {"no memory while reading", true, [] { throw std::bad_alloc(); }, true},
+      {"fault while reading", true, [] { throw std::out_of_range("index"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFailingControl control;
+    LoadBytes(control, bytes);
+    ASSERT_NE(control.CellByName(u"Data"), nullptr) << "the document must load whole without a failure";
+    bool wentOn = false;
+    try {
+      if (c.FromStream) {
+        TFailingStream stream(bytes, c.Failure);
+        control.LoadFromStream(&stream);
+      } else {
+        control.Arm(c.Failure);
+        LoadBytes(control, bytes);
+      }
+    } catch (const std::exception&) {
+      wentOn = true;
+    }
+    EXPECT_EQ(wentOn, c.GoesOn);
+    // A failure inside the tree leaves an empty document either way; the
+    // control reads the next one.
+    if (!c.FromStream) ExpectEmptyDocument(control);
+    LoadBytes(control, bytes);
+    EXPECT_NE(control.CellByName(u"Data"), nullptr);
+  }
 }
 
 TEST(ZvkDocument, ChangedBytesNeverCrashAndWhatLoadsSavesAgain) {

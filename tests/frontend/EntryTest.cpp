@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "frontend/ConverterLog.h"
 #include "platform/vcl/Clock.h"
@@ -119,7 +120,13 @@ TEST(Entry, AFailureBecomesOneExactLogEntryPerRun) {
   TClockOverride midnight(EncodeDate(2026, 12, 31));
   run.fail = [] { throw std::bad_alloc(); };
   EXPECT_EQ(run({Name(input), u"xml"}), 0);
-  EXPECT_EQ(run.LogBytes(), entry + "31.12.2026\r\nEOutOfMemory: Out of memory\r\n\r\n");
+  const std::string outOfMemory = "31.12.2026\r\nEOutOfMemory: Out of memory\r\n\r\n";
+  EXPECT_EQ(run.LogBytes(), entry + outOfMemory);
+  // A fault of the program is a failed conversion too, under the base
+  // class's name, not a report on the console.
+  run.fail = [] { throw std::logic_error("index out of range"); };
+  EXPECT_EQ(run({Name(input)}), 0);
+  EXPECT_EQ(run.LogBytes(), entry + outOfMemory + "31.12.2026\r\nException: index out of range\r\n\r\n");
   EXPECT_TRUE(run.err.str().empty());
 }
 

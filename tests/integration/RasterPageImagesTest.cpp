@@ -2,8 +2,11 @@
 // run in this process with a page-image factory that refuses chosen pages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "foundation/TextSettings.h"
 #include "frontend/Entry.h"
@@ -44,12 +47,14 @@ class RasterPageImages : public ::testing::Test {
   std::filesystem::path Log() const { return FDir / "run.log"; }
 
   // Converts the rows document to raster pages; the images of the pages in
-  // `failing` (0-based, in the order they are made) raise. Answers the number
-  // of page images asked for.
-  int Convert(const std::set<int>& failing) {
+  // `failing` (0-based, in the order they are made) raise, by default the
+  // platform's EOutOfResources. Answers the number of page images asked for.
+  int Convert(const std::set<int>& failing, const std::function<void()>& fail = [] {
+    throw EOutOfResources("Not enough storage for the page image");
+  }) {
     int asked = 0;
     const TPageImageFactory images = [&](TPdfDocument* pdf, TBitmap* page) -> std::unique_ptr<TPdfXObject> {
-      if (failing.count(asked++)) throw EOutOfResources("Not enough storage for the page image");
+      if (failing.count(asked++)) fail();
       return TPdfImage::CreateDirect(pdf, page);
     };
     std::ostringstream err;
@@ -80,6 +85,30 @@ TEST_F(RasterPageImages, WhenEveryPageFailsThereIsOneLogEntryAndNoFile) {
   for (std::size_t at = log.find("\r\n\r\n"); at != std::string::npos; at = log.find("\r\n\r\n", at + 4)) ++entries;
   EXPECT_EQ(entries, 1u) << log;
   EXPECT_EQ(log.find("EOutOfResources"), std::string::npos) << log;
+}
+
+// A page image that fails for want of memory, or by a fault of the
+// program, is no page left out: the conversion fails, one entry is logged
+// and no file is written.
+TEST_F(RasterPageImages, OtherFailuresOfAPageImageEndTheConversion) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Fail;
+    const char* Logged;
+  };
+  const Case cases[] = {
+      {"no memory", [] { throw std::bad_alloc(); }, "\r\nEOutOfMemory: Out of memory\r\n\r\n"},
+      {"fault", [] { throw std::logic_error("broken page"); }, "\r\nException: broken page\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Log());
+    EXPECT_EQ(Convert({1}, c.Fail), 2);
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+    const std::string log = ReadFileBytes(Log());
+    EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+    EXPECT_EQ(log.find("\r\n\r\n") + 4, log.size()) << "one entry only: " << log;
+  }
 }
 
 TEST_F(RasterPageImages, PagesWhoseImagesFailAreLeftOutAndTheOthersWritten) {

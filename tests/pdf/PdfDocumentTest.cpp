@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <regex>
+#include <stdexcept>
+#include <utility>
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDate.h"
@@ -168,6 +172,48 @@ TEST_F(PdfFiles, SaveToFileKeepsAnEarlierFileWhenSavingFails) {
   for (const auto& e : std::filesystem::directory_iterator(FDir.Path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
   EXPECT_FALSE(empty.SaveToFile(FDir.File("no/such/folder.pdf")));
+}
+
+// A document whose save raises `failure` half way through the file.
+class TFailingSaveDocument : public TPdfDocument {
+ public:
+  explicit TFailingSaveDocument(std::function<void()> failure) : FFailure(std::move(failure)) { AddPage(); }
+  void SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate) override {
+    stream.Write("%PDF-1.4\n", 9);
+    FFailure();
+  }
+
+ private:
+  std::function<void()> FFailure;
+};
+
+// What the writer and the file raise is the answer False; no memory left or
+// a fault of the program goes on to the caller. Neither leaves a file.
+TEST(PdfDocument, SaveToFileAnswersFalseOnlyForPlatformFailures) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Failure;
+    bool GoesOn;
+  };
+  const Case cases[] = {
+      {"write error", [] { throw EWriteError("Stream write error"); }, false},
+      {"writer", [] { throw EPdfInvalidOperation("GetPage"); }, false},
+      {"no memory", [] { throw std::bad_alloc(); }, true},
+      {"fault", [] { throw std::logic_error("broken"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    pdftest::TempDir dir;
+    TFailingSaveDocument doc(c.Failure);
+    bool wentOn = false;
+    try {
+      EXPECT_FALSE(doc.SaveToFile(dir.File("out.pdf")));
+    } catch (const std::exception&) {
+      wentOn = true;
+    }
+    EXPECT_EQ(wentOn, c.GoesOn);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  }
 }
 
 // The objects of a written document keep the offsets of that file: a second
