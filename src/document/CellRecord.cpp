@@ -192,7 +192,7 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     try {
       const TFontTable* cellTable = table && table->Count() > 0 ? table : nullptr;
       ReadDocumentFont(reader, cellTable, *font);
-      if (ErrorBlackFont && font->Color() == 0) font->SetColor(kErrorBlackColor);
+      if (PrintSettings.ErrorBlackFont && font->Color() == 0) font->SetColor(kErrorBlackColor);
     } catch (...) {
       font->OnChange = std::move(handler);
       throw;

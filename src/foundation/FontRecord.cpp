@@ -83,7 +83,7 @@ int FindOrAddFontRecord(const TFont* font, TFontTable* table) {
 
 void FontToLogFont(LOGFONTW& lf, const TFont& font, HDC dc) {
   lf = LOGFONTW{};
-  lf.lfHeight = dc ? NegMulDiv(font.Size(), GetDeviceCaps(dc, LOGPIXELSY), FontScaleRate) : font.Height();
+  lf.lfHeight = dc ? NegMulDiv(font.Size(), GetDeviceCaps(dc, LOGPIXELSY), PrintSettings.FontScaleRate) : font.Height();
   const TFontStyles style = font.Style();
   lf.lfWeight = style.Contains(fsBold) ? kBoldWeight : kNormalWeight;
   lf.lfItalic = style.Contains(fsItalic) ? 1 : 0;
@@ -103,7 +103,7 @@ void FontToLogFont(LOGFONTW& lf, const TFont& font, HDC dc) {
 
 std::unique_ptr<TFont> LogFontToFont(const LOGFONTW& lf, HDC dc) {
   auto font = std::make_unique<TFont>();
-  font->SetSize(NegMulDiv(lf.lfHeight, FontScaleRate, GetDeviceCaps(dc, LOGPIXELSY)));
+  font->SetSize(NegMulDiv(lf.lfHeight, PrintSettings.FontScaleRate, GetDeviceCaps(dc, LOGPIXELSY)));
   TFontStyles style;
   if (lf.lfWeight >= kBoldWeight) style.Include(fsBold);
   if (lf.lfItalic == 1) style.Include(fsItalic);

@@ -1,15 +1,11 @@
 #include "foundation/ProcessServices.h"
 
 #include <array>
+#include <memory>
 
 #include "foundation/AnsiStrings.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Process.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Collation.h"
-#include "platform/win/MulDiv.h"
 
 namespace tabrix {
 
@@ -65,53 +61,6 @@ int RegisterInstanceCounter(const AnsiString& name, std::atomic<std::int32_t>* c
   }
   registry.EndWrite();
   return index;
-}
-
-std::atomic<std::int32_t>* FindInstanceCounter(const AnsiString& name) {
-  TBlockStrings& registry = InstanceCounters();
-  registry.BeginRead();
-  int index = registry.IndexOf(name);
-  TObject* slot = registry.GetObject(index);
-  registry.EndRead();
-  return reinterpret_cast<std::atomic<std::int32_t>*>(slot);
-}
-
-std::unique_ptr<TStringList> CreateSortedList() {
-  auto list = std::make_unique<TStringList>();
-  list->SetDuplicates(dupIgnore);
-  list->SetSorted(true);
-  return list;
-}
-
-char WideCharToAnsiChar(WideChar ch) {
-  AnsiString s = UnicodeToAnsi(std::u16string_view(&ch, 1));
-  return s.empty() ? '\0' : s[0];
-}
-
-bool EqualTextA(const AnsiString& s1, const AnsiString& s2) {
-  return CompareStringA(NORM_IGNORECASE, s1, s2) == CSTR_EQUAL;
-}
-
-bool EqualText(const UnicodeString& s1, const UnicodeString& s2) { return AnsiCompareText(s1, s2) == 0; }
-
-std::int32_t ScaleByFontRatio(std::int32_t v) {
-  if (FontRatioNumerator == FontRatioDenominator) return v;
-  return MulDiv(v, FontRatioNumerator, FontRatioDenominator);
-}
-
-const UnicodeString& MsgDlgCaption(TMsgDlgType type) {
-  static const UnicodeString captions[] = {U("Предупреждение"), U("Ошибка"), U("Информация"),
-                                           U("Подтверждение"), UnicodeString()};
-  return captions[static_cast<int>(type) >= 0 && type <= mtCustom ? type : mtCustom];
-}
-
-const UnicodeString& MsgDlgButtonCaption(TMsgDlgBtn button) {
-  static const UnicodeString captions[] = {
-      U("&Да"),        U("&Нет"),          U("&ОК"),         U("О&тмена"),
-      U("&Прервать"),  U("Повто&рить"),    U("Пропу&стить"), U("Для &всех"),
-      U("Нет для всех"), U("Да для всех"), U("Справ&ка"),    U("&Закрыть")};
-  static const UnicodeString none;
-  return static_cast<int>(button) >= 0 && button <= mbClose ? captions[button] : none;
 }
 
 }  // namespace tabrix

@@ -1,19 +1,15 @@
 #pragma once
-// Process-wide services the foundation sets up when the program starts: the
-// program's file name and folder, the registry of live-instance counters,
-// dialog captions, and the look switches and helpers the editors and menus
-// read.
+// What the process sets up before anything else runs: the program's file
+// name and folder, and the registry of live-instance counters.
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "platform/vcl/SysTypes.h"
 
 namespace tabrix {
 
 class TBlockStrings;
-class TStringList;
 
 // The program's full path and its folder with a trailing delimiter ('/' on
 // this system), found once on first use. ModulePath() + "Registry.inf" names
@@ -36,35 +32,5 @@ TBlockStrings& InstanceCounters();
 // Adds `name` with the counter's address under the registry's write lock;
 // answers its index.
 int RegisterInstanceCounter(const AnsiString& name, std::atomic<std::int32_t>* counter);
-// The counter registered under `name` (first match), or nullptr.
-std::atomic<std::int32_t>* FindInstanceCounter(const AnsiString& name);
-
-// A new string list, sorted, ignoring duplicates.
-std::unique_ptr<TStringList> CreateSortedList();
-
-// The first byte of `ch` in the system ANSI code page.
-char WideCharToAnsiChar(WideChar ch);
-// Equal without regard to case in the user's locale.
-bool EqualTextA(const AnsiString& s1, const AnsiString& s2);
-bool EqualText(const UnicodeString& s1, const UnicodeString& s2);
-
-// Look switches of the editors and menus (process-wide, main thread).
-inline std::uint8_t LookStyle = 1;
-inline std::int32_t FontRatioNumerator = 13;
-inline std::int32_t FontRatioDenominator = 13;
-inline bool PopupActive = false;
-inline bool SolidGradientFill = false;
-
-// `v` scaled by FontRatioNumerator / FontRatioDenominator (MulDiv rounding);
-// `v` itself when the two are equal.
-std::int32_t ScaleByFontRatio(std::int32_t v);
-
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn {
-  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
-};
-// The Russian captions of message dialogs ("&" marks the access key).
-const UnicodeString& MsgDlgCaption(TMsgDlgType type);
-const UnicodeString& MsgDlgButtonCaption(TMsgDlgBtn button);
 
 }  // namespace tabrix

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/vcl/StringList.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/CodePages.h"
 #include "platform/win/Collation.h"
 
 namespace tabrix {
@@ -112,6 +114,24 @@ std::int32_t CompareTextPA(const char* s1, const char* s2) {
 
 std::int32_t CompareStrPA(const char* s1, const char* s2) {
   return CompareStringA(0, s1 ? s1 : "", s2 ? s2 : "") - 2;
+}
+
+bool EqualTextA(const AnsiString& s1, const AnsiString& s2) {
+  return CompareStringA(NORM_IGNORECASE, s1, s2) == CSTR_EQUAL;
+}
+
+bool EqualText(const UnicodeString& s1, const UnicodeString& s2) { return AnsiCompareText(s1, s2) == 0; }
+
+char WideCharToAnsiChar(WideChar ch) {
+  AnsiString s = UnicodeToAnsi(std::u16string_view(&ch, 1));
+  return s.empty() ? '\0' : s[0];
+}
+
+std::unique_ptr<TStringList> CreateSortedList() {
+  auto list = std::make_unique<TStringList>();
+  list->SetDuplicates(dupIgnore);
+  list->SetSorted(true);
+  return list;
 }
 
 }  // namespace tabrix

@@ -1,15 +1,19 @@
 #pragma once
 // Small text helpers of the UTF-16 and 8-bit strings: joining with a
 // delimiter, defaults for empty texts, splitting at a character, padding,
-// the entity names of the XML writer and locale-aware comparison of
-// zero-terminated 8-bit texts. None of them raises.
+// the entity names of the XML writer, locale-aware comparison, and the
+// sorted string list without duplicates. None of them raises, except for
+// want of memory.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/vcl/SysTypes.h"
 
 namespace tabrix {
+
+class TStringList;
 
 // Nothing when `part` is empty; `part` when `s` is empty; else s + delimiter + part.
 void AppendDelimited(UnicodeString& s, const UnicodeString& part, const UnicodeString& delimiter);
@@ -47,5 +51,15 @@ AnsiString CharEntityName(AnsiChar ch);
 // or not: -1, 0 or 1. A null text counts as empty.
 std::int32_t CompareTextPA(const char* s1, const char* s2);
 std::int32_t CompareStrPA(const char* s1, const char* s2);
+
+// Equal without regard to case in the user's locale.
+bool EqualTextA(const AnsiString& s1, const AnsiString& s2);
+bool EqualText(const UnicodeString& s1, const UnicodeString& s2);
+
+// The first byte of `ch` in the system ANSI code page.
+char WideCharToAnsiChar(WideChar ch);
+
+// A new string list, sorted, ignoring duplicates; the caller owns it.
+std::unique_ptr<TStringList> CreateSortedList();
 
 }  // namespace tabrix

@@ -48,15 +48,14 @@ class TModuleLifetime {
  public:
   TModuleLifetime() {
     // Foundation: the program's folder and the registry of instance
-    // counters exist before anything else runs; then the text layer (its
-    // settings file and the GDI+ session).
+    // counters exist before anything else runs; then the text layer reads
+    // its settings file.
     ModulePath();
     InstanceCounters();
     InitializeTextLayer();
   }
   ~TModuleLifetime() {
-    // The text layer stops GDI+ and frees the font cache with every font
-    // handle it holds.
+    // The text layer frees the font cache with every font handle it holds.
     FinalizeTextLayer();
   }
   TModuleLifetime(const TModuleLifetime&) = delete;

@@ -764,10 +764,10 @@ TEST(ZvkDocument, BlackCellFontsTurnColour10WhenTheSettingAsks) {
   ZvkDocument d;
   d.Fonts = {test::ZvkFont{"Arial", 10, 0, 0, 204, 0}};
   d.Root.Runs = std::vector<test::ZvkRun>{{1, 0, {}, 0, 1}};
-  ErrorBlackFont = true;
+  PrintSettings.ErrorBlackFont = true;
   auto control = NewControl();
   LoadBytes(*control, test::BuildZvk(d));
-  ErrorBlackFont = false;
+  PrintSettings.ErrorBlackFont = false;
   EXPECT_EQ(control->Root()->Font()->Color(), 10);
   auto plain = NewControl();
   LoadBytes(*plain, test::BuildZvk(d));

@@ -115,8 +115,8 @@ TEST(FontRecord, FindOrAddReusesAnEqualRecordAndTellsCaseApart) {
 
 class FontScaleRateGuard {
  public:
-  explicit FontScaleRateGuard(int rate) : FOld(FontScaleRate) { FontScaleRate = rate; }
-  ~FontScaleRateGuard() { FontScaleRate = FOld; }
+  explicit FontScaleRateGuard(int rate) : FOld(PrintSettings.FontScaleRate) { PrintSettings.FontScaleRate = rate; }
+  ~FontScaleRateGuard() { PrintSettings.FontScaleRate = FOld; }
 
  private:
   int FOld;

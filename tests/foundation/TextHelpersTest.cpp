@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/BitsAndRanges.h"
+#include "platform/vcl/StringList.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -75,6 +76,22 @@ TEST(TextHelpers, EntityNamesAndComparisons) {
   EXPECT_EQ(IndexOfText(U("три"), items, 1), -1);   // beyond High
   EXPECT_EQ(IndexOfText(U("три"), items, 100), 2);  // High bounded by the items
   EXPECT_EQ(IndexOfText(U("нет"), items, 2), -1);
+}
+
+TEST(TextHelpers, EqualityCharactersAndSortedLists) {
+  EXPECT_TRUE(EqualTextA("data", "DATA"));
+  EXPECT_TRUE(EqualTextA(UnicodeToAnsi(U("ёлка")), UnicodeToAnsi(U("ЁЛКА"))));
+  EXPECT_FALSE(EqualTextA("data", "dat"));
+  EXPECT_TRUE(EqualText(U("Ёлка"), U("ёЛКА")));
+  EXPECT_FALSE(EqualText(u"data", u"dat"));
+  EXPECT_EQ(WideCharToAnsiChar(U("Ж")[0]), '\xC6');
+  EXPECT_EQ(WideCharToAnsiChar(u'\x4E2D'), '?');  // not in the code page
+
+  auto sorted = CreateSortedList();
+  sorted->Add(u"b");
+  sorted->Add(u"a");
+  sorted->Add(u"b");
+  EXPECT_EQ(sorted->CommaText(), u"a,b");
 }
 
 TEST(BitsAndRanges, StylesBitsAndClamps) {

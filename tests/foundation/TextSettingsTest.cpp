@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "TextTestSupport.h"
 #include "support/TempFolder.h"
-#include "foundation/ProcessServices.h"
-#include "platform/win/Gdi.h"
 
 namespace tabrix {
 namespace {
@@ -47,9 +44,9 @@ struct TSettingsCase {
   double scaleY;
 };
 
-class PrintSettings : public ::testing::TestWithParam<TSettingsCase> {};
+class PrintSettingsFile : public ::testing::TestWithParam<TSettingsCase> {};
 
-TEST_P(PrintSettings, ReadFromTheWindowsFolder) {
+TEST_P(PrintSettingsFile, ReadFromTheWindowsFolder) {
   const TSettingsCase& c = GetParam();
   WindowsFolderGuard folder;
   if (c.ini) folder.WriteIni(c.ini);
@@ -61,7 +58,7 @@ TEST_P(PrintSettings, ReadFromTheWindowsFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PrintSettings,
+    Cases, PrintSettingsFile,
     ::testing::Values(
         TSettingsCase{"NoFileAt96", nullptr, 96, 72, false, 7.5, 7.5},
         // Larger screen settings keep the 96-dpi pixel size of fonts.
@@ -79,97 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
                       7.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrintSettingsLoad, StartUpSetsTheLayerVariables) {
+TEST(PrintSettingsLoad, StartUpSetsTheSettingsOfTheRun) {
   WindowsFolderGuard folder;
   folder.WriteIni("[System]\r\nFontScaleRate=80\r\nErrorBlackFont=1\r\nTextScaleX=2,5\r\n");
-  LoadPrintSettings();
-  EXPECT_EQ(FontScaleRate, 80);
-  EXPECT_TRUE(ErrorBlackFont);
-  EXPECT_DOUBLE_EQ(TextScaleX, 2.5);
+  InitializeTextLayer();
+  EXPECT_EQ(PrintSettings.FontScaleRate, 80);
+  EXPECT_TRUE(PrintSettings.ErrorBlackFont);
+  EXPECT_DOUBLE_EQ(PrintSettings.TextScaleX, 2.5);
+  // Every reading starts again from the defaults.
   folder.WriteIni("");
   LoadPrintSettings();
-  EXPECT_EQ(FontScaleRate, 72);
-  EXPECT_FALSE(ErrorBlackFont);
-  EXPECT_DOUBLE_EQ(TextScaleX, 7.5);
-}
-
-// ---- Gradient fill
-
-class SolidGuard {
- public:
-  explicit SolidGuard(bool solid) : FOld(SolidGradientFill) { SolidGradientFill = solid; }
-  ~SolidGuard() { SolidGradientFill = FOld; }
-
- private:
-  bool FOld;
-};
-
-TEST(GradientFill, VerticesCarryTheCornersAndHighByteColours) {
-  struct {
-    const char* name;
-    Byte mode;
-    bool solid;
-    TColor start;
-    TColor end;
-    ULONG fillMode;
-    COLORREF first;
-    COLORREF second;
-  } cases[] = {
-      {"Horizontal", 0, false, clRed, clBlue, GRADIENT_FILL_RECT_H, RGB(255, 0, 0), RGB(0, 0, 255)},
-      {"Vertical", 1, false, clRed, clBlue, GRADIENT_FILL_RECT_V, RGB(255, 0, 0), RGB(0, 0, 255)},
-      {"Solid", 1, true, clRed, clBlue, GRADIENT_FILL_RECT_H, RGB(0, 0, 255), RGB(0, 0, 255)},
-      {"SystemColours", 0, false, clBtnFace, TColor(0x00102030), GRADIENT_FILL_RECT_H, ColorToRGB(clBtnFace),
-       RGB(0x30, 0x20, 0x10)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SolidGuard solid(c.solid);
-    testing::TTraceDc dc;
-    FillGradientRect(dc.Dc, c.start, c.end, TRect(1, 2, 30, 40), c.mode);
-    ASSERT_EQ(dc.Trace.Gradients.size(), 1u);
-    const auto& call = dc.Trace.Gradients[0];
-    EXPECT_EQ(call.Mode, c.fillMode);
-    ASSERT_EQ(call.Vertices.size(), 2u);
-    const TRIVERTEX& a = call.Vertices[0];
-    const TRIVERTEX& b = call.Vertices[1];
-    EXPECT_EQ(a.x, 1);
-    EXPECT_EQ(a.y, 2);
-    EXPECT_EQ(b.x, 30);
-    EXPECT_EQ(b.y, 40);
-    EXPECT_EQ(a.Red, GetRValue(c.first) << 8);
-    EXPECT_EQ(a.Green, GetGValue(c.first) << 8);
-    EXPECT_EQ(a.Blue, GetBValue(c.first) << 8);
-    EXPECT_EQ(b.Red, GetRValue(c.second) << 8);
-    EXPECT_EQ(b.Blue, GetBValue(c.second) << 8);
-    EXPECT_EQ(a.Alpha, 0);
-  }
-}
-
-TEST(GradientFill, VerticalModeFillsTopRedAndBottomBlue) {
-  const HDC dc = CreateCompatibleDC(HDC());
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 8;
-  info.bmiHeader.biHeight = -32;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(dc, bitmap);
-  FillGradientRect(dc, clRed, clBlue, TRect(0, 0, 8, 32), 1);
-  const COLORREF top = GetPixel(dc, 4, 0);
-  const COLORREF bottom = GetPixel(dc, 4, 31);
-  EXPECT_GT(GetRValue(top), 200);
-  EXPECT_LT(GetBValue(top), 50);
-  EXPECT_GT(GetBValue(bottom), 200);
-  EXPECT_LT(GetRValue(bottom), 50);
-  SolidGuard solid(true);
-  FillGradientRect(dc, clRed, clBlue, TRect(0, 0, 8, 32), 1);
-  EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0, 0, 255));
-  EXPECT_EQ(GetPixel(dc, 4, 31), RGB(0, 0, 255));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  EXPECT_EQ(PrintSettings.FontScaleRate, 72);
+  EXPECT_FALSE(PrintSettings.ErrorBlackFont);
+  EXPECT_DOUBLE_EQ(PrintSettings.TextScaleX, 7.5);
 }
 
 }  // namespace
