@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "document/CellControl.h"
 #include "document/CellRecord.h"
@@ -21,25 +22,6 @@ namespace {
 constexpr std::size_t kPageParametersSize = sizeof(TPageParametersRec);
 constexpr std::uint8_t kOffsetTag = vaInt32;
 constexpr std::size_t kOffsetFieldSize = 5;
-
-// The bytes from the stream's position to its end.
-std::string ReadRest(TStream* stream) {
-  const Int64 position = stream->Position();
-  const Int64 size = stream->Size();
-  std::string bytes;
-  if (size <= position) return bytes;
-  bytes.resize(static_cast<std::size_t>(size - position));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const auto chunk = static_cast<Longint>(
-        std::min<std::size_t>(bytes.size() - done, std::numeric_limits<Longint>::max()));
-    const Longint got = stream->Read(bytes.data() + done, chunk);
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
-}
 
 }  // namespace
 
@@ -101,7 +83,7 @@ void TCustomCellControl::LoadFromFile(const UnicodeString& fileName) {
 void TCustomCellControl::LoadFromStream(TStream* stream) {
   if (!stream) return;
   const Int64 start = stream->Position();
-  const std::string bytes = ReadRest(stream);
+  const std::vector<Byte> bytes = ReadRest(*stream);
   TReader reader(bytes.data(), bytes.size());
   try {
     ReadRoot([&](TCustomCellControl* owner) {
@@ -160,7 +142,7 @@ void TCustomCellControl::ReadRoot(TReader& reader) {
 void TCustomCellControl::ReadStreamRoot(TStream* stream) {
   if (!stream) return;
   const Int64 start = stream->Position();
-  const std::string bytes = ReadRest(stream);
+  const std::vector<Byte> bytes = ReadRest(*stream);
   TReader reader(bytes.data(), bytes.size());
   try {
     ReadRoot(reader);

@@ -18,19 +18,6 @@ namespace {
 constexpr Byte kBlobMark = 33;  // "!"
 constexpr int kBlobMarkLength = 3;
 
-// The bytes from the stream's position to its end.
-std::vector<Byte> ReadToEnd(TStream* stream) {
-  const Int64 size = stream->Size();
-  const Int64 position = stream->Position();
-  std::vector<Byte> bytes;
-  if (size > position) {
-    bytes.resize(static_cast<std::size_t>(size - position));
-    const Longint read = stream->Read(bytes.data(), static_cast<Longint>(bytes.size()));
-    bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 TGraphicClass GraphicClassByExtension(const AnsiString& extension) {
@@ -53,7 +40,7 @@ std::unique_ptr<TGraphic> LoadGraphic(TStream* stream) {
     stream->SetPosition(0);
   }
   TMemoryStream data;
-  const std::vector<Byte> bytes = ReadToEnd(stream);
+  const std::vector<Byte> bytes = ReadRest(*stream);
   if (!bytes.empty()) data.Write(bytes.data(), static_cast<Longint>(bytes.size()));
   data.SetPosition(0);
   std::unique_ptr<TGraphic> graphic = cls->Create();

@@ -18,30 +18,9 @@ namespace {
 
 // Fewer bytes than one count or length field: nothing more can be read.
 constexpr std::size_t kMinEntryBytes = 4;
-constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kWriteFlushBytes = 64 * 1024;
 
 // ---- Reading ----------------------------------------------------------------
-
-// Everything from the position to the end of the stream, as far as the
-// stream really delivers it.
-std::vector<std::uint8_t> ReadRest(TStream* stream) {
-  Int64 position = stream->Position();
-  Int64 size = stream->Size();
-  std::vector<std::uint8_t> bytes;
-  if (size <= position) return bytes;
-  auto wanted = static_cast<std::uint64_t>(size - position);
-  std::size_t done = 0;
-  while (done < wanted) {
-    std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(wanted - done, kReadChunk));
-    bytes.resize(done + chunk);
-    Longint got = stream->Read(bytes.data() + done, static_cast<Longint>(chunk));
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
-}
 
 std::int32_t ReadInt32(TByteCursor& in) { return in.Has(4) ? in.I32() : 0; }
 
@@ -200,7 +179,7 @@ void WriteNodeFields(TXMLNodes& node, TRecordWriter& out) {
 void ReadRawNodeStream(TXMLNodes& node, TStream* stream) {
   if (!stream) return;
   const Int64 start = stream->Position();
-  const std::vector<std::uint8_t> bytes = ReadRest(stream);
+  const std::vector<Byte> bytes = ReadRest(*stream);
   // The stream is positioned before the node changes: it may be the data of
   // this node or of a node below it, which loading frees.
   TByteCursor extent(bytes.data(), bytes.size());

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/vcl/Exceptions.h"
 #include "platform/win/CodePages.h"
 #include "support/TempFolder.h"
@@ -59,6 +65,61 @@ TEST(MemoryStream, CopyFromWithZeroCountTakesTheWholeSource) {
   EXPECT_EQ(part.CopyFrom(&src, 5), 5);
   EXPECT_EQ(part.DataString(), "world");
   EXPECT_THROW(part.CopyFrom(&src, 1), EReadError);  // nothing left
+}
+
+// A stream over `data` that says it is `claimed` bytes long and hands out at
+// most `perRead` bytes per read, as a pipe or a damaged source may.
+class TDribbleStream : public TStream {
+ public:
+  TDribbleStream(std::string data, Int64 claimed, Longint perRead)
+      : FData(std::move(data)), FClaimed(claimed), FPerRead(perRead) {}
+  Longint Read(void* buffer, Longint count) override {
+    const Int64 left = std::max<Int64>(0, static_cast<Int64>(FData.size()) - FPosition);
+    const auto n = static_cast<Longint>(std::min<Int64>({left, count, FPerRead}));
+    if (n <= 0) return 0;
+    std::memcpy(buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+    FPosition += n;
+    return n;
+  }
+  Longint Write(const void*, Longint) override { return 0; }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    FPosition = (origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FClaimed) + offset;
+    return FPosition;
+  }
+
+ private:
+  std::string FData;
+  Int64 FClaimed;
+  Longint FPerRead;
+  Int64 FPosition = 0;
+};
+
+TEST(ReadRest, TakesWhatTheStreamDeliversFromItsPosition) {
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  struct Case {
+    const char* Name;
+    std::string Data;
+    Int64 Claimed;
+    Longint PerRead;
+    Int64 Start;
+    std::string Rest;
+  };
+  const Case cases[] = {
+      {"from the middle", "abcdefgh", 8, 100, 3, "defgh"},
+      {"at the end", "abcdefgh", 8, 100, 8, ""},
+      {"beyond the end", "abcdefgh", 8, 100, 20, ""},
+      {"in small pieces across chunks", big, 200000, 7, 0, big},
+      {"a size claimed and not delivered", "0123456789", Int64{1} << 40, 100, 2, "23456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDribbleStream stream(c.Data, c.Claimed, c.PerRead);
+    stream.SetPosition(c.Start);
+    const std::vector<Byte> rest = ReadRest(stream);
+    EXPECT_EQ(std::string(rest.begin(), rest.end()), c.Rest);
+    EXPECT_EQ(stream.Position(), c.Start + static_cast<Int64>(c.Rest.size()));
+  }
 }
 
 TEST(StringStream, ReadsAndWritesStrings) {

@@ -534,7 +534,7 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
 }
 
 void TBitmap::LoadFromStream(TStream* stream) {
-  const std::vector<Byte> bytes = ReadRest(stream);
+  const std::vector<Byte> bytes = ReadPictureData(stream);
   if (bytes.empty()) {
     NewImage(0, 0, FPixelFormat, nullptr);
     Changed();

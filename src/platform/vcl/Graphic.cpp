@@ -78,14 +78,13 @@ void TGraphic::Changed() {
   if (OnChange) OnChange(this);
 }
 
-std::vector<Byte> TGraphic::ReadRest(TStream* stream) {
-  std::vector<Byte> bytes;
-  if (!stream) return bytes;
+std::vector<Byte> TGraphic::ReadPictureData(TStream* stream) {
+  if (!stream) return {};
   const Int64 size = stream->Size() - stream->Position();
-  if (size <= 0) return bytes;
+  if (size <= 0) return {};
   if (size > INT32_MAX) throw EInvalidGraphic("Picture data too large");
-  bytes.resize(static_cast<std::size_t>(size));
-  stream->ReadBuffer(bytes.data(), static_cast<Longint>(size));
+  std::vector<Byte> bytes = ReadRest(*stream);
+  if (static_cast<Int64>(bytes.size()) != size) throw EReadError("Stream read error");
   return bytes;
 }
 

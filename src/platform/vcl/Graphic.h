@@ -75,8 +75,10 @@ class TGraphic : public TPersistent {
  protected:
   // Marks the graphic modified and fires OnChange.
   virtual void Changed();
-  // The bytes from the stream's position to its end.
-  static std::vector<Byte> ReadRest(TStream* stream);
+  // The picture's bytes: everything from the stream's position to its end
+  // (none without a stream). Raises EInvalidGraphic for more than a picture
+  // may have, EReadError when the stream delivers less than its size says.
+  static std::vector<Byte> ReadPictureData(TStream* stream);
 
  private:
   bool FTransparent = false;

@@ -53,7 +53,7 @@ void TIcon::Draw(TCanvas* canvas, const TRect& rect) {
   if (FImage) FImage->Draw(canvas, rect);
 }
 
-void TIcon::LoadFromStream(TStream* stream) { Load(ReadRest(stream)); }
+void TIcon::LoadFromStream(TStream* stream) { Load(ReadPictureData(stream)); }
 
 void TIcon::SaveToStream(TStream* stream) {
   if (stream && !FData.empty()) stream->WriteBuffer(FData.data(), static_cast<Longint>(FData.size()));

@@ -77,7 +77,7 @@ void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) {
 }
 
 void TJPEGImage::LoadFromStream(TStream* stream) {
-  std::vector<Byte> bytes = ReadRest(stream);
+  std::vector<Byte> bytes = ReadPictureData(stream);
   if (bytes.empty()) {
     Assign(nullptr);
     return;

@@ -115,7 +115,7 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
 }
 
 void TMetafile::LoadFromStream(TStream* stream) {
-  const std::vector<Byte> bytes = ReadRest(stream);
+  const std::vector<Byte> bytes = ReadPictureData(stream);
   if (bytes.empty()) {
     SetHandle(nullptr);
     return;

@@ -19,6 +19,9 @@ namespace tabrix {
 namespace {
 
 constexpr Longint kCopyChunk = 0xF000;
+// ReadRest grows its buffer by at most this much per read, so that a size
+// the stream claims and does not deliver costs no memory.
+constexpr std::size_t kReadRestChunk = 64 * 1024;
 constexpr Int64 kMaxMemoryStreamSize = std::numeric_limits<std::int32_t>::max();
 
 UnicodeString ExpandedName(const UnicodeString& fileName) {
@@ -118,6 +121,24 @@ Int64 TStream::CopyFrom(TStream* source, Int64 count) {
     left -= n;
   }
   return count;
+}
+
+std::vector<Byte> ReadRest(TStream& stream) {
+  const Int64 position = stream.Position();
+  const Int64 size = stream.Size();
+  std::vector<Byte> bytes;
+  if (size <= position) return bytes;
+  const auto wanted = static_cast<std::uint64_t>(size - position);
+  std::size_t done = 0;
+  while (done < wanted) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(wanted - done, kReadRestChunk));
+    bytes.resize(done + chunk);
+    const Longint got = stream.Read(bytes.data() + done, static_cast<Longint>(chunk));
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 // ---------------------------------------------------------- TMemoryStream

@@ -65,6 +65,12 @@ class TStream : public TObject {
   Int64 CopyFrom(TStream* source, Int64 count);
 };
 
+// The bytes from the stream's position to its end, as far as the stream
+// delivers them (a read that brings nothing ends them); the position ends
+// behind the last byte read. Read in bounded chunks, so a size the stream
+// claims but does not deliver allocates nothing beyond what came.
+std::vector<Byte> ReadRest(TStream& stream);
+
 // A stream over a growable block of memory. Writing past the end extends it
 // (a gap left by seeking beyond the end reads as zero bytes).
 class TMemoryStream : public TStream {

@@ -75,14 +75,11 @@ UnicodeString DecodeUtf16(std::string_view bytes, bool le) {
   return r;
 }
 
-std::string ReadRest(TStream* stream) {
-  std::string bytes;
-  if (!stream) return bytes;
-  Int64 left = stream->Size() - stream->Position();
-  if (left <= 0) return bytes;
-  bytes.resize(static_cast<std::size_t>(left));
-  bytes.resize(static_cast<std::size_t>(stream->Read(bytes.data(), static_cast<Longint>(left))));
-  return bytes;
+// The bytes from the stream's position to its end; none without a stream.
+std::string RestOf(TStream* stream) {
+  if (!stream) return std::string();
+  const std::vector<Byte> bytes = ReadRest(*stream);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -420,7 +417,7 @@ void TStrings::SetTextFromBytes(const std::string& bytes, const TTextEncoding* e
 void TStrings::LoadFromStream(TStream* stream) {
   BeginUpdate();
   try {
-    SetTextFromBytes(ReadRest(stream), nullptr);
+    SetTextFromBytes(RestOf(stream), nullptr);
   } catch (...) {
     EndUpdate();
     throw;
@@ -431,7 +428,7 @@ void TStrings::LoadFromStream(TStream* stream) {
 void TStrings::LoadFromStream(TStream* stream, TTextEncoding encoding) {
   BeginUpdate();
   try {
-    SetTextFromBytes(ReadRest(stream), &encoding);
+    SetTextFromBytes(RestOf(stream), &encoding);
   } catch (...) {
     EndUpdate();
     throw;
