@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/FontCache.h"
+#include "foundation/TextExtent.h"
 #include "foundation/TextPainter.h"
 #include "platform/vcl/Rounding.h"
 #include "platform/vcl/StringList.h"
@@ -302,14 +303,6 @@ std::int64_t TotalHeight(const TRichLayout& layout) {
   return total;
 }
 
-TSize EmptyExtent(HDC dc, TTextDrawFlags flags) {
-  SIZE size{};
-  GetTextExtentPointW(dc, u"x", 1, &size);
-  const LONG cx = ClampInt(static_cast<std::int64_t>(size.cx) + 1);
-  const LONG cy = ClampInt(static_cast<std::int64_t>(size.cy) + 1);
-  return (flags & tdfVertical) ? TSize(cy, cx) : TSize(cx, cy);
-}
-
 void ResetLayoutFields(PRichInfo runs) {
   for (PRichInfo run = runs; run; run = run->Next) {
     run->Shank = 0;
@@ -324,11 +317,6 @@ TRichLayout LayOut(const UnicodeString& text, const std::vector<TRunSpan>& spans
   MeasureCharacters(text, spans, measure, layout);
   BreakLines(text, lineExtent, layout);
   return layout;
-}
-
-std::int64_t LineExtentOf(const TRect& rect, TTextDrawFlags flags) {
-  return (flags & tdfVertical) ? static_cast<std::int64_t>(rect.Bottom) - rect.Top
-                               : static_cast<std::int64_t>(rect.Right) - rect.Left;
 }
 
 // Font-cache references of the scaled copies a print call draws with;
@@ -435,29 +423,27 @@ void FillInplaceFields(PRichInfo list, UnicodeString& text, const TStrings* fiel
 
 TSize DrawRichTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags,
                        THorzAlignment horz, TVertAlignment vert, PRichInfo runs) {
-  if (text.empty()) return EmptyExtent(dc, flags);
+  if (text.empty()) return EmptyTextExtent(dc, flags);
   ResetLayoutFields(runs);
   const std::vector<TRunSpan> spans = SpansOf(runs, text.size());
   TRichMeasure measure{dc};
-  const TRichLayout layout = LayOut(text, spans, measure, LineExtentOf(rect, flags));
+  const TRichLayout layout = LayOut(text, spans, measure, LineExtent(rect, flags));
   const TRichDrawParams params{dc, rect, flags, horz, vert, 1, 8, 10, nullptr};
   PlaceAndDraw(text, spans, layout, params, (flags & tdfMeasureOnly) == 0);
-  const std::int64_t cx = LargestWidth(layout) + 1;
-  const std::int64_t cy = TotalHeight(layout) + 1;
-  return (flags & tdfVertical) ? TSize(ClampInt(cy), ClampInt(cx)) : TSize(ClampInt(cx), ClampInt(cy));
+  return OrientedExtent(LargestWidth(layout) + 1, TotalHeight(layout) + 1, flags);
 }
 
 TSize DrawRichTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
                              const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
                              TVertAlignment vert, PRichInfo runs) {
-  if (text.empty()) return EmptyExtent(dc, flags);
+  if (text.empty()) return EmptyTextExtent(dc, flags);
   ResetLayoutFields(runs);
   const bool vertical = (flags & tdfVertical) != 0;
   const double along = vertical ? scaleY : scaleX;
   const double across = vertical ? scaleX : scaleY;
   const std::vector<TRunSpan> spans = SpansOf(runs, text.size());
   TRichMeasure measure{measureDC, true, along, across};
-  const TRichLayout layout = LayOut(text, spans, measure, LineExtentOf(rect, flags));
+  const TRichLayout layout = LayOut(text, spans, measure, LineExtent(rect, flags));
   if ((flags & tdfMeasureOnly) == 0) {
     const TScaledFonts fonts(spans, scaleY);
     const TRichDrawParams params{dc, rect, flags, horz, vert, Round(along), 4, 5, &fonts.Fonts()};
@@ -468,8 +454,7 @@ TSize DrawRichTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double sc
   }
   const std::int64_t largest = LargestWidth(layout);
   const std::int64_t total = TotalHeight(layout);
-  if (vertical) return TSize(ClampInt(total + Round(scaleY)), ClampInt(largest + Round(scaleX)));
-  return TSize(ClampInt(largest + Round(scaleX)), ClampInt(total + Round(scaleY)));
+  return OrientedExtent(largest + Round(scaleX), total + Round(scaleY), flags);
 }
 
 }  // namespace tabrix

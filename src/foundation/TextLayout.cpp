@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "foundation/TextExtent.h"
 #include "foundation/TextPainter.h"
 #include "platform/vcl/Rounding.h"
 #include "platform/win/Gdi.h"
@@ -310,18 +311,6 @@ std::int64_t LargestWidth(const TTextLayout& layout) {
   return largest;
 }
 
-TSize ExtentOfX(HDC dc, TTextDrawFlags flags) {
-  SIZE size{};
-  GetTextExtentPointW(dc, u"x", 1, &size);
-  const LONG cx = ClampInt(static_cast<std::int64_t>(size.cx) + 1);
-  const LONG cy = ClampInt(static_cast<std::int64_t>(size.cy) + 1);
-  return (flags & tdfVertical) ? TSize(cy, cx) : TSize(cx, cy);
-}
-
-std::int64_t LineExtent(const TRect& rect, TTextDrawFlags flags) {
-  return GeometryOf(rect, DrawFlagsToOrientation(flags)).Along;
-}
-
 }  // namespace
 
 TTextLayout LayoutText(HDC dc, std::int64_t lineExtent, const UnicodeString& text, THorzAlignment horz) {
@@ -337,18 +326,18 @@ TTextLayout LayoutTextScaled(HDC measureDC, std::int64_t lineExtent, double alon
 
 TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags,
                    THorzAlignment horz, TVertAlignment vert) {
-  if (text.empty()) return ExtentOfX(dc, flags);
+  if (text.empty()) return EmptyTextExtent(dc, flags);
   const TTextLayout layout = LayoutText(dc, LineExtent(rect, flags), text, horz);
   DrawLayout(dc, rect, layout, flags, horz, vert, 1);
   const std::int64_t cx = LargestWidth(layout) + 1;
   const std::int64_t cy = static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size()) + 1;
-  return (flags & tdfVertical) ? TSize(ClampInt(cy), ClampInt(cx)) : TSize(ClampInt(cx), ClampInt(cy));
+  return OrientedExtent(cx, cy, flags);
 }
 
 TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
                          const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
                          TVertAlignment vert) {
-  if (text.empty()) return ExtentOfX(dc, flags);
+  if (text.empty()) return EmptyTextExtent(dc, flags);
   const int code = DrawFlagsToOrientation(flags);
   const bool across = code == 1 || code == 3;
   const double along = across ? scaleY : scaleX;
@@ -357,10 +346,7 @@ TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX
   DrawLayout(dc, rect, layout, flags, horz, vert, Round(along));
   const std::int64_t largest = LargestWidth(layout);
   const std::int64_t total = static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size());
-  if (flags & tdfVertical) {
-    return TSize(ClampInt(total + Round(scaleY)), ClampInt(largest + Round(scaleX)));
-  }
-  return TSize(ClampInt(largest + Round(scaleX)), ClampInt(total + Round(scaleY)));
+  return OrientedExtent(largest + Round(scaleX), total + Round(scaleY), flags);
 }
 
 }  // namespace tabrix
