@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "document/Limits.h"
 #include "foundation/FontRecord.h"
 #include "platform/vcl/Filer.h"
 
@@ -14,11 +15,6 @@ namespace tabrix {
 class TCell;
 class TCellWriter;
 class TCustomCellControl;
-
-// Cells nest at most this deep below the root. Deeper stored trees are
-// refused before they are read, and the writer refuses to store a tree it
-// could not read back, so that neither direction exhausts the stack.
-inline constexpr int kMaxCellDepth = 1000;
 
 class TCellRecordIO {
  public:

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Limits.h"
 #include "platform/vcl/Object.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/SysTypes.h"
@@ -27,11 +28,6 @@ namespace tabrix {
 
 class TReader;
 class TWriter;
-
-// Datums and clusters nest one level per nested data cell. Stored data
-// nested deeper than this is refused before it is read, so that a crafted
-// document cannot exhaust the stack.
-inline constexpr int kMaxClusterDepth = 128;
 
 class TDatum : public TObject {
  public:

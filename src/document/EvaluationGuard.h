@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "document/Limits.h"
 #include "platform/vcl/Exceptions.h"
 
 namespace tabrix {
@@ -26,15 +27,6 @@ namespace tabrix {
 TABRIX_DECLARE_EXCEPTION(EEvaluationLimit, Exception);
 TABRIX_DECLARE_EXCEPTION(ECircularReference, EEvaluationLimit);
 TABRIX_DECLARE_EXCEPTION(EEvaluationTooLong, EEvaluationLimit);
-
-// Nested evaluations allowed at once. A chain of cells that read each other
-// costs a few levels per cell, so this admits chains of a few hundred cells
-// (running totals down a long table) while staying far below the stack.
-inline constexpr int kMaxEvaluationDepth = 600;
-// Guards one outermost evaluation may open in all: far more than the cells
-// of any document read for one value (an aggregate over a long table
-// included), far less than a hang.
-inline constexpr std::int64_t kDefaultEvaluationStepLimit = 1'000'000;
 
 // The messages of the two limits, UTF-16.
 UnicodeString CircularReferenceMessage();

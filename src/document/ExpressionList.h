@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/Limits.h"
 #include "foundation/AnsiStrings.h"
 #include "platform/vcl/SysTypes.h"
 
@@ -82,9 +83,6 @@ class TExpressionList {
  private:
   std::vector<std::unique_ptr<TValRec>> FItems;
 };
-
-// Parentheses nested deeper than this make an expression malformed.
-inline constexpr int kMaxFormulaNesting = 64;
 
 // "Не корректное выражение", the message of a malformed expression.
 UnicodeString MalformedExpressionMessage();

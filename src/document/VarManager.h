@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/Limits.h"
 #include "foundation/AnsiStrings.h"
 #include "platform/vcl/Object.h"
 #include "platform/vcl/SysTypes.h"
@@ -60,10 +61,6 @@ struct TExprToken {
   AnsiString Text;
   TTokenKind Kind = tkInvalid;
 };
-
-// Parentheses nested deeper than this make a text no expression, so that
-// no input can drive the evaluator's recursion down the stack.
-inline constexpr int kMaxExpressionNesting = 64;
 
 // The tokens of `text`, or nothing when the text is no expression. The
 // text is taken as it is: EvaluateExpression appends the closing "=" first.

@@ -27,15 +27,12 @@
 // Writing raises EWriteError when the stream takes fewer bytes than given, or
 // when a string or data block is too large for its 32-bit count.
 
-#include <cstddef>
+#include "foundation/Limits.h"
 
 namespace tabrix {
 
 class TStream;
 class TXMLNodes;
-
-// Deeper nodes than this (the root being level 0) are not read.
-constexpr std::size_t kMaxRawNodeDepth = 1024;
 
 // Replaces `node`'s own fields, attributes and children with one record read
 // at the stream's position; the stream ends behind what was read. The node

@@ -11,6 +11,7 @@
 // enough to hold the drawing, with a right (bottom) margin equal to the left
 // (top) one; a page that already holds it keeps the print-area size.
 
+#include "frontend/Limits.h"
 #include "platform/vcl/Types.h"
 #include "platform/win/WinTypes.h"
 
@@ -48,10 +49,6 @@ TPageSize PageSizeHolding(TPageSize size, const TRect& drawn);
 // The area a page metafile draws in its own pixels (from its header's
 // bounds, made exclusive); empty when it draws nothing.
 TRect MetafileDrawnArea(HENHMETAFILE metafile);
-
-// Upper bound of a page side, in points or pixels, so that no document can
-// ask for a bitmap beyond reason (200 inches of PDF points).
-constexpr int kMaxPageSide = 14400;
 
 // Makes `metafile` ready to be drawn on a raster page and answers it.
 //

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "foundation/XMLNodes.h"
+#include "frontend/Limits.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Object.h"
@@ -29,13 +30,6 @@
 namespace tabrix {
 
 class TCanvas;
-
-constexpr int kMaxStampWidth = 4096;
-constexpr int kMaxStampPenWidth = 64;
-constexpr int kMaxStampFontSize = 512;
-constexpr int kMaxStampHeight = 8192;
-// UTF-16 units of one header, row or footer text that are laid out.
-constexpr std::size_t kMaxStampTextLength = std::size_t{1} << 16;
 
 class TStamp : public TObject {
  public:

@@ -4,6 +4,7 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
+#include "pdf/PdfLimits.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTrueType.h"
 #include "pdf/PdfWrite.h"
@@ -13,9 +14,6 @@
 namespace tabrix {
 namespace {
 
-// Operands beyond this magnitude are no drawing any reader could show; they
-// only come from broken input and are bounded so the stream stays valid.
-constexpr double kMaxOperand = 1.0e7;
 constexpr float kBezierCircle = 0.5522848f;
 
 struct TStandardFontRow {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfLimits.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTransforms.h"
 #include "platform/vcl/Metafile.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr TPdfColor kNoColor = 0x1FFFFFFF;
 constexpr int kDefaultPrinterDpi = 300;
 constexpr double kMmPerInch = 25.4;
-// Reference devices outside this range are taken as broken headers.
-constexpr double kMinDeviceDpi = 10, kMaxDeviceDpi = 100000;
 
 template <class T>
 const T* Data(const TEmfRecord& r) {

@@ -77,10 +77,6 @@ struct TPdfEnumGdiObject {
 
 class TPdfEnum {
  public:
-  // Deepest nesting of saved states kept; saves beyond it are counted and
-  // their restores ignored, so that a deep metafile still replays.
-  static constexpr std::size_t kMaxSavedStates = 1024;
-
   TPdfEnum(TPdfCanvas& canvas, const TEmfHeaderData& header);
 
   // Replays one record; records that are not valid are skipped.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfLimits.h"
 #include "pdf/PdfMetaFile.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfWrite.h"
@@ -13,7 +14,6 @@ namespace tabrix {
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
-constexpr float kMaxFontSize = 2000;
 constexpr UINT kTaHorizontal = 0x06;
 constexpr UINT kTaVertical = 0x18;
 

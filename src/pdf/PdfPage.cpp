@@ -4,12 +4,12 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
+#include "pdf/PdfLimits.h"
 
 namespace tabrix {
 namespace {
 
 constexpr double kMinCharSpace = -30, kMaxCharSpace = 300;
-constexpr double kMaxFontSize = 2000;
 constexpr double kMaxLeading = 300;
 constexpr float kMinScaling = 10, kMaxScaling = 300;
 

@@ -4,6 +4,7 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFontSubset.h"
+#include "pdf/PdfLimits.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
@@ -17,12 +18,7 @@ constexpr int kFlagSymbolic = 4;
 constexpr int kFlagNonSymbolic = 32;
 constexpr std::size_t kToUnicodeChunk = 99;
 constexpr char16_t kSymbolBase = 0xF000;
-// Faces of a collection searched for the selected one.
-constexpr unsigned kMaxCollectionFaces = 64;
 constexpr std::size_t kSubsetTagLength = 6;
-// unitsPerEm outside this range is not a usable face.
-constexpr unsigned kMinUnitsPerEm = 16;
-constexpr unsigned kMaxUnitsPerEm = 16384;
 
 // Big-endian reads that fail (answer false) outside the table.
 bool BE16(const std::string& t, std::size_t at, std::uint16_t& v) {

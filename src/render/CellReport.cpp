@@ -12,6 +12,7 @@
 #include "platform/win/CodePages.h"
 #include "platform/vcl/Rounding.h"
 #include "platform/win/Gdi.h"
+#include "render/Limits.h"
 
 namespace tabrix {
 

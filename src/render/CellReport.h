@@ -72,12 +72,6 @@ using TOutPutEvent = std::function<void(TObject* sender, TPrintState state)>;
 constexpr std::int32_t kVirtualSheetMarginMM = 4;
 constexpr std::int32_t kA4ShortMM = 210;
 constexpr std::int32_t kA4LongMM = 297;
-// A margin read from a document that is larger than any sheet is taken as
-// this many mm, so that no product with a resolution can overflow.
-constexpr std::int32_t kMaxMarginMM = 100000;
-// A layout that has not finished after this many pages is stopped: every
-// page prints at least one leaf, so only a damaged document gets here.
-constexpr std::int32_t kMaxReportPages = 1000000;
 // What the body parts are called by PrintPart.
 enum TReportPart : std::uint8_t { rpBody = 0, rpHeader = 1, rpFooter = 2 };
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/ByteCursor.h"
 #include "platform/vcl/SysTypes.h"
 #include "platform/win/WinTypes.h"
@@ -28,11 +29,6 @@ struct TRgbQuad {
   Byte Reserved = 0;
   friend bool operator==(const TRgbQuad&, const TRgbQuad&) = default;
 };
-
-// No bitmap is made larger than this many pixels, whatever a file claims.
-constexpr std::size_t kMaxDibPixels = std::size_t{1} << 26;
-// Nor wider or higher than this.
-constexpr int kMaxDibSide = 1 << 16;
 
 // The compression code of a 32-bit BITMAPV4/V5 header with an alpha mask
 // (the other BI_* codes are in WinTypes.h).

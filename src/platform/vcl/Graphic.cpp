@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
@@ -82,7 +83,7 @@ std::vector<Byte> TGraphic::ReadPictureData(TStream* stream) {
   if (!stream) return {};
   const Int64 size = stream->Size() - stream->Position();
   if (size <= 0) return {};
-  if (size > INT32_MAX) throw EInvalidGraphic("Picture data too large");
+  if (size > kMaxPictureDataSize) throw EInvalidGraphic("Picture data too large");
   std::vector<Byte> bytes = ReadRest(*stream);
   if (static_cast<Int64>(bytes.size()) != size) throw EReadError("Stream read error");
   return bytes;

@@ -11,14 +11,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/ByteCursor.h"
 #include "platform/vcl/Dib.h"
 #include "platform/vcl/SysTypes.h"
 
 namespace tabrix {
-
-// No icon file is read with more images than this.
-constexpr std::size_t kMaxIconImages = 256;
 
 struct TIconEntry {
   int Width = 0;   // from the directory; 0 there means 256

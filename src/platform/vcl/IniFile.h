@@ -23,14 +23,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/Object.h"
 #include "platform/vcl/SysTypes.h"
 
 namespace tabrix {
 
 class TStrings;
-
-constexpr std::size_t kMaxIniFileBytes = 16 * 1024 * 1024;
 
 class TCustomIniFile : public TObject {
  public:

@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/Exceptions.h"
 
 namespace tabrix {
@@ -40,9 +41,6 @@ void InitError(TJpegError& err) {
   err.Message[0] = 0;
 }
 
-// Memory libjpeg may use for its own tables and buffers.
-constexpr long kJpegMaxMemory = 512L * 1024 * 1024;
-
 struct TRawDecode {
   const unsigned char* Data;
   unsigned long Size;
@@ -71,7 +69,7 @@ int RawDecode(TRawDecode* r) {
     return 0;
   }
   jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = kJpegMaxMemory;
+  cinfo.mem->max_memory_to_use = kMaxJpegMemory;
   jpeg_mem_src(&cinfo, r->Data, r->Size);
   jpeg_read_header(&cinfo, TRUE);
   r->Width = static_cast<int>(cinfo.image_width);

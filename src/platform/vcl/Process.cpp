@@ -8,14 +8,13 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/win/CodePages.h"
 
 namespace tabrix {
 
 namespace {
-
-constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
 
 std::mutex gCommandLineLock;
 bool gCommandLineSet = false;

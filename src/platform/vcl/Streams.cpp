@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <new>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/win/CodePages.h"
 
@@ -22,7 +22,6 @@ constexpr Longint kCopyChunk = 0xF000;
 // ReadRest grows its buffer by at most this much per read, so that a size
 // the stream claims and does not deliver costs no memory.
 constexpr std::size_t kReadRestChunk = 64 * 1024;
-constexpr Int64 kMaxMemoryStreamSize = std::numeric_limits<std::int32_t>::max();
 
 UnicodeString ExpandedName(const UnicodeString& fileName) {
   std::error_code ec;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/SysTypes.h"
 #include "platform/win/WinTypes.h"
 
@@ -17,8 +18,6 @@ namespace tabrix {
 
 // The key of the placeable header (its first four bytes, little-endian).
 constexpr DWORD kPlaceableMetafileKey = 0x9AC6CDD7;
-// More records than this are not played.
-constexpr std::size_t kMaxWinMetafileRecords = 1u << 20;
 
 // True when `bytes` begin like a WMF (placeable, or a memory/disk header).
 bool IsWinMetafile(const Byte* bytes, std::size_t size);

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <vector>
+
+#include "platform/base/Limits.h"
 
 namespace tabrix {
 
 namespace {
-
-// Memory streams keep to the 32-bit sizes global memory has.
-constexpr std::uint64_t kMaxSize = std::numeric_limits<std::uint32_t>::max();
 
 class TMemoryComStream final : public TInterfacedObject, public IStream {
  public:
@@ -32,7 +30,7 @@ class TMemoryComStream final : public TInterfacedObject, public IStream {
     if (!buffer && count) return STG_E_INVALIDPOINTER;
     if (count == 0) return S_OK;
     std::uint64_t end = FPosition + count;
-    if (end > kMaxSize) return STG_E_MEDIUMFULL;
+    if (end > kMaxComStreamSize) return STG_E_MEDIUMFULL;
     try {
       if (end > FData.size()) FData.resize(static_cast<std::size_t>(end), 0);
     } catch (const std::bad_alloc&) {
@@ -60,7 +58,7 @@ class TMemoryComStream final : public TInterfacedObject, public IStream {
   }
 
   HRESULT SetSize(std::uint64_t newSize) override {
-    if (newSize > kMaxSize) return STG_E_MEDIUMFULL;
+    if (newSize > kMaxComStreamSize) return STG_E_MEDIUMFULL;
     try {
       FData.resize(static_cast<std::size_t>(newSize), 0);
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/base/Limits.h"
 #include "platform/win/CodePages.h"
 #include "platform/win/EmfPlayer.h"
 #include "platform/win/EmfReader.h"
@@ -15,9 +16,6 @@
 
 namespace tabrix {
 namespace {
-
-// The longest description kept; the caller's text ends at a double NUL.
-constexpr std::size_t kMaxDescriptionChars = 4096;
 
 // The object behind an HENHMETAFILE: the bytes of a complete metafile, never
 // changed after creation. Shared so that an enumeration keeps them alive

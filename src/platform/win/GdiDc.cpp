@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/Limits.h"
 #include "platform/win/BitmapBackend.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiMath.h"
@@ -191,9 +192,6 @@ UINT RealizePalette(HDC dc) {
 
 // ---------------------------------------------------------------------------
 // Save stack
-
-// Nesting a program could reach only by a runaway loop; beyond it SaveDC fails.
-constexpr std::size_t kMaxSaveDepth = 65536;
 
 int SaveDC(HDC dc) {
   TDeviceContext* ctx = Dc(dc);

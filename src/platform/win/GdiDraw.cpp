@@ -8,6 +8,7 @@
 #include <vector>
 #include <cstring>
 
+#include "platform/base/Limits.h"
 #include "platform/vcl/ByteCursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiGeometry.h"
@@ -93,10 +94,6 @@ RECT Tame(const RECT& r) {
               std::clamp(r.bottom, -kFar, kFar)};
 }
 
-// Polygon and polyline point counts are bounded so that a damaged caller
-// (a metafile record) cannot make the path grow without limit.
-constexpr std::size_t kMaxPoints = std::size_t{1} << 24;
-
 bool UsesSource(DWORD rop) {
   const DWORD r = (rop >> 16) & 0xFF;
   return ((r >> 2) & 0x33) != (r & 0x33);
@@ -135,7 +132,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 
 BOOL Polyline(HDC dc, const POINT* points, int count) {
   TDeviceContext* ctx = Dc(dc);
-  if (!ctx || !points || count < 2 || static_cast<std::size_t>(count) > kMaxPoints) return FALSE;
+  if (!ctx || !points || count < 2 || static_cast<std::size_t>(count) > kMaxPolyPoints) return FALSE;
   if (InPath(*ctx)) {
     PathMoveTo(*ctx, points[0].x, points[0].y);
     for (int i = 1; i < count; ++i) PathLineTo(*ctx, points[i].x, points[i].y);
@@ -145,7 +142,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 
 BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
   TDeviceContext* ctx = Dc(dc);
-  if (!ctx || !points || count < 1 || count > kMaxPoints) return FALSE;
+  if (!ctx || !points || count < 1 || count > kMaxPolyPoints) return FALSE;
   if (InPath(*ctx)) {
     for (DWORD i = 0; i < count; ++i) PathLineTo(*ctx, points[i].x, points[i].y);
   }
@@ -156,7 +153,7 @@ BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
 
 BOOL Polygon(HDC dc, const POINT* points, int count) {
   TDeviceContext* ctx = Dc(dc);
-  if (!ctx || !points || count < 2 || static_cast<std::size_t>(count) > kMaxPoints) return FALSE;
+  if (!ctx || !points || count < 2 || static_cast<std::size_t>(count) > kMaxPolyPoints) return FALSE;
   if (InPath(*ctx)) {
     PathMoveTo(*ctx, points[0].x, points[0].y);
     for (int i = 1; i < count; ++i) PathLineTo(*ctx, points[i].x, points[i].y);
@@ -172,7 +169,7 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
   for (int i = 0; i < polygons; ++i) {
     if (counts[i] < 2) return FALSE;
     total += static_cast<std::size_t>(counts[i]);
-    if (total > kMaxPoints) return FALSE;
+    if (total > kMaxPolyPoints) return FALSE;
   }
   if (InPath(*ctx)) {
     std::size_t at = 0;
@@ -193,7 +190,7 @@ BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polyli
   for (DWORD i = 0; i < polylines; ++i) {
     if (counts[i] < 2) return FALSE;
     total += counts[i];
-    if (total > kMaxPoints) return FALSE;
+    if (total > kMaxPolyPoints) return FALSE;
   }
   if (InPath(*ctx)) {
     std::size_t at = 0;
@@ -208,7 +205,7 @@ BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polyli
 
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
   TDeviceContext* ctx = Dc(dc);
-  if (!ctx || !points || count < 4 || (count - 1) % 3 != 0 || count > kMaxPoints) return FALSE;
+  if (!ctx || !points || count < 4 || (count - 1) % 3 != 0 || count > kMaxPolyPoints) return FALSE;
   if (InPath(*ctx)) {
     PathMoveTo(*ctx, points[0].x, points[0].y);
     for (DWORD i = 1; i + 2 < count; i += 3) PathBezierTo(*ctx, points + i);
@@ -218,7 +215,7 @@ BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
 
 BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count) {
   TDeviceContext* ctx = Dc(dc);
-  if (!ctx || !points || count < 3 || count % 3 != 0 || count > kMaxPoints) return FALSE;
+  if (!ctx || !points || count < 3 || count % 3 != 0 || count > kMaxPolyPoints) return FALSE;
   if (InPath(*ctx)) {
     for (DWORD i = 0; i + 2 < count; i += 3) PathBezierTo(*ctx, points + i);
   }

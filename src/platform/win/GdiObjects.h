@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Limits.h"
 #include "platform/win/GdiRegion.h"
 #include "platform/win/WinTypes.h"
 
@@ -183,10 +184,6 @@ class TGdiBitmap final : public TGdiObject {
   std::size_t FStride = 0;
   std::size_t FSize = 0;
 };
-
-// Largest bitmap the platform layer allocates (pixels), so that a damaged
-// header cannot make it allocate what it claims.
-constexpr std::size_t kMaxBitmapPixels = std::size_t{1} << 28;
 
 // Largest DIB header (BITMAPV5HEADER); larger biSize values are damage.
 constexpr DWORD kMaxDibHeaderSize = 124;
