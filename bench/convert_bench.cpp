@@ -20,7 +20,7 @@
 #include "TableDocument.h"
 #include "document/CellControl.h"
 #include "foundation/TextSettings.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 extern char** environ;
 

@@ -12,8 +12,8 @@
 #include "document/CellControl.h"
 #include "document/Cluster.h"
 #include "document/Root.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "document/Root.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/GraphicsObjects.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

@@ -21,9 +21,9 @@
 #include "foundation/TextSettings.h"
 #include "frontend/Conversions.h"
 #include "pdf/PdfStreams.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/gdi/Gdi.h"
 #include "render/CellReport.h"
 
 using namespace tabrix;

@@ -10,7 +10,7 @@
 #include "document/GlobalCellContainer.h"
 #include "document/VarManager.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 namespace {

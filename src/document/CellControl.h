@@ -22,12 +22,12 @@
 
 #include "document/CellTypes.h"
 #include "document/PageParameters.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/GraphicsObjects.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Types.h"
 
 namespace tabrix {
 

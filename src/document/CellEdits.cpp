@@ -10,7 +10,7 @@
 #include "document/CellControl.h"
 #include "document/CellPaths.h"
 #include "document/Root.h"
-#include "platform/vcl/Rounding.h"
+#include "platform/vcl/format/Rounding.h"
 
 namespace tabrix {
 

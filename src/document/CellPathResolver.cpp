@@ -6,7 +6,7 @@
 #include "document/GlobalCellContainer.h"
 #include "document/Root.h"
 #include "document/VarManager.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 namespace {

@@ -9,10 +9,10 @@
 #include "document/Cluster.h"
 #include "document/PictureBlob.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Format.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

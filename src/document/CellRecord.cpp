@@ -13,11 +13,11 @@
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextSettings.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
 

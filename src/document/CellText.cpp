@@ -16,14 +16,14 @@
 #include "foundation/NumberText.h"
 #include "foundation/NumberWords.h"
 #include "foundation/RichText.h"
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/EditMask.h"
-#include "platform/vcl/FormatFloat.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/format/EditMask.h"
+#include "platform/vcl/format/FormatFloat.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
 

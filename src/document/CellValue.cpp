@@ -21,8 +21,8 @@
 #include "foundation/DateText.h"
 #include "foundation/Money.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

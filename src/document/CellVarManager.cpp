@@ -6,8 +6,8 @@
 #include "document/CellPathResolver.h"
 #include "document/EvaluationGuard.h"
 #include "document/PageCounters.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

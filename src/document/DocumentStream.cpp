@@ -10,9 +10,9 @@
 #include "document/CellWriter.h"
 #include "document/DocumentFonts.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
 

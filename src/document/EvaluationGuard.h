@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 

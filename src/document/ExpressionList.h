@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -2,7 +2,7 @@
 
 #include "document/CellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/vcl/Object.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 

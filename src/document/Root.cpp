@@ -4,8 +4,8 @@
 
 #include "document/CellControl.h"
 #include "document/GlobalCellContainer.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

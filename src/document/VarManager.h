@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Process.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Collation.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Process.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/Collation.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

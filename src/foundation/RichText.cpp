@@ -6,10 +6,11 @@
 
 #include "foundation/FontCache.h"
 #include "foundation/TextPainter.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/base/Numeric.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 
@@ -21,8 +22,6 @@ constexpr char16_t kSpace = u' ';
 constexpr std::size_t kNoBreak = std::numeric_limits<std::size_t>::max();
 
 bool IsLineEnd(char16_t c) { return c == kCR || c == kLF; }
-
-std::int32_t ClampInt(std::int64_t value) { return ClampInt64ToInt32(value); }
 
 // The characters a run covers, clamped to the text: a stored Count total
 // that differs from the text length is not an error.
@@ -133,7 +132,7 @@ void MeasureCharacters(const UnicodeString& text, const std::vector<TRunSpan>& s
     std::int64_t advance = 0;
     std::int64_t height = 0;
     measure.Measure(c, advance, height);
-    layout.Advances[i] = ClampInt(advance);
+    layout.Advances[i] = ClampInt64ToInt32(advance);
     layout.Heights[i] = height;
   }
 }
@@ -269,10 +268,10 @@ void PlaceAndDraw(const UnicodeString& text, const std::vector<TRunSpan>& spans,
       }
       std::int64_t shift = 0;
       if (span) {
-        span->Run->Width = ClampInt(segmentWidth);
-        span->Run->Height = ClampInt(segmentHeight);
+        span->Run->Width = ClampInt64ToInt32(segmentWidth);
+        span->Run->Height = ClampInt64ToInt32(segmentHeight);
         // Smaller fonts sit near the common baseline.
-        shift = MulDiv(ClampInt(line.Height - segmentHeight), params.ShiftNum, params.ShiftDen);
+        shift = MulDiv(ClampInt64ToInt32(line.Height - segmentHeight), params.ShiftNum, params.ShiftDen);
       }
       if (draw) {
         const INT* dx = layout.Advances.data() + pos;
@@ -305,8 +304,8 @@ std::int64_t TotalHeight(const TRichLayout& layout) {
 TSize EmptyExtent(HDC dc, TTextDrawFlags flags) {
   SIZE size{};
   GetTextExtentPointW(dc, u"x", 1, &size);
-  const LONG cx = ClampInt(static_cast<std::int64_t>(size.cx) + 1);
-  const LONG cy = ClampInt(static_cast<std::int64_t>(size.cy) + 1);
+  const LONG cx = ClampInt64ToInt32(static_cast<std::int64_t>(size.cx) + 1);
+  const LONG cy = ClampInt64ToInt32(static_cast<std::int64_t>(size.cy) + 1);
   return (flags & tdfVertical) ? TSize(cy, cx) : TSize(cx, cy);
 }
 
@@ -444,7 +443,7 @@ TSize DrawRichTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTe
   PlaceAndDraw(text, spans, layout, params, (flags & tdfMeasureOnly) == 0);
   const std::int64_t cx = LargestWidth(layout) + 1;
   const std::int64_t cy = TotalHeight(layout) + 1;
-  return (flags & tdfVertical) ? TSize(ClampInt(cy), ClampInt(cx)) : TSize(ClampInt(cx), ClampInt(cy));
+  return (flags & tdfVertical) ? TSize(ClampInt64ToInt32(cy), ClampInt64ToInt32(cx)) : TSize(ClampInt64ToInt32(cx), ClampInt64ToInt32(cy));
 }
 
 TSize DrawRichTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
@@ -468,8 +467,8 @@ TSize DrawRichTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double sc
   }
   const std::int64_t largest = LargestWidth(layout);
   const std::int64_t total = TotalHeight(layout);
-  if (vertical) return TSize(ClampInt(total + Round(scaleY)), ClampInt(largest + Round(scaleX)));
-  return TSize(ClampInt(largest + Round(scaleX)), ClampInt(total + Round(scaleY)));
+  if (vertical) return TSize(ClampInt64ToInt32(total + Round(scaleY)), ClampInt64ToInt32(largest + Round(scaleX)));
+  return TSize(ClampInt64ToInt32(largest + Round(scaleX)), ClampInt64ToInt32(total + Round(scaleY)));
 }
 
 }  // namespace tabrix

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/Collation.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/Collation.h"
 
 namespace tabrix {
 

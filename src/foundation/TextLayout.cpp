@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "foundation/TextPainter.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiTextLayout.h"
+#include "platform/base/Numeric.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 
@@ -18,8 +18,6 @@ constexpr char16_t kTab = u'\t';
 constexpr char16_t kSpace = u' ';
 constexpr std::int64_t kTabStopChars = 8;
 constexpr std::size_t kNoBreak = std::numeric_limits<std::size_t>::max();
-
-INT ClampInt(std::int64_t value) { return ClampInt64ToInt32(value); }
 
 bool IsLineEnd(char16_t c) { return c == kCR || c == kLF; }
 
@@ -108,9 +106,9 @@ TTextLine BreakTextLine(TTextLayout& layout, std::size_t& p, std::int64_t lineEx
   TTextLine line;
 
   auto finish = [&](std::size_t count, std::int64_t width) {
-    line.Start = ClampInt(static_cast<std::int64_t>(s) + 1);
-    line.Count = ClampInt(static_cast<std::int64_t>(count));
-    line.Width = ClampInt(width);
+    line.Start = ClampInt64ToInt32(static_cast<std::int64_t>(s) + 1);
+    line.Count = ClampInt64ToInt32(static_cast<std::int64_t>(count));
+    line.Width = ClampInt64ToInt32(width);
     line.Height = measure.LineHeight(tallest);
     return line;
   };
@@ -131,7 +129,7 @@ TTextLine BreakTextLine(TTextLayout& layout, std::size_t& p, std::int64_t lineEx
     } else {
       measure.Measure(c, advance, height);
     }
-    layout.Advances[p] = ClampInt(advance);
+    layout.Advances[p] = ClampInt64ToInt32(advance);
     tallest = std::max(tallest, height);
 
     if (IsLineEnd(c)) {
@@ -231,7 +229,7 @@ void LinePosition(const TGeometry& g, std::int64_t v, std::int64_t h, std::int64
 
 std::int64_t ExtentOf(HDC dc, const char16_t* text, std::size_t count) {
   SIZE size{};
-  GetTextExtentPointW(dc, text, ClampInt(static_cast<std::int64_t>(count)), &size);
+  GetTextExtentPointW(dc, text, ClampInt64ToInt32(static_cast<std::int64_t>(count)), &size);
   return size.cx;
 }
 
@@ -313,8 +311,8 @@ std::int64_t LargestWidth(const TTextLayout& layout) {
 TSize ExtentOfX(HDC dc, TTextDrawFlags flags) {
   SIZE size{};
   GetTextExtentPointW(dc, u"x", 1, &size);
-  const LONG cx = ClampInt(static_cast<std::int64_t>(size.cx) + 1);
-  const LONG cy = ClampInt(static_cast<std::int64_t>(size.cy) + 1);
+  const LONG cx = ClampInt64ToInt32(static_cast<std::int64_t>(size.cx) + 1);
+  const LONG cy = ClampInt64ToInt32(static_cast<std::int64_t>(size.cy) + 1);
   return (flags & tdfVertical) ? TSize(cy, cx) : TSize(cx, cy);
 }
 
@@ -342,7 +340,7 @@ TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDr
   DrawLayout(dc, rect, layout, flags, horz, vert, 1);
   const std::int64_t cx = LargestWidth(layout) + 1;
   const std::int64_t cy = static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size()) + 1;
-  return (flags & tdfVertical) ? TSize(ClampInt(cy), ClampInt(cx)) : TSize(ClampInt(cx), ClampInt(cy));
+  return (flags & tdfVertical) ? TSize(ClampInt64ToInt32(cy), ClampInt64ToInt32(cx)) : TSize(ClampInt64ToInt32(cx), ClampInt64ToInt32(cy));
 }
 
 TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
@@ -358,9 +356,9 @@ TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX
   const std::int64_t largest = LargestWidth(layout);
   const std::int64_t total = static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size());
   if (flags & tdfVertical) {
-    return TSize(ClampInt(total + Round(scaleY)), ClampInt(largest + Round(scaleX)));
+    return TSize(ClampInt64ToInt32(total + Round(scaleY)), ClampInt64ToInt32(largest + Round(scaleX)));
   }
-  return TSize(ClampInt(largest + Round(scaleX)), ClampInt(total + Round(scaleY)));
+  return TSize(ClampInt64ToInt32(largest + Round(scaleX)), ClampInt64ToInt32(total + Round(scaleY)));
 }
 
 }  // namespace tabrix

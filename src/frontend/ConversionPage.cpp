@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vcl/ByteCursor.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfRecords.h"
+#include "platform/base/ByteCursor.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfRecords.h"
 
 namespace tabrix {
 

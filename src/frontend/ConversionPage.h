@@ -11,7 +11,7 @@
 // enough to hold the drawing, with a right (bottom) margin equal to the left
 // (top) one; a page that already holds it keeps the print-area size.
 
-#include "platform/vcl/Types.h"
+#include "platform/vcl/system/Types.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

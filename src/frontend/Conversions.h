@@ -27,8 +27,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/vcl/SysTypes.h"
-#include "platform/win/Gdi.h"
+#include "platform/base/SysTypes.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

@@ -7,12 +7,12 @@
 #include "foundation/TextSettings.h"
 #include "frontend/ConverterLog.h"
 #include "render/CellReport.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Process.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Process.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -7,8 +7,8 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTrueType.h"
 #include "pdf/PdfWrite.h"
-#include "platform/vcl/Format.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

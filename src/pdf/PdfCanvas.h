@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "pdf/PdfObjects.h"
-#include "platform/vcl/FontStyles.h"
+#include "platform/vcl/graphics/FontStyles.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

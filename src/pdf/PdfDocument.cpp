@@ -11,7 +11,7 @@
 #include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfIccProfile.h"
 #include "pdf/PdfImage.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

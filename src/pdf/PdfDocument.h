@@ -19,7 +19,7 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfStreamSealer.h"
 #include "pdf/PdfXref.h"
-#include "platform/vcl/FontStyles.h"
+#include "platform/vcl/graphics/FontStyles.h"
 
 namespace tabrix {
 

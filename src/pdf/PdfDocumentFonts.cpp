@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "pdf/PdfTrueType.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/vcl/Metafile.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 namespace {

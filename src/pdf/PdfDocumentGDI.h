@@ -18,7 +18,7 @@
 #include <string>
 
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/system/Types.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

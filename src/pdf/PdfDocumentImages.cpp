@@ -3,8 +3,8 @@
 #include "pdf/PdfDocument.h"
 
 #include "pdf/PdfImage.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/JpegImage.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/JpegImage.h"
 
 namespace tabrix {
 namespace {

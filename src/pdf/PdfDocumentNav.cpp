@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/vcl/Rounding.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

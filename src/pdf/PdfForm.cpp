@@ -1,7 +1,7 @@
 #include "pdf/PdfForm.h"
 
 #include "pdf/PdfDocumentGDI.h"
-#include "platform/vcl/Metafile.h"
+#include "platform/vcl/graphics/Metafile.h"
 
 namespace tabrix {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfWrite.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/JpegImage.h"
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "pdf/PdfImageHash.h"
 #include "pdf/PdfObjects.h"
-#include "platform/vcl/Graphic.h"
+#include "platform/vcl/graphics/Graphic.h"
 
 namespace tabrix {
 

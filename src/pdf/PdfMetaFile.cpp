@@ -7,10 +7,10 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTransforms.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/GdiMath.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/base/Numeric.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
-#include "platform/win/EmfReader.h"
+#include "platform/win/metafile/EmfReader.h"
 
 namespace tabrix {
 

@@ -5,10 +5,10 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfMetaFile.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/Dib.h"
-#include "platform/win/GdiMath.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/graphics/Dib.h"
+#include "platform/base/Numeric.h"
 
 namespace tabrix {
 namespace {

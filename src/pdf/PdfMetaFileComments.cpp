@@ -3,8 +3,8 @@
 #include "pdf/PdfMetaFile.h"
 
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/ByteCursor.h"
-#include "platform/win/CodePages.h"
+#include "platform/base/ByteCursor.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

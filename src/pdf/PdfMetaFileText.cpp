@@ -7,7 +7,7 @@
 #include "pdf/PdfMetaFile.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfWrite.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "pdf/PdfDocument.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

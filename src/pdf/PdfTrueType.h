@@ -9,7 +9,7 @@
 
 #include "pdf/PdfFont.h"
 #include "pdf/PdfFontSource.h"
-#include "platform/vcl/FontStyles.h"
+#include "platform/vcl/graphics/FontStyles.h"
 
 namespace tabrix {
 

@@ -7,8 +7,8 @@
 #include "pdf/PdfDate.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
-#include "platform/vcl/Colors.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

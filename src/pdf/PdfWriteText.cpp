@@ -4,7 +4,7 @@
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfTrueType.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -9,10 +9,10 @@
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextLayout.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
 

@@ -18,8 +18,8 @@
 
 #include "document/Cell.h"
 #include "document/CellControl.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/Types.h"
 
 namespace tabrix {
 

@@ -8,10 +8,10 @@
 #include "document/PageCounters.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 

@@ -22,10 +22,10 @@
 
 #include "document/CellControl.h"
 #include "document/PageParameters.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/vcl/system/Types.h"
 #include "render/CellPrint.h"
 
 namespace tabrix {

@@ -7,8 +7,8 @@
 #include "document/Cell.h"
 #include "document/CellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -5,7 +5,7 @@
 #include "CellTestControl.h"
 #include "document/CellPaths.h"
 #include "document/GlobalCellContainer.h"
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 namespace {

@@ -5,10 +5,10 @@
 #include "CellTestControl.h"
 #include "document/Cell.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -10,8 +10,8 @@
 #include "document/CellRecords.h"
 #include "document/Cluster.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix {
 namespace {

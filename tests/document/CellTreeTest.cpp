@@ -6,9 +6,9 @@
 #include "CellTestControl.h"
 #include "document/Cell.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -11,9 +11,9 @@
 #include "document/ExpressionList.h"
 #include "document/PageCounters.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FormatSettings.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

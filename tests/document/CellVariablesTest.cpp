@@ -12,8 +12,8 @@
 #include "document/GlobalCellContainer.h"
 #include "document/PageCounters.h"
 #include "document/Root.h"
-#include "platform/vcl/FormatSettings.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

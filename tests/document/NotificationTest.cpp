@@ -7,7 +7,7 @@
 #include "CellTestControl.h"
 #include "document/Cell.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 namespace {

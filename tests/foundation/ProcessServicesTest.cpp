@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/BitsAndRanges.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -8,7 +8,7 @@
 #include "TextTestSupport.h"
 #include "support/TempFolder.h"
 #include "foundation/ProcessServices.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

@@ -8,7 +8,7 @@
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfTrueType.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

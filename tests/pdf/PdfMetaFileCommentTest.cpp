@@ -12,8 +12,8 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfMetaFile.h"
 #include "pdf/PdfPage.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/gdi/Gdi.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {

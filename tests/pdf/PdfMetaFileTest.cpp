@@ -13,7 +13,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfWrite.h"
-#include "platform/win/EmfMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {

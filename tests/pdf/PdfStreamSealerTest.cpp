@@ -11,7 +11,7 @@
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
-#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/graphics/Bitmap.h"
 
 namespace tabrix {
 namespace {

@@ -7,7 +7,7 @@
 #include "PdfTestFonts.h"
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

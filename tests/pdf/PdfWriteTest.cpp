@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "pdf/PdfDate.h"
-#include "platform/vcl/Colors.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

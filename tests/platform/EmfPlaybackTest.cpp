@@ -1,4 +1,4 @@
-#include "platform/win/EmfMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "UemfCheck.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/EmfDump.h"
-#include "platform/win/EmfReader.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/metafile/EmfDump.h"
+#include "platform/win/metafile/EmfReader.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {

@@ -11,11 +11,11 @@
 #include "document/Cluster.h"
 #include "document/PageCounters.h"
 #include "foundation/FontCache.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfReader.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfReader.h"
 #include "render/CellReport.h"
 
 namespace tabrix {

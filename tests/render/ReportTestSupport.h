@@ -9,8 +9,8 @@
 #include "document/Cell.h"
 #include "document/CellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix::test {
 
