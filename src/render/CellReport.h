@@ -22,6 +22,7 @@
 
 #include "document/CellControl.h"
 #include "document/PageParameters.h"
+#include "platform/base/Set.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Object.h"
 #include "platform/vcl/StringList.h"
@@ -36,26 +37,7 @@ extern bool VirtualPrinter;
 
 enum TReportOption : std::uint8_t { roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement };
 
-class TReportOptions {
- public:
-  constexpr TReportOptions() = default;
-  constexpr TReportOptions(std::initializer_list<TReportOption> values) {
-    for (auto v : values) FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-  }
-  constexpr bool Contains(TReportOption v) const { return ((FBits >> v) & 1u) != 0; }
-  constexpr TReportOptions& Exclude(TReportOption v) {
-    FBits = static_cast<std::uint8_t>(FBits & ~(1u << v));
-    return *this;
-  }
-  constexpr TReportOptions& Include(TReportOption v) {
-    FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-    return *this;
-  }
-  friend constexpr bool operator==(TReportOptions a, TReportOptions b) { return a.FBits == b.FBits; }
-
- private:
-  std::uint8_t FBits = 0;
-};
+using TReportOptions = TSet<TReportOption, 5>;
 
 constexpr TReportOptions kAllReportOptions{roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement};
 
