@@ -28,6 +28,7 @@
 #include "platform/vcl/system/StringList.h"
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Types.h"
+#include "platform/base/Set.h"
 
 namespace tabrix {
 
@@ -59,18 +60,7 @@ class TCellLink : public TPersistent {
 
 enum TCellControlOption : std::uint8_t { rpCellSizing, rpEditing, rpSizing, rpUpdate, rpLeaveFocus };
 
-class TCellControlOptions {
- public:
-  constexpr TCellControlOptions() = default;
-  constexpr TCellControlOptions(std::initializer_list<TCellControlOption> values) {
-    for (auto v : values) FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-  }
-  constexpr bool Contains(TCellControlOption v) const { return ((FBits >> v) & 1u) != 0; }
-  friend constexpr bool operator==(TCellControlOptions a, TCellControlOptions b) { return a.FBits == b.FBits; }
-
- private:
-  std::uint8_t FBits = 0;
-};
+using TCellControlOptions = TSet<TCellControlOption, 5>;
 
 // The deepest nesting of BeginUpdate.
 constexpr int kMaxUpdateCount = 255;

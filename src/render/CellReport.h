@@ -26,6 +26,7 @@
 #include "platform/vcl/system/Persistent.h"
 #include "platform/vcl/system/StringList.h"
 #include "platform/vcl/system/Types.h"
+#include "platform/base/Set.h"
 #include "render/CellPrint.h"
 
 namespace tabrix {
@@ -36,26 +37,7 @@ extern bool VirtualPrinter;
 
 enum TReportOption : std::uint8_t { roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement };
 
-class TReportOptions {
- public:
-  constexpr TReportOptions() = default;
-  constexpr TReportOptions(std::initializer_list<TReportOption> values) {
-    for (auto v : values) FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-  }
-  constexpr bool Contains(TReportOption v) const { return ((FBits >> v) & 1u) != 0; }
-  constexpr TReportOptions& Exclude(TReportOption v) {
-    FBits = static_cast<std::uint8_t>(FBits & ~(1u << v));
-    return *this;
-  }
-  constexpr TReportOptions& Include(TReportOption v) {
-    FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-    return *this;
-  }
-  friend constexpr bool operator==(TReportOptions a, TReportOptions b) { return a.FBits == b.FBits; }
-
- private:
-  std::uint8_t FBits = 0;
-};
+using TReportOptions = TSet<TReportOption, 5>;
 
 constexpr TReportOptions kAllReportOptions{roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement};
 
