@@ -10,9 +10,9 @@
 
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
-#include "document/CellControl.h"
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
 #include "document/GlobalCellContainer.h"

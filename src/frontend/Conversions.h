@@ -34,7 +34,7 @@
 namespace tabrix {
 
 class TBitmap;
-class TCellControl;
+class TCustomCellControl;
 class TMemoryStream;
 class TPdfDocument;
 class TPdfOutStream;
@@ -84,13 +84,13 @@ TConversionRoutines BuiltInConversions(TPageImageFactory pageImage = PdfPageImag
 // as PDF drawing) or, with `asBitmap`, raster pages (each page drawn into a
 // bitmap that `pageImage` makes into the page's image, named by its 0-based
 // index).
-void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage = PdfPageImages());
 
 // ConvertDocument with the PDF written to `out` instead of a file; nothing
 // is written when the conversion raises. `fileName` only names the output
 // in messages.
-void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+void ConvertDocumentToStream(TCustomCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
                              bool asBitmap, const TPageImageFactory& pageImage = PdfPageImages());
 
 // Converts an envelope: one stamp per child of `root`, the document in the

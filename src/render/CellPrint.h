@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Types.h"
 

@@ -61,7 +61,7 @@ TCellReport::TCellReport(TObject* owner) : FOwner(owner) {}
 
 TCellReport::~TCellReport() { ClearMetafileList(); }
 
-void TCellReport::SetBackGround(TCellControl* value) {
+void TCellReport::SetBackGround(TCustomCellControl* value) {
   FBackGround = value;
   if (value) {
     if (!FParams) FParams = std::make_unique<TStringList>();
@@ -201,7 +201,7 @@ void TCellReport::ComputeBounds() {
 
 void TCellReport::MetafilePreview() {
   if (!FBackGround) return;
-  TCellControl* control = FBackGround;
+  TCustomCellControl* control = FBackGround;
   if (BeforeOutPut) BeforeOutPut(this, FState);
   BeginPrint(control);
   TOnExit endPrint([this, control] {
@@ -266,7 +266,7 @@ void TCellReport::BuildMetafiles() {
 
 void TCellReport::Preliminary() {
   if (!FBackGround) return;
-  TCellControl* control = FBackGround;
+  TCustomCellControl* control = FBackGround;
   FState = psPreliminary;
   SetPrinterOrientation(Orientation());
   if (BeforeOutPut) BeforeOutPut(this, FState);

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Object.h"
@@ -89,9 +89,9 @@ class TCellReport : public TPersistent {
   TCellReport(const TCellReport&) = delete;
   TCellReport& operator=(const TCellReport&) = delete;
 
-  TCellControl* BackGround() const { return FBackGround; }
+  TCustomCellControl* BackGround() const { return FBackGround; }
   // Not owned. The root cell's text becomes the parameter list.
-  void SetBackGround(TCellControl* value);
+  void SetBackGround(TCustomCellControl* value);
   // The value of `name` in the parameter list; empty without one.
   UnicodeString GetParams(const UnicodeString& name) const;
 
@@ -162,7 +162,7 @@ class TCellReport : public TPersistent {
   bool FooterInUse() const;
 
   TObject* FOwner;
-  TCellControl* FBackGround = nullptr;
+  TCustomCellControl* FBackGround = nullptr;
   double FASPX = 1.0, FASPY = 1.0;
   TRect FBounds, FHeaderBounds, FFooterBounds;
   std::unique_ptr<TMetafile> FMetaFile;

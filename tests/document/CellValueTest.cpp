@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
 #include "document/PageCounters.h"

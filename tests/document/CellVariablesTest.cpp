@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
-#include "document/CellControl.h"
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "document/GlobalCellContainer.h"
 #include "document/PageCounters.h"

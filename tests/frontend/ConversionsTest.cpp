@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "pdf/PdfStreams.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Clock.h"
@@ -57,7 +57,7 @@ class TLoadedDocument {
   TLoadedDocument(const TLoadedDocument&) = delete;
   TLoadedDocument& operator=(const TLoadedDocument&) = delete;
 
-  std::unique_ptr<TCellControl> Control = TCellControl::CreateInvisible();
+  std::unique_ptr<TCustomCellControl> Control = TCustomCellControl::CreateInvisible();
   std::size_t End = 0;  // where the reader stopped
 
  private:

@@ -33,7 +33,7 @@ constexpr std::int32_t kSheetH = 1123;
 
 struct Layout {
   TCellReport report;
-  explicit Layout(TCellControl* control, bool preliminary = false) {
+  explicit Layout(TCustomCellControl* control, bool preliminary = false) {
     if (!preliminary) report.SetOptions(TReportOptions(kAllReportOptions).Exclude(roPreliminary));
     report.SetBackGround(control);
   }

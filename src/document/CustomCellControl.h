@@ -3,11 +3,15 @@
 // parameters, name list, variable manager and evaluation stack) and of the
 // canvas the document is measured against.
 //
-// This is the non-visual core. The window side (painting, scroll bars,
-// focus, in-place editors, marking) plugs in through the virtual seams below
-// (Visible, ClientWidth/ClientHeight, HideEditor, DrawCell, ...), whose
-// defaults describe a control without a window: nothing is shown, so nothing
-// is drawn and no editor is ever open.
+// This is the whole non-visual core, and it is a control in its own right:
+// the invisible control (the converter's, and that of report resources and
+// previews) is this class itself, made by CreateInvisible. The windowed
+// control, TCellControl, lives in the control layer; it derives from this
+// class and from the window class and overrides the virtual seams below
+// (Visible, ClientWidth/ClientHeight, HideEditor, DrawCell, ...). The
+// defaults of the seams describe a control without a window: nothing is
+// shown, so nothing is drawn and no editor is ever open. Nothing in this
+// layer depends on the window side.
 //
 // A control made by CreateInvisible never redraws, and its selection setter
 // stores nothing (it only fires OnSelectCell).
@@ -85,6 +89,10 @@ class TCustomCellControl : public TPersistent {
   // the screen device context.
   struct InvisibleTag {};
   explicit TCustomCellControl(InvisibleTag);
+  // The invisible control: the converter's, and that of report resources
+  // and previews. It measures on the screen device context until the caller
+  // gives its canvas another one.
+  static std::unique_ptr<TCustomCellControl> CreateInvisible();
   ~TCustomCellControl() override;
   TCustomCellControl(const TCustomCellControl&) = delete;
   TCustomCellControl& operator=(const TCustomCellControl&) = delete;
@@ -322,16 +330,6 @@ class TCustomCellControl : public TPersistent {
   std::unique_ptr<TPageParameters> FPageParameters;
   // Last: its cells call back into everything above while they are freed.
   std::unique_ptr<TRoot> FRoot;
-};
-
-// The concrete control. Its own additions are the published properties of
-// the window side.
-class TCellControl : public TCustomCellControl {
- public:
-  using TCustomCellControl::TCustomCellControl;
-  // The converter's control: never shown, measured on the screen DC until
-  // the caller gives its canvas another device context.
-  static std::unique_ptr<TCellControl> CreateInvisible();
 };
 
 // Gives `canvas` the screen device context, on which it measures.

@@ -1,4 +1,4 @@
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 
 #include <algorithm>
 
@@ -68,8 +68,8 @@ void TCustomCellControl::Init() {
   FScaleDiv = kDefaultScale;
 }
 
-std::unique_ptr<TCellControl> TCellControl::CreateInvisible() {
-  return std::make_unique<TCellControl>(InvisibleTag{});
+std::unique_ptr<TCustomCellControl> TCustomCellControl::CreateInvisible() {
+  return std::make_unique<TCustomCellControl>(InvisibleTag{});
 }
 
 TCustomCellControl::~TCustomCellControl() {
