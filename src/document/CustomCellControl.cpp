@@ -16,8 +16,6 @@
 
 namespace tabrix {
 
-TRect ClipDrawRect;
-
 void AttachScreenDC(TCanvas* canvas) { canvas->SetHandle(GetDC(nullptr)); }
 
 namespace {
@@ -351,8 +349,8 @@ void TCustomCellControl::RedrawRoot() {
 
 void TCustomCellControl::UpdateClipDrawRect() {
   if (!FRoot) return;
-  ClipDrawRect = TRect(std::max(0, FRoot->Left()), std::max(0, FRoot->Top()),
-                       std::min(FRoot->Right(), ClientWidth()) + 1, std::min(FRoot->Bottom(), ClientHeight()) + 1);
+  FClipDrawRect = TRect(std::max(0, FRoot->Left()), std::max(0, FRoot->Top()),
+                        std::min(FRoot->Right(), ClientWidth()) + 1, std::min(FRoot->Bottom(), ClientHeight()) + 1);
 }
 
 void TCustomCellControl::Recalc() {

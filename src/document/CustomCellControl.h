@@ -194,6 +194,12 @@ class TCustomCellControl : public TPersistent {
   // Visible, not invisible and not updating.
   bool CanRedraw();
   void Recalc();
+  // The rectangle the screen painting of this control clips its cells to,
+  // in client pixels: the root's part of the client area as
+  // UpdateClipDrawRect sets it, or unlimited as the print entry points leave
+  // it. Empty in a new control.
+  const TRect& ClipDrawRect() const { return FClipDrawRect; }
+  void SetClipDrawRect(const TRect& value) { FClipDrawRect = value; }
   void UpdateClipDrawRect();
   void RedrawRoot();
 
@@ -313,6 +319,7 @@ class TCustomCellControl : public TPersistent {
   TCellControlOptions FOptions;
   UnicodeString FFooterCell, FHeaderCell, FBodyCell;
   bool FNoRepaint = false;
+  TRect FClipDrawRect;
   std::unique_ptr<TStringList> FCellList;
   // Cells that bear a registered name whose entry names another cell, by
   // upper-cased name (only while loading can two cells share a name).
@@ -334,9 +341,5 @@ class TCustomCellControl : public TPersistent {
 
 // Gives `canvas` the screen device context, on which it measures.
 void AttachScreenDC(TCanvas* canvas);
-
-// The rectangle the screen painting clips cells to (set by
-// UpdateClipDrawRect).
-extern TRect ClipDrawRect;
 
 }  // namespace tabrix

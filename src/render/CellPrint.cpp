@@ -426,7 +426,7 @@ void EndPrint(TCustomCellControl* control) {
 
 std::int32_t InitializePrint(TCustomCellControl* control, bool ajust) {
   TUnitScale unit(control);
-  ClipDrawRect = kUnlimitedRect;
+  control->SetClipDrawRect(kUnlimitedRect);
   PrintOriginY = 0;
   NextPageTop = 0;
   PrintAjustSize = ajust;
@@ -444,7 +444,7 @@ bool PrintControlToCanvas(TCustomCellControl* control, TCanvas* canvas, const TR
   if (!canvas) return false;
   TRoot* root = control->Root();
   PageBreakPending = false;
-  ClipDrawRect = kUnlimitedRect;
+  control->SetClipDrawRect(kUnlimitedRect);
   if (PrintOffsetX == 0) {
     PrintOriginY = NextPageTop;
     NextPageTop = root->Bottom();
@@ -492,7 +492,7 @@ void PrintHeaderToCanvas(TCustomCellControl* control, TCanvas* canvas, std::int3
 }
 
 void AjustSize(TCustomCellControl* control) {
-  ClipDrawRect = kUnlimitedRect;
+  control->SetClipDrawRect(kUnlimitedRect);
   control->Root()->ForEach([](TCell* c) {
     if (c->IsLeaf()) c->AjustSize(false);
   });

@@ -289,6 +289,24 @@ struct ScrollingControl : test::TRecordingControl {
   std::vector<std::pair<bool, std::int32_t>> Moves;
 };
 
+TEST(CustomCellControl, EachControlClipsToItsOwnClientArea) {
+  // Two shown controls with the same 300 x 200 root: the small one's client
+  // area cuts the root, the large one's does not. Neither disturbs the other.
+  ScrollingControl small;  // client 100 x 80
+  test::TRecordingControl large;  // client 400 x 300
+  large.Shown = true;
+  EXPECT_EQ(small.ClipDrawRect(), TRect());
+  small.UpdateClipDrawRect();
+  large.UpdateClipDrawRect();
+  EXPECT_EQ(small.ClipDrawRect(), TRect(0, 0, 101, 81));
+  EXPECT_EQ(large.ClipDrawRect(), TRect(0, 0, 301, 201));
+  // Selecting in a control that can redraw clips it again.
+  small.Root()->SetWidth(50);
+  small.SetSelectedCell(MakeRows(small.Root(), {0, 20})[1]);
+  EXPECT_EQ(small.ClipDrawRect(), TRect(0, 0, 51, 81));
+  EXPECT_EQ(large.ClipDrawRect(), TRect(0, 0, 301, 201));
+}
+
 TEST(CustomCellControl, ScrollCellIntoViewMovesTheBarsByTheOverhang) {
   ScrollingControl control;
   TRoot* root = control.Root();
