@@ -182,6 +182,15 @@ class TCustomCellControl : public TPersistent {
   // The print scale in percent; 0 prints at the report's own scale.
   std::uint16_t PrintScale() const { return FPrintScale; }
   void SetPrintScale(std::uint16_t value) { FPrintScale = value; }
+  // The page counters of the layout running over this document, read by
+  // page-number and page-count cells and by the page variables: the 0-based
+  // index of the page being laid out, and the pages a preliminary pass
+  // counted (0 when none ran). The report sets them while it lays pages
+  // out; outside a layout both are 0.
+  std::int32_t PrintPageIndex() const { return FPrintPageIndex; }
+  void SetPrintPageIndex(std::int32_t value) { FPrintPageIndex = value; }
+  std::int32_t PrintPageCount() const { return FPrintPageCount; }
+  void SetPrintPageCount(std::int32_t value) { FPrintPageCount = value; }
 
   // ---- Modified and updates
   bool Modified() const { return FModified; }
@@ -330,6 +339,8 @@ class TCustomCellControl : public TPersistent {
   bool FMovePageHorizontal = false;
   std::uint8_t FPrintLock = 0;
   std::uint16_t FPrintScale = 0;
+  std::int32_t FPrintPageIndex = 0;
+  std::int32_t FPrintPageCount = 0;
   std::unique_ptr<TObject> FVarManager;
   std::vector<TCell*> FSourceList;
   std::uint16_t FScaleMul = kDefaultScale;

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "document/Cluster.h"
-#include "document/PageCounters.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
@@ -380,7 +379,7 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
       }
       if (allPrinted) {
         cell->SetIsPrinted(2);
-        cell->SetPageNum(PrintPageIndex());
+        cell->SetPageNum(cell->Owner()->PrintPageIndex());
       } else {
         cell->SetIsPrinted(0);
       }
@@ -394,7 +393,7 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
       if (state != psPreliminary && b.Right > b.Left && b.Bottom > b.Top) DrawLeaf(cell, b, canvas, target, scaleX, scaleY);
       const bool cutAtRight = PrintMovePageHorizontal && !(m.Right >= target.Left && m.Right <= target.Right);
       cell->SetIsPrinted(cutAtRight ? 1 : 2);
-      cell->SetPageNum(PrintPageIndex());
+      cell->SetPageNum(cell->Owner()->PrintPageIndex());
       ++PrintedCount;
       resultHeight = std::max(resultHeight, m.Bottom);
     }

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "document/Cell.h"
-#include "document/PageCounters.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "platform/vcl/Exceptions.h"
@@ -239,20 +238,22 @@ void TCellReport::FinishPage() {
 }
 
 void TCellReport::BuildMetafiles() {
+  TCustomCellControl* control = FBackGround;
   ClearMetafileList();
-  TOnExit resetCounters([] {
-    SetPrintPageIndex(0);
-    SetPrintPageCount(0);
+  TOnExit resetCounters([control] {
+    control->SetPrintPageIndex(0);
+    control->SetPrintPageCount(0);
   });
   NewRecording();
   SetPrinterOrientation(Orientation());
   try {
     ComputeBounds();
-    SetPrintPageIndex(0);
+    control->SetPrintPageIndex(0);
     const TPrintOptions options = PrintOptions();
     if (options.Contains(poFirstPageHeader)) PrintPart(rpHeader, FHeaderBounds, 0);
     const std::int32_t r = PrintPart(rpBody, FBounds, 0);
-    if (options.Contains(poLastPageFooter) && !(options.Contains(poNotFirstPageFooter) && PrintPageIndex() == 0))
+    if (options.Contains(poLastPageFooter) &&
+        !(options.Contains(poNotFirstPageFooter) && control->PrintPageIndex() == 0))
       PrintPart(rpFooter, FFooterBounds, r);
     FinishPage();
   } catch (...) {
@@ -281,10 +282,10 @@ void TCellReport::Preliminary() {
   NewRecording();
   // The count comes from the only page geometry there is: the virtual sheet.
   ComputeBounds();
-  TOnExit resetIndex([] { SetPrintPageIndex(0); });
-  SetPrintPageIndex(0);
+  TOnExit resetIndex([control] { control->SetPrintPageIndex(0); });
+  control->SetPrintPageIndex(0);
   PrintPart(rpBody, FBounds, 0);
-  SetPrintPageCount(PrintPageIndex() + 1);
+  control->SetPrintPageCount(control->PrintPageIndex() + 1);
 }
 
 std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::int32_t resultHeight) {
@@ -314,8 +315,8 @@ std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::
 
 void TCellReport::ReclaimHeaderFooter(TRect& target) const {
   const TPrintOptions o = PrintOptions();
-  const std::int32_t index = PrintPageIndex();
-  const std::int32_t last = PrintPageCount() - 1;
+  const std::int32_t index = FBackGround->PrintPageIndex();
+  const std::int32_t last = FBackGround->PrintPageCount() - 1;
   if (HeaderInUse() && ((!o.Contains(poFirstPageHeader) && index == 0) ||
                         (o.Contains(poNotLastPageHeader) && index == last)))
     target.Top = FHeaderBounds.Top;
@@ -361,7 +362,7 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
     if (columns > 1) done = BodyPrinted(FBackGround) || !anyPrinted;
     PrintOffsetX = 0;
     MarkSomePrinted();
-    if (PrintPageIndex() >= kMaxReportPages) done = true;
+    if (FBackGround->PrintPageIndex() >= kMaxReportPages) done = true;
     if (!done) NewPage(resultHeight);
     t = original;
     ReclaimHeaderFooter(t);
@@ -369,16 +370,18 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
 }
 
 void TCellReport::NewPage(std::int32_t resultHeight) {
+  TCustomCellControl* control = FBackGround;
   const TPrintOptions o = PrintOptions();
   if (FState == psPreliminary) {
-    SetPrintPageIndex(PrintPageIndex() + 1);
+    control->SetPrintPageIndex(control->PrintPageIndex() + 1);
   } else {
     // Printing on a device has no device here: pages are recorded either way.
-    if (!(PrintPageIndex() == 0 && o.Contains(poNotFirstPageFooter))) PrintPart(rpFooter, FFooterBounds, resultHeight);
-    SetPrintPageIndex(PrintPageIndex() + 1);
+    if (!(control->PrintPageIndex() == 0 && o.Contains(poNotFirstPageFooter)))
+      PrintPart(rpFooter, FFooterBounds, resultHeight);
+    control->SetPrintPageIndex(control->PrintPageIndex() + 1);
     FinishPage();
     NewRecording();
-    if (!(PrintPageIndex() >= PrintPageCount() - 1 && o.Contains(poNotLastPageHeader)))
+    if (!(control->PrintPageIndex() >= control->PrintPageCount() - 1 && o.Contains(poNotLastPageHeader)))
       PrintPart(rpHeader, FHeaderBounds, 0);
   }
   PageStarted();
@@ -387,7 +390,7 @@ void TCellReport::NewPage(std::int32_t resultHeight) {
 void TCellReport::PageStarted() {
   FPageCanvas = FPrintCanvas.get();
   if (OnNextPage && FPageCanvas) {
-    OnNextPage(this, FState, PrintPageIndex() + 1, PrintPageCount());
+    OnNextPage(this, FState, FBackGround->PrintPageIndex() + 1, FBackGround->PrintPageCount());
     if (FState == psPrint) ++FPrintedPages;
   }
 }

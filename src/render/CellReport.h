@@ -12,8 +12,8 @@
 // also for the preliminary page count, and the printer orientation setter
 // does nothing. Every layout run is bracketed the same way: BeforeOutPut,
 // BeginPrint, the font-cache lock; and on every exit the reverse in reverse
-// order. The page counters (PageCounters.h) run during a layout and are 0
-// again afterwards.
+// order. The page counters of BackGround (PrintPageIndex, PrintPageCount)
+// run during a layout and are 0 again afterwards.
 
 #include <cstdint>
 #include <functional>

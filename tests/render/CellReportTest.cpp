@@ -9,7 +9,6 @@
 
 #include "ReportTestSupport.h"
 #include "document/Cluster.h"
-#include "document/PageCounters.h"
 #include "foundation/FontCache.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Exceptions.h"
@@ -382,8 +381,8 @@ TEST(ReportPageCounters, PageCellsSeeTheLayoutsCounters) {
       EXPECT_EQ(texts[0], Num(u"", p + 1));
       EXPECT_EQ(texts[1], preliminary ? UnicodeString(u"2") : UnicodeString(u"0"));
     }
-    EXPECT_EQ(PrintPageIndex(), 0);
-    EXPECT_EQ(PrintPageCount(), 0);
+    EXPECT_EQ(d.doc.Control->PrintPageIndex(), 0);
+    EXPECT_EQ(d.doc.Control->PrintPageCount(), 0);
   }
 }
 
@@ -476,7 +475,7 @@ TEST(ReportBracket, FailuresLeaveNoPageAndRestoreTheBracket) {
     EXPECT_TRUE(after);
     EXPECT_EQ(FontCacheLockCount(), lock);
     EXPECT_EQ(doc.Control->PrintLock(), 0);
-    EXPECT_EQ(PrintPageIndex(), 0);
+    EXPECT_EQ(doc.Control->PrintPageIndex(), 0);
     EXPECT_FALSE(PrintMovePageHorizontal);
   }
 }
