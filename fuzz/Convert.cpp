@@ -24,7 +24,6 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/Gdi.h"
-#include "render/CellReport.h"
 
 using namespace tabrix;
 
@@ -56,7 +55,6 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The converter's module start-up; its module exit runs when the fuzzer
   // ends the process.
-  VirtualPrinter = true;
   ModulePath();
   InstanceCounters();
   InitializeTextLayer();

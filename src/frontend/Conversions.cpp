@@ -34,10 +34,12 @@ namespace {
 constexpr float kKerningHScaleBottom = 99.0f;
 constexpr float kKerningHScaleTop = 101.0f;
 
-// The report over `control` after its layout. Without the preliminary pass
-// the page-count counter stays 0, so page-count cells print 0.
+// The report over `control` after its layout, on the printer-independent
+// virtual A4 sheet. Without the preliminary pass the page-count counter
+// stays 0, so page-count cells print 0.
 std::unique_ptr<TCellReport> LayOut(TCustomCellControl* control) {
   auto report = std::make_unique<TCellReport>(nullptr);
+  report->SetVirtualPrinter(true);
   TReportOptions options = report->Options();
   report->SetOptions(options.Exclude(roPreliminary));
   report->SetBackGround(control);

@@ -15,8 +15,8 @@
 //  - Envelope: an empty root node filled from the bytes by the raw
 //    node-stream reader, then ConvertEnvelope (stamps, control, report, PDF).
 //
-// Both conversions lay the document out with the report on the virtual A4
-// sheet (the entry switches the report engine to it) and write a PDF 1.5
+// Both conversions lay the document out with a report on its virtual A4
+// sheet (the report's virtual printer) and write a PDF 1.5
 // file (ConversionPdf.h) whose pages are sized by ConversionPage.h. They
 // differ from a plain replay of the pages in three ways, each a failure that
 // would otherwise pass unnoticed: a page that draws beyond the print-area

@@ -14,8 +14,6 @@
 
 namespace tabrix {
 
-bool VirtualPrinter = false;
-
 namespace {
 
 constexpr double kMMPerInch = 25.4;
@@ -175,7 +173,7 @@ void TCellReport::ComputeBounds() {
     const double probeWidth = static_cast<double>(probeRight) - FBounds.Left;
     const double probeHeight = static_cast<double>(FBounds.Bottom) - FBounds.Top;
     if (probeHeight > 0 && Round(probeWidth / probeHeight) >= 3)
-      PrintMovePageHorizontal = true;
+      FRun.PrintMovePageHorizontal = true;
     else if (w > probeWidth)
       FBounds.Right = ClampInt64ToInt32(static_cast<std::int64_t>(FBounds.Left) + w);
   }
@@ -202,17 +200,17 @@ void TCellReport::MetafilePreview() {
   if (!FBackGround) return;
   TCustomCellControl* control = FBackGround;
   if (BeforeOutPut) BeforeOutPut(this, FState);
-  BeginPrint(control);
+  BeginPrint(FRun, control);
   TOnExit endPrint([this, control] {
     if (AfterOutPut) AfterOutPut(this, FState);
-    EndPrint(control);
+    EndPrint(FRun, control);
   });
   // The screen cursor would show WaitingCursor here; no screen is shown.
-  PrintMovePageHorizontal = control->MovePageHorizontal();
+  FRun.PrintMovePageHorizontal = control->MovePageHorizontal();
   LockFontCache();
-  TOnExit unlock([] {
+  TOnExit unlock([this] {
     UnlockFontCache();
-    PrintMovePageHorizontal = false;
+    FRun.PrintMovePageHorizontal = false;
   });
   if (FOptions.Contains(roPreliminary)) Preliminary();
   FState = psPreview;
@@ -271,13 +269,13 @@ void TCellReport::Preliminary() {
   FState = psPreliminary;
   SetPrinterOrientation(Orientation());
   if (BeforeOutPut) BeforeOutPut(this, FState);
-  BeginPrint(control);
+  BeginPrint(FRun, control);
   TOnExit cleanup([this, control] {
     FPageCanvas = nullptr;
     FPrintCanvas.reset();
     FMetaFile.reset();
     if (AfterOutPut) AfterOutPut(this, FState);
-    EndPrint(control);
+    EndPrint(FRun, control);
   });
   NewRecording();
   // The count comes from the only page geometry there is: the virtual sheet.
@@ -296,13 +294,13 @@ std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::
   switch (kind) {
     case rpHeader:
       if (HeaderInUse())
-        PrintHeaderToCanvas(FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
+        PrintHeaderToCanvas(FRun, FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
                             ApplyPrintScale(FASPY), true, FState);
       break;
     case rpFooter:
       if (FooterInUse()) {
         if (options.Contains(poJoinFooter) && resultHeight != 0 && resultHeight < t.Top) t.Top = resultHeight;
-        PrintHeaderToCanvas(FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
+        PrintHeaderToCanvas(FRun, FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
                             ApplyPrintScale(FASPY), false, FState);
       }
       break;
@@ -330,16 +328,16 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
   TRect t = target;
   ReclaimHeaderFooter(t);
   const double scaleX = ApplyPrintScale(FASPX), scaleY = ApplyPrintScale(FASPY);
-  double w = InitializePrint(FBackGround, FOptions.Contains(roAjustSize)) * scaleX;
+  double w = InitializePrint(FRun, FBackGround, FOptions.Contains(roAjustSize)) * scaleX;
   const std::int32_t colW = ClampInt64ToInt32(static_cast<std::int64_t>(t.Right) - t.Left);
   std::int32_t columns = 1;
   // A body area of no width cannot be cut into columns.
-  if (PrintMovePageHorizontal && colW > 0) {
+  if (FRun.PrintMovePageHorizontal && colW > 0) {
     const double extra = std::ceil((w - colW) / colW);
     if (extra > 0) columns = static_cast<std::int32_t>(std::min<double>(extra, kMaxReportPages)) + 1;
   }
   PageStarted();
-  PrintOffsetX = 0;
+  FRun.PrintOffsetX = 0;
   // A page row is done when the body is, or when none of its columns could
   // print anything. A single column that prints nothing ends the run; with
   // several, an empty column (say the last one, after a wide cell has
@@ -348,9 +346,9 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
   while (!done) {
     bool anyPrinted = false;
     for (std::int32_t col = 1; col <= columns; ++col) {
-      done = PrintControlToCanvas(FBackGround, FPageCanvas, t, resultHeight, scaleX, scaleY, FState);
-      anyPrinted = anyPrinted || PrintedCount > 0;
-      PrintOffsetX = ClampInt64ToInt32(static_cast<std::int64_t>(PrintOffsetX) + colW);
+      done = PrintControlToCanvas(FRun, FBackGround, FPageCanvas, t, resultHeight, scaleX, scaleY, FState);
+      anyPrinted = anyPrinted || FRun.PrintedCount > 0;
+      FRun.PrintOffsetX = ClampInt64ToInt32(static_cast<std::int64_t>(FRun.PrintOffsetX) + colW);
       if (col < columns) {
         done = BodyPrinted(FBackGround);
         if (!done) {
@@ -360,7 +358,7 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
       }
     }
     if (columns > 1) done = BodyPrinted(FBackGround) || !anyPrinted;
-    PrintOffsetX = 0;
+    FRun.PrintOffsetX = 0;
     MarkSomePrinted();
     if (FBackGround->PrintPageIndex() >= kMaxReportPages) done = true;
     if (!done) NewPage(resultHeight);

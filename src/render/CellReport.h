@@ -5,8 +5,11 @@
 // by part (CellPrint.h), and records each page in an enhanced metafile.
 //
 // Ownership: the report owns its page metafiles (MetafileList, in page
-// order) and its parameter list; it does not own BackGround, which must
-// outlive every layout call.
+// order), its parameter list and the print state of its layout runs
+// (PrintRun, handed to every print call of a run); it does not own
+// BackGround, which must outlive every layout call. Reports share no state,
+// so a report may lay out its document while another one's layout is under
+// way (say from that one's OnNextPage), as long as the two documents differ.
 //
 // The platform has no printer: the virtual sheet is the only page geometry,
 // also for the preliminary page count, and the printer orientation setter
@@ -29,10 +32,6 @@
 #include "render/CellPrint.h"
 
 namespace tabrix {
-
-// Lay pages out on the virtual A4 sheet (set once by the converter). With
-// no printer on this platform the sheet is used either way.
-extern bool VirtualPrinter;
 
 enum TReportOption : std::uint8_t { roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement };
 
@@ -122,9 +121,16 @@ class TCellReport : public TPersistent {
   void SetState(TPrintState value) { FState = value; }
   TReportOptions Options() const { return FOptions; }
   void SetOptions(TReportOptions value) { FOptions = value; }
+  // Lay pages out on the printer-independent virtual A4 sheet (the
+  // converter sets it); False after construction. With no printer on this
+  // platform the sheet is used either way.
+  bool VirtualPrinter() const { return FVirtualPrinter; }
+  void SetVirtualPrinter(bool value) { FVirtualPrinter = value; }
   TCursor WaitingCursor() const { return FWaitingCursor; }
   void SetWaitingCursor(TCursor value) { FWaitingCursor = value; }
   std::int32_t PrintedPages() const { return FPrintedPages; }
+  // The print state the report's layout runs carry from call to call.
+  const TPrintRun& PrintRun() const { return FRun; }
 
   // Page settings of BackGround (portrait, 10 mm, no options without one);
   // the setters do nothing without BackGround.
@@ -174,6 +180,8 @@ class TCellReport : public TPersistent {
   std::vector<std::unique_ptr<TMetafile>> FMetaFileList;
   TCursor FWaitingCursor = crHourGlass;
   TReportOptions FOptions = kAllReportOptions;
+  bool FVirtualPrinter = false;
+  TPrintRun FRun;
   std::unique_ptr<TStringList> FParams;
   bool FSomePrinted = false;
   std::int32_t FPrintedPages = 0;
