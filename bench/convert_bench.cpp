@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "TableDocument.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "foundation/TextSettings.h"
 #include "platform/win/strings/CodePages.h"
 

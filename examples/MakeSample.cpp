@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
 #include "document/Root.h"
 #include "foundation/ProcessServices.h"
@@ -86,7 +86,7 @@ std::unique_ptr<TMemoryStream> Logo() {
 }
 
 int Make(const UnicodeString& fileName) {
-  auto control = TCellControl::CreateInvisible();
+  auto control = TCustomCellControl::CreateInvisible();
   TRoot* root = control->Root();
   const int dataHeight = kRecords * kRecordHeight;
   const int heights[] = {kHeaderHeight, kTitlesHeight, dataHeight, kTotalHeight, kWordsHeight, kPictureHeight,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 #include "foundation/XMLNodes.h"
 #include "integration/Fixtures.h"

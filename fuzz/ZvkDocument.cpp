@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzGuard.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "platform/vcl/system/Streams.h"
 
 using namespace tabrix;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/CellControl.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/format/Format.h"

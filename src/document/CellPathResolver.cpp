@@ -1,8 +1,8 @@
 #include "document/CellPathResolver.h"
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellVarManager.h"
+#include "document/CustomCellControl.h"
 #include "document/GlobalCellContainer.h"
 #include "document/Root.h"
 #include "document/VarManager.h"

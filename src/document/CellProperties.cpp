@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/PictureBlob.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"

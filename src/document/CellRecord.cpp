@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellRecordFlags.h"
 #include "document/CellWriter.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/DocumentFonts.h"
 #include "document/PictureBlob.h"
 #include "foundation/FontCache.h"

@@ -6,9 +6,9 @@
 
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
-#include "document/CellControl.h"
 #include "document/CellPaths.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "foundation/NumberText.h"
 #include "platform/base/Numeric.h"
 #include "platform/vcl/system/SysUtils.h"

@@ -5,10 +5,10 @@
 #include "document/CellText.h"
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellPathResolver.h"
 #include "document/CellValue.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "foundation/DateText.h"
 #include "foundation/FontCache.h"

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "document/CellControl.h"
 #include "document/CellRecord.h"
 #include "document/CellWriter.h"
+#include "document/CustomCellControl.h"
 #include "document/DocumentFonts.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"

@@ -1,6 +1,6 @@
 #include "document/GlobalCellContainer.h"
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 #include "platform/vcl/system/SysUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/GlobalCellContainer.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/gdi/MulDiv.h"

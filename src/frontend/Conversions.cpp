@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "foundation/XMLNodes.h"
 #include "frontend/ConversionPage.h"
 #include "frontend/ConversionPdf.h"
@@ -34,10 +34,12 @@ namespace {
 constexpr float kKerningHScaleBottom = 99.0f;
 constexpr float kKerningHScaleTop = 101.0f;
 
-// The report over `control` after its layout. Without the preliminary pass
-// the page-count counter stays 0, so page-count cells print 0.
-std::unique_ptr<TCellReport> LayOut(TCellControl* control) {
+// The report over `control` after its layout, on the printer-independent
+// virtual A4 sheet. Without the preliminary pass the page-count counter
+// stays 0, so page-count cells print 0.
+std::unique_ptr<TCellReport> LayOut(TCustomCellControl* control) {
   auto report = std::make_unique<TCellReport>(nullptr);
+  report->SetVirtualPrinter(true);
   TReportOptions options = report->Options();
   report->SetOptions(options.Exclude(roPreliminary));
   report->SetBackGround(control);
@@ -141,7 +143,7 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
 
 // One document converted and handed to `save`, while the report whose page
 // metafiles it was drawn from still exists.
-void ConvertDocumentThen(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+void ConvertDocumentThen(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                          const TPageImageFactory& pageImage, const std::function<void(TPdfDocument&)>& save) {
   const std::unique_ptr<TCellReport> report = LayOut(control);
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
@@ -160,13 +162,13 @@ TPageImageFactory PdfPageImages() {
   };
 }
 
-void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage) {
   ConvertDocumentThen(control, fileName, asBitmap, pageImage,
                       [&](TPdfDocument& pdf) { SaveConversionPdf(pdf, fileName); });
 }
 
-void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+void ConvertDocumentToStream(TCustomCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
                              bool asBitmap, const TPageImageFactory& pageImage) {
   ConvertDocumentThen(control, fileName, asBitmap, pageImage, [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
 }
@@ -174,7 +176,7 @@ void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const Un
 void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc,
                      const TPageImageFactory& pageImage) {
   const TStampList stamps = ReadStamps(*root);
-  const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
+  const std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
   TStream* data = root->Data();
   data->SetPosition(0);
   control->LoadFromStream(data);
@@ -190,7 +192,7 @@ TConversionRoutines BuiltInConversions(TPageImageFactory pageImage) {
   TConversionRoutines routines;
   routines.Document = [pageImage](const UnicodeString& input, const UnicodeString& output, bool raster) {
     const TConverterDC dc;
-    const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
+    const std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
     control->LoadFromFile(input);
     control->Canvas()->SetHandle(dc.Handle());
     ConvertDocument(control.get(), output, raster, pageImage);

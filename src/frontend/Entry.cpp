@@ -6,7 +6,6 @@
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
 #include "frontend/ConverterLog.h"
-#include "render/CellReport.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/Process.h"
@@ -104,8 +103,6 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
 int ConverterMain(int argc, char** argv) {
   try {
     const TModuleLifetime modules;
-    // Every page is laid out on the printer-independent virtual A4 sheet.
-    VirtualPrinter = true;
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
     for (int i = 1; i < argc; ++i) words.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));

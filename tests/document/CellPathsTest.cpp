@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/CellPaths.h"
 #include "document/GlobalCellContainer.h"
 #include "platform/vcl/system/Exceptions.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
 #include "document/CellRecords.h"

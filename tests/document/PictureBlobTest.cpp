@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/PictureBlob.h"
 #include "foundation/StreamPrimitives.h"
 #include "platform/vcl/graphics/Bitmap.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellWriter.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/DocumentFonts.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
@@ -36,7 +36,7 @@ namespace {
 using test::ZvkCell;
 using test::ZvkDocument;
 
-std::unique_ptr<TCellControl> NewControl() { return TCellControl::CreateInvisible(); }
+std::unique_ptr<TCustomCellControl> NewControl() { return TCustomCellControl::CreateInvisible(); }
 
 void LoadBytes(TCustomCellControl& control, const std::string& bytes) {
   TStringStream stream(bytes);

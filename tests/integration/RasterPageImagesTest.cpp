@@ -12,7 +12,6 @@
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
-#include "render/CellReport.h"
 #include "support/PdfTools.h"
 #include "support/TempFolder.h"
 
@@ -27,15 +26,12 @@ class RasterPageImages : public ::testing::Test {
   void SetUp() override {
     if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf and poppler-utils are not installed (scripts/setup)";
     InitializeTextLayer();
-    FSavedVirtualPrinter = VirtualPrinter;
-    VirtualPrinter = true;
     testing::RowsDocument doc;
     for (int i = 1; i <= 90; ++i) doc.Texts.push_back("Row " + std::to_string(i));
     testing::WriteFileBytes(Input(), testing::BuildRowsDocument(doc));
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    VirtualPrinter = FSavedVirtualPrinter;
     FinalizeTextLayer();
   }
 
@@ -62,7 +58,6 @@ class RasterPageImages : public ::testing::Test {
 
  private:
   TempFolder FDir;
-  bool FSavedVirtualPrinter = false;
 };
 
 TEST_F(RasterPageImages, WhenEveryPageFailsThereIsOneLogEntryAndNoFile) {

@@ -1,4 +1,4 @@
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 
 #include <algorithm>
 
@@ -15,8 +15,6 @@
 #include "foundation/TextLayout.h"
 
 namespace tabrix {
-
-TRect ClipDrawRect;
 
 void AttachScreenDC(TCanvas* canvas) { canvas->SetHandle(GetDC(nullptr)); }
 
@@ -68,8 +66,8 @@ void TCustomCellControl::Init() {
   FScaleDiv = kDefaultScale;
 }
 
-std::unique_ptr<TCellControl> TCellControl::CreateInvisible() {
-  return std::make_unique<TCellControl>(InvisibleTag{});
+std::unique_ptr<TCustomCellControl> TCustomCellControl::CreateInvisible() {
+  return std::make_unique<TCustomCellControl>(InvisibleTag{});
 }
 
 TCustomCellControl::~TCustomCellControl() {
@@ -351,8 +349,8 @@ void TCustomCellControl::RedrawRoot() {
 
 void TCustomCellControl::UpdateClipDrawRect() {
   if (!FRoot) return;
-  ClipDrawRect = TRect(std::max(0, FRoot->Left()), std::max(0, FRoot->Top()),
-                       std::min(FRoot->Right(), ClientWidth()) + 1, std::min(FRoot->Bottom(), ClientHeight()) + 1);
+  FClipDrawRect = TRect(std::max(0, FRoot->Left()), std::max(0, FRoot->Top()),
+                        std::min(FRoot->Right(), ClientWidth()) + 1, std::min(FRoot->Bottom(), ClientHeight()) + 1);
 }
 
 void TCustomCellControl::Recalc() {

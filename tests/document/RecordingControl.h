@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 
 namespace tabrix::test {
@@ -18,14 +18,14 @@ struct Notice {
   friend bool operator==(const Notice&, const Notice&) = default;
 };
 
-class TRecordingControl : public TCellControl {
+class TRecordingControl : public TCustomCellControl {
  public:
   TRecordingControl() = default;
-  explicit TRecordingControl(InvisibleTag tag) : TCellControl(tag) {}
+  explicit TRecordingControl(InvisibleTag tag) : TCustomCellControl(tag) {}
 
   int CellNotify(TCell* sender, TCellNotifyCode code) override {
     Notices.push_back({sender, code});
-    return TCellControl::CellNotify(sender, code);
+    return TCustomCellControl::CellNotify(sender, code);
   }
   bool Visible() const override { return Shown; }
   void DrawCell(TCell* cell, bool workSpace) override { Draws.emplace_back(cell, workSpace); }

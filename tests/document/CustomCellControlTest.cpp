@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
@@ -16,8 +16,8 @@ namespace {
 using test::MakeRows;
 using test::TRecordingControl;
 
-TEST(CellControl, NewControlDefaults) {
-  TCellControl control;
+TEST(CustomCellControl, NewControlDefaults) {
+  TCustomCellControl control;
   EXPECT_EQ(control.Root()->DocWidth(), 300);
   EXPECT_EQ(control.Root()->DocHeight(), 200);
   EXPECT_EQ(control.SelectedCell(), control.Root());
@@ -38,8 +38,8 @@ TEST(CellControl, NewControlDefaults) {
   }
 }
 
-TEST(CellControl, InvisibleControlFiresSelectionButStoresNone) {
-  auto control = TCellControl::CreateInvisible();
+TEST(CustomCellControl, InvisibleControlFiresSelectionButStoresNone) {
+  auto control = TCustomCellControl::CreateInvisible();
   EXPECT_TRUE(control->Invisible());
   EXPECT_TRUE(control->Canvas()->HandleAllocated());
   std::vector<TCell*> rows = MakeRows(control->Root(), {0, 50});
@@ -52,7 +52,7 @@ TEST(CellControl, InvisibleControlFiresSelectionButStoresNone) {
   EXPECT_EQ(control->SelectedCell(), rows[0]);  // the root's first leaf
 }
 
-TEST(CellControl, ShownControlStoresTheSelectionAndTellsItsLinks) {
+TEST(CustomCellControl, ShownControlStoresTheSelectionAndTellsItsLinks) {
   TRecordingControl control;
   control.Shown = true;
   std::vector<TCell*> rows = MakeRows(control.Root(), {0, 50});
@@ -82,7 +82,7 @@ TEST(CellControl, ShownControlStoresTheSelectionAndTellsItsLinks) {
   EXPECT_EQ(control.ActiveCell(), u"Second");
 }
 
-TEST(CellControl, ModifiedAndUpdateNesting) {
+TEST(CustomCellControl, ModifiedAndUpdateNesting) {
   TRecordingControl control;
   int changes = 0;
   control.OnChange = [&](TObject*) { ++changes; };
@@ -111,8 +111,8 @@ TEST(CellControl, ModifiedAndUpdateNesting) {
   EXPECT_FALSE(control.NoRepaint());
 }
 
-TEST(CellControl, ReportCellNamesAndParams) {
-  TCellControl control;
+TEST(CustomCellControl, ReportCellNamesAndParams) {
+  TCustomCellControl control;
   EXPECT_EQ(control.BodyCell(), u"Root");
   EXPECT_FALSE(control.BodyCellNotEmpty());
   control.SetModified(false);
@@ -130,8 +130,8 @@ TEST(CellControl, ReportCellNamesAndParams) {
 
 // Two cells may share a name only while a document is read; the registry
 // follows the cells, so renaming or freeing one never unregisters the other.
-TEST(CellControl, NameRegistryFollowsCellsNotNames) {
-  TCellControl control;
+TEST(CustomCellControl, NameRegistryFollowsCellsNotNames) {
+  TCustomCellControl control;
   std::vector<TCell*> rows = MakeRows(control.Root(), {0, 50, 100, 150});
   for (TCell* r : {rows[0], rows[1]}) {
     r->SetLoading(true);
@@ -162,7 +162,7 @@ TEST(CellControl, NameRegistryFollowsCellsNotNames) {
   EXPECT_EQ(control.CellList()->Count(), 1);  // only the root
 }
 
-TEST(CellControl, CommandsOnTheSelectedCell) {
+TEST(CustomCellControl, CommandsOnTheSelectedCell) {
   TRecordingControl control;
   control.Shown = true;
   control.SetSelectedCell(control.Root());
@@ -194,14 +194,14 @@ TEST(CellControl, CommandsOnTheSelectedCell) {
   EXPECT_TRUE(control.Root()->Formula().empty());
 }
 
-TEST(CellControl, AddCellsInAnInvisibleControlSplitsTheCellTheGetterAnswers) {
-  auto control = TCellControl::CreateInvisible();
+TEST(CustomCellControl, AddCellsInAnInvisibleControlSplitsTheCellTheGetterAnswers) {
+  auto control = TCustomCellControl::CreateInvisible();
   control->StoreSelectedCell(nullptr);
   control->AddCells(coVertical, {60});
   EXPECT_EQ(control->Root()->CellCount(), 2);
 }
 
-TEST(CellControl, RecalcPreparesCellsWithFormulaOrFormatOnly) {
+TEST(CustomCellControl, RecalcPreparesCellsWithFormulaOrFormatOnly) {
   TRecordingControl control;
   std::vector<TCell*> rows = MakeRows(control.Root(), {0, 40, 80});
   rows[0]->SetFormula(u"1");
@@ -215,8 +215,8 @@ TEST(CellControl, RecalcPreparesCellsWithFormulaOrFormatOnly) {
   EXPECT_TRUE(control.Root()->Prepared());
 }
 
-TEST(CellControl, ReplacingTheRootLeavesNoDanglingLinks) {
-  TCellControl control;
+TEST(CustomCellControl, ReplacingTheRootLeavesNoDanglingLinks) {
+  TCustomCellControl control;
   TCell* row = MakeRows(control.Root(), {0, 50})[1];
   row->SetName(u"Row");
   control.StoreSelectedCell(row);
@@ -226,7 +226,7 @@ TEST(CellControl, ReplacingTheRootLeavesNoDanglingLinks) {
   EXPECT_EQ(control.FindCell(u"Row"), nullptr);
   EXPECT_EQ(control.StoredSelectedCell(), nullptr);
   EXPECT_EQ(control.SelectedCell(), control.Root());
-  TCellControl other;
+  TCustomCellControl other;
   EXPECT_THROW(control.SetRoot(std::make_unique<TRoot>(&other, TRoot::ForLoading{})), EInvalidOperation);
   EXPECT_NE(control.Root(), nullptr);
 }
@@ -237,7 +237,7 @@ TEST(CellControl, ReplacingTheRootLeavesNoDanglingLinks) {
 namespace tabrix {
 namespace {
 
-TEST(CellControl, ReadRootReplacesTheDocumentOrLeavesAnEmptyOne) {
+TEST(CustomCellControl, ReadRootReplacesTheDocumentOrLeavesAnEmptyOne) {
   test::TRecordingControl control;
   test::MakeRows(control.Root(), {0, 50})[1]->SetName(u"Old");
   control.ReadRoot([](TCustomCellControl* owner) {
@@ -289,7 +289,25 @@ struct ScrollingControl : test::TRecordingControl {
   std::vector<std::pair<bool, std::int32_t>> Moves;
 };
 
-TEST(CellControl, ScrollCellIntoViewMovesTheBarsByTheOverhang) {
+TEST(CustomCellControl, EachControlClipsToItsOwnClientArea) {
+  // Two shown controls with the same 300 x 200 root: the small one's client
+  // area cuts the root, the large one's does not. Neither disturbs the other.
+  ScrollingControl small;  // client 100 x 80
+  test::TRecordingControl large;  // client 400 x 300
+  large.Shown = true;
+  EXPECT_EQ(small.ClipDrawRect(), TRect());
+  small.UpdateClipDrawRect();
+  large.UpdateClipDrawRect();
+  EXPECT_EQ(small.ClipDrawRect(), TRect(0, 0, 101, 81));
+  EXPECT_EQ(large.ClipDrawRect(), TRect(0, 0, 301, 201));
+  // Selecting in a control that can redraw clips it again.
+  small.Root()->SetWidth(50);
+  small.SetSelectedCell(MakeRows(small.Root(), {0, 20})[1]);
+  EXPECT_EQ(small.ClipDrawRect(), TRect(0, 0, 51, 81));
+  EXPECT_EQ(large.ClipDrawRect(), TRect(0, 0, 301, 201));
+}
+
+TEST(CustomCellControl, ScrollCellIntoViewMovesTheBarsByTheOverhang) {
   ScrollingControl control;
   TRoot* root = control.Root();
   root->SetWidth(400);

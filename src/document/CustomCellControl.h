@@ -3,11 +3,15 @@
 // parameters, name list, variable manager and evaluation stack) and of the
 // canvas the document is measured against.
 //
-// This is the non-visual core. The window side (painting, scroll bars,
-// focus, in-place editors, marking) plugs in through the virtual seams below
-// (Visible, ClientWidth/ClientHeight, HideEditor, DrawCell, ...), whose
-// defaults describe a control without a window: nothing is shown, so nothing
-// is drawn and no editor is ever open.
+// This is the whole non-visual core, and it is a control in its own right:
+// the invisible control (the converter's, and that of report resources and
+// previews) is this class itself, made by CreateInvisible. The windowed
+// control, TCellControl, lives in the control layer; it derives from this
+// class and from the window class and overrides the virtual seams below
+// (Visible, ClientWidth/ClientHeight, HideEditor, DrawCell, ...). The
+// defaults of the seams describe a control without a window: nothing is
+// shown, so nothing is drawn and no editor is ever open. Nothing in this
+// layer depends on the window side.
 //
 // A control made by CreateInvisible never redraws, and its selection setter
 // stores nothing (it only fires OnSelectCell).
@@ -75,6 +79,10 @@ class TCustomCellControl : public TPersistent {
   // the screen device context.
   struct InvisibleTag {};
   explicit TCustomCellControl(InvisibleTag);
+  // The invisible control: the converter's, and that of report resources
+  // and previews. It measures on the screen device context until the caller
+  // gives its canvas another one.
+  static std::unique_ptr<TCustomCellControl> CreateInvisible();
   ~TCustomCellControl() override;
   TCustomCellControl(const TCustomCellControl&) = delete;
   TCustomCellControl& operator=(const TCustomCellControl&) = delete;
@@ -164,6 +172,15 @@ class TCustomCellControl : public TPersistent {
   // The print scale in percent; 0 prints at the report's own scale.
   std::uint16_t PrintScale() const { return FPrintScale; }
   void SetPrintScale(std::uint16_t value) { FPrintScale = value; }
+  // The page counters of the layout running over this document, read by
+  // page-number and page-count cells and by the page variables: the 0-based
+  // index of the page being laid out, and the pages a preliminary pass
+  // counted (0 when none ran). The report sets them while it lays pages
+  // out; outside a layout both are 0.
+  std::int32_t PrintPageIndex() const { return FPrintPageIndex; }
+  void SetPrintPageIndex(std::int32_t value) { FPrintPageIndex = value; }
+  std::int32_t PrintPageCount() const { return FPrintPageCount; }
+  void SetPrintPageCount(std::int32_t value) { FPrintPageCount = value; }
 
   // ---- Modified and updates
   bool Modified() const { return FModified; }
@@ -176,6 +193,12 @@ class TCustomCellControl : public TPersistent {
   // Visible, not invisible and not updating.
   bool CanRedraw();
   void Recalc();
+  // The rectangle the screen painting of this control clips its cells to,
+  // in client pixels: the root's part of the client area as
+  // UpdateClipDrawRect sets it, or unlimited as the print entry points leave
+  // it. Empty in a new control.
+  const TRect& ClipDrawRect() const { return FClipDrawRect; }
+  void SetClipDrawRect(const TRect& value) { FClipDrawRect = value; }
   void UpdateClipDrawRect();
   void RedrawRoot();
 
@@ -295,6 +318,7 @@ class TCustomCellControl : public TPersistent {
   TCellControlOptions FOptions;
   UnicodeString FFooterCell, FHeaderCell, FBodyCell;
   bool FNoRepaint = false;
+  TRect FClipDrawRect;
   std::unique_ptr<TStringList> FCellList;
   // Cells that bear a registered name whose entry names another cell, by
   // upper-cased name (only while loading can two cells share a name).
@@ -305,6 +329,8 @@ class TCustomCellControl : public TPersistent {
   bool FMovePageHorizontal = false;
   std::uint8_t FPrintLock = 0;
   std::uint16_t FPrintScale = 0;
+  std::int32_t FPrintPageIndex = 0;
+  std::int32_t FPrintPageCount = 0;
   std::unique_ptr<TObject> FVarManager;
   std::vector<TCell*> FSourceList;
   std::uint16_t FScaleMul = kDefaultScale;
@@ -314,21 +340,7 @@ class TCustomCellControl : public TPersistent {
   std::unique_ptr<TRoot> FRoot;
 };
 
-// The concrete control. Its own additions are the published properties of
-// the window side.
-class TCellControl : public TCustomCellControl {
- public:
-  using TCustomCellControl::TCustomCellControl;
-  // The converter's control: never shown, measured on the screen DC until
-  // the caller gives its canvas another device context.
-  static std::unique_ptr<TCellControl> CreateInvisible();
-};
-
 // Gives `canvas` the screen device context, on which it measures.
 void AttachScreenDC(TCanvas* canvas);
-
-// The rectangle the screen painting clips cells to (set by
-// UpdateClipDrawRect).
-extern TRect ClipDrawRect;
 
 }  // namespace tabrix
