@@ -453,54 +453,6 @@ TPdfFont* TPdfCanvas::SetFont(const LOGFONTW& logFont, float size) {
 
 // ---- text ------------------------------------------------------------------------
 
-void TPdfCanvas::TextOut(float x, float y, std::string_view text) {
-  BeginText();
-  MoveTextPoint(x, y);
-  ShowText(text, false);
-  EndText();
-}
-
-void TPdfCanvas::TextOutW(float x, float y, std::u16string_view text) {
-  BeginText();
-  MoveTextPoint(x, y);
-  ShowText(text, false);
-  EndText();
-}
-
-void TPdfCanvas::ShowText(std::string_view text, bool nextLine) {
-  TPdfWrite* w = W();
-  if (!w || text.empty()) return;
-  bool winAnsi = FDoc && FDoc->CharSet() == 0;
-  if (!winAnsi) {
-    winAnsi = true;
-    for (char c : text)
-      if (static_cast<unsigned char>(c) >= 0x80) winAnsi = false;
-  }
-  TPdfFont* font = FPage->Font();
-  const char* show = nextLine ? " '\n" : " Tj\n";
-  if (winAnsi) {
-    if (font && font->Unicode() && font->TrueTypeFontsIndex() != 0)
-      if (auto* tt = dynamic_cast<TPdfFontTrueType*>(font); tt && tt->WinAnsiFont()) {
-        SetPDFFont(tt->WinAnsiFont(), FPage->FontSize());
-        font = tt->WinAnsiFont();
-      }
-    w->Add('(').AddEscapeText(text, font).Add(')').Add(show);
-  } else if (!font || font->TrueTypeFontsIndex() == 0) {
-    w->Add('<').AddHex(text).Add('>').Add(show);
-  } else {
-    w->AddToUnicodeHexText(text, nextLine, *this);
-  }
-}
-
-void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
-  if (TPdfWrite* w = W()) w->AddUnicodeHexText(text, nextLine, *this);
-}
-
-void TPdfCanvas::ShowGlyph(const Word* glyphs, int count) {
-  if (TPdfWrite* w = W(); w && glyphs && count > 0)
-    w->AddGlyphs(glyphs, static_cast<std::size_t>(count), *this, nullptr);
-}
-
 float TPdfCanvas::TextWidth(std::string_view text) const { return GetPage()->TextWidth(text); }
 
 int TPdfCanvas::MeasureText(std::string_view text, float width) const { return GetPage()->MeasureText(text, width); }

@@ -143,11 +143,20 @@ class TPdfCanvas {
   // A font from a logical font; bit 0 of lfPitchAndFamily set means variable pitch.
   TPdfFont* SetFont(const LOGFONTW& logFont, float size);
 
-  // ---- text
+  // ---- text (PdfCanvasText.cpp)
+  // Text-showing operands and operators in the page's current font, each run
+  // shown with " Tj" (the first with " '" when `nextLine`); the characters
+  // shown are recorded in the font they are shown in.
   void TextOut(float x, float y, std::string_view text);
   void TextOutW(float x, float y, std::u16string_view text);
+  // 8-bit text in the document's code page. Text WinAnsi can show goes out as
+  // a literal string, which ends at the text's first zero byte.
   void ShowText(std::string_view text, bool nextLine = false);
+  // WinAnsi runs as literal strings in the font's WinAnsi face; other
+  // characters as two-byte glyph ids of the Unicode twin of the face that has
+  // them (the document's fallback face for those the font lacks).
   void ShowText(std::u16string_view text, bool nextLine = false);
+  // Glyph ids of the current TrueType font, as one string of its twin.
   void ShowGlyph(const Word* glyphs, int count);
   void TextRect(const TPdfRect& rect, std::string_view text, TPdfAlignment alignment, bool clipping);
   // Lines of words from the top of `rect` down, broken at CR LF and, with

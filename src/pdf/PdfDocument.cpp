@@ -368,7 +368,7 @@ void TPdfDocument::SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime f
   Info()->SetModDate(forceModDate != 0 ? forceModDate : PdfNow());
   FRoot->WriteOpenAction();
   if (fPDFA1 && FMetaData) WriteXmpMetadata();
-  fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &stream);
+  fSaveToStreamWriter = std::make_unique<TPdfWrite>(&stream, FCodePage, this);
   fWritten = true;
   fSaveToStreamWriter->Add(kPdfFileHeaders[static_cast<int>(fFileFormat)]);
 }

@@ -20,6 +20,7 @@
 #include "pdf/PdfStreamSealer.h"
 #include "pdf/PdfXref.h"
 #include "platform/vcl/FontStyles.h"
+#include "platform/win/CodePages.h"
 
 namespace tabrix {
 
@@ -307,5 +308,9 @@ class TPdfDocument {
 // The GDI character set of a Windows code page (0 ANSI for 1252 and unknown
 // code pages).
 int CharSetFromCodePage(unsigned codePage);
+
+// The code page the objects of `doc` hold their 8-bit text in: the
+// document's, or the system's without a document.
+inline unsigned PdfCodePage(const TPdfDocument* doc) { return doc ? doc->CodePage() : GetACP(); }
 
 }  // namespace tabrix

@@ -368,7 +368,7 @@ void TPdfFontTrueType::CompleteWinAnsi() {
   d->AddItem("LastChar", fLastChar);
   TPdfMemoryStream text;
   {
-    TPdfWrite w(fDoc, &text);
+    TPdfWrite w(&text);
     w.Add('[');
     for (int c = fFirstChar; c <= fLastChar; ++c) {
       if (fWinAnsiUsed.test(static_cast<std::size_t>(c))) {
@@ -481,7 +481,7 @@ void TPdfFontTrueType::CompleteTwin() {
   cid->AddItem("DW", static_cast<int>(w->fDefaultWidth));
   if (fDoc->PDFA1() || !w->fFixedWidth) {
     TPdfMemoryStream text;
-    TPdfWrite tw(fDoc, &text);
+    TPdfWrite tw(&text);
     tw.Add('[');
     for (const TPdfUsedWide& e : w->fUsedWide) {
       if (e.IsZero()) continue;
