@@ -16,9 +16,6 @@ namespace tabrix {
 namespace {
 
 constexpr TPdfColor kNoColor = 0x1FFFFFFF;
-constexpr double kMmPerInch = 25.4;
-// Reference devices outside this range are taken as broken headers.
-constexpr double kMinDeviceDpi = 10, kMaxDeviceDpi = 100000;
 
 template <class T>
 const T* Data(const TEmfRecord& r) {
@@ -37,34 +34,20 @@ double UnitsPerMm(int mode) {
   switch (mode) {
     case MM_LOMETRIC: return 10;
     case MM_HIMETRIC: return 100;
-    case MM_LOENGLISH: return 100 / kMmPerInch;
-    case MM_HIENGLISH: return 1000 / kMmPerInch;
-    case MM_TWIPS: return 1440 / kMmPerInch;
+    case MM_LOENGLISH: return 100 / kPdfMmPerInch;
+    case MM_HIENGLISH: return 1000 / kPdfMmPerInch;
+    case MM_TWIPS: return 1440 / kPdfMmPerInch;
     default: return 0;
   }
 }
-
-}  // namespace
-
-double PdfMetaFileDevicePoints(const TEmfHeaderData& h) {
-  double dpi = 0;
-  if (h.hasExt2 && h.micrometers.cx > 0 && h.device.cx > 0)
-    dpi = h.device.cx * kMmPerInch * 1000 / h.micrometers.cx;
-  else if (h.millimeters.cx > 0 && h.device.cx > 0)
-    dpi = h.device.cx * kMmPerInch / h.millimeters.cx;
-  if (!(dpi >= kMinDeviceDpi && dpi <= kMaxDeviceDpi)) dpi = kPdfScreenLogPixels;
-  return 72.0 / dpi;
-}
-
-// ---- mapping --------------------------------------------------------------------
-
-namespace {
 
 float BoundedOperand(double v) {
   return static_cast<float>(std::isfinite(v) ? std::clamp(v, -kPdfMaxOperand, kPdfMaxOperand) : 0.0);
 }
 
 }  // namespace
+
+// ---- mapping --------------------------------------------------------------------
 
 double TPdfEnumMapping::WindowToViewportX(double x) const {
   const double ratio = WinExtX != 0 ? ViewExtX / WinExtX : 1.0;
@@ -333,7 +316,7 @@ void TPdfEnum::ScaleMatrix(const XFORM* custom, DWORD mode) {
   m.ViewExtY = s.ViewSize.cy;
   // The fixed modes map their unit onto the reference device the metafile
   // was recorded for: device units per millimetre, y growing upwards.
-  const double deviceUnitsPerMm = 72.0 / kMmPerInch / PdfMetaFileDevicePoints(FHeader);
+  const double deviceUnitsPerMm = 72.0 / kPdfMmPerInch / PdfMetaFileDevicePoints(FHeader);
   if (s.MappingMode == MM_TEXT) {
     m.WinExtX = m.WinExtY = m.ViewExtX = m.ViewExtY = 1;
   } else if (const double units = UnitsPerMm(s.MappingMode); units > 0) {

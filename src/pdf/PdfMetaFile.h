@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
+#include "pdf/PdfMetaFilePoints.h"
 #include "platform/win/EmfReader.h"
 
 namespace tabrix {
@@ -297,9 +298,5 @@ class TPdfEnum {
   bool FHeaderSeen = false;
   bool FPathEnded = false;  // ENDPATH seen, the path waits for its paint record
 };
-
-// Points per metafile device unit at scale 1: from the reference device the
-// header describes, 96 pixels per inch when it describes none.
-double PdfMetaFileDevicePoints(const TEmfHeaderData& header);
 
 }  // namespace tabrix
