@@ -195,8 +195,8 @@ class TPdfCanvas {
   void BeginMarkedContent(TPdfOptionalContentGroup* group);
   void EndMarkedContent();
 
-  bool RightToLeftText() const { return fRightToLeftText; }
-  void SetRightToLeftText(bool value) { fRightToLeftText = value; }
+  bool RightToLeftText() const { return FRightToLeftText; }
+  void SetRightToLeftText(bool value) { FRightToLeftText = value; }
 
   // ---- metafile replay (PdfMetaFile.cpp)
   // Replays the page metafile onto the current page at `scale`, its top left
@@ -229,7 +229,7 @@ class TPdfCanvas {
   TPdfStream* FContents = nullptr;
   TPdfDictionary* FPageFontList = nullptr;
   TPdfDictionary* FPageXObjectList = nullptr;
-  bool fRightToLeftText = false;
+  bool FRightToLeftText = false;
   std::vector<TTextState> FSavedText;
 };
 

@@ -416,9 +416,9 @@ void TPdfEnum::SelectObjectFromIndex(DWORD index) {
 
 void TPdfEnum::InitMetaRgn(const RECT& bounds) {
   // The header's bounds are inclusive.
-  fInitMetaRgn = Map().AreaMapped(RECT{bounds.left, bounds.top, SatAdd(bounds.right, 1), SatAdd(bounds.bottom, 1)});
+  FInitMetaRgn = Map().AreaMapped(RECT{bounds.left, bounds.top, SatAdd(bounds.right, 1), SatAdd(bounds.bottom, 1)});
   State().ClipRgnNull = true;
-  State().MetaRgn = fInitMetaRgn;
+  State().MetaRgn = FInitMetaRgn;
 }
 
 TPdfBox TPdfEnum::IntersectClipRect(const TPdfBox& clip, const TPdfBox& current) {

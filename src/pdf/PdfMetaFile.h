@@ -291,7 +291,7 @@ class TPdfEnum {
   TPdfReplayState FReplay;
   TWritten FWritten;
   std::vector<TWritten> FWrittenStack;
-  TPdfBox fInitMetaRgn;
+  TPdfBox FInitMetaRgn;
   std::vector<TPdfEnumGdiObject> FObjects;
   std::vector<TPdfEnumDCState> FDC;
   std::size_t FSkippedSaves = 0;
