@@ -1,11 +1,9 @@
 #include "frontend/Conversions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "document/CustomCellControl.h"
 #include "foundation/XMLNodes.h"
@@ -14,7 +12,7 @@
 #include "frontend/EnvelopeStamps.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFilePoints.h"
 #include "pdf/PdfStreams.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -22,8 +20,6 @@
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/system/Streams.h"
-#include "platform/win/metafile/EmfMetafile.h"
-#include "platform/win/metafile/EmfReader.h"
 #include "platform/win/gdi/Gdi.h"
 #include "render/CellReport.h"
 
@@ -52,15 +48,6 @@ void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
   pdf.SetDefaultPageHeight(static_cast<unsigned>(size.Height));
 }
 
-// PDF points per pixel of a page metafile, as the replay maps it.
-double PointsPerPixel(HENHMETAFILE metafile) {
-  const std::shared_ptr<const std::vector<BYTE>> data = EnhMetaFileData(metafile);
-  if (!data) return 72.0 / kPdfScreenLogPixels;
-  TEmfReader reader(data->data(), data->size());
-  if (data->empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
-  return PdfMetaFileDevicePoints(reader.Header());
-}
-
 // The area every page draws together, in the units of the output page:
 // points for vector pages, pixels for raster pages. Every page of one file
 // gets one size, as the print area gives one.
@@ -70,14 +57,7 @@ TRect DrawnArea(const TCellReport& report, bool inPoints) {
     if (!page || page->Empty()) continue;
     TRect drawn = MetafileDrawnArea(page->Handle());
     if (drawn.IsEmpty()) continue;
-    if (inPoints) {
-      const double scale = PointsPerPixel(page->Handle());
-      const auto at = [&](LONG v, bool up) {
-        const double p = static_cast<double>(v) * scale;
-        return static_cast<LONG>(std::clamp(up ? std::ceil(p) : std::floor(p), -1e9, 1e9));
-      };
-      drawn = TRect(at(drawn.Left, false), at(drawn.Top, false), at(drawn.Right, true), at(drawn.Bottom, true));
-    }
+    if (inPoints) drawn = PdfMetaFileAreaPoints(page->Handle(), drawn);
     if (all.IsEmpty()) {
       all = drawn;
     } else {

@@ -21,7 +21,7 @@ class TCanvasRedirect {
 
  private:
   TPdfCanvas& FCanvas;
-  TPdfCanvas::TSavedTarget FSaved;
+  TPdfCanvas::TTarget FSaved;
 };
 
 }  // namespace

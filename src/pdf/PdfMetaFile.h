@@ -1,9 +1,11 @@
 #pragma once
 // TPdfEnum: the replay of one enhanced metafile onto the page canvas. It keeps
 // its own model of the recorded device context (a stack of saved states), the
-// table of the GDI objects the metafile creates, the clip model and the pen
-// and fill state last written to the page, and turns each record into canvas
-// operators.
+// table of the GDI objects the metafile creates, the clip model, the pen and
+// fill state last written to the page and the state of the replay itself (its
+// mapping to page points, its options, the open path bracket, the fonts it
+// has met), and turns each record into canvas operators. The canvas only
+// writes them: it keeps no state of any replay.
 //
 // Records arrive decoded by the platform's bounded reader (EmfReader.h):
 // every count and offset was checked against the record's own size there, and
@@ -13,10 +15,13 @@
 // navigation comments in PdfMetaFileComments.cpp.
 
 #include <array>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
 #include "platform/win/metafile/EmfReader.h"
+#include "pdf/PdfMetaFilePoints.h"
 
 namespace tabrix {
 
@@ -75,13 +80,74 @@ struct TPdfEnumGdiObject {
   TPdfEnumFont Font;
 };
 
+// The mapping from metafile logical units to page points, kept in step with
+// the recorded state. Window and viewport extents are kept as real numbers; a
+// zero extent maps 1:1. The world transform maps world to page space first,
+// then the window and viewport map page space to the device, as on the
+// platform; rotation and shear terms are dropped.
+struct TPdfEnumMapping {
+  double FactorX = 1, FactorY = 1;  // |viewport / window| of the mapping mode
+  double OffsetXDef = 0, OffsetYDef = 0;  // points from the page's left and top edge
+  double WorldFactorX = 1, WorldFactorY = 1, WorldOffsetX = 0, WorldOffsetY = 0;
+  double DevScale = 1;  // points per metafile device unit
+  double WinExtX = 1, WinExtY = 1, ViewExtX = 1, ViewExtY = 1;
+  double WinOrgX = 0, WinOrgY = 0, ViewOrgX = 0, ViewOrgY = 0;
+  double PageHeight = 0;  // points; page y grows upwards from the bottom edge
+
+  double WindowToViewportX(double x) const;
+  double WindowToViewportY(double y) const;
+  // A logical position in page points, bounded like every operand.
+  float MapX(double x) const;
+  float MapY(double y) const;
+  // A logical length in points (sign kept), horizontally and vertically.
+  double LengthX(double l) const;
+  double LengthY(double l) const;
+  // Outline box of a shape: left/top to right-1/bottom-1, as GDI draws it.
+  TPdfRect BoxMapped(const RECT& box, bool normalize) const;
+  // Area box of a fill or a clip: the full [left, right) x [top, bottom).
+  TPdfBox AreaMapped(const RECT& box) const;
+};
+
+// How a replay fits recorded text to its recorded width (see
+// TPdfCanvas::RenderMetaFile).
+struct TPdfEnumOptions {
+  TPdfCanvasRenderMetaFileTextPositioning TextPositioning = tpSetTextJustification;
+  // Horizontal scalings (percent) between these two are not written.
+  float KerningHScaleBottom = 99.0f;
+  float KerningHScaleTop = 101.0f;
+  bool DisableTextClipping = false;
+};
+
+// What one replay keeps besides its model of the device context.
+struct TPdfReplayState {
+  TPdfEnumMapping Mapping;
+  TPdfEnumOptions Options;
+  // A path bracket is open: figures add to the path, the record that ends
+  // the bracket paints it.
+  bool NewPathPending = false;
+  // The face taken for the last font name no installed face has.
+  TPdfFaceMemo MissingFace;
+  // Text metrics of the logical fonts the metafile created, by the font's
+  // bytes: a page names the same few fonts again and again.
+  std::map<std::string, TEXTMETRICW> FontMetrics;
+};
+
 class TPdfEnum {
  public:
   // Deepest nesting of saved states kept; saves beyond it are counted and
   // their restores ignored, so that a deep metafile still replays.
   static constexpr std::size_t kMaxSavedStates = 1024;
 
-  TPdfEnum(TPdfCanvas& canvas, const TEmfHeaderData& header);
+  // Replays `metafile` onto the canvas's current target: one q/Q pair around
+  // the whole replay, every q closed even when a record raises. The
+  // metafile's top left corner goes `xOff`, `yOff` points from the page's top
+  // left corner, its device units at `scale` times their size. Nothing
+  // happens for a handle that holds no readable metafile.
+  static void Render(TPdfCanvas& canvas, HENHMETAFILE metafile, float scale, float xOff, float yOff,
+                     const TPdfEnumOptions& options);
+
+  TPdfEnum(TPdfCanvas& canvas, const TEmfHeaderData& header, float scale, float xOff, float yOff,
+           const TPdfEnumOptions& options);
 
   // Replays one record; records that are not valid are skipped.
   void Play(const TEmfRecord& record);
@@ -172,9 +238,16 @@ class TPdfEnum {
   void DrawTextLine(float x0, float y0, float x1, float y1, float width);
 
   // ---- mapping and state
-  // Refreshes the canvas mapping from the current state and applies `custom`
-  // to the world transform by `mode` (MWT_*) when given.
+  // Refreshes the mapping from the current state and applies `custom` to the
+  // world transform by `mode` (MWT_*) when given.
   void ScaleMatrix(const XFORM* custom, DWORD mode);
+  const TPdfEnumMapping& Map() const { return FReplay.Mapping; }
+  void MoveToMapped(double x, double y) { FCanvas.MoveTo(Map().MapX(x), Map().MapY(y)); }
+  void LineToMapped(double x, double y) { FCanvas.LineTo(Map().MapX(x), Map().MapY(y)); }
+  void CurveToMapped(double x1, double y1, double x2, double y2, double x3, double y3) {
+    FCanvas.CurveToC(Map().MapX(x1), Map().MapY(y1), Map().MapX(x2), Map().MapY(y2), Map().MapX(x3),
+                     Map().MapY(y3));
+  }
   void SelectObjectFromIndex(DWORD index);
   TPdfEnumGdiObject* Object(DWORD handle);
   void InitMetaRgn(const RECT& bounds);
@@ -198,7 +271,7 @@ class TPdfEnum {
   // bracket.
   void DiscardPath();
   void FillArea(const TPdfBox& box, TPdfColor color);
-  bool InPath() const { return FCanvas.NewPathPending(); }
+  bool InPath() const { return FReplay.NewPathPending; }
   // Before a figure is drawn directly: a path whose bracket ended but that
   // no path record painted is dropped, so the figure does not paint it.
   void LeavePath();
@@ -215,18 +288,15 @@ class TPdfEnum {
 
   TPdfCanvas& FCanvas;
   TEmfHeaderData FHeader;
+  TPdfReplayState FReplay;
   TWritten FWritten;
   std::vector<TWritten> FWrittenStack;
-  TPdfBox fInitMetaRgn;
+  TPdfBox FInitMetaRgn;
   std::vector<TPdfEnumGdiObject> FObjects;
   std::vector<TPdfEnumDCState> FDC;
   std::size_t FSkippedSaves = 0;
   bool FHeaderSeen = false;
   bool FPathEnded = false;  // ENDPATH seen, the path waits for its paint record
 };
-
-// Points per metafile device unit at scale 1: from the reference device the
-// header describes, 96 pixels per inch when it describes none.
-double PdfMetaFileDevicePoints(const TEmfHeaderData& header);
 
 }  // namespace tabrix

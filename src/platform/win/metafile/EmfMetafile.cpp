@@ -18,6 +18,11 @@ namespace {
 
 // The longest description kept; the caller's text ends at a double NUL.
 constexpr std::size_t kMaxDescriptionChars = 4096;
+// The quality byte of the logical font inside a font-creation record:
+// record type, size and object index (12 bytes), then lfHeight, lfWidth,
+// lfEscapement, lfOrientation, lfWeight (20 bytes), then lfItalic,
+// lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision.
+constexpr std::size_t kFontRecordQualityOffset = 38;
 
 // The object behind an HENHMETAFILE: the bytes of a complete metafile, never
 // changed after creation. Shared so that an enumeration keeps them alive
@@ -157,6 +162,28 @@ HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE metafile, const WCHAR* fileName) {
   if (!mf) return HENHMETAFILE();
   if (fileName && !WriteFile(fileName, *mf->Bytes)) return HENHMETAFILE();
   return Register(*mf->Bytes);
+}
+
+HENHMETAFILE EnhMetaFileWithFontQuality(HENHMETAFILE metafile, BYTE quality) {
+  auto mf = Find(metafile);
+  if (!mf) return HENHMETAFILE();
+  std::vector<BYTE> bytes = *mf->Bytes;
+  // The walk checks every record's size against the bytes there; a font
+  // record is changed even when its fields fail the reader's checks, as the
+  // player skips it either way.
+  TEmfReader reader(bytes.data(), bytes.size());
+  if (!reader.Open()) return HENHMETAFILE();
+  bool changed = false;
+  TEmfRecord record;
+  while (reader.Next(record)) {
+    if (record.type != EMR_EXTCREATEFONTINDIRECTW || record.size <= kFontRecordQualityOffset) continue;
+    BYTE& byte = bytes[record.offset + kFontRecordQualityOffset];
+    if (byte != quality) {
+      byte = quality;
+      changed = true;
+    }
+  }
+  return changed ? Register(std::move(bytes)) : HENHMETAFILE();
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {

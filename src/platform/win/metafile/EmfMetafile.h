@@ -95,6 +95,12 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
 HENHMETAFILE GetEnhMetaFileW(const WCHAR* fileName);
 // A copy of `metafile`; with a file name, the bytes are also written there.
 HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE metafile, const WCHAR* fileName);
+// A copy of `metafile` in which every logical font the metafile creates
+// (EMR_EXTCREATEFONTINDIRECTW) has the output quality `quality` (lfQuality,
+// e.g. ANTIALIASED_QUALITY); every other byte, sizes and frame included, is
+// the same. 0 when no font record needs the change or the handle is invalid:
+// the caller keeps the metafile it has.
+HENHMETAFILE EnhMetaFileWithFontQuality(HENHMETAFILE metafile, BYTE quality);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 // The metafile's bytes (empty for an invalid handle); for readers in this
 // layer that need no copy through GetEnhMetaFileBits.
