@@ -1,6 +1,6 @@
 // The metafile replay: entry, record dispatch, state records, saving and
 // restoring, transforms, the object table and the clip model.
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 
 #include <cmath>
 

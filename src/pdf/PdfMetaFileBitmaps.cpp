@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "pdf/PdfDocument.h"
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/graphics/Dib.h"

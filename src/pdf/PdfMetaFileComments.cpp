@@ -1,6 +1,6 @@
 // The metafile replay's comment records: the system's own navigation marks
 // (outline entries, bookmarks, links) placed where the recording stood.
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 
 #include "pdf/PdfDocument.h"
 #include "platform/base/ByteCursor.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
 
 namespace tabrix {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pdf/PdfDocument.h"
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfWrite.h"
 #include "platform/win/strings/CodePages.h"

@@ -10,7 +10,7 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"

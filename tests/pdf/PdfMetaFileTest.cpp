@@ -1,7 +1,7 @@
 // The metafile replay on hand-made metafiles: the mapping of every mapping
 // mode, the paint operators of lines and figures, the state stack, fills,
 // and text placement and fitting. Each case reads the page's content stream.
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
 #pragma once
-// TPdfEnum: the replay of one enhanced metafile onto the page canvas. It keeps
-// its own model of the recorded device context (a stack of saved states), the
-// table of the GDI objects the metafile creates, the clip model, the pen and
-// fill state last written to the page and the state of the replay itself (its
-// mapping to page points, its options, the open path bracket, the fonts it
-// has met), and turns each record into canvas operators. The canvas only
+// TPdfEnum: the replay of one enhanced metafile onto the page canvas. For the
+// pdf layer only: other layers replay through TPdfCanvas::RenderMetaFile and
+// measure pages with PdfMetaFilePoints.h. It keeps its own model of the
+// recorded device context (a stack of saved states), the table of the GDI
+// objects the metafile creates, the clip model, the pen and fill state last
+// written to the page and the state of the replay itself (its mapping to page
+// points, its options, the open path bracket, the fonts it has met), and
+// turns each record into canvas operators. The canvas only
 // writes them: it keeps no state of any replay.
 //
 // Records arrive decoded by the platform's bounded reader (EmfReader.h):
