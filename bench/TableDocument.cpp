@@ -12,9 +12,9 @@ constexpr int kRowHeight = 12;
 constexpr int kCellWidth = 240;
 }  // namespace
 
-std::unique_ptr<tabrix::TCellControl> BuildTableDocument(bool borders, int* cells) {
+std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells) {
   using namespace tabrix;
-  auto control = TCellControl::CreateInvisible();
+  auto control = TCustomCellControl::CreateInvisible();
   TRoot* root = control->Root();
   const int rows = kTablePages * kTableRowsPerPage;
   control->BeginUpdate();

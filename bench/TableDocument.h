@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 
 namespace bench {
 
@@ -15,6 +15,6 @@ constexpr int kTableCellsPerRow = 3;
 
 // Builds the table in a new invisible control; `borders` frames every cell.
 // Answers the number of text cells through `cells` when given.
-std::unique_ptr<tabrix::TCellControl> BuildTableDocument(bool borders, int* cells = nullptr);
+std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells = nullptr);
 
 }  // namespace bench

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/Cluster.h"
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "TableDocument.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "foundation/TextSettings.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 extern char** environ;
 

@@ -56,8 +56,8 @@ double WriteTabrix(const std::string& path) {
     double x = 0, y = 0;
     for (int i = 0; i < kRunsPerPage; ++i) {
       const Item at = Place(i);
-      w.AddWithSpace(at.x - x).AddWithSpace(at.y - y).Add("Td\n(");
-      w.AddEscapeText(RunText(p, i), font).Add(") Tj\n");
+      w.AddWithSpace(at.x - x).AddWithSpace(at.y - y).Add("Td\n");
+      canvas.ShowText(RunText(p, i));
       x = at.x;
       y = at.y;
     }

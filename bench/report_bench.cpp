@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TableDocument.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "render/CellReport.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void BuildDocument(tabrix::TCustomCellControl& control) {
 
 int main() {
   using namespace tabrix;
-  auto source = TCellControl::CreateInvisible();
+  auto source = TCustomCellControl::CreateInvisible();
   BuildDocument(*source);
   TMemoryStream stream;
   auto start = std::chrono::steady_clock::now();
@@ -69,7 +69,7 @@ int main() {
   double best = 1e9, total = 0;
   int cells = 0, records = 0;
   for (int i = 0; i < kLoads; ++i) {
-    auto control = TCellControl::CreateInvisible();
+    auto control = TCustomCellControl::CreateInvisible();
     stream.SetPosition(0);
     start = std::chrono::steady_clock::now();
     control->LoadFromStream(&stream);

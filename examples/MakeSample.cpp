@@ -7,19 +7,19 @@
 #include <memory>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
 #include "document/Root.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/GraphicsObjects.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {
@@ -86,7 +86,7 @@ std::unique_ptr<TMemoryStream> Logo() {
 }
 
 int Make(const UnicodeString& fileName) {
-  auto control = TCellControl::CreateInvisible();
+  auto control = TCustomCellControl::CreateInvisible();
   TRoot* root = control->Root();
   const int dataHeight = kRecords * kRecordHeight;
   const int heights[] = {kHeaderHeight, kTitlesHeight, dataHeight, kTotalHeight, kWordsHeight, kPictureHeight,

@@ -16,15 +16,14 @@
 #include <string_view>
 
 #include "FuzzGuard.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
 #include "frontend/Conversions.h"
 #include "pdf/PdfStreams.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/Gdi.h"
-#include "render/CellReport.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/gdi/Gdi.h"
 
 using namespace tabrix;
 
@@ -38,7 +37,7 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
   bool rasterWordFollows = false;
   fuzz::ExpectOnlyProductErrors([&] {
     const TConverterDC dc;
-    const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
+    const std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TStringStream in{AnsiString(bytes)};
     control->LoadFromStream(&in);
@@ -56,7 +55,6 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The converter's module start-up; its module exit runs when the fuzzer
   // ends the process.
-  VirtualPrinter = true;
   ModulePath();
   InstanceCounters();
   InitializeTextLayer();

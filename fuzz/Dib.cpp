@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/Dib.h"
+#include "platform/vcl/graphics/Dib.h"
 
 using namespace tabrix;
 

@@ -7,7 +7,7 @@
 
 #include "FuzzGuard.h"
 #include "PlayIntoBitmap.h"
-#include "platform/win/EmfReader.h"
+#include "platform/win/metafile/EmfReader.h"
 
 using namespace tabrix;
 

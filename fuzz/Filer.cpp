@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Filer.h"
 #include "support/FilerValues.h"
 
 using namespace tabrix;

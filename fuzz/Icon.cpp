@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/Icon.h"
+#include "platform/vcl/graphics/Icon.h"
 
 using namespace tabrix;
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/IniFile.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/IniFile.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/strings/CodePages.h"
 
 using namespace tabrix;
 

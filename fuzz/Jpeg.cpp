@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/graphics/Jpeg.h"
 
 using namespace tabrix;
 

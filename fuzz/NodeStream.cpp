@@ -7,7 +7,7 @@
 
 #include "FuzzGuard.h"
 #include "foundation/XMLNodes.h"
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/system/Streams.h"
 
 using namespace tabrix;
 

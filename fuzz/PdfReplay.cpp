@@ -8,7 +8,7 @@
 #include "FuzzGuard.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfStreams.h"
-#include "platform/win/EmfMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 using namespace tabrix;
 

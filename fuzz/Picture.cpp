@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Graphic.h"
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Graphic.h"
+#include "platform/vcl/system/Streams.h"
 
 using namespace tabrix;
 

@@ -6,7 +6,7 @@
 
 #include "FuzzGuard.h"
 #include "PlayIntoBitmap.h"
-#include "platform/vcl/WinMetafile.h"
+#include "platform/vcl/graphics/WinMetafile.h"
 
 using namespace tabrix;
 

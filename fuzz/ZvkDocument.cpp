@@ -7,8 +7,8 @@
 #include <string>
 
 #include "FuzzGuard.h"
-#include "document/CellControl.h"
-#include "platform/vcl/Streams.h"
+#include "document/CustomCellControl.h"
+#include "platform/vcl/system/Streams.h"
 
 using namespace tabrix;
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/win/EmfDump.h"
+#include "platform/win/metafile/EmfDump.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
 
 namespace tabrix {
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/CellControl.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Format.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/MulDiv.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/MulDiv.h"
+#include "platform/win/gdi/Gdi.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 

@@ -30,16 +30,16 @@
 
 #include "document/Borders.h"
 #include "document/CellTypes.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Graphic.h"
-#include "platform/vcl/GraphicsObjects.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/vcl/Types.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Graphic.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellRecords.h"
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
+#include "document/CustomCellControl.h"
 #include "document/GlobalCellContainer.h"
 #include "document/VarManager.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 namespace {

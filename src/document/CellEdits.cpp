@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellPaths.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/Rounding.h"
+#include "platform/vcl/format/Rounding.h"
 
 namespace tabrix {
 

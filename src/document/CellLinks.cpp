@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
-#include "document/CellControl.h"
 #include "document/CellPathResolver.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 
 namespace tabrix {

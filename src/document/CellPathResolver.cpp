@@ -1,12 +1,12 @@
 #include "document/CellPathResolver.h"
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellVarManager.h"
+#include "document/CustomCellControl.h"
 #include "document/GlobalCellContainer.h"
 #include "document/Root.h"
 #include "document/VarManager.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 namespace {

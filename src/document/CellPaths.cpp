@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "document/Cell.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "document/CellTypes.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/PictureBlob.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Format.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

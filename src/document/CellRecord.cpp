@@ -4,20 +4,20 @@
 #include <limits>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellRecordFlags.h"
 #include "document/CellWriter.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/DocumentFonts.h"
 #include "document/PictureBlob.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextSettings.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
 

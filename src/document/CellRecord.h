@@ -8,7 +8,7 @@
 
 #include "document/Limits.h"
 #include "foundation/FontRecord.h"
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix {
 

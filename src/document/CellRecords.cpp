@@ -6,20 +6,16 @@
 
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
-#include "document/CellControl.h"
 #include "document/CellPaths.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/base/Numeric.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 
 namespace {
-
-std::int32_t Saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // The data cells enclosing `cell` (not the cell itself), outermost first.
 std::vector<TCell*> EnclosingDataCells(TCell* cell) {
@@ -132,7 +128,7 @@ std::int32_t TCell::VisibleRecordCount() {
   if (FRecordSize <= 0) return 1;
   const std::int64_t extent =
       FBrowseType == btDown ? static_cast<std::int64_t>(Bottom()) - Top() : static_cast<std::int64_t>(Right()) - Left();
-  return Saturate((extent + 2) / FRecordSize);
+  return ClampInt64ToInt32((extent + 2) / FRecordSize);
 }
 
 std::int32_t TCell::SlotsInExtent(std::int32_t extent) const {
@@ -143,7 +139,7 @@ std::int32_t TCell::SlotsInExtent(std::int32_t extent) const {
 void TCell::SetVisibleRecordCount(std::int32_t value) {
   if (FBrowseType == btNone || FDataParent) return;
   const std::int32_t n = std::max(value, 1);
-  const std::int32_t extent = Saturate(static_cast<std::int64_t>(FRecordSize) * n);
+  const std::int32_t extent = ClampInt64ToInt32(static_cast<std::int64_t>(FRecordSize) * n);
   if (FBrowseType == btDown)
     SetHeight(extent);
   else
@@ -153,12 +149,12 @@ void TCell::SetVisibleRecordCount(std::int32_t value) {
 
 std::int32_t TCell::GetRecordLeft() {
   const std::int32_t left = Left();
-  return FBrowseType == btRight ? Saturate(left + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : left;
+  return FBrowseType == btRight ? ClampInt64ToInt32(left + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : left;
 }
 
 std::int32_t TCell::GetRecordTop() {
   const std::int32_t top = Top();
-  return FBrowseType == btDown ? Saturate(top + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : top;
+  return FBrowseType == btDown ? ClampInt64ToInt32(top + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : top;
 }
 
 std::int32_t TCell::GetRecordWidth() { return FBrowseType == btRight ? FRecordSize : Width(); }
@@ -193,7 +189,7 @@ void TCell::SetRecordIndex(std::int32_t value) {
 }
 
 void TCell::SetDataScrollPos(std::int32_t value) {
-  const std::int32_t most = std::max(Saturate(static_cast<std::int64_t>(RecordCount()) - VisibleRecordCount()), 0);
+  const std::int32_t most = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(RecordCount()) - VisibleRecordCount()), 0);
   FDataScrollPos = std::clamp(value, 0, most);
   Notify(this, ncChanged);
 }
@@ -209,13 +205,13 @@ void TCell::First() {
 
 void TCell::Prior() {
   RecordOperation(roMoving, true);
-  SetRecordIndex(Saturate(static_cast<std::int64_t>(RecordIndex()) - 1));
+  SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(RecordIndex()) - 1));
   RecordOperation(roMoving, false);
 }
 
 void TCell::Next() {
   RecordOperation(roMoving, true);
-  SetRecordIndex(Saturate(static_cast<std::int64_t>(RecordIndex()) + 1));
+  SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(RecordIndex()) + 1));
   RecordOperation(roMoving, false);
 }
 
@@ -307,7 +303,7 @@ void TCell::ApplyCurrentRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
     d->FDrawRecord = d->FCurrentRecord = d->FNewCurrentRecord;
     if (!d->FCluster) continue;
-    const std::int32_t record = Saturate(static_cast<std::int64_t>(d->FDataScrollPos) + d->FNewCurrentRecord);
+    const std::int32_t record = ClampInt64ToInt32(static_cast<std::int64_t>(d->FDataScrollPos) + d->FNewCurrentRecord);
     if (record != d->RecordIndex()) {
       d->RecordOperation(roMoving, true);
       d->FCluster->SetRecordIndex(record);
@@ -324,7 +320,7 @@ void TCell::RestoreSizingRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
     d->FNewCurrentRecord = d->FCurrentRecord;
     d->FDrawRecord = d->FSizingRecord;
-    if (d->FCluster) d->FCluster->SetRecordIndex(Saturate(static_cast<std::int64_t>(d->FDataScrollPos) + d->FSizingRecord));
+    if (d->FCluster) d->FCluster->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->FDataScrollPos) + d->FSizingRecord));
   }
 }
 
@@ -347,7 +343,7 @@ bool TCell::IsPrintFinished() {
 
 void TCell::SelectRecordSlot(std::int32_t slot) {
   FDrawRecord = slot;
-  if (FCluster) FCluster->SetRecordIndex(Saturate(static_cast<std::int64_t>(FDataScrollPos) + slot));
+  if (FCluster) FCluster->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(FDataScrollPos) + slot));
 }
 
 void TCell::RestoreCurrentSlot() { SelectRecordSlot(FCurrentRecord); }

@@ -4,7 +4,7 @@
 // times go through the process's regional settings.
 
 #include "document/CellTypes.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

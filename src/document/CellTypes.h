@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 
 // The text alignments a cell holds are the text layout's.
 #include "foundation/TextDrawFlags.h"
+#include "platform/base/Set.h"
 
 namespace tabrix {
 
@@ -66,39 +66,7 @@ enum TCellOutLine : int {
 
 // The set of a cell's options, 32 bits in ordinal order. (Cell records store
 // the options in another bit order; the document stream converts.)
-class TCellOutLines {
- public:
-  constexpr TCellOutLines() = default;
-  constexpr TCellOutLines(std::initializer_list<TCellOutLine> values) {
-    for (TCellOutLine v : values) Include(v);
-  }
-  static constexpr TCellOutLines FromBits(std::uint32_t bits) {
-    TCellOutLines s;
-    s.FBits = bits;
-    return s;
-  }
-  constexpr std::uint32_t Bits() const { return FBits; }
-  // False for ordinals outside the 32 bits.
-  constexpr bool Contains(TCellOutLine v) const {
-    return v >= 0 && v < 32 && ((FBits >> v) & 1u) != 0;
-  }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr TCellOutLines& Include(TCellOutLine v) {
-    if (v >= 0 && v < 32) FBits |= (1u << v);
-    return *this;
-  }
-  constexpr TCellOutLines& Exclude(TCellOutLine v) {
-    if (v >= 0 && v < 32) FBits &= ~(1u << v);
-    return *this;
-  }
-  friend constexpr TCellOutLines operator+(TCellOutLines a, TCellOutLines b) { return FromBits(a.FBits | b.FBits); }
-  friend constexpr TCellOutLines operator-(TCellOutLines a, TCellOutLines b) { return FromBits(a.FBits & ~b.FBits); }
-  friend constexpr TCellOutLines operator*(TCellOutLines a, TCellOutLines b) { return FromBits(a.FBits & b.FBits); }
-  friend constexpr bool operator==(TCellOutLines a, TCellOutLines b) { return a.FBits == b.FBits; }
-
- private:
-  std::uint32_t FBits = 0;
-};
+using TCellOutLines = TSet<TCellOutLine, 32>;
 
 // The options of a new cell: all four borders and a stretched picture.
 constexpr TCellOutLines kDefaultOutLines{olLeft, olRight, olTop, olBottom, olStretch};

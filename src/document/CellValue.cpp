@@ -10,19 +10,18 @@
 
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
-#include "document/CellControl.h"
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
 #include "document/GlobalCellContainer.h"
-#include "document/PageCounters.h"
 #include "document/VarManager.h"
 #include "foundation/DateText.h"
 #include "foundation/Money.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -72,9 +71,10 @@ UnicodeString TCell::GetRawValue() {
     case otTextDate:
       return FloatToStr(TextToDate(FText));
     case otPageIndex:
-      return IntToStr(static_cast<std::int64_t>(PrintPageIndex()) + StrToIntDef(std::u16string_view(FText), 0) + 1);
+      return IntToStr(static_cast<std::int64_t>(FOwner ? FOwner->PrintPageIndex() : 0) +
+                      StrToIntDef(std::u16string_view(FText), 0) + 1);
     case otPageCount:
-      return IntToStr(PrintPageCount());
+      return IntToStr(FOwner ? FOwner->PrintPageCount() : 0);
     case otCounter: {
       std::int64_t position = 0;
       if (FParent && FParent->FParent) position = PositionInParent(FParent);

@@ -2,7 +2,7 @@
 // Helpers of the cell value and display-text code (the TCell members are
 // declared in Cell.h): the source-cell stack scope and conditional texts.
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -2,12 +2,11 @@
 
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
-#include "document/CellControl.h"
 #include "document/CellPathResolver.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
-#include "document/PageCounters.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -46,11 +45,11 @@ AnsiString TCellVarManager::GetValue(const AnsiString& name) {
     }
     clearsNull = true;
   } else if (SameText(path, u"CURRPAGE")) {
-    result = IntToStr(static_cast<std::int64_t>(PrintPageIndex()) + 1);
+    result = IntToStr(static_cast<std::int64_t>(FOwner->PrintPageIndex()) + 1);
   } else if (SameText(path, u"NEXTPAGE")) {
-    result = IntToStr(static_cast<std::int64_t>(PrintPageIndex()) + 2);
+    result = IntToStr(static_cast<std::int64_t>(FOwner->PrintPageIndex()) + 2);
   } else if (SameText(path, u"PREVPAGE")) {
-    result = PrintPageIndex() < 1 ? UnicodeString(u"-1") : IntToStr(PrintPageIndex());
+    result = FOwner->PrintPageIndex() < 1 ? UnicodeString(u"-1") : IntToStr(FOwner->PrintPageIndex());
   } else {
     TCellAggregate aggregate = agNone;
     TChildBuf indexPath{};
@@ -59,7 +58,7 @@ AnsiString TCellVarManager::GetValue(const AnsiString& name) {
     TCell* dataCell = ParseAggregateReference(FOwner, path, aggregate, indexPath, target, from, to);
     if (from == 0 && to == 0 && source != nullptr && source->OutType() == otPageIndex) {
       // A page-number cell totals its own page.
-      const std::int64_t page = static_cast<std::int64_t>(PrintPageIndex()) + 1;
+      const std::int64_t page = static_cast<std::int64_t>(FOwner->PrintPageIndex()) + 1;
       from = to = static_cast<std::int32_t>(std::min<std::int64_t>(page, INT32_MAX));
     }
     result = ComputeAggregate(aggregate, dataCell, indexPath, target, from, to);

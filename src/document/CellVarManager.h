@@ -9,7 +9,7 @@
 // Anything else reads as 0.
 
 #include "document/VarManager.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/vcl/Filer.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/system/Filer.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "document/Limits.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

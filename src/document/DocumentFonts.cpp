@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "document/CellWriter.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "document/CellControl.h"
 #include "document/CellRecord.h"
 #include "document/CellWriter.h"
+#include "document/CustomCellControl.h"
 #include "document/DocumentFonts.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "foundation/FontRecord.h"
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix {
 

@@ -1,7 +1,7 @@
 #include "document/EvaluationGuard.h"
 
-#include "platform/vcl/Format.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "document/Limits.h"
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 

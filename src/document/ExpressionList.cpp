@@ -5,10 +5,10 @@
 #include "document/EvaluationGuard.h"
 #include "foundation/BitsAndRanges.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

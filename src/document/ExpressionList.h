@@ -19,7 +19,7 @@
 
 #include "document/Limits.h"
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

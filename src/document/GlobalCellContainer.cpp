@@ -1,8 +1,8 @@
 #include "document/GlobalCellContainer.h"
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 
 namespace tabrix {
 

@@ -5,9 +5,9 @@
 // of the stored 20-byte record.
 
 #include <cstdint>
-#include <initializer_list>
 
-#include "platform/vcl/Object.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/base/Set.h"
 
 namespace tabrix {
 
@@ -26,24 +26,7 @@ enum TPrintOption : std::uint8_t {
   poJoinFooter = 6,
 };
 
-class TPrintOptions {
- public:
-  constexpr TPrintOptions() = default;
-  constexpr TPrintOptions(std::initializer_list<TPrintOption> values) {
-    for (TPrintOption v : values) FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-  }
-  constexpr bool Contains(TPrintOption v) const { return ((FBits >> v) & 1u) != 0; }
-  constexpr std::uint8_t Bits() const { return FBits; }
-  static constexpr TPrintOptions FromBits(unsigned bits) {
-    TPrintOptions s;
-    s.FBits = static_cast<std::uint8_t>(bits & 0x7F);
-    return s;
-  }
-  friend constexpr bool operator==(TPrintOptions a, TPrintOptions b) { return a.FBits == b.FBits; }
-
- private:
-  std::uint8_t FBits = 0;
-};
+using TPrintOptions = TSet<TPrintOption, 7>;
 
 // The stored record: four signed 32-bit margins, the 16-bit word, 2 bytes of
 // padding (20 bytes in all).

@@ -4,12 +4,12 @@
 
 #include "document/Cell.h"
 #include "foundation/StreamPrimitives.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/IconImage.h"
-#include "platform/vcl/JpegImage.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/IconImage.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/GlobalCellContainer.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

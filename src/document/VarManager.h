@@ -18,8 +18,8 @@
 
 #include "document/Limits.h"
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "foundation/ProcessServices.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Collation.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/Collation.h"
 
 namespace tabrix {
 

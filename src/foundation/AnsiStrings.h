@@ -16,9 +16,9 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "platform/vcl/Interfaces.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/Interfaces.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "foundation/StreamPrimitives.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

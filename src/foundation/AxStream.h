@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "platform/vcl/Interfaces.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/ComStream.h"
+#include "platform/base/Interfaces.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/com/ComStream.h"
 
 namespace tabrix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/vcl/Rounding.h"
+#include "platform/vcl/format/Rounding.h"
 
 namespace tabrix {
 

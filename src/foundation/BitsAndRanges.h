@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/vcl/FontStyles.h"
+#include "platform/vcl/graphics/FontStyles.h"
 
 namespace tabrix {
 

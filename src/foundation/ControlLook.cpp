@@ -1,6 +1,6 @@
 #include "foundation/ControlLook.h"
 
-#include "platform/win/MulDiv.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

@@ -6,8 +6,8 @@
 
 #include "foundation/BitsAndRanges.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/Clock.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

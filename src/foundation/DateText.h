@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/vcl/DateTime.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

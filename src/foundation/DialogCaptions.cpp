@@ -1,6 +1,6 @@
 #include "foundation/DialogCaptions.h"
 
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

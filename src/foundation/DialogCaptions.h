@@ -3,7 +3,7 @@
 // constants for the dialogs of the interactive control. The converter shows
 // no dialog.
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "foundation/FontRecord.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

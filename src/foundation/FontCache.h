@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/vcl/GraphicsObjects.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/win/gdi/GdiHandles.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

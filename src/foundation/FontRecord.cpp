@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "foundation/TextSettings.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/vcl/GraphicsObjects.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/base/SysTypes.h"
+#include "platform/win/gdi/GdiHandles.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

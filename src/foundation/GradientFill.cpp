@@ -1,7 +1,7 @@
 #include "foundation/GradientFill.h"
 
 #include "foundation/ControlLook.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 

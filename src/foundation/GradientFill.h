@@ -1,10 +1,10 @@
 #pragma once
 // The two-colour gradient fill of the image menus and the edit buttons.
 
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/vcl/Types.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/BitsAndRanges.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/Rounding.h"
+#include "platform/vcl/format/Rounding.h"
 
 namespace tabrix {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

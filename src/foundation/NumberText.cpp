@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Crt.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/Crt.h"
 
 namespace tabrix {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "foundation/BitsAndRanges.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Process.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Process.h"
 
 namespace tabrix {
 

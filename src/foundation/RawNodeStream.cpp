@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/XMLNodes.h"
-#include "platform/vcl/ByteCursor.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/base/ByteCursor.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -7,10 +7,11 @@
 #include "foundation/FontCache.h"
 #include "foundation/TextExtent.h"
 #include "foundation/TextPainter.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/base/Numeric.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 
@@ -22,8 +23,6 @@ constexpr char16_t kSpace = u' ';
 constexpr std::size_t kNoBreak = std::numeric_limits<std::size_t>::max();
 
 bool IsLineEnd(char16_t c) { return c == kCR || c == kLF; }
-
-std::int32_t ClampInt(std::int64_t value) { return ClampInt64ToInt32(value); }
 
 // The characters a run covers, clamped to the text: a stored Count total
 // that differs from the text length is not an error.
@@ -134,7 +133,7 @@ void MeasureCharacters(const UnicodeString& text, const std::vector<TRunSpan>& s
     std::int64_t advance = 0;
     std::int64_t height = 0;
     measure.Measure(c, advance, height);
-    layout.Advances[i] = ClampInt(advance);
+    layout.Advances[i] = ClampInt64ToInt32(advance);
     layout.Heights[i] = height;
   }
 }
@@ -270,10 +269,10 @@ void PlaceAndDraw(const UnicodeString& text, const std::vector<TRunSpan>& spans,
       }
       std::int64_t shift = 0;
       if (span) {
-        span->Run->Width = ClampInt(segmentWidth);
-        span->Run->Height = ClampInt(segmentHeight);
+        span->Run->Width = ClampInt64ToInt32(segmentWidth);
+        span->Run->Height = ClampInt64ToInt32(segmentHeight);
         // Smaller fonts sit near the common baseline.
-        shift = MulDiv(ClampInt(line.Height - segmentHeight), params.ShiftNum, params.ShiftDen);
+        shift = MulDiv(ClampInt64ToInt32(line.Height - segmentHeight), params.ShiftNum, params.ShiftDen);
       }
       if (draw) {
         const INT* dx = layout.Advances.data() + pos;

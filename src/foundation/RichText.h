@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "foundation/TextDrawFlags.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/vcl/Types.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
 

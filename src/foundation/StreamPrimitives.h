@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -1,6 +1,6 @@
 #include "foundation/StringListAdapter.h"
 
-#include "platform/vcl/StringList.h"
+#include "platform/vcl/system/StringList.h"
 
 namespace tabrix {
 

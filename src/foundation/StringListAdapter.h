@@ -5,8 +5,8 @@
 // strings, IAnsiStrings 8-bit ones.
 
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/Interfaces.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/Interfaces.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -1,7 +1,7 @@
 #include "foundation/TextExtent.h"
 
-#include "platform/vcl/Rounding.h"
-#include "platform/win/Gdi.h"
+#include "platform/base/Numeric.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 

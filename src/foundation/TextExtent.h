@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "foundation/TextDrawFlags.h"
-#include "platform/vcl/Types.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Collation.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/Collation.h"
 
 namespace tabrix {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

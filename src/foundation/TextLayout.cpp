@@ -5,9 +5,9 @@
 
 #include "foundation/TextExtent.h"
 #include "foundation/TextPainter.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiTextLayout.h"
+#include "platform/base/Numeric.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 
@@ -19,8 +19,6 @@ constexpr char16_t kTab = u'\t';
 constexpr char16_t kSpace = u' ';
 constexpr std::int64_t kTabStopChars = 8;
 constexpr std::size_t kNoBreak = std::numeric_limits<std::size_t>::max();
-
-INT ClampInt(std::int64_t value) { return ClampInt64ToInt32(value); }
 
 bool IsLineEnd(char16_t c) { return c == kCR || c == kLF; }
 
@@ -109,9 +107,9 @@ TTextLine BreakTextLine(TTextLayout& layout, std::size_t& p, std::int64_t lineEx
   TTextLine line;
 
   auto finish = [&](std::size_t count, std::int64_t width) {
-    line.Start = ClampInt(static_cast<std::int64_t>(s) + 1);
-    line.Count = ClampInt(static_cast<std::int64_t>(count));
-    line.Width = ClampInt(width);
+    line.Start = ClampInt64ToInt32(static_cast<std::int64_t>(s) + 1);
+    line.Count = ClampInt64ToInt32(static_cast<std::int64_t>(count));
+    line.Width = ClampInt64ToInt32(width);
     line.Height = measure.LineHeight(tallest);
     return line;
   };
@@ -132,7 +130,7 @@ TTextLine BreakTextLine(TTextLayout& layout, std::size_t& p, std::int64_t lineEx
     } else {
       measure.Measure(c, advance, height);
     }
-    layout.Advances[p] = ClampInt(advance);
+    layout.Advances[p] = ClampInt64ToInt32(advance);
     tallest = std::max(tallest, height);
 
     if (IsLineEnd(c)) {
@@ -232,7 +230,7 @@ void LinePosition(const TGeometry& g, std::int64_t v, std::int64_t h, std::int64
 
 std::int64_t ExtentOf(HDC dc, const char16_t* text, std::size_t count) {
   SIZE size{};
-  GetTextExtentPointW(dc, text, ClampInt(static_cast<std::int64_t>(count)), &size);
+  GetTextExtentPointW(dc, text, ClampInt64ToInt32(static_cast<std::int64_t>(count)), &size);
   return size.cx;
 }
 

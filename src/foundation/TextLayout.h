@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "foundation/TextDrawFlags.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/vcl/Types.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/win/gdi/GdiHandles.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

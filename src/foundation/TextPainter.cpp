@@ -1,6 +1,6 @@
 #include "foundation/TextPainter.h"
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 

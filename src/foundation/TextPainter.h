@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "foundation/TextDrawFlags.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/vcl/Types.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/win/gdi/GdiHandles.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

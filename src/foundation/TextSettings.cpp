@@ -1,10 +1,10 @@
 #include "foundation/TextSettings.h"
 
 #include "foundation/FontCache.h"
-#include "platform/vcl/IniFile.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/system/IniFile.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

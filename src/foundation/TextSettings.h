@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+
 namespace tabrix {
 
 struct TPrintSettings {

@@ -8,10 +8,10 @@
 #include "foundation/RawNodeStream.h"
 #include "foundation/StringListAdapter.h"
 #include "foundation/TextHelpers.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/StreamAdapter.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/vcl/system/StreamAdapter.h"
 
 namespace tabrix {
 

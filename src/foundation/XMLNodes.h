@@ -23,10 +23,10 @@
 
 #include "foundation/AnsiStrings.h"
 #include "foundation/StringListAdapter.h"
-#include "platform/vcl/Interfaces.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/win/ComStream.h"
+#include "platform/base/Interfaces.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/base/SysTypes.h"
+#include "platform/win/com/ComStream.h"
 
 namespace tabrix {
 

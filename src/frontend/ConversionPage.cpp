@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
-#include "platform/vcl/ByteCursor.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfRecords.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 namespace tabrix {
 
@@ -17,12 +14,6 @@ namespace {
 int ClampSide(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, 1, kMaxPageSide));
 }
-
-// The quality byte of the logical font inside a font-creation record:
-// record type, size and object index (12 bytes), then lfHeight, lfWidth,
-// lfEscapement, lfOrientation, lfWeight (20 bytes), then lfItalic,
-// lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision.
-constexpr std::size_t kFontRecordQualityOffset = 38;
 
 }  // namespace
 
@@ -58,31 +49,9 @@ TRect MetafileDrawnArea(HENHMETAFILE metafile) {
 
 TMetafile* PrepareMetafile(TMetafile* metafile) {
   if (!metafile || metafile->Empty()) return metafile;
-  std::vector<BYTE> bytes = EnhMetaFileBytes(metafile->Handle());
-  // Walk the records by their sizes, each checked against the bytes there;
-  // the header is a record like any other.
-  TByteCursor cursor(bytes.data(), bytes.size());
-  bool changed = false;
-  while (cursor.Has(8)) {
-    const std::size_t at = cursor.Position();
-    std::uint32_t type = 0, size = 0;
-    cursor.Read(type);
-    cursor.Read(size);
-    if (size < 8 || size % 4 != 0 || !cursor.Seek(at) || !cursor.Has(size)) break;
-    if (type == EMR_EXTCREATEFONTINDIRECTW && size > kFontRecordQualityOffset) {
-      BYTE& quality = bytes[at + kFontRecordQualityOffset];
-      if (quality != ANTIALIASED_QUALITY) {
-        quality = ANTIALIASED_QUALITY;
-        changed = true;
-      }
-    }
-    if (type == EMR_EOF) break;
-    cursor.Skip(size);
-  }
-  if (!changed) return metafile;
-  const int mmWidth = metafile->MMWidth();
-  const int mmHeight = metafile->MMHeight();
-  if (HENHMETAFILE prepared = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data())) {
+  if (HENHMETAFILE prepared = EnhMetaFileWithFontQuality(metafile->Handle(), ANTIALIASED_QUALITY)) {
+    const int mmWidth = metafile->MMWidth();
+    const int mmHeight = metafile->MMHeight();
     metafile->SetHandle(prepared);
     // Drawn at its own size: the sizes the report gave it stay.
     metafile->SetMMWidth(mmWidth);

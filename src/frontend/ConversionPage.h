@@ -12,7 +12,7 @@
 // (top) one; a page that already holds it keeps the print-area size.
 
 #include "frontend/Limits.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/system/Types.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

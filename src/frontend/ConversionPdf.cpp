@@ -1,9 +1,9 @@
 #include "frontend/ConversionPdf.h"
 
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -1,30 +1,26 @@
 #include "frontend/Conversions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "foundation/XMLNodes.h"
 #include "frontend/ConversionPage.h"
 #include "frontend/ConversionPdf.h"
 #include "frontend/EnvelopeStamps.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFilePoints.h"
 #include "pdf/PdfStreams.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfReader.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/gdi/Gdi.h"
 #include "render/CellReport.h"
 
 namespace tabrix {
@@ -34,10 +30,12 @@ namespace {
 constexpr float kKerningHScaleBottom = 99.0f;
 constexpr float kKerningHScaleTop = 101.0f;
 
-// The report over `control` after its layout. Without the preliminary pass
-// the page-count counter stays 0, so page-count cells print 0.
-std::unique_ptr<TCellReport> LayOut(TCellControl* control) {
+// The report over `control` after its layout, on the printer-independent
+// virtual A4 sheet. Without the preliminary pass the page-count counter
+// stays 0, so page-count cells print 0.
+std::unique_ptr<TCellReport> LayOut(TCustomCellControl* control) {
   auto report = std::make_unique<TCellReport>(nullptr);
+  report->SetVirtualPrinter(true);
   TReportOptions options = report->Options();
   report->SetOptions(options.Exclude(roPreliminary));
   report->SetBackGround(control);
@@ -50,15 +48,6 @@ void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
   pdf.SetDefaultPageHeight(static_cast<unsigned>(size.Height));
 }
 
-// PDF points per pixel of a page metafile, as the replay maps it.
-double PointsPerPixel(HENHMETAFILE metafile) {
-  const std::shared_ptr<const std::vector<BYTE>> data = EnhMetaFileData(metafile);
-  if (!data) return 72.0 / kPdfScreenLogPixels;
-  TEmfReader reader(data->data(), data->size());
-  if (data->empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
-  return PdfMetaFileDevicePoints(reader.Header());
-}
-
 // The area every page draws together, in the units of the output page:
 // points for vector pages, pixels for raster pages. Every page of one file
 // gets one size, as the print area gives one.
@@ -68,14 +57,7 @@ TRect DrawnArea(const TCellReport& report, bool inPoints) {
     if (!page || page->Empty()) continue;
     TRect drawn = MetafileDrawnArea(page->Handle());
     if (drawn.IsEmpty()) continue;
-    if (inPoints) {
-      const double scale = PointsPerPixel(page->Handle());
-      const auto at = [&](LONG v, bool up) {
-        const double p = static_cast<double>(v) * scale;
-        return static_cast<LONG>(std::clamp(up ? std::ceil(p) : std::floor(p), -1e9, 1e9));
-      };
-      drawn = TRect(at(drawn.Left, false), at(drawn.Top, false), at(drawn.Right, true), at(drawn.Bottom, true));
-    }
+    if (inPoints) drawn = PdfMetaFileAreaPoints(page->Handle(), drawn);
     if (all.IsEmpty()) {
       all = drawn;
     } else {
@@ -141,7 +123,7 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
 
 // One document converted and handed to `save`, while the report whose page
 // metafiles it was drawn from still exists.
-void ConvertDocumentThen(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+void ConvertDocumentThen(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                          const TPageImageFactory& pageImage, const std::function<void(TPdfDocument&)>& save) {
   const std::unique_ptr<TCellReport> report = LayOut(control);
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
@@ -160,13 +142,13 @@ TPageImageFactory PdfPageImages() {
   };
 }
 
-void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage) {
   ConvertDocumentThen(control, fileName, asBitmap, pageImage,
                       [&](TPdfDocument& pdf) { SaveConversionPdf(pdf, fileName); });
 }
 
-void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+void ConvertDocumentToStream(TCustomCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
                              bool asBitmap, const TPageImageFactory& pageImage) {
   ConvertDocumentThen(control, fileName, asBitmap, pageImage, [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
 }
@@ -174,7 +156,7 @@ void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const Un
 void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc,
                      const TPageImageFactory& pageImage) {
   const TStampList stamps = ReadStamps(*root);
-  const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
+  const std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
   TStream* data = root->Data();
   data->SetPosition(0);
   control->LoadFromStream(data);
@@ -190,7 +172,7 @@ TConversionRoutines BuiltInConversions(TPageImageFactory pageImage) {
   TConversionRoutines routines;
   routines.Document = [pageImage](const UnicodeString& input, const UnicodeString& output, bool raster) {
     const TConverterDC dc;
-    const std::unique_ptr<TCellControl> control = TCellControl::CreateInvisible();
+    const std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
     control->LoadFromFile(input);
     control->Canvas()->SetHandle(dc.Handle());
     ConvertDocument(control.get(), output, raster, pageImage);

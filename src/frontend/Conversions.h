@@ -15,8 +15,8 @@
 //  - Envelope: an empty root node filled from the bytes by the raw
 //    node-stream reader, then ConvertEnvelope (stamps, control, report, PDF).
 //
-// Both conversions lay the document out with the report on the virtual A4
-// sheet (the entry switches the report engine to it) and write a PDF 1.5
+// Both conversions lay the document out with a report on its virtual A4
+// sheet (the report's virtual printer) and write a PDF 1.5
 // file (ConversionPdf.h) whose pages are sized by ConversionPage.h. They
 // differ from a plain replay of the pages in three ways, each a failure that
 // would otherwise pass unnoticed: a page that draws beyond the print-area
@@ -27,14 +27,14 @@
 #include <functional>
 #include <memory>
 
-#include "platform/vcl/SysTypes.h"
-#include "platform/win/Gdi.h"
+#include "platform/base/SysTypes.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {
 
 class TBitmap;
-class TCellControl;
+class TCustomCellControl;
 class TMemoryStream;
 class TPdfDocument;
 class TPdfOutStream;
@@ -84,13 +84,13 @@ TConversionRoutines BuiltInConversions(TPageImageFactory pageImage = PdfPageImag
 // as PDF drawing) or, with `asBitmap`, raster pages (each page drawn into a
 // bitmap that `pageImage` makes into the page's image, named by its 0-based
 // index).
-void ConvertDocument(TCellControl* control, const UnicodeString& fileName, bool asBitmap,
+void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage = PdfPageImages());
 
 // ConvertDocument with the PDF written to `out` instead of a file; nothing
 // is written when the conversion raises. `fileName` only names the output
 // in messages.
-void ConvertDocumentToStream(TCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
+void ConvertDocumentToStream(TCustomCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
                              bool asBitmap, const TPageImageFactory& pageImage = PdfPageImages());
 
 // Converts an envelope: one stamp per child of `root`, the document in the

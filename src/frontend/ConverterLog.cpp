@@ -1,12 +1,12 @@
 #include "frontend/ConverterLog.h"
 
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/DateTime.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Process.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Process.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

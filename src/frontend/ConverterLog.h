@@ -8,7 +8,7 @@
 // the regional settings (short date, blank, long time), and everything is in
 // the system ANSI code page.
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

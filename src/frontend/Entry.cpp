@@ -6,13 +6,12 @@
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
 #include "frontend/ConverterLog.h"
-#include "render/CellReport.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FileNames.h"
-#include "platform/vcl/Process.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Process.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -107,8 +106,6 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
 int ConverterMain(int argc, char** argv) {
   try {
     const TModuleLifetime modules;
-    // Every page is laid out on the printer-independent virtual A4 sheet.
-    VirtualPrinter = true;
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
     for (int i = 1; i < argc; ++i) words.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "frontend/Conversions.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

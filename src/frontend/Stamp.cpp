@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "foundation/NumberText.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 

@@ -21,11 +21,11 @@
 
 #include "foundation/XMLNodes.h"
 #include "frontend/Limits.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/SysTypes.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Types.h"
 
 namespace tabrix {
 

@@ -8,8 +8,8 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTrueType.h"
 #include "pdf/PdfWrite.h"
-#include "platform/vcl/Format.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -54,22 +54,18 @@ std::string UpperAscii(std::string_view s) {
 
 }  // namespace
 
-TPdfCanvas::TPdfCanvas(TPdfDocument* doc) : FDoc(doc) {
-  FMap.Factor = 72.0 / kPdfScreenLogPixels;
-  FMap.DevScale = 1.0;
-}
+TPdfCanvas::TPdfCanvas(TPdfDocument* doc) : FDoc(doc) {}
 
 void TPdfCanvas::SetPage(TPdfPage* page) {
   FPage = page;
   FContents = page ? dynamic_cast<TPdfStream*>(page->ValueByName("Contents")) : nullptr;
   FPageFontList = page ? dynamic_cast<TPdfDictionary*>(page->ResourceByName("Font")) : nullptr;
   FPageXObjectList = page ? dynamic_cast<TPdfDictionary*>(page->ResourceByName("XObject")) : nullptr;
-  FMap.Factor = 72.0 / kPdfScreenLogPixels;
   FSavedText.clear();
 }
 
-TPdfCanvas::TSavedTarget TPdfCanvas::RedirectTo(const TTarget& target) {
-  TSavedTarget saved{{FPage, FContents, FPageFontList, FPageXObjectList}, FMap};
+TPdfCanvas::TTarget TPdfCanvas::RedirectTo(const TTarget& target) {
+  const TTarget saved{FPage, FContents, FPageFontList, FPageXObjectList};
   FPage = target.Page;
   FContents = target.Contents;
   FPageFontList = target.FontList;
@@ -79,12 +75,11 @@ TPdfCanvas::TSavedTarget TPdfCanvas::RedirectTo(const TTarget& target) {
 
 // The saved text states stay: a replay closes every q it opens, so what the
 // previous target had pushed is still its own.
-void TPdfCanvas::RestoreTarget(const TSavedTarget& saved) {
-  FPage = saved.Target.Page;
-  FContents = saved.Target.Contents;
-  FPageFontList = saved.Target.FontList;
-  FPageXObjectList = saved.Target.XObjectList;
-  FMap = saved.Mapping;
+void TPdfCanvas::RestoreTarget(const TTarget& saved) {
+  FPage = saved.Page;
+  FContents = saved.Contents;
+  FPageFontList = saved.FontList;
+  FPageXObjectList = saved.XObjectList;
 }
 
 TPdfPage* TPdfCanvas::GetPage() const {
@@ -106,7 +101,7 @@ TPdfWrite* TPdfCanvas::W() const { return FContents ? &FContents->Writer() : nul
 
 void TPdfCanvas::Real(TPdfWrite& w, double value) const {
   if (!std::isfinite(value)) value = 0;
-  w.AddWithSpace(std::clamp(value, -kMaxOperand, kMaxOperand));
+  w.AddWithSpace(std::clamp(value, -kPdfMaxOperand, kPdfMaxOperand));
 }
 
 void TPdfCanvas::Op(std::string_view op) {
@@ -136,6 +131,10 @@ void TPdfCanvas::GRestore() {
     FPage->SetHorizontalScaling(s.HorizontalScaling);
     FPage->SetLeading(s.Leading);
   }
+}
+
+void TPdfCanvas::GRestoreTo(std::size_t depth) {
+  while (FSavedText.size() > depth) GRestore();
 }
 
 void TPdfCanvas::ConcatToCTM(float a, float b, float c, float d, float e, float f, unsigned decimals) {
@@ -225,10 +224,7 @@ void TPdfCanvas::Rectangle(float x, float y, float width, float height) {
 }
 
 void TPdfCanvas::Closepath() { Op("h\n"); }
-void TPdfCanvas::NewPath() {
-  FNewPath = true;
-  Op("n\n");
-}
+void TPdfCanvas::NewPath() { Op("n\n"); }
 void TPdfCanvas::Stroke() { Op("S\n"); }
 void TPdfCanvas::ClosePathStroke() { Op("s\n"); }
 void TPdfCanvas::Fill() { Op("f\n"); }
@@ -381,7 +377,7 @@ void TPdfCanvas::SetPDFFont(TPdfFont* font, float size) {
 }
 
 TPdfFont* TPdfCanvas::SetFont(std::string_view name, float size, TFontStyles style, int charSet, int forceTTF,
-                              bool isFixedWidth) {
+                              bool isFixedWidth, TPdfFaceMemo* memo) {
   if (!FDoc) return nullptr;
   int index = forceTTF;
   if (forceTTF < 0) {
@@ -395,8 +391,8 @@ TPdfFont* TPdfCanvas::SetFont(std::string_view name, float size, TFontStyles sty
         if (font) return font;
       }
     }
-    if (!FPreviousRasterFontName.empty() && FPreviousRasterFontName == name) {
-      index = FPreviousRasterFontIndex;
+    if (memo && !memo->Name.empty() && memo->Name == name) {
+      index = memo->Index;
     } else {
       index = FDoc->TrueTypeFontIndex(name);
       if (index < 0) {
@@ -407,8 +403,7 @@ TPdfFont* TPdfCanvas::SetFont(std::string_view name, float size, TFontStyles sty
         if (index < 0) index = FDoc->FontFallBackIndex();
         if (index < 0) index = FDoc->TrueTypeFontIndex("Arial");
         if (index < 0) return nullptr;
-        FPreviousRasterFontName.assign(name);
-        FPreviousRasterFontIndex = index;
+        if (memo) *memo = TPdfFaceMemo{std::string(name), index};
       }
     }
   }
@@ -432,7 +427,7 @@ TPdfFont* TPdfCanvas::SetFont(std::string_view name, float size, TFontStyles sty
   return font;
 }
 
-TPdfFont* TPdfCanvas::SetFont(const LOGFONTW& logFont, float size) {
+TPdfFont* TPdfCanvas::SetFont(const LOGFONTW& logFont, float size, TPdfFaceMemo* memo) {
   if (!FDoc) return nullptr;
   if (TPdfFont* font = FDoc->FindTrueTypeFontByLogFont(logFont)) {
     SetPDFFont(font, size);
@@ -446,58 +441,10 @@ TPdfFont* TPdfCanvas::SetFont(const LOGFONTW& logFont, float size) {
   if (logFont.lfUnderline) style.Include(fsUnderline);
   if (logFont.lfStrikeOut) style.Include(fsStrikeOut);
   if (logFont.lfWeight >= 600) style.Include(fsBold);
-  return SetFont(name, size, style, logFont.lfCharSet, -1, (logFont.lfPitchAndFamily & 1) == 0);
+  return SetFont(name, size, style, logFont.lfCharSet, -1, (logFont.lfPitchAndFamily & 1) == 0, memo);
 }
 
 // ---- text ------------------------------------------------------------------------
-
-void TPdfCanvas::TextOut(float x, float y, std::string_view text) {
-  BeginText();
-  MoveTextPoint(x, y);
-  ShowText(text, false);
-  EndText();
-}
-
-void TPdfCanvas::TextOutW(float x, float y, std::u16string_view text) {
-  BeginText();
-  MoveTextPoint(x, y);
-  ShowText(text, false);
-  EndText();
-}
-
-void TPdfCanvas::ShowText(std::string_view text, bool nextLine) {
-  TPdfWrite* w = W();
-  if (!w || text.empty()) return;
-  bool winAnsi = FDoc && FDoc->CharSet() == 0;
-  if (!winAnsi) {
-    winAnsi = true;
-    for (char c : text)
-      if (static_cast<unsigned char>(c) >= 0x80) winAnsi = false;
-  }
-  TPdfFont* font = FPage->Font();
-  const char* show = nextLine ? " '\n" : " Tj\n";
-  if (winAnsi) {
-    if (font && font->Unicode() && font->TrueTypeFontsIndex() != 0)
-      if (auto* tt = dynamic_cast<TPdfFontTrueType*>(font); tt && tt->WinAnsiFont()) {
-        SetPDFFont(tt->WinAnsiFont(), FPage->FontSize());
-        font = tt->WinAnsiFont();
-      }
-    w->Add('(').AddEscapeText(text, font).Add(')').Add(show);
-  } else if (!font || font->TrueTypeFontsIndex() == 0) {
-    w->Add('<').AddHex(text).Add('>').Add(show);
-  } else {
-    w->AddToUnicodeHexText(text, nextLine, *this);
-  }
-}
-
-void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
-  if (TPdfWrite* w = W()) w->AddUnicodeHexText(text, nextLine, *this);
-}
-
-void TPdfCanvas::ShowGlyph(const Word* glyphs, int count) {
-  if (TPdfWrite* w = W(); w && glyphs && count > 0)
-    w->AddGlyphs(glyphs, static_cast<std::size_t>(count), *this, nullptr);
-}
 
 float TPdfCanvas::TextWidth(std::string_view text) const { return GetPage()->TextWidth(text); }
 
@@ -633,7 +580,6 @@ void TPdfCanvas::DrawXObjectEx(float x, float y, float width, float height, floa
   Rectangle(clipX, clipY, clipWidth, clipHeight);
   Clip();
   NewPath();
-  FNewPath = false;
   ConcatToCTM(width, 0, 0, height, x, y, 6);
   ExecuteXObject(name);
   GRestore();
@@ -660,53 +606,6 @@ void TPdfCanvas::BeginMarkedContent(TPdfOptionalContentGroup* group) {
 
 void TPdfCanvas::EndMarkedContent() {
   if (FDoc && FDoc->UseOptionalContent()) Op("EMC\n");
-}
-
-// ---- mapping -------------------------------------------------------------------
-
-double TPdfCanvas::WindowToViewportX(double x) const {
-  const double ratio = FMap.WinExtX != 0 ? FMap.ViewExtX / FMap.WinExtX : 1.0;
-  return (x - FMap.WinOrgX) * ratio + FMap.ViewOrgX;
-}
-
-double TPdfCanvas::WindowToViewportY(double y) const {
-  const double ratio = FMap.WinExtY != 0 ? FMap.ViewExtY / FMap.WinExtY : 1.0;
-  return (y - FMap.WinOrgY) * ratio + FMap.ViewOrgY;
-}
-
-// The world transform maps world to page space first, then the window and
-// viewport map page space to the device, as on the platform. Rotation and
-// shear terms are dropped by the replay.
-float TPdfCanvas::MapX(double x) const {
-  const double v = FMap.OffsetXDef + WindowToViewportX(x * FMap.WorldFactorX + FMap.WorldOffsetX) * FMap.DevScale;
-  return static_cast<float>(std::isfinite(v) ? std::clamp(v, -kMaxOperand, kMaxOperand) : 0.0);
-}
-
-float TPdfCanvas::MapY(double y) const {
-  const double height = FPage ? FPage->PageHeight() : 0;
-  const double v =
-      height - FMap.OffsetYDef - WindowToViewportY(y * FMap.WorldFactorY + FMap.WorldOffsetY) * FMap.DevScale;
-  return static_cast<float>(std::isfinite(v) ? std::clamp(v, -kMaxOperand, kMaxOperand) : 0.0);
-}
-
-double TPdfCanvas::LengthX(double l) const { return l * FMap.WorldFactorX * FMap.DevScale * FMap.FactorX; }
-double TPdfCanvas::LengthY(double l) const { return l * FMap.WorldFactorY * FMap.DevScale * FMap.FactorY; }
-
-TPdfRect TPdfCanvas::BoxMapped(const RECT& box, bool normalize) const {
-  TPdfRect r{MapX(box.left), MapY(box.top), MapX(static_cast<double>(box.right) - 1),
-             MapY(static_cast<double>(box.bottom) - 1)};
-  if (normalize) {
-    if (r.Left > r.Right) std::swap(r.Left, r.Right);
-    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
-  }
-  return r;
-}
-
-TPdfBox TPdfCanvas::AreaMapped(const RECT& box) const {
-  float l = MapX(box.left), r = MapX(box.right), t = MapY(box.top), b = MapY(box.bottom);
-  if (l > r) std::swap(l, r);
-  if (t > b) std::swap(t, b);
-  return {l, t, r - l, b - t};
 }
 
 }  // namespace tabrix

@@ -1,20 +1,20 @@
 #pragma once
 // TPdfCanvas: the content writer of the document's current page. It writes
 // graphics-state, path, colour, text and XObject operators into the page's
-// content stream, selects and measures fonts, and carries the coordinate
-// mapping the metafile replay (PdfMetaFile.h) fills in and reads.
+// content stream, and selects and measures fonts. It counts in page points;
+// the metafile replay (PdfMetaFileInternal.h) keeps its own mapping and state and
+// draws through the public operators.
 //
 // Every operator writer does nothing when no page is bound. The canvas never
 // reads the content stream back: what it knows of the PDF graphics state is
 // the page's text state (font, size, spacing, scaling), which GSave/GRestore
 // keep in step with the q/Q pairs they write.
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "pdf/PdfObjects.h"
-#include "platform/vcl/FontStyles.h"
+#include "platform/vcl/graphics/FontStyles.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {
@@ -47,6 +47,15 @@ struct TPdfBox {
 // Pixels per inch of the reference screen the canvas counts pixels in.
 constexpr int kPdfScreenLogPixels = 96;
 
+// The last face name SetFont found no installed face for, and the index of
+// the face it took instead. A caller that names the same few missing faces
+// again and again (the metafile replay) keeps one and hands it to every
+// SetFont, which then resolves such a name once.
+struct TPdfFaceMemo {
+  std::string Name;
+  int Index = -1;
+};
+
 class TPdfCanvas {
  public:
   explicit TPdfCanvas(TPdfDocument* doc);
@@ -61,6 +70,7 @@ class TPdfCanvas {
   TPdfStream* Contents() const;
   // Raises EPdfInvalidOperation "GetDoc" without a document.
   TPdfDocument* Doc() const;
+  bool HasDoc() const { return FDoc != nullptr; }
 
   // Where the operators, fonts and XObjects of the canvas go. A form is
   // recorded by pointing the canvas at the form's stream and resources
@@ -72,14 +82,17 @@ class TPdfCanvas {
     TPdfDictionary* FontList = nullptr;
     TPdfDictionary* XObjectList = nullptr;
   };
-  // Result: the target (and replay mapping) in use before, for RestoreTarget.
-  struct TSavedTarget;
-  TSavedTarget RedirectTo(const TTarget& target);
-  void RestoreTarget(const TSavedTarget& saved);
+  // Result: the target in use before, for RestoreTarget.
+  TTarget RedirectTo(const TTarget& target);
+  void RestoreTarget(const TTarget& saved);
 
   // ---- graphics state and paths
   void GSave();
   void GRestore();
+  // The q levels GSave opened and GRestore has not closed yet, counted while
+  // a page is bound; GRestoreTo closes them down to `depth`.
+  std::size_t GSaveDepth() const { return FSavedText.size(); }
+  void GRestoreTo(std::size_t depth);
   void ConcatToCTM(float a, float b, float c, float d, float e, float f, unsigned decimals = 6);
   void SetFlat(Byte flatness);
   void SetLineCap(TLineCapStyle style);
@@ -94,8 +107,7 @@ class TPdfCanvas {
   void CurveToY(float x1, float y1, float x3, float y3);
   void Rectangle(float x, float y, float width, float height);
   void Closepath();
-  // Ends the path without painting; also marks an open path bracket for the
-  // replay (NewPathPending).
+  // Ends the path without painting.
   void NewPath();
   void Stroke();
   void ClosePathStroke();
@@ -138,16 +150,26 @@ class TPdfCanvas {
   void SetPDFFont(TPdfFont* font, float size);
   // A font by face name (see PdfCanvas.cpp); charSet < 0: the document's;
   // forceTTF >= 0: that installed face, returned without being selected.
+  // `memo` (may be nil) remembers the face taken for a missing name.
   TPdfFont* SetFont(std::string_view utf8Name, float size, TFontStyles style, int charSet = -1,
-                    int forceTTF = -1, bool isFixedWidth = false);
+                    int forceTTF = -1, bool isFixedWidth = false, TPdfFaceMemo* memo = nullptr);
   // A font from a logical font; bit 0 of lfPitchAndFamily set means variable pitch.
-  TPdfFont* SetFont(const LOGFONTW& logFont, float size);
+  TPdfFont* SetFont(const LOGFONTW& logFont, float size, TPdfFaceMemo* memo = nullptr);
 
-  // ---- text
+  // ---- text (PdfCanvasText.cpp)
+  // Text-showing operands and operators in the page's current font, each run
+  // shown with " Tj" (the first with " '" when `nextLine`); the characters
+  // shown are recorded in the font they are shown in.
   void TextOut(float x, float y, std::string_view text);
   void TextOutW(float x, float y, std::u16string_view text);
+  // 8-bit text in the document's code page. Text WinAnsi can show goes out as
+  // a literal string, which ends at the text's first zero byte.
   void ShowText(std::string_view text, bool nextLine = false);
+  // WinAnsi runs as literal strings in the font's WinAnsi face; other
+  // characters as two-byte glyph ids of the Unicode twin of the face that has
+  // them (the document's fallback face for those the font lacks).
   void ShowText(std::u16string_view text, bool nextLine = false);
+  // Glyph ids of the current TrueType font, as one string of its twin.
   void ShowGlyph(const Word* glyphs, int count);
   void TextRect(const TPdfRect& rect, std::string_view text, TPdfAlignment alignment, bool clipping);
   // Lines of words from the top of `rect` down, broken at CR LF and, with
@@ -170,13 +192,13 @@ class TPdfCanvas {
   void BeginMarkedContent(TPdfOptionalContentGroup* group);
   void EndMarkedContent();
 
-  bool RightToLeftText() const { return fRightToLeftText; }
-  void SetRightToLeftText(bool value) { fRightToLeftText = value; }
+  bool RightToLeftText() const { return FRightToLeftText; }
+  void SetRightToLeftText(bool value) { FRightToLeftText = value; }
 
   // ---- metafile replay (PdfMetaFile.cpp)
   // Replays the page metafile onto the current page at `scale`, its top left
-  // corner `xOff`, `yOff` points from the page's top left corner. The whole
-  // replay is one q/Q pair.
+  // corner `xOff`, `yOff` points from the page's top left corner (TPdfEnum).
+  // The whole replay is one q/Q pair.
   void RenderMetaFile(HENHMETAFILE metafile, float scale = 1.0f, float xOff = 0, float yOff = 0,
                       TPdfCanvasRenderMetaFileTextPositioning textPositioning = tpSetTextJustification,
                       float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
@@ -186,52 +208,7 @@ class TPdfCanvas {
                       float kerningHScaleBottom = 99.0f, float kerningHScaleTop = 101.0f,
                       bool disableTextClipping = false);
 
-  // Mapping from metafile logical units to page points. Window and viewport
-  // extents are kept as real numbers; a zero extent maps 1:1.
-  double WindowToViewportX(double x) const;
-  double WindowToViewportY(double y) const;
-  float MapX(double x) const;
-  float MapY(double y) const;
-  // A logical length in points (sign kept), horizontally and vertically.
-  double LengthX(double l) const;
-  double LengthY(double l) const;
-  void MoveToMapped(double x, double y) { MoveTo(MapX(x), MapY(y)); }
-  void LineToMapped(double x, double y) { LineTo(MapX(x), MapY(y)); }
-  void CurveToMapped(double x1, double y1, double x2, double y2, double x3, double y3) {
-    CurveToC(MapX(x1), MapY(y1), MapX(x2), MapY(y2), MapX(x3), MapY(y3));
-  }
-  // Outline box of a shape: left/top to right-1/bottom-1, as GDI draws it.
-  TPdfRect BoxMapped(const RECT& box, bool normalize) const;
-  // Area box of a fill or a clip: the full [left, right) x [top, bottom).
-  TPdfBox AreaMapped(const RECT& box) const;
-
-  // The mapping state the replay sets.
-  struct TMapping {
-    double Factor = 0.75;            // points per reference pixel
-    double FactorX = 1, FactorY = 1; // |viewport / window| of the mapping mode
-    double OffsetXDef = 0, OffsetYDef = 0;
-    double WorldFactorX = 1, WorldFactorY = 1, WorldOffsetX = 0, WorldOffsetY = 0;
-    double DevScale = 0.75;          // points per metafile device unit
-    double WinExtX = 1, WinExtY = 1, ViewExtX = 1, ViewExtY = 1;
-    double WinOrgX = 0, WinOrgY = 0, ViewOrgX = 0, ViewOrgY = 0;
-    int MappingMode = MM_TEXT;
-    RECT EmfBounds;
-  };
-  TMapping& Mapping() { return FMap; }
-  const TMapping& Mapping() const { return FMap; }
-  POINT PrinterPxPerInch() const { return FPrinterPxPerInch; }
-
-  // The replay's open-path flag: set by NewPath, cleared by the replay.
-  bool NewPathPending() const { return FNewPath; }
-  void SetNewPathPending(bool value) { FNewPath = value; }
-
-  TPdfCanvasRenderMetaFileTextPositioning MetaFileTextPositioning() const { return fUseMetaFileTextPositioning; }
-  bool DisableMetaFileTextClipping() const { return fDisableMetaFileTextClipping; }
-  float KerningHScaleBottom() const { return fKerningHScaleBottom; }
-  float KerningHScaleTop() const { return fKerningHScaleTop; }
-
  private:
-  friend class TPdfEnum;
   // The writer of the content stream, or nil without one.
   TPdfWrite* W() const;
   // A real operand: non-finite values become 0 and magnitudes are bounded,
@@ -249,25 +226,8 @@ class TPdfCanvas {
   TPdfStream* FContents = nullptr;
   TPdfDictionary* FPageFontList = nullptr;
   TPdfDictionary* FPageXObjectList = nullptr;
-  TMapping FMap;
-  POINT FPrinterPxPerInch;
-  bool FNewPath = false;
-  bool fRightToLeftText = false;
-  TPdfCanvasRenderMetaFileTextPositioning fUseMetaFileTextPositioning = tpSetTextJustification;
-  bool fDisableMetaFileTextClipping = false;
-  float fKerningHScaleBottom = 99.0f;
-  float fKerningHScaleTop = 101.0f;
-  std::string FPreviousRasterFontName;
-  int FPreviousRasterFontIndex = -1;
+  bool FRightToLeftText = false;
   std::vector<TTextState> FSavedText;
-  // Text metrics of the logical fonts replays created, by the font's bytes:
-  // a report names the same few fonts on every page.
-  std::map<std::string, TEXTMETRICW> FFontMetrics;
-};
-
-struct TPdfCanvas::TSavedTarget {
-  TTarget Target;
-  TMapping Mapping;
 };
 
 }  // namespace tabrix

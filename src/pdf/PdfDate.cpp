@@ -1,7 +1,7 @@
 #include "pdf/PdfDate.h"
 
 #include <cmath>
-#include "platform/vcl/Clock.h"
+#include "platform/vcl/system/Clock.h"
 
 namespace tabrix {
 namespace {

@@ -11,7 +11,7 @@
 #include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfIccProfile.h"
 #include "pdf/PdfImage.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -47,15 +47,15 @@ int CharSetFromCodePage(unsigned codePage) {
   }
 }
 
-TPdfDocument::TPdfDocument(bool useOutlines, int codePage, bool pdfa1) : fPDFA1(pdfa1) {
-  fTPdfPageClass = [](TPdfDocument* doc) { return std::make_unique<TPdfPage>(doc); };
+TPdfDocument::TPdfDocument(bool useOutlines, int codePage, bool pdfa1) : FPDFA1(pdfa1) {
+  FTPdfPageClass = [](TPdfDocument* doc) { return std::make_unique<TPdfPage>(doc); };
   FCodePage = codePage > 0 ? static_cast<unsigned>(codePage) : GetACP();
   FCharSet = CharSetFromCodePage(FCodePage);
   SetDefaultPaperSize(TPDFPaperSize::psA4);
   FCanvas = std::make_unique<TPdfCanvas>(this);
   FCompressionMethod = TPdfCompressionMethod::cmFlateDecode;
   FUseOutlines = useOutlines;
-  fUseFontFallBack = true;
+  FUseFontFallBack = true;
   SetFontSource(std::make_unique<TPdfGdiFontSource>());
   NewDoc();
 }
@@ -64,13 +64,13 @@ TPdfDocument::~TPdfDocument() { ReleaseObjects(); }
 
 void TPdfDocument::ReleaseObjects() {
   // Workers may still be deflating streams about to be freed.
-  fSealer.reset();
+  FSealer.reset();
   FCanvas->SetPage(nullptr);
   ReleaseNavigation();
   FXObjectList.reset();
   while (!FFontList.empty()) FFontList.pop_back();
   while (!FObjectList.empty()) FObjectList.pop_back();
-  fRawPages.clear();
+  FRawPages.clear();
   FXref.reset();
   FTrailer.reset();
   FRoot = nullptr;
@@ -82,7 +82,7 @@ void TPdfDocument::ReleaseObjects() {
 
 void TPdfDocument::NewDoc() {
   ReleaseObjects();
-  fWritten = false;
+  FWritten = false;
   FXref = std::make_unique<TPdfXref>();
   FTrailer = std::make_unique<TPdfTrailer>(FXref.get());
   FXObjectList = std::make_unique<TPdfArray>(FXref.get());
@@ -105,7 +105,7 @@ void TPdfDocument::NewDoc() {
   FRoot->SetPages(FCurrentPages);
 
   if (FUseOptionalContent) {
-    if (fFileFormat < TPdfFileFormat::pdf15) fFileFormat = TPdfFileFormat::pdf15;
+    if (FFileFormat < TPdfFileFormat::pdf15) FFileFormat = TPdfFileFormat::pdf15;
     auto d = std::make_unique<TPdfDictionary>(FXref.get());
     d->AddItem("BaseState", "ON");
     d->AddItem("OFF", std::make_unique<TPdfArray>(FXref.get()));
@@ -118,9 +118,9 @@ void TPdfDocument::NewDoc() {
     catalogDict->AddItem("OCProperties", std::move(oc));
   }
 
-  if (fPDFA1) {
-    if (fFileFormat == TPdfFileFormat::pdf13) fFileFormat = TPdfFileFormat::pdf14;
-    fUseFontFallBack = true;
+  if (FPDFA1) {
+    if (FFileFormat == TPdfFileFormat::pdf13) FFileFormat = TPdfFileFormat::pdf14;
+    FUseFontFallBack = true;
     CreatePdfA1Parts();
     CreateFileID();
   }
@@ -157,10 +157,10 @@ TPdfDictionary* TPdfDocument::CreatePages(TPdfDictionary* parent) {
 void TPdfDocument::CreateFileID() {
   std::random_device device;
   std::mt19937 generator(device() ^ static_cast<unsigned>(PdfNow() * 86400.0));
-  for (std::size_t i = 0; i < fFileID.size(); ++i) fFileID[i] = static_cast<std::uint8_t>(generator());
+  for (std::size_t i = 0; i < FFileID.size(); ++i) FFileID[i] = static_cast<std::uint8_t>(generator());
   static constexpr char kHex[] = "0123456789abcdef";
   std::string id = "<";
-  for (auto b : fFileID) {
+  for (auto b : FFileID) {
     id += kHex[b >> 4];
     id += kHex[b & 15];
   }
@@ -246,8 +246,8 @@ TPdfStream* TPdfDocument::CreateStream() {
 
 TPdfPage* TPdfDocument::AddPage() {
   if (!FCurrentPages) throw EPdfInvalidOperation("AddPage");
-  TPdfPage* page = FXref->Add(fTPdfPageClass(this));
-  fRawPages.push_back(page);
+  TPdfPage* page = FXref->Add(FTPdfPageClass(this));
+  FRawPages.push_back(page);
   AddPagesKid(FCurrentPages, page);
   page->AddItem("Type", "Page");
   page->AddItem("Parent", static_cast<TPdfObject*>(FCurrentPages));
@@ -262,8 +262,8 @@ TPdfPage* TPdfDocument::AddPage() {
 }
 
 TPdfStreamSealer& TPdfDocument::Sealer() {
-  if (!fSealer) fSealer = std::make_unique<TPdfStreamSealer>();
-  return *fSealer;
+  if (!FSealer) FSealer = std::make_unique<TPdfStreamSealer>();
+  return *FSealer;
 }
 
 void TPdfDocument::SealStreamLater(TPdfStream* stream) { Sealer().SealLater(stream); }
@@ -276,7 +276,7 @@ void TPdfDocument::SealStreamLater(TPdfStream* stream) { Sealer().SealLater(stre
 void TPdfDocument::SealUnwrittenStreams() {
   // Streams handed over earlier are finished first: until then their state
   // belongs to the workers.
-  if (fSealer) fSealer->Wait();
+  if (FSealer) FSealer->Wait();
   std::vector<TPdfStream*> streams;
   for (int i = 1; i < FXref->ItemCount(); ++i) {
     TPdfXrefEntry* e = FXref->GetItem(i);
@@ -369,44 +369,44 @@ void TPdfDocument::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate
 }
 
 void TPdfDocument::SaveToStreamDirectBegin(TPdfOutStream& stream, TPdfDateTime forceModDate) {
-  if (fSaveToStreamWriter || fWritten) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
+  if (FSaveToStreamWriter || FWritten) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
   Info()->SetModDate(forceModDate != 0 ? forceModDate : PdfNow());
   FRoot->WriteOpenAction();
-  if (fPDFA1 && FMetaData) WriteXmpMetadata();
-  fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &stream);
-  fWritten = true;
-  fSaveToStreamWriter->Add(kPdfFileHeaders[static_cast<int>(fFileFormat)]);
+  if (FPDFA1 && FMetaData) WriteXmpMetadata();
+  FSaveToStreamWriter = std::make_unique<TPdfWrite>(&stream, FCodePage, this);
+  FWritten = true;
+  FSaveToStreamWriter->Add(kPdfFileHeaders[static_cast<int>(FFileFormat)]);
 }
 
 void TPdfDocument::WriteObject(TPdfXrefEntry* entry, TPdfObject* value) {
-  entry->SetByteOffset(fSaveToStreamWriter->Position());
-  value->WriteValueTo(*fSaveToStreamWriter);
+  entry->SetByteOffset(FSaveToStreamWriter->Position());
+  value->WriteValueTo(*FSaveToStreamWriter);
 }
 
 void TPdfDocument::SaveToStreamDirectPageFlush(bool flushCurrentPageNow) {
-  if (!fSaveToStreamWriter || !FCanvas->HasPage()) throw EPdfInvalidOperation("SaveToStreamDirectPageFlush");
+  if (!FSaveToStreamWriter || !FCanvas->HasPage()) throw EPdfInvalidOperation("SaveToStreamDirectPageFlush");
   if (flushCurrentPageNow) FCanvas->GetPage()->ForceSaveNow();
-  if (fSealer) fSealer->Wait();
+  if (FSealer) FSealer->Wait();
   for (int i = 1; i < FXref->ItemCount(); ++i) {
     TPdfXrefEntry* e = FXref->GetItem(i);
     if (e->ByteOffset() < 1 && !e->Value()->SaveAtTheEnd()) WriteObject(e, e->Value());
   }
   // What was flushed reaches the stream now, not at the next full buffer.
-  fSaveToStreamWriter->Save();
+  FSaveToStreamWriter->Save();
 }
 
 void TPdfDocument::SaveToStreamDirectEnd() {
-  if (!fSaveToStreamWriter) throw EPdfInvalidOperation("SaveToStreamDirectEnd");
+  if (!FSaveToStreamWriter) throw EPdfInvalidOperation("SaveToStreamDirectEnd");
   struct WriterReset {
     std::unique_ptr<TPdfWrite>& w;
     ~WriterReset() { w.reset(); }
-  } reset{fSaveToStreamWriter};
-  TPdfWrite& w = *fSaveToStreamWriter;
+  } reset{FSaveToStreamWriter};
+  TPdfWrite& w = *FSaveToStreamWriter;
   if (FUseOutlines) SaveOutlines();
   // Completion may register new fonts' objects; fonts are never added here.
   for (std::size_t i = 0; i < FFontList.size(); ++i)
     if (FFontList[i]->TrueTypeFontsIndex() != 0) FFontList[i]->CompleteBeforeSave();
-  const bool streamXref = fFileFormat >= TPdfFileFormat::pdf15;
+  const bool streamXref = FFileFormat >= TPdfFileFormat::pdf15;
   if (streamXref) FTrailer->ToCrossReference(this);
   SealUnwrittenStreams();
   for (int i = 1; i < FXref->ItemCount(); ++i) {
@@ -429,8 +429,8 @@ void TPdfDocument::SaveToStreamDirectEnd() {
 // ---- settings ----
 
 void TPdfDocument::SetGeneratePDF15File(bool value) {
-  if (fFileFormat == TPdfFileFormat::pdf16) return;
-  fFileFormat = value ? TPdfFileFormat::pdf15 : TPdfFileFormat::pdf14;
+  if (FFileFormat == TPdfFileFormat::pdf16) return;
+  FFileFormat = value ? TPdfFileFormat::pdf15 : TPdfFileFormat::pdf14;
 }
 
 void TPdfDocument::SetUseOptionalContent(bool value) {
@@ -439,7 +439,7 @@ void TPdfDocument::SetUseOptionalContent(bool value) {
 }
 
 void TPdfDocument::SetPDFA1(bool value) {
-  fPDFA1 = value;
+  FPDFA1 = value;
   NewDoc();
 }
 

@@ -19,7 +19,8 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfStreamSealer.h"
 #include "pdf/PdfXref.h"
-#include "platform/vcl/FontStyles.h"
+#include "platform/vcl/graphics/FontStyles.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -96,7 +97,7 @@ class TPdfDocument {
   virtual void SaveToStreamDirectPageFlush(bool flushCurrentPageNow = false);
   virtual void SaveToStreamDirectEnd();
   // True between SaveToStreamDirectBegin and SaveToStreamDirectEnd.
-  bool SavingToStream() const { return fSaveToStreamWriter != nullptr; }
+  bool SavingToStream() const { return FSaveToStreamWriter != nullptr; }
 
   // ---- fonts (registry) ----
   // Names the font "F" + its position and takes ownership.
@@ -128,13 +129,13 @@ class TPdfDocument {
   AnsiString FontPostScriptName(int fontIndex, TFontStyles style, TPdfFontFace* face) const;
   UnicodeString FontFallBackName() const;
   void SetFontFallBackName(std::u16string_view name);
-  int FontFallBackIndex() const { return fFontFallBackIndex; }
+  int FontFallBackIndex() const { return FFontFallBackIndex; }
   // The WinAnsi TrueType font of the fallback face in `style` and `charSet`,
   // found among the registered fonts or created; nil without a fallback face.
   TPdfFontTrueType* FallBackFont(TFontStyles style, int charSet);
   // Faces never embedded; created on first use.
   std::vector<UnicodeString>& EmbeddedTTFIgnore();
-  bool HasEmbeddedTTFIgnore() const { return fEmbeddedTTFIgnore != nullptr; }
+  bool HasEmbeddedTTFIgnore() const { return FEmbeddedTTFIgnore != nullptr; }
 
   // ---- navigation: outlines, bookmarks, links, optional content
   // (PdfDocumentNav.cpp) ----
@@ -177,7 +178,7 @@ class TPdfDocument {
   TPdfXref* Xref() const { return FXref.get(); }
   TPdfTrailer* Trailer() const { return FTrailer.get(); }
   TPdfDictionary* CurrentPages() const { return FCurrentPages; }
-  const std::vector<TPdfPage*>& RawPages() const { return fRawPages; }
+  const std::vector<TPdfPage*>& RawPages() const { return FRawPages; }
 
   unsigned DefaultPageWidth() const { return FDefaultPageWidth; }
   void SetDefaultPageWidth(unsigned value);
@@ -198,24 +199,24 @@ class TPdfDocument {
   bool UseOutlines() const { return FUseOutlines; }
   bool UseOptionalContent() const { return FUseOptionalContent; }
   void SetUseOptionalContent(bool value);
-  bool PDFA1() const { return fPDFA1; }
+  bool PDFA1() const { return FPDFA1; }
   void SetPDFA1(bool value);
-  bool UseUniscribe() const { return fUseUniscribe; }
-  void SetUseUniscribe(bool value) { fUseUniscribe = value; }
-  bool UseFontFallBack() const { return fUseFontFallBack; }
-  void SetUseFontFallBack(bool value) { fUseFontFallBack = value; }
-  bool EmbeddedTTF() const { return fEmbeddedTTF; }
-  void SetEmbeddedTTF(bool value) { fEmbeddedTTF = value; }
-  bool EmbeddedWholeTTF() const { return fEmbeddedWholeTTF; }
-  void SetEmbeddedWholeTTF(bool value) { fEmbeddedWholeTTF = value; }
-  int ForceJPEGCompression() const { return fForceJPEGCompression; }
-  void SetForceJPEGCompression(int value) { fForceJPEGCompression = value; }
-  bool ForceNoBitmapReuse() const { return fForceNoBitmapReuse; }
-  void SetForceNoBitmapReuse(bool value) { fForceNoBitmapReuse = value; }
+  bool UseUniscribe() const { return FUseUniscribe; }
+  void SetUseUniscribe(bool value) { FUseUniscribe = value; }
+  bool UseFontFallBack() const { return FUseFontFallBack; }
+  void SetUseFontFallBack(bool value) { FUseFontFallBack = value; }
+  bool EmbeddedTTF() const { return FEmbeddedTTF; }
+  void SetEmbeddedTTF(bool value) { FEmbeddedTTF = value; }
+  bool EmbeddedWholeTTF() const { return FEmbeddedWholeTTF; }
+  void SetEmbeddedWholeTTF(bool value) { FEmbeddedWholeTTF = value; }
+  int ForceJPEGCompression() const { return FForceJPEGCompression; }
+  void SetForceJPEGCompression(int value) { FForceJPEGCompression = value; }
+  bool ForceNoBitmapReuse() const { return FForceNoBitmapReuse; }
+  void SetForceNoBitmapReuse(bool value) { FForceNoBitmapReuse = value; }
 
-  TPdfFileFormat FileFormat() const { return fFileFormat; }
-  void SetFileFormat(TPdfFileFormat value) { fFileFormat = value; }
-  bool GeneratePDF15File() const { return fFileFormat >= TPdfFileFormat::pdf15; }
+  TPdfFileFormat FileFormat() const { return FFileFormat; }
+  void SetFileFormat(TPdfFileFormat value) { FFileFormat = value; }
+  bool GeneratePDF15File() const { return FFileFormat >= TPdfFileFormat::pdf15; }
   // pdf15 for True, pdf14 for False; pdf16 is kept either way.
   void SetGeneratePDF15File(bool value);
 
@@ -223,20 +224,20 @@ class TPdfDocument {
   // handler is attached); none is, so far.
   bool Encrypted() const { return false; }
   // The file identifier, when the document needs one (PDF/A-1).
-  const std::array<std::uint8_t, 16>& FileID() const { return fFileID; }
+  const std::array<std::uint8_t, 16>& FileID() const { return FFileID; }
 
   // The indirect object being written (recorded by TPdfObject).
   void SetCurrentObject(int number, int generation) {
-    fCurrentObjectNumber = number;
-    fCurrentGenerationNumber = generation;
+    FCurrentObjectNumber = number;
+    FCurrentGenerationNumber = generation;
   }
-  int CurrentObjectNumber() const { return fCurrentObjectNumber; }
+  int CurrentObjectNumber() const { return FCurrentObjectNumber; }
 
  protected:
-  void SetPageClass(TPdfPageClass pageClass) { fTPdfPageClass = std::move(pageClass); }
+  void SetPageClass(TPdfPageClass pageClass) { FTPdfPageClass = std::move(pageClass); }
   // Ends a save that failed on the way, as SaveToStreamDirectEnd does after
   // a failure: the writer on the caller's stream is freed.
-  void AbandonSaveToStream() { fSaveToStreamWriter.reset(); }
+  void AbandonSaveToStream() { FSaveToStreamWriter.reset(); }
 
  private:
   void ReleaseObjects();
@@ -273,41 +274,45 @@ class TPdfDocument {
   int FCharSet = 0;
   unsigned FCodePage = 0;
   bool FStandardFontsReplace = false;
-  bool fEmbeddedTTF = false;
-  bool fEmbeddedWholeTTF = false;
-  std::vector<TPdfPage*> fRawPages;
-  bool fUseUniscribe = false;
-  int fForceJPEGCompression = 0;
-  bool fForceNoBitmapReuse = false;
-  bool fUseFontFallBack = true;
-  TPdfFileFormat fFileFormat = TPdfFileFormat::pdf13;
-  bool fPDFA1 = false;
-  std::unique_ptr<TPdfWrite> fSaveToStreamWriter;
+  bool FEmbeddedTTF = false;
+  bool FEmbeddedWholeTTF = false;
+  std::vector<TPdfPage*> FRawPages;
+  bool FUseUniscribe = false;
+  int FForceJPEGCompression = 0;
+  bool FForceNoBitmapReuse = false;
+  bool FUseFontFallBack = true;
+  TPdfFileFormat FFileFormat = TPdfFileFormat::pdf13;
+  bool FPDFA1 = false;
+  std::unique_ptr<TPdfWrite> FSaveToStreamWriter;
   // Set once a save has begun to write this skeleton's objects.
-  bool fWritten = false;
-  std::array<std::uint8_t, 16> fFileID{};
-  int fCurrentObjectNumber = 0;
-  int fCurrentGenerationNumber = 0;
-  TPdfPageClass fTPdfPageClass;
+  bool FWritten = false;
+  std::array<std::uint8_t, 16> FFileID{};
+  int FCurrentObjectNumber = 0;
+  int FCurrentGenerationNumber = 0;
+  TPdfPageClass FTPdfPageClass;
   std::unique_ptr<TPdfFontSource> FFontSource;
   std::vector<std::string> FTrueTypeFonts;
   std::string FTrueTypeFontLastName;
   int FTrueTypeFontLastIndex = -1;
-  int fFontFallBackIndex = -1;
-  std::unique_ptr<std::vector<UnicodeString>> fEmbeddedTTFIgnore;
+  int FFontFallBackIndex = -1;
+  std::unique_ptr<std::vector<UnicodeString>> FEmbeddedTTFIgnore;
   // Navigation (PdfDocumentNav.cpp). Bookmark names are UTF-8; links still
   // waiting for their bookmark are kept by name (several per name allowed).
   TPdfOutlineRoot* FOutlineRoot = nullptr;
-  std::vector<std::unique_ptr<TPdfDestination>> fDestinations;
-  std::map<std::string, TPdfDestination*, std::less<>> fBookMarks;
-  std::multimap<std::string, TPdfDictionary*, std::less<>> fMissingBookmarks;
-  TPdfOutlineEntry* fLastOutline = nullptr;
+  std::vector<std::unique_ptr<TPdfDestination>> FDestinations;
+  std::map<std::string, TPdfDestination*, std::less<>> FBookMarks;
+  std::multimap<std::string, TPdfDictionary*, std::less<>> FMissingBookmarks;
+  TPdfOutlineEntry* FLastOutline = nullptr;
   // Last, so that it goes first: its workers may still hold streams.
-  std::unique_ptr<TPdfStreamSealer> fSealer;
+  std::unique_ptr<TPdfStreamSealer> FSealer;
 };
 
 // The GDI character set of a Windows code page (0 ANSI for 1252 and unknown
 // code pages).
 int CharSetFromCodePage(unsigned codePage);
+
+// The code page the objects of `doc` hold their 8-bit text in: the
+// document's, or the system's without a document.
+inline unsigned PdfCodePage(const TPdfDocument* doc) { return doc ? doc->CodePage() : GetACP(); }
 
 }  // namespace tabrix

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "pdf/PdfTrueType.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -79,11 +79,11 @@ void TPdfDocument::SetFontSource(std::unique_ptr<TPdfFontSource> source) {
     std::stable_sort(FTrueTypeFonts.begin(), FTrueTypeFonts.end(),
                      [](const std::string& a, const std::string& b) { return CompareAsciiNoCase(a, b) < 0; });
   }
-  fFontFallBackIndex = TrueTypeFontIndex(kPreferredFallBack);
-  if (fFontFallBackIndex < 0) {
+  FFontFallBackIndex = TrueTypeFontIndex(kPreferredFallBack);
+  if (FFontFallBackIndex < 0) {
     for (std::size_t i = 0; i < FTrueTypeFonts.size(); ++i) {
       if (FTrueTypeFonts[i].find("Unicode") != std::string::npos) {
-        fFontFallBackIndex = static_cast<int>(i);
+        FFontFallBackIndex = static_cast<int>(i);
         break;
       }
     }
@@ -140,8 +140,8 @@ AnsiString TPdfDocument::FontPostScriptName(int fontIndex, TFontStyles style, TP
 }
 
 TPdfFontTrueType* TPdfDocument::FallBackFont(TFontStyles style, int charSet) {
-  if (fFontFallBackIndex < 0 || !FFontSource) return nullptr;
-  if (auto* found = dynamic_cast<TPdfFontTrueType*>(FindTrueTypeFont(fFontFallBackIndex + 1, style, charSet)))
+  if (FFontFallBackIndex < 0 || !FFontSource) return nullptr;
+  if (auto* found = dynamic_cast<TPdfFontTrueType*>(FindTrueTypeFont(FFontFallBackIndex + 1, style, charSet)))
     return found;
   LOGFONTW lf;
   lf.lfHeight = -1000;  // metrics in thousandths of the em
@@ -150,21 +150,21 @@ TPdfFontTrueType* TPdfDocument::FallBackFont(TFontStyles style, int charSet) {
   lf.lfCharSet = static_cast<BYTE>(charSet);
   const UnicodeString face = FontFallBackName();
   std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
-  return TPdfFontTrueType::Create(this, fFontFallBackIndex, style, lf);
+  return TPdfFontTrueType::Create(this, FFontFallBackIndex, style, lf);
 }
 
 UnicodeString TPdfDocument::FontFallBackName() const {
-  if (fFontFallBackIndex < 0) return {};
-  return Utf8ToUtf16(FTrueTypeFonts[static_cast<std::size_t>(fFontFallBackIndex)]);
+  if (FFontFallBackIndex < 0) return {};
+  return Utf8ToUtf16(FTrueTypeFonts[static_cast<std::size_t>(FFontFallBackIndex)]);
 }
 
 void TPdfDocument::SetFontFallBackName(std::u16string_view name) {
-  fFontFallBackIndex = TrueTypeFontIndex(Utf16ToUtf8(name));
+  FFontFallBackIndex = TrueTypeFontIndex(Utf16ToUtf8(name));
 }
 
 std::vector<UnicodeString>& TPdfDocument::EmbeddedTTFIgnore() {
-  if (!fEmbeddedTTFIgnore) fEmbeddedTTFIgnore = std::make_unique<std::vector<UnicodeString>>();
-  return *fEmbeddedTTFIgnore;
+  if (!FEmbeddedTTFIgnore) FEmbeddedTTFIgnore = std::make_unique<std::vector<UnicodeString>>();
+  return *FEmbeddedTTFIgnore;
 }
 
 }  // namespace tabrix

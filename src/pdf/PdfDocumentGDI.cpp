@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/vcl/Metafile.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 namespace {
@@ -60,62 +60,62 @@ TSize CanvasSizeOf(const TPdfPage& page, int screenLogPixels) {
 TPdfPageGDI::TPdfPageGDI(TPdfDocument* doc) : TPdfPage(doc) {}
 
 TPdfPageGDI::~TPdfPageGDI() {
-  fVCLCurrentCanvas.reset();
-  fVCLCurrentMetaFile.reset();
+  FVCLCurrentCanvas.reset();
+  FVCLCurrentMetaFile.reset();
 }
 
 void TPdfPageGDI::RestoreMetaFile(int screenLogPixels) {
-  if (fVCLCurrentMetaFile) throw EPdfInvalidOperation("TPdfPageGDI.RestoreMetaFile: metafile exists");
+  if (FVCLCurrentMetaFile) throw EPdfInvalidOperation("TPdfPageGDI.RestoreMetaFile: metafile exists");
   auto metafile = std::make_unique<TMetafile>();
-  fVCLCanvasSize = CanvasSizeOf(*this, screenLogPixels);
-  metafile->SetWidth(fVCLCanvasSize.cx);
-  metafile->SetHeight(fVCLCanvasSize.cy);
-  if (!fVCLMetaFileCompressed.empty()) {
-    const std::vector<BYTE> raw = DecompressPage(fVCLMetaFileCompressed);
+  FVCLCanvasSize = CanvasSizeOf(*this, screenLogPixels);
+  metafile->SetWidth(FVCLCanvasSize.cx);
+  metafile->SetHeight(FVCLCanvasSize.cy);
+  if (!FVCLMetaFileCompressed.empty()) {
+    const std::vector<BYTE> raw = DecompressPage(FVCLMetaFileCompressed);
     const HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(raw.size()), raw.data());
     if (!handle) throw EPdfInvalidOperation("TPdfPageGDI: damaged page");
     metafile->SetHandle(handle);
   }
-  fVCLCurrentMetaFile = std::move(metafile);
+  FVCLCurrentMetaFile = std::move(metafile);
 }
 
 TMetafileCanvas* TPdfPageGDI::CreateCanvas(HDC referenceDC, int screenLogPixels) {
-  if (!fVCLCurrentCanvas) {
+  if (!FVCLCurrentCanvas) {
     RestoreMetaFile(screenLogPixels);
     try {
-      fVCLCurrentCanvas = std::make_unique<TMetafileCanvas>(fVCLCurrentMetaFile.get(), referenceDC);
+      FVCLCurrentCanvas = std::make_unique<TMetafileCanvas>(FVCLCurrentMetaFile.get(), referenceDC);
     } catch (...) {
-      fVCLCurrentMetaFile.reset();
+      FVCLCurrentMetaFile.reset();
       throw;
     }
   }
-  return fVCLCurrentCanvas.get();
+  return FVCLCurrentCanvas.get();
 }
 
 void TPdfPageGDI::EndRecording() {
-  if (!fVCLCurrentCanvas) return;
-  fVCLCurrentCanvas.reset();
-  if (!fVCLCurrentMetaFile) throw EPdfInvalidOperation("TPdfPageGDI.FinishMetaFile: no metafile");
+  if (!FVCLCurrentCanvas) return;
+  FVCLCurrentCanvas.reset();
+  if (!FVCLCurrentMetaFile) throw EPdfInvalidOperation("TPdfPageGDI.FinishMetaFile: no metafile");
 }
 
 void TPdfPageGDI::FinishMetaFile() {
-  if (!fVCLCurrentCanvas) return;
+  if (!FVCLCurrentCanvas) return;
   EndRecording();
-  const auto bytes = EnhMetaFileData(fVCLCurrentMetaFile->Handle());
-  fVCLMetaFileCompressed = bytes ? CompressPage(*bytes) : std::string();
-  fVCLCurrentMetaFile.reset();
+  const auto bytes = EnhMetaFileData(FVCLCurrentMetaFile->Handle());
+  FVCLMetaFileCompressed = bytes ? CompressPage(*bytes) : std::string();
+  FVCLCurrentMetaFile.reset();
 }
 
-void TPdfPageGDI::FreeMetaFile() { fVCLCurrentMetaFile.reset(); }
+void TPdfPageGDI::FreeMetaFile() { FVCLCurrentMetaFile.reset(); }
 
 // ---- TPdfDocumentGDI ----
 
 TPdfDocumentGDI::TPdfDocumentGDI(bool useOutlines, int codePage, bool pdfa1)
     : TPdfDocument(useOutlines, codePage, pdfa1) {
   SetPageClass([](TPdfDocument* doc) { return std::make_unique<TPdfPageGDI>(doc); });
-  fDC = CreateCompatibleDC(HDC());
-  const int logPixels = fDC ? GetDeviceCaps(fDC, LOGPIXELSY) : 0;
-  fScreenLogPixels = logPixels > 0 ? logPixels : kPdfScreenLogPixels;
+  FDC = CreateCompatibleDC(HDC());
+  const int logPixels = FDC ? GetDeviceCaps(FDC, LOGPIXELSY) : 0;
+  FScreenLogPixels = logPixels > 0 ? logPixels : kPdfScreenLogPixels;
 }
 
 TPdfDocumentGDI::~TPdfDocumentGDI() {
@@ -130,7 +130,7 @@ TPdfDocumentGDI::~TPdfDocumentGDI() {
       gdi->FreeMetaFile();
     }
   }
-  if (fDC) DeleteDC(fDC);
+  if (FDC) DeleteDC(FDC);
 }
 
 TPdfPageGDI* TPdfDocumentGDI::CurrentPage() const {
@@ -152,7 +152,7 @@ TCanvas* TPdfDocumentGDI::VCLCanvas() {
   // A drawing begun after the page's content went to the file could never
   // reach it: the caller learns so now instead of finding the page empty.
   if (!page->VCLCurrentCanvas() && ContentWritten(*page)) throw EPdfInvalidOperation("VCLCanvas: page written");
-  return page->CreateCanvas(fDC, fScreenLogPixels);
+  return page->CreateCanvas(FDC, FScreenLogPixels);
 }
 
 TSize TPdfDocumentGDI::VCLCanvasSize() const {
@@ -160,7 +160,7 @@ TSize TPdfDocumentGDI::VCLCanvasSize() const {
   const TPdfPageGDI* page = CurrentPage();
   // Asked before the first drawing, the size is the one the canvas will get.
   if (page->VCLCurrentCanvas() || page->HasMetaFile()) return page->VCLCanvasSize();
-  return CanvasSizeOf(*page, fScreenLogPixels);
+  return CanvasSizeOf(*page, FScreenLogPixels);
 }
 
 TPdfPage* TPdfDocumentGDI::AddPage() {
@@ -176,7 +176,7 @@ bool TPdfDocumentGDI::ReplayPage(TPdfPageGDI* page) {
   if (page->VCLCurrentCanvas()) {
     page->EndRecording();
   } else if (!page->MetaFileCompressed().empty()) {
-    page->RestoreMetaFile(fScreenLogPixels);
+    page->RestoreMetaFile(FScreenLogPixels);
   } else {
     return false;
   }
@@ -185,8 +185,8 @@ bool TPdfDocumentGDI::ReplayPage(TPdfPageGDI* page) {
     ~TMetaFileRelease() { Page->FreeMetaFile(); }
   } release{page};
   Canvas().SetPage(page);
-  Canvas().RenderMetaFile(*page->MetaFile(), 1, 0, 0, fUseMetaFileTextPositioning, fKerningHScaleBottom,
-                          fKerningHScaleTop, fDisableTextClipping);
+  Canvas().RenderMetaFile(*page->MetaFile(), 1, 0, 0, FUseMetaFileTextPositioning, FKerningHScaleBottom,
+                          FKerningHScaleTop, FDisableTextClipping);
   // Replayed once: the drawing now lives in the page's content.
   page->ClearMetaFileCompressed();
   return true;

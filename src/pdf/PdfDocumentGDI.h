@@ -18,7 +18,7 @@
 #include <string>
 
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/system/Types.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {
@@ -33,16 +33,16 @@ class TPdfPageGDI : public TPdfPage {
   ~TPdfPageGDI() override;
 
   // Size of the page's metafile in pixels; (0, 0) until a metafile was made.
-  TSize VCLCanvasSize() const { return fVCLCanvasSize; }
+  TSize VCLCanvasSize() const { return FVCLCanvasSize; }
   // The canvas being drawn on; nil when none.
-  TMetafileCanvas* VCLCurrentCanvas() const { return fVCLCurrentCanvas.get(); }
-  bool HasMetaFile() const { return fVCLCurrentMetaFile != nullptr; }
+  TMetafileCanvas* VCLCurrentCanvas() const { return FVCLCurrentCanvas.get(); }
+  bool HasMetaFile() const { return FVCLCurrentMetaFile != nullptr; }
   // A drawing not yet replayed into the page's content: a live recording or
   // a stored one.
-  bool HasWaitingDrawing() const { return fVCLCurrentCanvas || !fVCLMetaFileCompressed.empty(); }
+  bool HasWaitingDrawing() const { return FVCLCurrentCanvas || !FVCLMetaFileCompressed.empty(); }
   // The finished drawing, compressed; empty until the page is finished and
   // again once it has been replayed into the page's content.
-  const std::string& MetaFileCompressed() const { return fVCLMetaFileCompressed; }
+  const std::string& MetaFileCompressed() const { return FVCLMetaFileCompressed; }
 
   // A new metafile of the page's size at `screenLogPixels`, holding the
   // stored drawing when there is one. Raises EPdfInvalidOperation when the
@@ -58,16 +58,16 @@ class TPdfPageGDI : public TPdfPage {
   // freed. A page without a canvas is not changed.
   void FinishMetaFile();
   // The live metafile (nil when none) and its release.
-  TMetafile* MetaFile() const { return fVCLCurrentMetaFile.get(); }
+  TMetafile* MetaFile() const { return FVCLCurrentMetaFile.get(); }
   void FreeMetaFile();
-  void ClearMetaFileCompressed() { fVCLMetaFileCompressed.clear(); fVCLMetaFileCompressed.shrink_to_fit(); }
+  void ClearMetaFileCompressed() { FVCLMetaFileCompressed.clear(); FVCLMetaFileCompressed.shrink_to_fit(); }
 
  private:
-  std::string fVCLMetaFileCompressed;
-  TSize fVCLCanvasSize;
+  std::string FVCLMetaFileCompressed;
+  TSize FVCLCanvasSize;
   // The canvas records into the metafile: it is always freed first.
-  std::unique_ptr<TMetafileCanvas> fVCLCurrentCanvas;
-  std::unique_ptr<TMetafile> fVCLCurrentMetaFile;
+  std::unique_ptr<TMetafileCanvas> FVCLCurrentCanvas;
+  std::unique_ptr<TMetafile> FVCLCurrentMetaFile;
 };
 
 class TPdfDocumentGDI : public TPdfDocument {
@@ -99,19 +99,19 @@ class TPdfDocumentGDI : public TPdfDocument {
 
   // The document's memory device context (the canvases' reference) and its
   // vertical resolution.
-  HDC DC() const { return fDC; }
-  int ScreenLogPixels() const { return fScreenLogPixels; }
+  HDC DC() const { return FDC; }
+  int ScreenLogPixels() const { return FScreenLogPixels; }
 
-  TPdfCanvasRenderMetaFileTextPositioning UseMetaFileTextPositioning() const { return fUseMetaFileTextPositioning; }
+  TPdfCanvasRenderMetaFileTextPositioning UseMetaFileTextPositioning() const { return FUseMetaFileTextPositioning; }
   void SetUseMetaFileTextPositioning(TPdfCanvasRenderMetaFileTextPositioning value) {
-    fUseMetaFileTextPositioning = value;
+    FUseMetaFileTextPositioning = value;
   }
-  float KerningHScaleTop() const { return fKerningHScaleTop; }
-  void SetKerningHScaleTop(float value) { fKerningHScaleTop = value; }
-  float KerningHScaleBottom() const { return fKerningHScaleBottom; }
-  void SetKerningHScaleBottom(float value) { fKerningHScaleBottom = value; }
-  bool DisableMetaFileTextClipping() const { return fDisableTextClipping; }
-  void SetDisableMetaFileTextClipping(bool value) { fDisableTextClipping = value; }
+  float KerningHScaleTop() const { return FKerningHScaleTop; }
+  void SetKerningHScaleTop(float value) { FKerningHScaleTop = value; }
+  float KerningHScaleBottom() const { return FKerningHScaleBottom; }
+  void SetKerningHScaleBottom(float value) { FKerningHScaleBottom = value; }
+  bool DisableMetaFileTextClipping() const { return FDisableTextClipping; }
+  void SetDisableMetaFileTextClipping(bool value) { FDisableTextClipping = value; }
 
  private:
   TPdfPageGDI* CurrentPage() const;
@@ -122,12 +122,12 @@ class TPdfDocumentGDI : public TPdfDocument {
   bool ReplayPage(TPdfPageGDI* page);
   void ReplayWaitingPages();
 
-  TPdfCanvasRenderMetaFileTextPositioning fUseMetaFileTextPositioning = tpSetTextJustification;
-  float fKerningHScaleTop = 101;
-  float fKerningHScaleBottom = 99;
-  bool fDisableTextClipping = false;
-  HDC fDC{};
-  int fScreenLogPixels = kPdfScreenLogPixels;
+  TPdfCanvasRenderMetaFileTextPositioning FUseMetaFileTextPositioning = tpSetTextJustification;
+  float FKerningHScaleTop = 101;
+  float FKerningHScaleBottom = 99;
+  bool FDisableTextClipping = false;
+  HDC FDC{};
+  int FScreenLogPixels = kPdfScreenLogPixels;
 };
 
 }  // namespace tabrix

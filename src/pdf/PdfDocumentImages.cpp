@@ -3,8 +3,8 @@
 #include "pdf/PdfDocument.h"
 
 #include "pdf/PdfImage.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/JpegImage.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/JpegImage.h"
 
 namespace tabrix {
 namespace {
@@ -44,13 +44,13 @@ std::string TPdfDocument::CreateOrGetImage(TBitmap* bitmap, const TPdfBox* drawA
   const int width = bitmap->Width(), height = bitmap->Height();
   TPdfImageHash hash{};
   std::string name;
-  if (!fForceNoBitmapReuse) {
+  if (!FForceNoBitmapReuse) {
     hash = HashBitmap(bitmap);
     name = GetXObjectImageName(hash, width, height);
   }
   if (name.empty()) {
     std::unique_ptr<TPdfImage> image;
-    if (fForceJPEGCompression != 0) {
+    if (FForceJPEGCompression != 0) {
       TJPEGImage jpeg;
       jpeg.Assign(bitmap);
       image = TPdfImage::CreateDirect(this, &jpeg);

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/vcl/Rounding.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -21,11 +21,11 @@ void TPdfDocument::CreateOutlineRoot() {
 void TPdfDocument::ReleaseNavigation() {
   // Bookmarks and waiting links point at destinations and annotations of the
   // objects being released; none of them may outlive those.
-  fMissingBookmarks.clear();
-  fBookMarks.clear();
-  fLastOutline = nullptr;
+  FMissingBookmarks.clear();
+  FBookMarks.clear();
+  FLastOutline = nullptr;
   FOutlineRoot = nullptr;
-  fDestinations.clear();
+  FDestinations.clear();
 }
 
 void TPdfDocument::SaveOutlines() {
@@ -65,39 +65,39 @@ TPdfDictionary* TPdfDocument::CreateAnnotation(TPdfAnnotationSubType type, const
 
 TPdfDictionary* TPdfDocument::CreateLink(const TPdfRect& rect, std::string_view bookmarkName) {
   TPdfDictionary* link = CreateAnnotation(TPdfAnnotationSubType::asLink, rect);
-  if (auto found = fBookMarks.find(bookmarkName); found != fBookMarks.end())
+  if (auto found = FBookMarks.find(bookmarkName); found != FBookMarks.end())
     link->AddItem("Dest", found->second->GetValue());
   else
-    fMissingBookmarks.emplace(std::string(bookmarkName), link);
+    FMissingBookmarks.emplace(std::string(bookmarkName), link);
   return link;
 }
 
 TPdfDestination* TPdfDocument::CreateDestination() {
-  fDestinations.push_back(std::make_unique<TPdfDestination>(this));
-  return fDestinations.back().get();
+  FDestinations.push_back(std::make_unique<TPdfDestination>(this));
+  return FDestinations.back().get();
 }
 
 void TPdfDocument::CreateBookMark(float topPosition, std::string_view bookmarkName) {
   if (!FCanvas->HasPage()) RaiseDocumentIsNull();
-  if (bookmarkName.empty() || fBookMarks.count(bookmarkName))
+  if (bookmarkName.empty() || FBookMarks.count(bookmarkName))
     throw EPdfInvalidValue(U("Duplicated or void bookmark name \"" + std::string(bookmarkName) + "\""));
   TPdfDestination* dest = CreateDestination();
   dest->SetDestinationType(TPdfDestinationType::dtXYZ);
   dest->SetZoom(0);
   dest->SetLeft(0);
   dest->SetTop(RoundHalfEvenToInt32(topPosition));
-  fBookMarks.emplace(std::string(bookmarkName), dest);
-  auto [first, last] = fMissingBookmarks.equal_range(bookmarkName);
+  FBookMarks.emplace(std::string(bookmarkName), dest);
+  auto [first, last] = FMissingBookmarks.equal_range(bookmarkName);
   for (auto it = first; it != last; ++it) it->second->AddItem("Dest", dest->GetValue());
-  fMissingBookmarks.erase(first, last);
+  FMissingBookmarks.erase(first, last);
 }
 
 // ---- outline entries ------------------------------------------------------------------
 
 TPdfOutlineEntry* TPdfDocument::CreateOutline(std::u16string_view title, int level, float topPosition) {
   TPdfOutlineEntry* start = nullptr;
-  if (fLastOutline) {
-    start = fLastOutline;
+  if (FLastOutline) {
+    start = FLastOutline;
     while (level <= start->Level() && start->Parent()) start = start->Parent();
   } else if (!FUseOutlines) {
     return nullptr;
@@ -107,7 +107,7 @@ TPdfOutlineEntry* TPdfDocument::CreateOutline(std::u16string_view title, int lev
   TPdfOutlineEntry* entry = start->AddChild(TruncToInt32(topPosition));
   entry->SetTitle(title);
   entry->SetLevel(level);
-  fLastOutline = entry;
+  FLastOutline = entry;
   return entry;
 }
 

@@ -11,7 +11,7 @@ constexpr std::uint16_t kCourierWidth = 600;
 
 }  // namespace
 
-TPdfFont::TPdfFont(TPdfXref* xref, AnsiString name) : fName(std::move(name)) {
+TPdfFont::TPdfFont(TPdfXref* xref, AnsiString name) : FName(std::move(name)) {
   SetData(xref->Add(std::make_unique<TPdfDictionary>(xref)));
 }
 
@@ -20,10 +20,10 @@ TPdfFont::~TPdfFont() = default;
 int TPdfFont::GetAnsiCharWidth(std::string_view, std::size_t) const { return 0; }
 
 int TPdfFontWinAnsi::GetAnsiCharWidth(std::string_view text, std::size_t pos) const {
-  if (pos < 1 || pos > text.size()) return fDefaultWidth;
+  if (pos < 1 || pos > text.size()) return FDefaultWidth;
   const auto c = static_cast<unsigned char>(text[pos - 1]);
-  if (!fWinAnsiWidth || c < kFirstWinAnsiCode) return fDefaultWidth;
-  return (*fWinAnsiWidth)[c - kFirstWinAnsiCode];
+  if (!FWinAnsiWidth || c < kFirstWinAnsiCode) return FDefaultWidth;
+  return (*FWinAnsiWidth)[c - kFirstWinAnsiCode];
 }
 
 TPdfFontType1::TPdfFontType1(TPdfXref* xref, const TPdfStandardFont& font)
@@ -34,21 +34,21 @@ TPdfFontType1::TPdfFontType1(TPdfXref* xref, const TPdfStandardFont& font)
   d->AddItem("Encoding", "WinAnsiEncoding");
   d->AddItem("FirstChar", kFirstWinAnsiCode);
   d->AddItem("LastChar", kLastWinAnsiCode);
-  d->AddItem("BaseFont", std::string_view(fName));
+  d->AddItem("BaseFont", std::string_view(FName));
   const TPdfWinAnsiWidth* widths = font.Metrics.Widths;
-  fAscent = font.Metrics.Ascent;
-  fDescent = font.Metrics.Descent;
-  fWinAnsiWidth = std::make_unique<TPdfWinAnsiWidth>();
+  FAscent = font.Metrics.Ascent;
+  FDescent = font.Metrics.Descent;
+  FWinAnsiWidth = std::make_unique<TPdfWinAnsiWidth>();
   if (!widths) {
-    fDefaultWidth = kCourierWidth;
-    fWinAnsiWidth->fill(kCourierWidth);
+    FDefaultWidth = kCourierWidth;
+    FWinAnsiWidth->fill(kCourierWidth);
   } else {
     // Kept for look-ups only: readers know the standard fonts' widths.
     d->AddItem("Widths", std::make_unique<TPdfArray>(xref, widths->data(), widths->size()), true);
-    *fWinAnsiWidth = *widths;
+    *FWinAnsiWidth = *widths;
   }
-  fFirstChar = d->PdfNumberByName("FirstChar")->Value();
-  fLastChar = d->PdfNumberByName("LastChar")->Value();
+  FFirstChar = d->PdfNumberByName("FirstChar")->Value();
+  FLastChar = d->PdfNumberByName("LastChar")->Value();
 }
 
 }  // namespace tabrix

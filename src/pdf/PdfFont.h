@@ -23,36 +23,36 @@ class TPdfFont : public TPdfDictionaryWrapper {
   TPdfFont(TPdfXref* xref, AnsiString name);
   ~TPdfFont() override;
 
-  const AnsiString& Name() const { return fName; }
-  const AnsiString& ShortCut() const { return fShortCut; }
-  void SetShortCut(AnsiString value) { fShortCut = std::move(value); }
-  bool Unicode() const { return fUnicode; }
-  int TrueTypeFontsIndex() const { return fTrueTypeFontsIndex; }
-  int FirstChar() const { return fFirstChar; }
-  int LastChar() const { return fLastChar; }
-  int Ascent() const { return fAscent; }
-  int Descent() const { return fDescent; }
-  std::uint16_t DefaultWidth() const { return fDefaultWidth; }
+  const AnsiString& Name() const { return FName; }
+  const AnsiString& ShortCut() const { return FShortCut; }
+  void SetShortCut(AnsiString value) { FShortCut = std::move(value); }
+  bool Unicode() const { return FUnicode; }
+  int TrueTypeFontsIndex() const { return FTrueTypeFontsIndex; }
+  int FirstChar() const { return FFirstChar; }
+  int LastChar() const { return FLastChar; }
+  int Ascent() const { return FAscent; }
+  int Descent() const { return FDescent; }
+  std::uint16_t DefaultWidth() const { return FDefaultWidth; }
 
   // Records a WinAnsi code written with this font.
-  void AddUsedWinAnsiChar(unsigned char c) { fWinAnsiUsed.set(c); }
-  bool WinAnsiUsed(unsigned char c) const { return fWinAnsiUsed.test(c); }
+  void AddUsedWinAnsiChar(unsigned char c) { FWinAnsiUsed.set(c); }
+  bool WinAnsiUsed(unsigned char c) const { return FWinAnsiUsed.test(c); }
   // Width of the byte at 1-based `pos` of `text`, thousandths of the em.
   virtual int GetAnsiCharWidth(std::string_view text, std::size_t pos) const;
   // Writes what depends on the characters used (called once, while saving).
   virtual void CompleteBeforeSave() {}
 
  protected:
-  AnsiString fName;
-  AnsiString fShortCut;
-  int fFirstChar = 0;
-  int fLastChar = 0;
-  std::uint16_t fDefaultWidth = 0;
-  int fAscent = 0;
-  int fDescent = 0;
-  bool fUnicode = false;
-  int fTrueTypeFontsIndex = 0;
-  std::bitset<256> fWinAnsiUsed;
+  AnsiString FName;
+  AnsiString FShortCut;
+  int FFirstChar = 0;
+  int FLastChar = 0;
+  std::uint16_t FDefaultWidth = 0;
+  int FAscent = 0;
+  int FDescent = 0;
+  bool FUnicode = false;
+  int FTrueTypeFontsIndex = 0;
+  std::bitset<256> FWinAnsiUsed;
 };
 
 class TPdfFontWinAnsi : public TPdfFont {
@@ -61,7 +61,7 @@ class TPdfFontWinAnsi : public TPdfFont {
   int GetAnsiCharWidth(std::string_view text, std::size_t pos) const override;
 
  protected:
-  std::unique_ptr<TPdfWinAnsiWidth> fWinAnsiWidth;
+  std::unique_ptr<TPdfWinAnsiWidth> FWinAnsiWidth;
 };
 
 // Standard font metrics: ascent, descent and the WinAnsi widths (nil for the

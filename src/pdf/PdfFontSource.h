@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win/GdiFonts.h"
+#include "platform/win/text/GdiFonts.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

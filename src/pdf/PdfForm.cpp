@@ -1,7 +1,7 @@
 #include "pdf/PdfForm.h"
 
 #include "pdf/PdfDocumentGDI.h"
-#include "platform/vcl/Metafile.h"
+#include "platform/vcl/graphics/Metafile.h"
 
 namespace tabrix {
 namespace {
@@ -21,7 +21,7 @@ class TCanvasRedirect {
 
  private:
   TPdfCanvas& FCanvas;
-  TPdfCanvas::TSavedTarget FSaved;
+  TPdfCanvas::TTarget FSaved;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "pdf/PdfGdiFontSource.h"
 
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiFonts.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/text/GdiFonts.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
 

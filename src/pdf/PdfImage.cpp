@@ -5,9 +5,9 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfWrite.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/JpegImage.h"
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
 namespace {
@@ -111,8 +111,8 @@ std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument* doc, std::s
   TJpegInfo info;
   const bool known = ReadJpegInfo(TByteCursor(reinterpret_cast<const Byte*>(jpeg.data()), jpeg.size()), info);
   image->Writer().Add(jpeg);
-  image->fPixelWidth = size.Width;
-  image->fPixelHeight = size.Height;
+  image->FPixelWidth = size.Width;
+  image->FPixelHeight = size.Height;
   a->AddItem("Width", size.Width);
   a->AddItem("Height", size.Height);
   SetJpegColorSpace(a, size.BitsPerPixel / 8);
@@ -138,8 +138,8 @@ void TPdfImage::SetSize(int width, int height, int bitsPerComponent) {
 
 void TPdfImage::FromGraphic(TPdfDocument* doc, TGraphic* graphic) {
   if (!graphic) throw EPdfInvalidValue("TPdfImage");
-  fPixelWidth = graphic->Width();
-  fPixelHeight = graphic->Height();
+  FPixelWidth = graphic->Width();
+  FPixelHeight = graphic->Height();
   TPdfDictionary* a = Attributes();
   a->AddItem("Type", "XObject");
   a->AddItem("Subtype", "Image");
@@ -174,10 +174,10 @@ void TPdfImage::FromJpegPicture(TPdfDocument* doc, TJPEGImage* jpeg) {
   SetJpegColorSpace(a, info.Components);
   if (info.Components != 1 && info.Components != 3 && info.Components != 4) a->AddItem("ColorSpace", "DeviceRGB");
   if (info.Width > 0 && info.Height > 0) {
-    fPixelWidth = info.Width;
-    fPixelHeight = info.Height;
+    FPixelWidth = info.Width;
+    FPixelHeight = info.Height;
   }
-  SetSize(fPixelWidth, fPixelHeight, 8);
+  SetSize(FPixelWidth, FPixelHeight, 8);
   if (info.Components == 4 && info.AdobeInverted)
     Attributes()->AddItem("Decode", InvertedCmykDecode());
   Writer().Add(data.data(), data.size());
@@ -188,8 +188,8 @@ void TPdfImage::FromBitmap(TBitmap* bitmap) {
   const TPixelFormat format = bitmap->PixelFormat();
   const int width = bitmap->Empty() ? 0 : bitmap->Width();
   const int height = bitmap->Empty() ? 0 : bitmap->Height();
-  fPixelWidth = width;
-  fPixelHeight = height;
+  FPixelWidth = width;
+  FPixelHeight = height;
   TPdfWrite& w = Writer();
   if (format == pf1bit || format == pf4bit || format == pf8bit) {
     const int bits = PixelFormatBits(format);

@@ -14,7 +14,7 @@
 
 #include "pdf/PdfImageHash.h"
 #include "pdf/PdfObjects.h"
-#include "platform/vcl/Graphic.h"
+#include "platform/vcl/graphics/Graphic.h"
 
 namespace tabrix {
 
@@ -39,10 +39,10 @@ class TPdfImage final : public TPdfXObject {
 
   explicit TPdfImage(TPdfDocument* doc) : TPdfXObject(doc) {}
 
-  int PixelWidth() const { return fPixelWidth; }
-  int PixelHeight() const { return fPixelHeight; }
-  const TPdfImageHash& Hash() const { return fHash; }
-  void SetHash(const TPdfImageHash& hash) { fHash = hash; }
+  int PixelWidth() const { return FPixelWidth; }
+  int PixelHeight() const { return FPixelHeight; }
+  const TPdfImageHash& Hash() const { return FHash; }
+  void SetHash(const TPdfImageHash& hash) { FHash = hash; }
 
  private:
   void FromGraphic(TPdfDocument* doc, TGraphic* graphic);
@@ -50,9 +50,9 @@ class TPdfImage final : public TPdfXObject {
   void FromBitmap(TBitmap* bitmap);
   void SetSize(int width, int height, int bitsPerComponent);
 
-  int fPixelHeight = 0;
-  int fPixelWidth = 0;
-  TPdfImageHash fHash{};
+  int FPixelHeight = 0;
+  int FPixelWidth = 0;
+  TPdfImageHash FHash{};
 };
 
 // Geometry of JPEG bytes from their first frame header (SOF0 to SOF3).

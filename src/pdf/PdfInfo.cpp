@@ -2,7 +2,7 @@
 
 #include "pdf/PdfDate.h"
 #include "pdf/PdfDocument.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -13,7 +13,7 @@ namespace tabrix {
 constexpr std::size_t kMaxSavedStates = 1024;
 // Operands beyond this magnitude are no drawing any reader could show; they
 // only come from broken input and are bounded so the stream stays valid.
-constexpr double kMaxOperand = 1.0e7;
+constexpr double kPdfMaxOperand = 1.0e7;
 // The largest font size a page takes (SetFontSize refuses more); replayed
 // text asking for more is drawn at this size.
 constexpr double kMaxFontSize = 2000;
@@ -21,6 +21,9 @@ constexpr double kMaxFontSize = 2000;
 // are taken as a broken header.
 constexpr double kMinDeviceDpi = 10;
 constexpr double kMaxDeviceDpi = 100000;
+// Page boxes of a metafile beyond this many points are no page; the bound
+// keeps the conversion to whole points defined.
+constexpr double kMaxBoxPoints = 1e9;
 // Faces of a TrueType collection searched for the selected one.
 constexpr unsigned kMaxCollectionFaces = 64;
 // unitsPerEm of a face outside this range makes the face unusable.

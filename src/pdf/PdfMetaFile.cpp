@@ -1,6 +1,6 @@
 // The metafile replay: entry, record dispatch, state records, saving and
 // restoring, transforms, the object table and the clip model.
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 
 #include <cmath>
 
@@ -8,17 +8,15 @@
 #include "pdf/PdfLimits.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTransforms.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/GdiMath.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/base/Numeric.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 namespace {
 
 constexpr TPdfColor kNoColor = 0x1FFFFFFF;
-constexpr int kDefaultPrinterDpi = 300;
-constexpr double kMmPerInch = 25.4;
 
 template <class T>
 const T* Data(const TEmfRecord& r) {
@@ -37,23 +35,57 @@ double UnitsPerMm(int mode) {
   switch (mode) {
     case MM_LOMETRIC: return 10;
     case MM_HIMETRIC: return 100;
-    case MM_LOENGLISH: return 100 / kMmPerInch;
-    case MM_HIENGLISH: return 1000 / kMmPerInch;
-    case MM_TWIPS: return 1440 / kMmPerInch;
+    case MM_LOENGLISH: return 100 / kPdfMmPerInch;
+    case MM_HIENGLISH: return 1000 / kPdfMmPerInch;
+    case MM_TWIPS: return 1440 / kPdfMmPerInch;
     default: return 0;
   }
 }
 
+float BoundedOperand(double v) {
+  return static_cast<float>(std::isfinite(v) ? std::clamp(v, -kPdfMaxOperand, kPdfMaxOperand) : 0.0);
+}
+
 }  // namespace
 
-double PdfMetaFileDevicePoints(const TEmfHeaderData& h) {
-  double dpi = 0;
-  if (h.hasExt2 && h.micrometers.cx > 0 && h.device.cx > 0)
-    dpi = h.device.cx * kMmPerInch * 1000 / h.micrometers.cx;
-  else if (h.millimeters.cx > 0 && h.device.cx > 0)
-    dpi = h.device.cx * kMmPerInch / h.millimeters.cx;
-  if (!(dpi >= kMinDeviceDpi && dpi <= kMaxDeviceDpi)) dpi = kPdfScreenLogPixels;
-  return 72.0 / dpi;
+// ---- mapping --------------------------------------------------------------------
+
+double TPdfEnumMapping::WindowToViewportX(double x) const {
+  const double ratio = WinExtX != 0 ? ViewExtX / WinExtX : 1.0;
+  return (x - WinOrgX) * ratio + ViewOrgX;
+}
+
+double TPdfEnumMapping::WindowToViewportY(double y) const {
+  const double ratio = WinExtY != 0 ? ViewExtY / WinExtY : 1.0;
+  return (y - WinOrgY) * ratio + ViewOrgY;
+}
+
+float TPdfEnumMapping::MapX(double x) const {
+  return BoundedOperand(OffsetXDef + WindowToViewportX(x * WorldFactorX + WorldOffsetX) * DevScale);
+}
+
+float TPdfEnumMapping::MapY(double y) const {
+  return BoundedOperand(PageHeight - OffsetYDef - WindowToViewportY(y * WorldFactorY + WorldOffsetY) * DevScale);
+}
+
+double TPdfEnumMapping::LengthX(double l) const { return l * WorldFactorX * DevScale * FactorX; }
+double TPdfEnumMapping::LengthY(double l) const { return l * WorldFactorY * DevScale * FactorY; }
+
+TPdfRect TPdfEnumMapping::BoxMapped(const RECT& box, bool normalize) const {
+  TPdfRect r{MapX(box.left), MapY(box.top), MapX(static_cast<double>(box.right) - 1),
+             MapY(static_cast<double>(box.bottom) - 1)};
+  if (normalize) {
+    if (r.Left > r.Right) std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+  }
+  return r;
+}
+
+TPdfBox TPdfEnumMapping::AreaMapped(const RECT& box) const {
+  float l = MapX(box.left), r = MapX(box.right), t = MapY(box.top), b = MapY(box.bottom);
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  return {l, t, r - l, b - t};
 }
 
 // ---- dispatch -----------------------------------------------------------------
@@ -120,8 +152,16 @@ struct TPdfEnum::TDispatch {
   }
 };
 
-TPdfEnum::TPdfEnum(TPdfCanvas& canvas, const TEmfHeaderData& header) : FCanvas(canvas), FHeader(header) {
+TPdfEnum::TPdfEnum(TPdfCanvas& canvas, const TEmfHeaderData& header, float scale, float xOff, float yOff,
+                   const TPdfEnumOptions& options)
+    : FCanvas(canvas), FHeader(header) {
   FDC.emplace_back();
+  TPdfEnumMapping& m = FReplay.Mapping;
+  m.OffsetXDef = xOff;
+  m.OffsetYDef = yOff;
+  m.DevScale = static_cast<double>(scale) * PdfMetaFileDevicePoints(header);
+  m.PageHeight = canvas.HasPage() ? canvas.GetPage()->PageHeight() : 0;
+  FReplay.Options = options;
 }
 
 void TPdfEnum::Play(const TEmfRecord& record) {
@@ -266,8 +306,7 @@ void TPdfEnum::ScaleMatrix(const XFORM* custom, DWORD mode) {
     }
     if (FiniteTransform(result)) s.WorldTransform = result;
   }
-  TPdfCanvas::TMapping& m = FCanvas.Mapping();
-  m.MappingMode = s.MappingMode;
+  TPdfEnumMapping& m = FReplay.Mapping;
   m.WinOrgX = s.WinOrg.x;
   m.WinOrgY = s.WinOrg.y;
   m.ViewOrgX = s.ViewOrg.x;
@@ -278,7 +317,7 @@ void TPdfEnum::ScaleMatrix(const XFORM* custom, DWORD mode) {
   m.ViewExtY = s.ViewSize.cy;
   // The fixed modes map their unit onto the reference device the metafile
   // was recorded for: device units per millimetre, y growing upwards.
-  const double deviceUnitsPerMm = 72.0 / kMmPerInch / PdfMetaFileDevicePoints(FHeader);
+  const double deviceUnitsPerMm = 72.0 / kPdfMmPerInch / PdfMetaFileDevicePoints(FHeader);
   if (s.MappingMode == MM_TEXT) {
     m.WinExtX = m.WinExtY = m.ViewExtX = m.ViewExtY = 1;
   } else if (const double units = UnitsPerMm(s.MappingMode); units > 0) {
@@ -378,9 +417,9 @@ void TPdfEnum::SelectObjectFromIndex(DWORD index) {
 
 void TPdfEnum::InitMetaRgn(const RECT& bounds) {
   // The header's bounds are inclusive.
-  fInitMetaRgn = FCanvas.AreaMapped(RECT{bounds.left, bounds.top, SatAdd(bounds.right, 1), SatAdd(bounds.bottom, 1)});
+  FInitMetaRgn = Map().AreaMapped(RECT{bounds.left, bounds.top, SatAdd(bounds.right, 1), SatAdd(bounds.bottom, 1)});
   State().ClipRgnNull = true;
-  State().MetaRgn = fInitMetaRgn;
+  State().MetaRgn = FInitMetaRgn;
 }
 
 TPdfBox TPdfEnum::IntersectClipRect(const TPdfBox& clip, const TPdfBox& current) {
@@ -401,7 +440,7 @@ void TPdfEnum::OnIntersectClipRect(const TEmfRecord& r) {
   const auto* d = Data<TEmfRectData>(r);
   if (!d) return;
   TPdfEnumDCState& s = State();
-  const TPdfBox box = FCanvas.AreaMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom});
+  const TPdfBox box = Map().AreaMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom});
   // Without a clip region the new one is the rectangle within the meta region.
   s.ClipRgn = IntersectClipRect(box, s.ClipRgnNull ? s.MetaRgn : s.ClipRgn);
   s.ClipRgnNull = false;
@@ -426,10 +465,9 @@ void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
   }
   // The clip model keeps boxes: a region counts by its bounding box, which
   // is in device units, untouched by the logical mapping.
-  const TPdfCanvas::TMapping& m = FCanvas.Mapping();
-  const double height = FCanvas.HasPage() ? FCanvas.GetPage()->PageHeight() : 0;
+  const TPdfEnumMapping& m = Map();
   auto px = [&](double x) { return static_cast<float>(m.OffsetXDef + x * m.DevScale); };
-  auto py = [&](double y) { return static_cast<float>(height - m.OffsetYDef - y * m.DevScale); };
+  auto py = [&](double y) { return static_cast<float>(m.PageHeight - m.OffsetYDef - y * m.DevScale); };
   const float l = px(d->rgnBound.left), rt = px(d->rgnBound.right);
   const float t = py(d->rgnBound.top), b = py(d->rgnBound.bottom);
   const TPdfBox box{std::min(l, rt), std::min(t, b), std::fabs(rt - l), std::fabs(t - b)};
@@ -455,43 +493,31 @@ void TPdfCanvas::RenderMetaFile(const TMetafile& metafile, float scale, float xO
 void TPdfCanvas::RenderMetaFile(HENHMETAFILE metafile, float scale, float xOff, float yOff,
                                 TPdfCanvasRenderMetaFileTextPositioning textPositioning,
                                 float kerningHScaleBottom, float kerningHScaleTop, bool disableTextClipping) {
+  TPdfEnum::Render(*this, metafile, scale, xOff, yOff,
+                   TPdfEnumOptions{textPositioning, kerningHScaleBottom, kerningHScaleTop, disableTextClipping});
+}
+
+void TPdfEnum::Render(TPdfCanvas& canvas, HENHMETAFILE metafile, float scale, float xOff, float yOff,
+                      const TPdfEnumOptions& options) {
   // Shared, not copied: a page's metafile can be large, and replay only reads it.
   const std::shared_ptr<const std::vector<BYTE>> data = EnhMetaFileData(metafile);
   if (!data) return;
   const std::vector<BYTE>& bytes = *data;
   TEmfReader reader(bytes.data(), bytes.size());
   if (bytes.empty() || !reader.Open()) return;
-  const TEmfHeaderData& header = reader.Header();
-  FMap = TMapping{};
-  FMap.Factor = 72.0 / kPdfScreenLogPixels;
-  FMap.OffsetXDef = xOff;
-  FMap.OffsetYDef = yOff;
-  FMap.DevScale = static_cast<double>(scale) * PdfMetaFileDevicePoints(header);
-  // The header's bounds are outside data: their extent saturates.
-  const auto extent = [](LONG from, LONG to) { return SatAdd(1, static_cast<std::int64_t>(to) - from); };
-  FMap.EmfBounds = RECT{0, 0, extent(header.bounds.left, header.bounds.right),
-                        extent(header.bounds.top, header.bounds.bottom)};
-  fUseMetaFileTextPositioning = textPositioning;
-  fDisableMetaFileTextClipping = disableTextClipping;
-  fKerningHScaleBottom = kerningHScaleBottom;
-  fKerningHScaleTop = kerningHScaleTop;
-  FPrinterPxPerInch = POINT{kDefaultPrinterDpi, kDefaultPrinterDpi};
-  FNewPath = false;
 
-  TPdfEnum e(*this, header);
-  const std::size_t textLevels = FSavedText.size();
-  GSave();
+  TPdfEnum e(canvas, reader.Header(), scale, xOff, yOff, options);
+  const std::size_t depth = canvas.GSaveDepth();
+  canvas.GSave();
   try {
     TEmfRecord record;
     while (reader.Next(record)) e.Play(record);
   } catch (...) {
-    while (FSavedText.size() > textLevels) GRestore();
-    FNewPath = false;
+    canvas.GRestoreTo(depth);
     throw;
   }
   // Every q the replay wrote is closed, whatever the metafile left open.
-  while (FSavedText.size() > textLevels) GRestore();
-  FNewPath = false;
+  canvas.GRestoreTo(depth);
 }
 
 }  // namespace tabrix

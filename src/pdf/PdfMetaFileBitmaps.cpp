@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "pdf/PdfDocument.h"
-#include "pdf/PdfMetaFile.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/Dib.h"
-#include "platform/win/GdiMath.h"
+#include "pdf/PdfMetaFileInternal.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/graphics/Dib.h"
+#include "platform/base/Numeric.h"
 
 namespace tabrix {
 namespace {
@@ -87,7 +87,7 @@ void TPdfEnum::OnBitmap(const TEmfRecord& r) {
         LeavePath();
         if (InPath() || State().Brush.Null) return;
         const RECT box{d->xDest, d->yDest, SatAdd(d->xDest, d->cxDest), SatAdd(d->yDest, d->cyDest)};
-        FillArea(FCanvas.AreaMapped(box), State().Brush.Color);
+        FillArea(Map().AreaMapped(box), State().Brush.Color);
         return;
       }
       const int ws = r.type == EMR_BITBLT ? d->cxDest : d->cxSrc;
@@ -148,10 +148,10 @@ void TPdfEnum::DrawBitmap(int xs, int ys, int ws, int hs, int xd, int yd, int wd
   const double cx1 = std::min<double>(pixels.Width(), x0 + w0), cy1 = std::min<double>(pixels.Height(), y0 + h0);
   if (cx1 <= cx0 || cy1 <= cy0) return;
 
-  const TPdfBox full = FCanvas.AreaMapped(RECT{xd, yd, static_cast<LONG>(std::int64_t{xd} + wd),
+  const TPdfBox full = Map().AreaMapped(RECT{xd, yd, static_cast<LONG>(std::int64_t{xd} + wd),
                                                static_cast<LONG>(std::int64_t{yd} + hd)});
-  const bool mirrorX = FCanvas.MapX(xd + double(wd)) < FCanvas.MapX(xd);
-  const bool mirrorY = FCanvas.MapY(yd + double(hd)) > FCanvas.MapY(yd);
+  const bool mirrorX = Map().MapX(xd + double(wd)) < Map().MapX(xd);
+  const bool mirrorY = Map().MapY(yd + double(hd)) > Map().MapY(yd);
   TDib part = Crop(pixels, static_cast<int>(cx0), static_cast<int>(cy0), static_cast<int>(cx1 - cx0),
                    static_cast<int>(cy1 - cy0));
   pixels = TDib();

@@ -1,10 +1,10 @@
 // The metafile replay's comment records: the system's own navigation marks
 // (outline entries, bookmarks, links) placed where the recording stood.
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/ByteCursor.h"
-#include "platform/win/CodePages.h"
+#include "platform/base/ByteCursor.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -45,12 +45,12 @@ void TPdfEnum::HandleComment(int kind, const std::uint8_t* data, std::size_t len
       if (len <= 1) return;
       const int level = cursor.U8();
       const std::string_view title = TrimControlBytes(text(cursor.Take(len - 1), len - 1));
-      doc->CreateOutline(Utf8ToUtf16(title), level, FCanvas.MapY(State().Position.y));
+      doc->CreateOutline(Utf8ToUtf16(title), level, Map().MapY(State().Position.y));
       return;
     }
     case pgcBookmark:
       try {
-        doc->CreateBookMark(FCanvas.MapY(State().Position.y), text(data, len));
+        doc->CreateBookMark(Map().MapY(State().Position.y), text(data, len));
       } catch (const EPdfInvalidValue&) {
         // A name used twice on the document's pages: the first place keeps
         // it, and the page still converts rather than losing its drawing.
@@ -64,7 +64,7 @@ void TPdfEnum::HandleComment(int kind, const std::uint8_t* data, std::size_t len
       box.right = cursor.I32();
       box.bottom = cursor.I32();
       const std::string_view name = text(cursor.Take(len - kLinkRectBytes), len - kLinkRectBytes);
-      doc->CreateLink(FCanvas.BoxMapped(box, true), name);
+      doc->CreateLink(Map().BoxMapped(box, true), name);
       return;
     }
     default: return;

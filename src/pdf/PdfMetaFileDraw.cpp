@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
 
 namespace tabrix {
@@ -63,10 +63,10 @@ void TPdfEnum::GRestore() {
 }
 
 float TPdfEnum::PenWidthPoints(float logicalWidth) const {
-  const TPdfCanvas::TMapping& m = FCanvas.Mapping();
+  const TPdfEnumMapping& m = Map();
   // A zero-width pen is one device unit wide whatever the mapping.
   if (logicalWidth <= 0) return static_cast<float>(m.DevScale);
-  const double w = std::fabs(FCanvas.LengthX(logicalWidth));
+  const double w = std::fabs(m.LengthX(logicalWidth));
   return static_cast<float>(std::isfinite(w) ? w : m.DevScale);
 }
 
@@ -95,17 +95,13 @@ void TPdfEnum::NeedBrush() {
   if (!State().Brush.Null) SetFillColor(State().Brush.Color);
 }
 
-void TPdfEnum::DiscardPath() {
-  const bool inPath = FCanvas.NewPathPending();
-  FCanvas.NewPath();
-  FCanvas.SetNewPathPending(inPath);
-}
+void TPdfEnum::DiscardPath() { FCanvas.NewPath(); }
 
 void TPdfEnum::LeavePath() {
   if (!FPathEnded) return;
   DiscardPath();
   FPathEnded = false;
-  FCanvas.SetNewPathPending(false);
+  FReplay.NewPathPending = false;
   State().Moved = false;
 }
 
@@ -153,7 +149,7 @@ void TPdfEnum::OnMoveTo(const TEmfRecord& r) {
   TPdfEnumDCState& s = State();
   s.Position = POINT{d->pt.x, d->pt.y};
   if (InPath() && !FPathEnded) {
-    FCanvas.MoveToMapped(d->pt.x, d->pt.y);
+    MoveToMapped(d->pt.x, d->pt.y);
     s.Moved = true;
   } else {
     s.Moved = false;
@@ -166,8 +162,8 @@ void TPdfEnum::OnLineTo(const TEmfRecord& r) {
   TPdfEnumDCState& s = State();
   if (Visible(false)) {
     if (!InPath()) NeedPen();
-    if (!InPath() || !s.Moved) FCanvas.MoveToMapped(s.Position.x, s.Position.y);
-    FCanvas.LineToMapped(d->pt.x, d->pt.y);
+    if (!InPath() || !s.Moved) MoveToMapped(s.Position.x, s.Position.y);
+    LineToMapped(d->pt.x, d->pt.y);
     PaintFigure(false, false);
   }
   s.Position = POINT{d->pt.x, d->pt.y};
@@ -179,8 +175,8 @@ void TPdfEnum::OnPolyLineTo(const TEmfRecord& r) {
   TPdfEnumDCState& s = State();
   if (Visible(false)) {
     if (!InPath()) NeedPen();
-    if (!InPath() || !s.Moved) FCanvas.MoveToMapped(s.Position.x, s.Position.y);
-    for (const TEmfPoint& p : d->points) FCanvas.LineToMapped(p.x, p.y);
+    if (!InPath() || !s.Moved) MoveToMapped(s.Position.x, s.Position.y);
+    for (const TEmfPoint& p : d->points) LineToMapped(p.x, p.y);
     PaintFigure(false, false);
   }
   s.Position = POINT{d->points.back().x, d->points.back().y};
@@ -193,10 +189,10 @@ void TPdfEnum::OnPolyBezierTo(const TEmfRecord& r) {
   TPdfEnumDCState& s = State();
   if (Visible(false)) {
     if (!InPath()) NeedPen();
-    if (!InPath() || !s.Moved) FCanvas.MoveToMapped(s.Position.x, s.Position.y);
+    if (!InPath() || !s.Moved) MoveToMapped(s.Position.x, s.Position.y);
     for (std::size_t k = 0; k < curves; ++k) {
       const TEmfPoint* p = &d->points[3 * k];
-      FCanvas.CurveToMapped(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+      CurveToMapped(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
     }
     PaintFigure(false, false);
   }
@@ -211,10 +207,10 @@ void TPdfEnum::OnPolyBezier(const TEmfRecord& r) {
   TPdfEnumDCState& s = State();
   if (Visible(false)) {
     if (!InPath()) NeedPen();
-    FCanvas.MoveToMapped(d->points[0].x, d->points[0].y);
+    MoveToMapped(d->points[0].x, d->points[0].y);
     for (std::size_t k = 0; k < curves; ++k) {
       const TEmfPoint* p = &d->points[3 * k + 1];
-      FCanvas.CurveToMapped(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+      CurveToMapped(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
     }
     PaintFigure(false, false);
   }
@@ -227,8 +223,8 @@ void TPdfEnum::OnPolygon(const TEmfRecord& r) {
   if (!d || d->points.size() < 2) return;
   if (Visible(true)) {
     NeedFigurePaint(true);
-    FCanvas.MoveToMapped(d->points[0].x, d->points[0].y);
-    for (std::size_t i = 1; i < d->points.size(); ++i) FCanvas.LineToMapped(d->points[i].x, d->points[i].y);
+    MoveToMapped(d->points[0].x, d->points[0].y);
+    for (std::size_t i = 1; i < d->points.size(); ++i) LineToMapped(d->points[i].x, d->points[i].y);
     FCanvas.Closepath();
     PaintFigure(true, true);
   }
@@ -239,8 +235,8 @@ void TPdfEnum::OnPolyline(const TEmfRecord& r) {
   if (!d || d->points.size() < 2) return;
   if (Visible(false)) {
     if (!InPath()) NeedPen();
-    FCanvas.MoveToMapped(d->points[0].x, d->points[0].y);
-    for (std::size_t i = 1; i < d->points.size(); ++i) FCanvas.LineToMapped(d->points[i].x, d->points[i].y);
+    MoveToMapped(d->points[0].x, d->points[0].y);
+    for (std::size_t i = 1; i < d->points.size(); ++i) LineToMapped(d->points[i].x, d->points[i].y);
     PaintFigure(false, false);
   }
 }
@@ -257,8 +253,8 @@ void TPdfEnum::OnPolyPoly(const TEmfRecord& r) {
     // The reader guarantees that the counts add up to the points there.
     if (count > d->points.size() - at) break;
     if (count >= 2) {
-      FCanvas.MoveToMapped(d->points[at].x, d->points[at].y);
-      for (std::size_t i = 1; i < count; ++i) FCanvas.LineToMapped(d->points[at + i].x, d->points[at + i].y);
+      MoveToMapped(d->points[at].x, d->points[at].y);
+      for (std::size_t i = 1; i < count; ++i) LineToMapped(d->points[at + i].x, d->points[at + i].y);
       if (polygon) FCanvas.Closepath();
       any = true;
     }
@@ -277,25 +273,25 @@ void TPdfEnum::OnPolyDraw(const TEmfRecord& r) {
     POINT start = s.Position;
     // A list that does not begin with a move starts at the current position.
     if ((d->types[0] & 0xFE) != PT_MOVETO && (!InPath() || !s.Moved))
-      FCanvas.MoveToMapped(s.Position.x, s.Position.y);
+      MoveToMapped(s.Position.x, s.Position.y);
     for (std::size_t i = 0; i < n; ++i) {
       const Byte t = d->types[i] & static_cast<Byte>(~PT_CLOSEFIGURE);
       const TEmfPoint& p = d->points[i];
       if (t == PT_MOVETO) {
-        FCanvas.MoveToMapped(p.x, p.y);
+        MoveToMapped(p.x, p.y);
         start = POINT{p.x, p.y};
       } else if (t == PT_LINETO) {
-        FCanvas.LineToMapped(p.x, p.y);
+        LineToMapped(p.x, p.y);
       } else if (t == PT_BEZIERTO && i + 2 < n) {
         const TEmfPoint& q = d->points[i + 1];
         const TEmfPoint& e = d->points[i + 2];
-        FCanvas.CurveToMapped(p.x, p.y, q.x, q.y, e.x, e.y);
+        CurveToMapped(p.x, p.y, q.x, q.y, e.x, e.y);
         i += 2;
       } else {
         break;
       }
       if (d->types[i] & PT_CLOSEFIGURE) {
-        FCanvas.LineToMapped(start.x, start.y);
+        LineToMapped(start.x, start.y);
         FCanvas.Closepath();
       }
     }
@@ -310,7 +306,7 @@ void TPdfEnum::OnRectangle(const TEmfRecord& r) {
   const auto* d = Data<TEmfRectData>(r);
   if (!d || !Visible(true)) return;
   NeedFigurePaint(true);
-  const TPdfRect b = FCanvas.BoxMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}, true);
+  const TPdfRect b = Map().BoxMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}, true);
   FCanvas.Rectangle(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
   PaintFigure(true, true);
 }
@@ -319,7 +315,7 @@ void TPdfEnum::OnEllipse(const TEmfRecord& r) {
   const auto* d = Data<TEmfRectData>(r);
   if (!d || !Visible(true)) return;
   NeedFigurePaint(true);
-  const TPdfRect b = FCanvas.BoxMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}, true);
+  const TPdfRect b = Map().BoxMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}, true);
   FCanvas.Ellipse(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
   FCanvas.Closepath();
   PaintFigure(true, true);
@@ -329,10 +325,10 @@ void TPdfEnum::OnRoundRect(const TEmfRecord& r) {
   const auto* d = Data<TEmfRoundRectData>(r);
   if (!d || !Visible(true)) return;
   NeedFigurePaint(true);
-  const TPdfRect b = FCanvas.BoxMapped(RECT{d->box.left, d->box.top, d->box.right, d->box.bottom}, true);
+  const TPdfRect b = Map().BoxMapped(RECT{d->box.left, d->box.top, d->box.right, d->box.bottom}, true);
   // Corners never larger than the box; y runs downwards from the top edge.
-  const float cx = std::min(static_cast<float>(std::fabs(FCanvas.LengthX(d->corner.cx))), b.Right - b.Left);
-  const float cy = std::min(static_cast<float>(std::fabs(FCanvas.LengthY(d->corner.cy))), b.Bottom - b.Top);
+  const float cx = std::min(static_cast<float>(std::fabs(Map().LengthX(d->corner.cx))), b.Right - b.Left);
+  const float cy = std::min(static_cast<float>(std::fabs(Map().LengthY(d->corner.cy))), b.Bottom - b.Top);
   FCanvas.RoundRect(b.Left, b.Bottom, b.Right, b.Top, cx, -cy);
   PaintFigure(true, true);
 }
@@ -343,7 +339,7 @@ void TPdfEnum::OnSetPixel(const TEmfRecord& r) {
   LeavePath();
   if (InPath()) return;
   // One device pixel of the colour, as a fill: it needs no pen state.
-  FillArea(FCanvas.AreaMapped(RECT{d->pt.x, d->pt.y, d->pt.x + 1, d->pt.y + 1}),
+  FillArea(Map().AreaMapped(RECT{d->pt.x, d->pt.y, d->pt.x + 1, d->pt.y + 1}),
            static_cast<TPdfColor>(d->color & 0xFFFFFF));
 }
 
@@ -364,7 +360,7 @@ void TPdfEnum::OnBeginPath(const TEmfRecord&) {
   // Likely paint state first: nothing may be set once the path has begun.
   NeedPen();
   NeedBrush();
-  FCanvas.SetNewPathPending(true);
+  FReplay.NewPathPending = true;
   State().Moved = false;
 }
 
@@ -387,7 +383,7 @@ void TPdfEnum::OnFillPath(const TEmfRecord&) {
   } else {
     DiscardPath();
   }
-  FCanvas.SetNewPathPending(false);
+  FReplay.NewPathPending = false;
   FPathEnded = false;
   State().Moved = false;
 }
@@ -403,7 +399,7 @@ void TPdfEnum::OnStrokeAndFillPath(const TEmfRecord&) {
   else if (brush) evenOdd ? FCanvas.EoFill() : FCanvas.Fill();
   else if (pen) FCanvas.Stroke();
   else DiscardPath();
-  FCanvas.SetNewPathPending(false);
+  FReplay.NewPathPending = false;
   FPathEnded = false;
   State().Moved = false;
 }
@@ -416,14 +412,14 @@ void TPdfEnum::OnStrokePath(const TEmfRecord&) {
   } else {
     DiscardPath();
   }
-  FCanvas.SetNewPathPending(false);
+  FReplay.NewPathPending = false;
   FPathEnded = false;
   State().Moved = false;
 }
 
 void TPdfEnum::OnAbortPath(const TEmfRecord&) {
   if (InPath()) DiscardPath();
-  FCanvas.SetNewPathPending(false);
+  FReplay.NewPathPending = false;
   FPathEnded = false;
   State().Moved = false;
 }
@@ -446,7 +442,7 @@ void TPdfEnum::OnFillRgn(const TEmfRecord& r) {
   if (d->hasRegion) {
     for (const TEmfRect& rc : d->rects) {
       if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
-      const TPdfBox b = FCanvas.AreaMapped(RECT{rc.left, rc.top, rc.right, rc.bottom});
+      const TPdfBox b = Map().AreaMapped(RECT{rc.left, rc.top, rc.right, rc.bottom});
       FCanvas.Rectangle(b.Left, b.Top, b.Width, b.Height);
       any = true;
     }
@@ -472,7 +468,7 @@ void TPdfEnum::OnGradientFill(const TEmfRecord& r) {
       mid.red = static_cast<Word>((p.red + q.red) / 2);
       mid.green = static_cast<Word>((p.green + q.green) / 2);
       mid.blue = static_cast<Word>((p.blue + q.blue) / 2);
-      FillArea(FCanvas.AreaMapped(RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+      FillArea(Map().AreaMapped(RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
                                        std::max(p.y, q.y)}),
                colorOf(mid));
     }
@@ -482,9 +478,9 @@ void TPdfEnum::OnGradientFill(const TEmfRecord& r) {
       const TEmfVertex& b = d->vertices[d->indices[i + 1]];
       const TEmfVertex& c = d->vertices[d->indices[i + 2]];
       SetFillColor(colorOf(a));
-      FCanvas.MoveToMapped(a.x, a.y);
-      FCanvas.LineToMapped(b.x, b.y);
-      FCanvas.LineToMapped(c.x, c.y);
+      MoveToMapped(a.x, a.y);
+      LineToMapped(b.x, b.y);
+      LineToMapped(c.x, c.y);
       FCanvas.Closepath();
       FCanvas.Fill();
     }

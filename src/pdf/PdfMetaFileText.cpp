@@ -5,10 +5,10 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfLimits.h"
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfWrite.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -53,13 +53,13 @@ void TPdfEnum::OnCreateFont(const TEmfRecord& r) {
   LOGFONTW lf = ToLogFont(d->lf);
   std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
   TEXTMETRICW tm;
-  if (auto it = FCanvas.FFontMetrics.find(key); it != FCanvas.FFontMetrics.end()) {
+  if (auto it = FReplay.FontMetrics.find(key); it != FReplay.FontMetrics.end()) {
     tm = it->second;
   } else {
-    TPdfDocument* doc = FCanvas.FDoc;
+    TPdfDocument* doc = FCanvas.HasDoc() ? FCanvas.Doc() : nullptr;
     if (doc && doc->FontSource())
       if (auto face = doc->FontSource()->CreateFace(lf)) face->GetTextMetrics(tm);
-    FCanvas.FFontMetrics.emplace(std::move(key), tm);
+    FReplay.FontMetrics.emplace(std::move(key), tm);
   }
   *o = TPdfEnumGdiObject{};
   o->Kind = OBJ_FONT;
@@ -98,24 +98,24 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   LeavePath();
   if (InPath()) {
     DiscardPath();
-    FCanvas.SetNewPathPending(false);
+    FReplay.NewPathPending = false;
   }
 
   TPdfEnumDCState& s = State();
   const TPdfEnumFont& font = s.Font;
   const LOGFONTW& lf = font.LogFont;
-  const TPdfCanvas::TMapping& m = FCanvas.Mapping();
+  const TPdfEnumMapping& m = Map();
   const double xScale = std::fabs(m.FactorX * m.WorldFactorX * m.DevScale);
   const double yScale = std::fabs(m.FactorY * m.WorldFactorY * m.DevScale);
   const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
   double size = h * yScale;
   if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
   size = std::min<double>(size, kMaxFontSize);
-  FCanvas.SetFont(lf, static_cast<float>(size));
+  FCanvas.SetFont(lf, static_cast<float>(size), &FReplay.MissingFace);
 
   const bool glyphs = item.options & ETO_GLYPH_INDEX;
   const bool rotated = font.Angle != 0;
-  TPdfCanvasRenderMetaFileTextPositioning tp = FCanvas.MetaFileTextPositioning();
+  TPdfCanvasRenderMetaFileTextPositioning tp = FReplay.Options.TextPositioning;
 
   // Widths in logical units: W as the PDF font sets the text, D as recorded.
   double W = 0;
@@ -134,12 +134,12 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   }
 
   // Clipping first: the fitting below then ends with the "Q" as well.
-  const bool withClip = !FCanvas.DisableMetaFileTextClipping() && (item.options & ETO_CLIPPED) && item.hasRect &&
+  const bool withClip = !FReplay.Options.DisableTextClipping && (item.options & ETO_CLIPPED) && item.hasRect &&
                         item.rect.left < item.rect.right && item.rect.top < item.rect.bottom;
   bool clipped = false;
   if (withClip) {
     GSave();
-    const TPdfBox b = FCanvas.AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
+    const TPdfBox b = Map().AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
     FCanvas.Rectangle(b.Left, b.Top, b.Width, b.Height);
     FCanvas.Clip();
     DiscardPath();
@@ -156,8 +156,8 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   // Geometry on the page, in points: the reference point, the text's
   // direction, the offset from the reference to the baseline start.
   const bool updateCP = s.TextAlign & TA_UPDATECP;
-  const double px = FCanvas.MapX(updateCP ? s.Position.x : item.reference.x);
-  const double py = FCanvas.MapY(updateCP ? s.Position.y : item.reference.y);
+  const double px = Map().MapX(updateCP ? s.Position.x : item.reference.x);
+  const double py = Map().MapY(updateCP ? s.Position.y : item.reference.y);
   const double angle = font.Angle * kDegToRad;
   const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
   const double dPts = D * xScale;
@@ -172,7 +172,7 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   // Opaque background: the rectangle given, else the text's cell.
   if ((item.options & ETO_OPAQUE) && item.hasRect && item.rect.left < item.rect.right &&
       item.rect.top < item.rect.bottom) {
-    FillArea(FCanvas.AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom}), s.BkColor);
+    FillArea(Map().AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom}), s.BkColor);
   } else if (s.BkMode == OPAQUE && !rotated && dPts > 0) {
     const double top = sy + std::abs(font.Ascent) * yScale, bottom = sy - std::abs(font.Descent) * yScale;
     FillArea(TPdfBox{static_cast<float>(sx), static_cast<float>(bottom), static_cast<float>(dPts),
@@ -192,7 +192,8 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
     if (tp == tpExactTextCharacterPositining && rotated) tp = tpKerningFromAveragePosition;
     if (tp == tpKerningFromAveragePosition) {
       hs = D * 100 / W;
-      if (std::isfinite(hs) && (hs < FCanvas.KerningHScaleBottom() || hs > FCanvas.KerningHScaleTop()) && !rotated)
+      const TPdfEnumOptions& o = FReplay.Options;
+      if (std::isfinite(hs) && (hs < o.KerningHScaleBottom || hs > o.KerningHScaleTop) && !rotated)
         FCanvas.SetHorizontalScaling(static_cast<float>(hs));
       else
         hs = 100;
@@ -240,7 +241,7 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
     if (lf.lfStrikeOut) line(-size / 3);
   }
   if (clipped) GRestore();
-  FCanvas.SetNewPathPending(false);
+  FReplay.NewPathPending = false;
   FPathEnded = false;
 }
 

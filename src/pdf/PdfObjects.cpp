@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "pdf/PdfDocument.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -355,7 +355,7 @@ TPdfStream::TPdfStream(TPdfDocument* doc)
   FLength = length.get();
   FAttributes->AddItem("Length", std::move(length));
   if (doc && doc->CompressionMethod() == TPdfCompressionMethod::cmFlateDecode) FFilter = "FlateDecode";
-  FWriter = std::make_unique<TPdfWrite>(doc, FMemory.get());
+  FWriter = std::make_unique<TPdfWrite>(FMemory.get(), PdfCodePage(doc), doc);
 }
 
 TPdfStream::~TPdfStream() = default;

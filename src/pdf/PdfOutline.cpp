@@ -4,7 +4,7 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfPage.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "pdf/PdfInfo.h"
-#include "platform/vcl/Object.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 

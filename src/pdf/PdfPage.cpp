@@ -15,7 +15,7 @@ constexpr float kMinScaling = 10, kMaxScaling = 300;
 
 }  // namespace
 
-TPdfPage::TPdfPage(TPdfDocument* doc) : TPdfDictionary(doc ? doc->Xref() : nullptr), fDoc(doc) {
+TPdfPage::TPdfPage(TPdfDocument* doc) : TPdfDictionary(doc ? doc->Xref() : nullptr), FDoc(doc) {
   if (doc) {
     auto box = std::make_unique<TPdfArray>(
         doc->Xref(), std::initializer_list<int>{0, 0, static_cast<int>(doc->DefaultPageWidth()),

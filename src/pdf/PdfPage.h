@@ -47,13 +47,13 @@ class TPdfPage : public TPdfDictionary {
   // Entry `name` of the page's /Resources; nil when absent.
   TPdfObject* ResourceByName(std::string_view name) const;
 
-  TPdfDocument* Doc() const { return fDoc; }
+  TPdfDocument* Doc() const { return FDoc; }
 
  private:
   float CharWidth(std::string_view text, std::size_t pos) const;
   TPdfNumber* MediaBoxNumber(int index) const;
 
-  TPdfDocument* fDoc;
+  TPdfDocument* FDoc;
   TPdfArray* FMediaBox = nullptr;
   float FWordSpace = 0;
   float FCharSpace = 0;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

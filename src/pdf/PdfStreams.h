@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/vcl/SysTypes.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

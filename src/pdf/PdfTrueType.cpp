@@ -5,7 +5,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFontSubset.h"
 #include "pdf/PdfLimits.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -108,10 +108,10 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
     if (!BE16(cmap, rec, platform) || !BE16(cmap, rec + 2, encoding) || !BE32(cmap, rec + 4, at)) break;
     if (platform != 3) continue;
     if (encoding == 0) {
-      twin->fIsSymbolFont = true;
+      twin->FIsSymbolFont = true;
       offset = at;
     } else if (encoding == 1) {
-      twin->fIsSymbolFont = false;
+      twin->FIsSymbolFont = false;
       offset = at;
       break;
     }
@@ -154,17 +154,17 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
   }
   for (std::uint32_t c = 0; c < glyphOf.size(); ++c) {
     if (glyphOf[c] < 0) continue;
-    twin->fUsedWideChar.push_back(static_cast<std::uint16_t>(c));
+    twin->FUsedWideChar.push_back(static_cast<std::uint16_t>(c));
     TPdfUsedWide entry;
     entry.Glyph = static_cast<std::uint16_t>(glyphOf[c]);
-    twin->fUsedWide.push_back(entry);
+    twin->FUsedWide.push_back(entry);
   }
 
   const HorizontalMetrics metrics(head, hhea, hmtx);
   if (!metrics.Usable()) return;
   const std::uint16_t defaultWidth = metrics.Width(0);
-  for (TPdfUsedWide& e : twin->fUsedWide) {
-    if (twin->fFixedWidth) {
+  for (TPdfUsedWide& e : twin->FUsedWide) {
+    if (twin->FFixedWidth) {
       e.Width = defaultWidth;
     } else if (e.Glyph != 0) {
       e.Width = metrics.Width(e.Glyph);
@@ -220,128 +220,128 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles
                                    std::unique_ptr<TPdfFontFace> face)
     : TPdfFontWinAnsi(doc->Xref(), winAnsiFont ? winAnsiFont->Name()
                                                : doc->FontPostScriptName(fontIndex, style, face.get())),
-      fStyle(style),
-      fDoc(doc),
-      fFace(std::move(face)),
-      fLogFont(logFont) {
-  fTrueTypeFontsIndex = fontIndex + 1;
+      FStyle(style),
+      FDoc(doc),
+      FFace(std::move(face)),
+      FLogFont(logFont) {
+  FTrueTypeFontsIndex = fontIndex + 1;
   TPdfDictionary* d = Data();
   d->AddItem("Type", "Font");
-  d->AddItem("BaseFont", std::string_view(fName));
+  d->AddItem("BaseFont", std::string_view(FName));
   if (!winAnsiFont) {
-    fWinAnsiFont = this;
+    FWinAnsiFont = this;
     d->AddItem("Subtype", "TrueType");
     d->AddItem("Encoding", "WinAnsiEncoding");
-    if (fFace) {
-      fFace->GetTextMetrics(fM);
-      fOTM.otmSize = sizeof(OUTLINETEXTMETRICW);
-      fFace->GetOutlineTextMetrics(fOTM);
+    if (FFace) {
+      FFace->GetTextMetrics(FM);
+      FOTM.otmSize = sizeof(OUTLINETEXTMETRICW);
+      FFace->GetOutlineTextMetrics(FOTM);
     }
-    fWinAnsiWidth = std::make_unique<TPdfWinAnsiWidth>();
+    FWinAnsiWidth = std::make_unique<TPdfWinAnsiWidth>();
     std::array<ABC, 224> abc{};
     for (int code = kFirstWinAnsiCode; code <= kLastWinAnsiCode; ++code) {
       const unsigned ch = AnsiCharToWide(static_cast<unsigned char>(code), 1252);
-      if (fFace) fFace->GetCharABCWidths(ch, ch, &abc[static_cast<std::size_t>(code - kFirstWinAnsiCode)]);
+      if (FFace) FFace->GetCharABCWidths(ch, ch, &abc[static_cast<std::size_t>(code - kFirstWinAnsiCode)]);
     }
     auto total = [](const ABC& a) {
       const long w = a.abcA + static_cast<long>(a.abcB) + a.abcC;
       return static_cast<std::uint16_t>(std::clamp<long>(w, 0, 0xFFFF));
     };
-    fDefaultWidth = total(abc[0]);
+    FDefaultWidth = total(abc[0]);
     // GDI marks a fixed pitch by a clear bit 0.
-    fFixedWidth = (fM.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
-    for (std::size_t i = 0; i < abc.size(); ++i) (*fWinAnsiWidth)[i] = fFixedWidth ? fDefaultWidth : total(abc[i]);
-    fFontDescriptor = doc->Xref()->Add(std::make_unique<TPdfDictionary>(doc->Xref()));
-    fFontDescriptor->SetSaveAtTheEnd(true);
-    fFontDescriptor->AddItem("Type", "FontDescriptor");
-    fFontDescriptor->AddItem("FontName", std::string_view(fName));
-    fFontDescriptor->AddItem("Ascent", fOTM.otmAscent);
-    fFontDescriptor->AddItem("CapHeight", kCapHeight);
-    fFontDescriptor->AddItem("Descent", fOTM.otmDescent);
+    FFixedWidth = (FM.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    for (std::size_t i = 0; i < abc.size(); ++i) (*FWinAnsiWidth)[i] = FFixedWidth ? FDefaultWidth : total(abc[i]);
+    FFontDescriptor = doc->Xref()->Add(std::make_unique<TPdfDictionary>(doc->Xref()));
+    FFontDescriptor->SetSaveAtTheEnd(true);
+    FFontDescriptor->AddItem("Type", "FontDescriptor");
+    FFontDescriptor->AddItem("FontName", std::string_view(FName));
+    FFontDescriptor->AddItem("Ascent", FOTM.otmAscent);
+    FFontDescriptor->AddItem("CapHeight", kCapHeight);
+    FFontDescriptor->AddItem("Descent", FOTM.otmDescent);
     // The platform gives tenths of a degree; PDF wants degrees.
-    fFontDescriptor->AddItem("ItalicAngle", std::make_unique<TPdfReal>(fOTM.otmItalicAngle / 10.0));
-    fFontDescriptor->AddItem("StemV", kStemV);
-    fFontDescriptor->AddItem("Flags", logFont.lfCharSet == SYMBOL_CHARSET ? kFlagSymbolic : kFlagNonSymbolic);
-    fFontDescriptor->AddItem("FontBBox", std::make_unique<TPdfArray>(
+    FFontDescriptor->AddItem("ItalicAngle", std::make_unique<TPdfReal>(FOTM.otmItalicAngle / 10.0));
+    FFontDescriptor->AddItem("StemV", kStemV);
+    FFontDescriptor->AddItem("Flags", logFont.lfCharSet == SYMBOL_CHARSET ? kFlagSymbolic : kFlagNonSymbolic);
+    FFontDescriptor->AddItem("FontBBox", std::make_unique<TPdfArray>(
                                              doc->Xref(), std::initializer_list<int>{
-                                                              fOTM.otmrcFontBox.left, fOTM.otmrcFontBox.bottom,
-                                                              fOTM.otmrcFontBox.right, fOTM.otmrcFontBox.top}));
-    d->AddItem("FontDescriptor", static_cast<TPdfObject*>(fFontDescriptor));
+                                                              FOTM.otmrcFontBox.left, FOTM.otmrcFontBox.bottom,
+                                                              FOTM.otmrcFontBox.right, FOTM.otmrcFontBox.top}));
+    d->AddItem("FontDescriptor", static_cast<TPdfObject*>(FFontDescriptor));
   } else {
-    fWinAnsiFont = winAnsiFont;
-    fUnicode = true;
-    fUnicodeFont = this;
+    FWinAnsiFont = winAnsiFont;
+    FUnicode = true;
+    FUnicodeFont = this;
     d->AddItem("Subtype", "Type0");
     d->AddItem("Encoding", "Identity-H");
-    fFixedWidth = winAnsiFont->fFixedWidth;
-    fDefaultWidth = winAnsiFont->fDefaultWidth;
-    fM = winAnsiFont->fM;
-    fOTM = winAnsiFont->fOTM;
+    FFixedWidth = winAnsiFont->FFixedWidth;
+    FDefaultWidth = winAnsiFont->FDefaultWidth;
+    FM = winAnsiFont->FM;
+    FOTM = winAnsiFont->FOTM;
     TPdfTTF reader(this);
   }
-  fAscent = fOTM.otmAscent;
-  fDescent = fOTM.otmDescent;
+  FAscent = FOTM.otmAscent;
+  FDescent = FOTM.otmDescent;
 }
 
 TPdfFontTrueType* TPdfFontTrueType::CreateUnicodeTwin() {
-  TPdfFontTrueType* w = fWinAnsiFont;
-  if (w->fUnicodeFont) return w->fUnicodeFont;
-  auto twin = std::make_unique<TPdfFontTrueType>(fDoc, fTrueTypeFontsIndex - 1, fStyle, fLogFont, w);
-  w->fUnicodeFont = twin.get();
-  fDoc->AddFont(std::move(twin));
-  return w->fUnicodeFont;
+  TPdfFontTrueType* w = FWinAnsiFont;
+  if (w->FUnicodeFont) return w->FUnicodeFont;
+  auto twin = std::make_unique<TPdfFontTrueType>(FDoc, FTrueTypeFontsIndex - 1, FStyle, FLogFont, w);
+  w->FUnicodeFont = twin.get();
+  FDoc->AddFont(std::move(twin));
+  return w->FUnicodeFont;
 }
 
 int TPdfFontTrueType::FindOrAddUsedWideChar(char16_t c) {
-  TPdfFontTrueType* w = fWinAnsiFont;
-  auto& chars = w->fUsedWideChar;
+  TPdfFontTrueType* w = FWinAnsiFont;
+  auto& chars = w->FUsedWideChar;
   const auto it = std::lower_bound(chars.begin(), chars.end(), c);
   const auto index = static_cast<std::size_t>(it - chars.begin());
   if (it != chars.end() && *it == c) return static_cast<int>(index);
   chars.insert(it, c);
-  w->fUsedWide.insert(w->fUsedWide.begin() + static_cast<std::ptrdiff_t>(index), TPdfUsedWide{});
+  w->FUsedWide.insert(w->FUsedWide.begin() + static_cast<std::ptrdiff_t>(index), TPdfUsedWide{});
   TPdfFontTrueType* t = w->CreateUnicodeTwin();
   auto lookup = [t](char16_t ch) -> const TPdfUsedWide* {
-    const auto found = std::lower_bound(t->fUsedWideChar.begin(), t->fUsedWideChar.end(), ch);
-    if (found == t->fUsedWideChar.end() || *found != ch) return nullptr;
-    return &t->fUsedWide[static_cast<std::size_t>(found - t->fUsedWideChar.begin())];
+    const auto found = std::lower_bound(t->FUsedWideChar.begin(), t->FUsedWideChar.end(), ch);
+    if (found == t->FUsedWideChar.end() || *found != ch) return nullptr;
+    return &t->FUsedWide[static_cast<std::size_t>(found - t->FUsedWideChar.begin())];
   };
   const TPdfUsedWide* entry = lookup(c);
-  if (!entry && t->fIsSymbolFont) {
+  if (!entry && t->FIsSymbolFont) {
     char byte = 0;
-    if (WideCharToAnsi(c, fDoc->CodePage(), byte))
+    if (WideCharToAnsi(c, FDoc->CodePage(), byte))
       entry = lookup(static_cast<char16_t>(kSymbolBase + static_cast<unsigned char>(byte)));
   }
-  if (entry) w->fUsedWide[index] = *entry;
+  if (entry) w->FUsedWide[index] = *entry;
   return static_cast<int>(index);
 }
 
 int TPdfFontTrueType::GetWideCharWidth(char16_t c) {
-  TPdfFontTrueType* w = fWinAnsiFont;
+  TPdfFontTrueType* w = FWinAnsiFont;
   char byte = 0;
-  if (!WideCharToAnsi(c, 1252, byte)) return w->fUsedWide[static_cast<std::size_t>(FindOrAddUsedWideChar(c))].Width;
+  if (!WideCharToAnsi(c, 1252, byte)) return w->FUsedWide[static_cast<std::size_t>(FindOrAddUsedWideChar(c))].Width;
   const auto b = static_cast<unsigned char>(byte);
-  if (!w->fWinAnsiWidth || b < kFirstWinAnsiCode) return w->fDefaultWidth;
-  return (*w->fWinAnsiWidth)[b - kFirstWinAnsiCode];
+  if (!w->FWinAnsiWidth || b < kFirstWinAnsiCode) return w->FDefaultWidth;
+  return (*w->FWinAnsiWidth)[b - kFirstWinAnsiCode];
 }
 
 std::uint16_t TPdfFontTrueType::FindOrAddUsedGlyph(std::uint16_t glyph) {
   if (glyph == 0) return 0;
-  TPdfFontTrueType* w = fWinAnsiFont;
-  for (const TPdfUsedWide& e : w->fUsedWide)
+  TPdfFontTrueType* w = FWinAnsiFont;
+  for (const TPdfUsedWide& e : w->FUsedWide)
     if (e.Glyph == glyph) return glyph;
-  TPdfFontTrueType* t = w->fUnicodeFont;
+  TPdfFontTrueType* t = w->FUnicodeFont;
   if (!t) return 0;
-  for (std::size_t i = 0; i < t->fUsedWide.size(); ++i) {
-    if (t->fUsedWide[i].Glyph != glyph) continue;
-    const int index = FindOrAddUsedWideChar(t->fUsedWideChar[i]);
-    return w->fUsedWide[static_cast<std::size_t>(index)].Glyph;
+  for (std::size_t i = 0; i < t->FUsedWide.size(); ++i) {
+    if (t->FUsedWide[i].Glyph != glyph) continue;
+    const int index = FindOrAddUsedWideChar(t->FUsedWideChar[i]);
+    return w->FUsedWide[static_cast<std::size_t>(index)].Glyph;
   }
   return 0;
 }
 
 void TPdfFontTrueType::CompleteBeforeSave() {
-  if (fUnicode) {
+  if (FUnicode) {
     CompleteTwin();
   } else {
     CompleteWinAnsi();
@@ -349,26 +349,26 @@ void TPdfFontTrueType::CompleteBeforeSave() {
 }
 
 void TPdfFontTrueType::CompleteWinAnsi() {
-  fFirstChar = 0;
-  fLastChar = 0;
+  FFirstChar = 0;
+  FLastChar = 0;
   for (int c = kFirstWinAnsiCode; c <= kLastWinAnsiCode; ++c) {
-    if (!fWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
-    if (fFirstChar == 0) fFirstChar = c;
-    fLastChar = c;
+    if (!FWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
+    if (FFirstChar == 0) FFirstChar = c;
+    FLastChar = c;
   }
   // A simple TrueType font needs /FirstChar, /LastChar and /Widths even when
   // only glyph runs used it; an empty range is the space alone.
-  if (fFirstChar == 0) fFirstChar = fLastChar = kFirstWinAnsiCode;
+  if (FFirstChar == 0) FFirstChar = FLastChar = kFirstWinAnsiCode;
   TPdfDictionary* d = Data();
-  d->AddItem("FirstChar", fFirstChar);
-  d->AddItem("LastChar", fLastChar);
+  d->AddItem("FirstChar", FFirstChar);
+  d->AddItem("LastChar", FLastChar);
   TPdfMemoryStream text;
   {
-    TPdfWrite w(fDoc, &text);
+    TPdfWrite w(&text);
     w.Add('[');
-    for (int c = fFirstChar; c <= fLastChar; ++c) {
-      if (fWinAnsiUsed.test(static_cast<std::size_t>(c))) {
-        w.AddWithSpace(static_cast<int>((*fWinAnsiWidth)[static_cast<std::size_t>(c - kFirstWinAnsiCode)]));
+    for (int c = FFirstChar; c <= FLastChar; ++c) {
+      if (FWinAnsiUsed.test(static_cast<std::size_t>(c))) {
+        w.AddWithSpace(static_cast<int>((*FWinAnsiWidth)[static_cast<std::size_t>(c - kFirstWinAnsiCode)]));
       } else {
         w.Add("0 ");
       }
@@ -381,43 +381,43 @@ void TPdfFontTrueType::CompleteWinAnsi() {
 }
 
 void TPdfFontTrueType::EmbedFontProgram() {
-  bool embed = fDoc->PDFA1();
-  if (!embed && fDoc->EmbeddedTTF()) {
+  bool embed = FDoc->PDFA1();
+  if (!embed && FDoc->EmbeddedTTF()) {
     embed = true;
-    const auto& faces = fDoc->TrueTypeFonts();
-    const auto at = static_cast<std::size_t>(fTrueTypeFontsIndex - 1);
-    if (fDoc->HasEmbeddedTTFIgnore() && at < faces.size()) {
+    const auto& faces = FDoc->TrueTypeFonts();
+    const auto at = static_cast<std::size_t>(FTrueTypeFontsIndex - 1);
+    if (FDoc->HasEmbeddedTTFIgnore() && at < faces.size()) {
       const UnicodeString face = Utf8ToUtf16(faces[at]);
-      for (const UnicodeString& ignored : fDoc->EmbeddedTTFIgnore())
+      for (const UnicodeString& ignored : FDoc->EmbeddedTTFIgnore())
         if (ignored == face) embed = false;
     }
   }
-  if (!embed || !fFace || !fFontDescriptor) return;
+  if (!embed || !FFace || !FFontDescriptor) return;
   // The face's own file, or the collection file it is part of.
   DWORD table = MakeFontTableTag("ttcf");
-  DWORD size = fFace->GetFontData(table, 0, nullptr, 0);
+  DWORD size = FFace->GetFontData(table, 0, nullptr, 0);
   if (size == GDI_ERROR) {
     table = 0;
-    size = fFace->GetFontData(0, 0, nullptr, 0);
+    size = FFace->GetFontData(0, 0, nullptr, 0);
   }
   if (size == GDI_ERROR || size == 0) return;
   std::string data(size, '\0');
-  if (fFace->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return;
+  if (FFace->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return;
   const unsigned faces = TrueTypeFaceCount(data);
   if (faces == 0) return;
   std::uint16_t faceIndex = 0;
   if (faces > 1) faceIndex = CollectionFaceIndex(data, faces);
   std::string program;
-  if (!fDoc->EmbeddedWholeTTF()) {
+  if (!FDoc->EmbeddedWholeTTF()) {
     std::vector<char16_t> keep;
-    for (int c = fFirstChar; c <= fLastChar && c > 0; ++c) {
-      if (!fWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
+    for (int c = FFirstChar; c <= FLastChar && c > 0; ++c) {
+      if (!FWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
       keep.push_back(static_cast<char16_t>(AnsiCharToWide(static_cast<unsigned char>(c), 1252)));
       keep.push_back(static_cast<char16_t>(c));  // symbol faces map the code itself
     }
-    keep.insert(keep.end(), fUsedWideChar.begin(), fUsedWideChar.end());
+    keep.insert(keep.end(), FUsedWideChar.begin(), FUsedWideChar.end());
     std::vector<std::uint16_t> glyphs;
-    for (const TPdfUsedWide& e : fUsedWide) glyphs.push_back(e.Glyph);
+    for (const TPdfUsedWide& e : FUsedWide) glyphs.push_back(e.Glyph);
     program = TrueTypeSubset(data, faceIndex, keep, glyphs);
     if (!program.empty()) SetSubsetTag(SubsetTag(keep, glyphs));
   }
@@ -425,31 +425,31 @@ void TPdfFontTrueType::EmbedFontProgram() {
   // one font program, not a collection.
   if (program.empty() && faces > 1) program = TrueTypeExtractFace(data, faceIndex);
   if (program.empty()) program = std::move(data);
-  TPdfStream* file = fDoc->CreateStream();
+  TPdfStream* file = FDoc->CreateStream();
   file->Writer().Add(program);
   file->Attributes()->AddItem("Length1", static_cast<int>(std::min<std::size_t>(program.size(), 0x7FFFFFFF)));
-  fFontDescriptor->AddItem("FontFile2", static_cast<TPdfObject*>(file));
+  FFontDescriptor->AddItem("FontFile2", static_cast<TPdfObject*>(file));
 }
 
 void TPdfFontTrueType::SetSubsetTag(const std::string& tag) {
   // Readers know an embedded subset by the tag before the font's name.
-  fName = tag + "+" + fName;
-  Data()->AddItem("BaseFont", std::string_view(fName));
-  fFontDescriptor->AddItem("FontName", std::string_view(fName));
-  if (fUnicodeFont) {
-    fUnicodeFont->fName = fName;
-    fUnicodeFont->Data()->AddItem("BaseFont", std::string_view(fName));
+  FName = tag + "+" + FName;
+  Data()->AddItem("BaseFont", std::string_view(FName));
+  FFontDescriptor->AddItem("FontName", std::string_view(FName));
+  if (FUnicodeFont) {
+    FUnicodeFont->FName = FName;
+    FUnicodeFont->Data()->AddItem("BaseFont", std::string_view(FName));
   }
 }
 
 std::uint16_t TPdfFontTrueType::CollectionFaceIndex(const std::string& collection, unsigned faces) const {
   std::uint16_t index = 0;
-  const auto& names = fDoc->TrueTypeFonts();
-  const auto at = static_cast<std::size_t>(fTrueTypeFontsIndex - 1);
+  const auto& names = FDoc->TrueTypeFonts();
+  const auto at = static_cast<std::size_t>(FTrueTypeFontsIndex - 1);
   if (at < names.size() && FindCollectionFaceIndex(names[at], index, faces)) return index;
   // Faces the table does not know: the one whose naming and header tables
   // are those of the selected font.
-  const std::string name = ReadFontTable(fFace.get(), "name"), head = ReadFontTable(fFace.get(), "head");
+  const std::string name = ReadFontTable(FFace.get(), "name"), head = ReadFontTable(FFace.get(), "head");
   for (unsigned i = 0; i < faces && i < kMaxCollectionFaces; ++i) {
     if (!name.empty() && TrueTypeTable(collection, i, "name") == name && TrueTypeTable(collection, i, "head") == head)
       return static_cast<std::uint16_t>(i);
@@ -458,28 +458,28 @@ std::uint16_t TPdfFontTrueType::CollectionFaceIndex(const std::string& collectio
 }
 
 void TPdfFontTrueType::CompleteTwin() {
-  TPdfFontTrueType* w = fWinAnsiFont;
-  TPdfXref* xref = fDoc->Xref();
+  TPdfFontTrueType* w = FWinAnsiFont;
+  TPdfXref* xref = FDoc->Xref();
   auto cid = std::make_unique<TPdfDictionary>(xref);
   cid->AddItem("Type", "Font");
   cid->AddItem("Subtype", "CIDFontType2");
-  cid->AddItem("BaseFont", std::string_view(fName));
-  if (fDoc->PDFA1()) cid->AddItem("CIDToGIDMap", "Identity");
+  cid->AddItem("BaseFont", std::string_view(FName));
+  if (FDoc->PDFA1()) cid->AddItem("CIDToGIDMap", "Identity");
   auto info = std::make_unique<TPdfDictionary>(xref);
   info->AddItem("Supplement", 0);
   info->AddItemText("Ordering", "Identity");
   info->AddItemText("Registry", "Adobe");
   cid->AddItem("CIDSystemInfo", std::move(info));
-  if (!w->fUsedWide.empty()) {
-    fFirstChar = w->fUsedWide.front().Glyph;
-    fLastChar = w->fUsedWide.back().Glyph;
+  if (!w->FUsedWide.empty()) {
+    FFirstChar = w->FUsedWide.front().Glyph;
+    FLastChar = w->FUsedWide.back().Glyph;
   }
-  cid->AddItem("DW", static_cast<int>(w->fDefaultWidth));
-  if (fDoc->PDFA1() || !w->fFixedWidth) {
+  cid->AddItem("DW", static_cast<int>(w->FDefaultWidth));
+  if (FDoc->PDFA1() || !w->FFixedWidth) {
     TPdfMemoryStream text;
-    TPdfWrite tw(fDoc, &text);
+    TPdfWrite tw(&text);
     tw.Add('[');
-    for (const TPdfUsedWide& e : w->fUsedWide) {
+    for (const TPdfUsedWide& e : w->FUsedWide) {
       if (e.IsZero()) continue;
       tw.Add(static_cast<int>(e.Glyph)).Add('[').Add(static_cast<int>(e.Width)).Add(']');
     }
@@ -487,24 +487,24 @@ void TPdfFontTrueType::CompleteTwin() {
     tw.Save();
     cid->AddItem("W", std::make_unique<TPdfRawText>(text.Data()));
   }
-  if (w->fFontDescriptor) cid->AddItem("FontDescriptor", static_cast<TPdfObject*>(w->fFontDescriptor));
+  if (w->FFontDescriptor) cid->AddItem("FontDescriptor", static_cast<TPdfObject*>(w->FFontDescriptor));
   TPdfDictionary* descendant = xref->Add(std::move(cid));
   auto descendants = std::make_unique<TPdfArray>(xref);
   descendants->AddItem(static_cast<TPdfObject*>(descendant));
   Data()->AddItem("DescendantFonts", std::move(descendants));
 
-  TPdfStream* map = fDoc->CreateStream();
+  TPdfStream* map = FDoc->CreateStream();
   TPdfWrite& m = map->Writer();
   m.Add("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo\n<<\n/Registry (")
-      .Add(fShortCut)
+      .Add(FShortCut)
       .Add("+0)\n/Ordering (UCS)\n/Supplement 0\n>> def\n/CMapName /")
-      .Add(fShortCut)
+      .Add(FShortCut)
       .Add("+0 def\n/CMapType 2 def\n1 begincodespacerange\n");
   // The whole two-byte range: glyph ids do not follow character order, so the
   // ids of the first and last characters need not bound those written.
   m.Add("<0000> <FFFF>\nendcodespacerange\n");
-  const auto& used = w->fUsedWide;
-  const auto& chars = w->fUsedWideChar;
+  const auto& used = w->FUsedWide;
+  const auto& chars = w->FUsedWideChar;
   for (std::size_t start = 0; start < used.size(); start += kToUnicodeChunk) {
     const std::size_t end = std::min(used.size(), start + kToUnicodeChunk);
     int count = 0;

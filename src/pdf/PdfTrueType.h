@@ -9,7 +9,7 @@
 
 #include "pdf/PdfFont.h"
 #include "pdf/PdfFontSource.h"
-#include "platform/vcl/FontStyles.h"
+#include "platform/vcl/graphics/FontStyles.h"
 
 namespace tabrix {
 
@@ -42,21 +42,21 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   // character is registered), else 0. The twin must exist.
   std::uint16_t FindOrAddUsedGlyph(std::uint16_t glyph);
   // The glyph id of a character registered with FindOrAddUsedWideChar.
-  std::uint16_t UsedGlyph(int index) const { return fWinAnsiFont->fUsedWide[static_cast<std::size_t>(index)].Glyph; }
+  std::uint16_t UsedGlyph(int index) const { return FWinAnsiFont->FUsedWide[static_cast<std::size_t>(index)].Glyph; }
 
   void CompleteBeforeSave() override;
 
-  TFontStyles Style() const { return fStyle; }
-  bool FixedWidth() const { return fFixedWidth; }
-  bool IsSymbolFont() const { return fIsSymbolFont; }
-  TPdfFontTrueType* UnicodeFont() const { return fUnicodeFont; }
-  TPdfFontTrueType* WinAnsiFont() const { return fWinAnsiFont; }
-  bool WideCharUsed() const { return !fUsedWideChar.empty(); }
-  const LOGFONTW& LogFont() const { return fLogFont; }
-  const std::vector<std::uint16_t>& UsedWideChars() const { return fUsedWideChar; }
-  TPdfDictionary* FontDescriptor() const { return fFontDescriptor; }
+  TFontStyles Style() const { return FStyle; }
+  bool FixedWidth() const { return FFixedWidth; }
+  bool IsSymbolFont() const { return FIsSymbolFont; }
+  TPdfFontTrueType* UnicodeFont() const { return FUnicodeFont; }
+  TPdfFontTrueType* WinAnsiFont() const { return FWinAnsiFont; }
+  bool WideCharUsed() const { return !FUsedWideChar.empty(); }
+  const LOGFONTW& LogFont() const { return FLogFont; }
+  const std::vector<std::uint16_t>& UsedWideChars() const { return FUsedWideChar; }
+  TPdfDictionary* FontDescriptor() const { return FFontDescriptor; }
   // The opened face (shared by the twin).
-  TPdfFontFace* Face() const { return fWinAnsiFont->fFace.get(); }
+  TPdfFontFace* Face() const { return FWinAnsiFont->FFace.get(); }
 
   // Public for the document's font list, which owns the fonts.
   TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont,
@@ -74,19 +74,19 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   // Names the font, its twin and its descriptor as the subset `tag`.
   void SetSubsetTag(const std::string& tag);
 
-  TFontStyles fStyle;
-  TPdfDocument* fDoc;
-  std::vector<std::uint16_t> fUsedWideChar;  // ascending
-  std::vector<TPdfUsedWide> fUsedWide;       // parallel to fUsedWideChar
-  std::unique_ptr<TPdfFontFace> fFace;       // WinAnsi font only
-  bool fFixedWidth = false;
-  TPdfDictionary* fFontDescriptor = nullptr;
-  TPdfFontTrueType* fUnicodeFont = nullptr;
-  TPdfFontTrueType* fWinAnsiFont = nullptr;
-  bool fIsSymbolFont = false;
-  LOGFONTW fLogFont;
-  TEXTMETRICW fM;
-  OUTLINETEXTMETRICW fOTM;
+  TFontStyles FStyle;
+  TPdfDocument* FDoc;
+  std::vector<std::uint16_t> FUsedWideChar;  // ascending
+  std::vector<TPdfUsedWide> FUsedWide;       // parallel to FUsedWideChar
+  std::unique_ptr<TPdfFontFace> FFace;       // WinAnsi font only
+  bool FFixedWidth = false;
+  TPdfDictionary* FFontDescriptor = nullptr;
+  TPdfFontTrueType* FUnicodeFont = nullptr;
+  TPdfFontTrueType* FWinAnsiFont = nullptr;
+  bool FIsSymbolFont = false;
+  LOGFONTW FLogFont;
+  TEXTMETRICW FM;
+  OUTLINETEXTMETRICW FOTM;
 };
 
 // Reads the face's cmap, head, hhea and hmtx tables and fills the twin's

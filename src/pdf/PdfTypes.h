@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/vcl/DateTime.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -5,10 +5,7 @@
 #include <cstring>
 
 #include "pdf/PdfDate.h"
-#include "pdf/PdfDocument.h"
-#include "pdf/PdfFont.h"
-#include "platform/vcl/Colors.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/graphics/Colors.h"
 
 namespace tabrix {
 namespace {
@@ -35,8 +32,8 @@ constexpr NameEscapeTable kNameEscapes;
 
 bool PdfNameNeedsEscape(unsigned char c) { return kNameEscapes.escape[c]; }
 
-TPdfWrite::TPdfWrite(TPdfDocument* doc, TPdfOutStream* dest)
-    : FDestStream(dest), FCodePage(doc ? doc->CodePage() : GetACP()), FDoc(doc) {
+TPdfWrite::TPdfWrite(TPdfOutStream* dest, unsigned codePage, TPdfDocument* doc)
+    : FDestStream(dest), FCodePage(codePage), FDoc(doc) {
   FDestStreamPosition = dest ? dest->Position() : 0;
 }
 
@@ -211,12 +208,10 @@ TPdfWrite& TPdfWrite::AddEscape(const void* text, std::size_t len) {
   return *this;
 }
 
-TPdfWrite& TPdfWrite::AddEscapeText(std::string_view text, TPdfFont* font) {
+TPdfWrite& TPdfWrite::AddEscapeText(std::string_view text) {
   for (char ch : text) {
-    if (ch == 0) break;
     if (B >= BEnd - 4) Save();
-    auto c = static_cast<unsigned char>(ch);
-    if (font) font->AddUsedWinAnsiChar(c);
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '(' || c == ')' || c == '\\') *B++ = '\\';
     // Readers would show a box for the no-break space of most fonts.
     *B++ = c == 160 ? ' ' : static_cast<char>(c);

@@ -2,7 +2,9 @@
 // TPdfWrite: the one byte writer behind all PDF output (the file, the data of
 // every stream object, the bodies of the object stream). It buffers small
 // writes in 512 bytes, formats numbers, escapes strings and names, and writes
-// hexadecimal and big-endian binary forms.
+// hexadecimal and big-endian binary forms. It knows bytes only: which font a
+// text is shown in, and which of its characters that font records, is the
+// page canvas's business (PdfCanvasText.cpp).
 
 #include <concepts>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "pdf/PdfNumbers.h"
 #include "pdf/PdfStreams.h"
 #include "pdf/PdfTypes.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -18,9 +21,11 @@ class TPdfWrite {
  public:
   static constexpr std::size_t kBufferSize = 512;
 
-  // `dest` is not owned and must outlive the writer. `doc` may be nil (no
-  // code page but the system's, nothing recorded).
-  TPdfWrite(TPdfDocument* doc, TPdfOutStream* dest);
+  // `dest` is not owned and must outlive the writer. `codePage` is the code
+  // page of the 8-bit text given to the writer. `doc` (may be nil) is the
+  // document whose objects go through the writer: the writer only hands it
+  // on to them (Doc()) and never uses it itself.
+  explicit TPdfWrite(TPdfOutStream* dest, unsigned codePage = GetACP(), TPdfDocument* doc = nullptr);
   TPdfWrite(const TPdfWrite&) = delete;
   TPdfWrite& operator=(const TPdfWrite&) = delete;
 
@@ -47,7 +52,7 @@ class TPdfWrite {
 
   TPdfWrite& AddHex(std::string_view bin);
   TPdfWrite& AddHex4(unsigned wordValue);
-  // 8-bit text in the document's code page, as UTF-16 hexadecimal digits.
+  // 8-bit text in the writer's code page, as UTF-16 hexadecimal digits.
   TPdfWrite& AddToUnicodeHex(std::string_view text);
   TPdfWrite& AddUnicodeHex(const char16_t* text, std::size_t count);
   TPdfWrite& AddUnicodeHex(std::u16string_view text) { return AddUnicodeHex(text.data(), text.size()); }
@@ -56,10 +61,9 @@ class TPdfWrite {
   TPdfWrite& AddEscapeContent(std::string_view text);
   TPdfWrite& AddEscape(const void* text, std::size_t len);
   TPdfWrite& AddEscape(std::string_view text) { return AddEscape(text.data(), text.size()); }
-  // Text-showing bytes of the page canvas, up to the first zero byte: ( ) and
-  // backslash escaped, the no-break space as a space; every byte recorded as used in
-  // `font` when given.
-  TPdfWrite& AddEscapeText(std::string_view text, TPdfFont* font);
+  // Literal-string content of text-showing bytes, every byte of `text`: ( )
+  // and backslash escaped, the no-break space (0xA0) as a space.
+  TPdfWrite& AddEscapeText(std::string_view text);
   // Name bytes, up to the first zero byte.
   TPdfWrite& AddEscapeName(std::string_view name);
   // `count` pixels at `p`, `pInc` bytes apart, each stored blue-green-red,
@@ -73,17 +77,6 @@ class TPdfWrite {
   // The low `byteSize` (1 to 4) bytes of `value`, most significant first.
   TPdfWrite& AddIntegerBin(std::uint32_t value, unsigned byteSize);
 
-  // Text-showing operands and operators for UTF-16 text on the canvas's
-  // current font: WinAnsi runs as literal strings, other characters as
-  // two-byte glyph ids of the font's Unicode twin; each run shown with " Tj"
-  // (the first with " '" when `nextLine`).
-  TPdfWrite& AddUnicodeHexText(std::u16string_view text, bool nextLine, TPdfCanvas& canvas);
-  TPdfWrite& AddToUnicodeHexText(std::string_view text, bool nextLine, TPdfCanvas& canvas);
-  // Glyphs already shaped, as one hexadecimal string and " Tj". Glyphs whose
-  // visual attribute marks them zero-width and not diacritic are skipped.
-  TPdfWrite& AddGlyphs(const std::uint16_t* glyphs, std::size_t count, TPdfCanvas& canvas,
-                       const std::uint8_t* visAttrs = nullptr);
-
   // Writes the buffered bytes to the destination.
   void Save();
   // Absolute destination position of the next byte.
@@ -91,6 +84,7 @@ class TPdfWrite {
   // The whole output so far (flushes first).
   std::string ToPDFString();
 
+  // The document given at construction (may be nil), for the objects written.
   TPdfDocument* Doc() const { return FDoc; }
   unsigned CodePage() const { return FCodePage; }
 
@@ -100,12 +94,6 @@ class TPdfWrite {
   }
   std::size_t Free() const { return static_cast<std::size_t>(BEnd - B); }
 
-  enum class GlyphRunState : std::uint8_t { none, main, fallback };
-  void AddMixedText(std::u16string_view text, TPdfFontTrueType* font, bool nextLine, TPdfCanvas& canvas);
-  void AddGlyphFromChar(char16_t c, TPdfCanvas& canvas, TPdfFontTrueType* font, bool& nextLine);
-  void CloseGlyphRun(bool& nextLine);
-
-  GlyphRunState fAddGlyphFont = GlyphRunState::none;
   char Tmp[kBufferSize];
   char* B = Tmp;
   char* BEnd = Tmp + kBufferSize - 1;

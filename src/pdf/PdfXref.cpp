@@ -46,7 +46,7 @@ void TPdfXref::WriteTo(TPdfWrite& w) const {
 
 TPdfObjectStream::TPdfObjectStream(TPdfDocument* doc) : TPdfXObject(doc) {
   FAttributes->AddItem("Type", "ObjStm");
-  FAddingStream = std::make_unique<TPdfWrite>(doc, &FAddingMemory);
+  FAddingStream = std::make_unique<TPdfWrite>(&FAddingMemory, PdfCodePage(doc), doc);
 }
 
 int TPdfObjectStream::AddObject(TPdfObject* value) {

@@ -1,29 +1,18 @@
 #include "render/CellPrint.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "document/Cluster.h"
-#include "document/PageCounters.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextLayout.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
-
-std::int32_t PrintOffsetX = 0;
-std::int32_t PrintOriginY = 0;
-std::int32_t NextPageTop = 0;
-std::int32_t PrintedCount = 0;
-bool PageBreakPending = false;
-bool PrintAjustSize = false;
-TPoint PrintScrollPoint;
-bool PrintMovePageHorizontal = false;
 
 const std::array<TSidePenOffsets, 4> BorderPenOffsets = {{
     {{{0, 0, 0, 0}, {0, 1, 1, 1}, {-1, 2, 1, 2}}},      // left
@@ -34,21 +23,7 @@ const std::array<TSidePenOffsets, 4> BorderPenOffsets = {{
 
 namespace {
 
-// Whether the control being printed has a display zoom (its text is then
-// measured with fonts at scale 1 rather than the cells' cached ones).
-bool gPrintHasScale = false;
-
 const TRect kUnlimitedRect(0, 0, kUnlimitedCoord, kUnlimitedCoord);
-
-// Per container, the first child that was not yet printed when it last
-// printed (null: none). The children before it are printed and stay so
-// until their states are reset, and a body call would only skip them one by
-// one: without this, each page of a long document walks every row printed
-// before it. Kept only for containers outside data cells (whose children
-// print once per record slot), and only inside a BeginPrint/EndPrint
-// bracket, in which the tree does not change; forgotten whenever states are
-// reset and at both ends of the bracket.
-std::unordered_map<const TCell*, TCell*> gFirstOpenChild;
 
 bool InDataCell(TCell* cell) {
   for (TCell* p = cell; p; p = p->Parent())
@@ -65,9 +40,9 @@ std::int32_t AwayFromZero(std::int32_t value, std::int32_t by) {
 // Measures cells at scale 1 for the duration of a print call.
 class TUnitScale {
  public:
-  explicit TUnitScale(TCustomCellControl* control)
+  TUnitScale(TPrintRun& run, TCustomCellControl* control)
       : FControl(control), FMul(control->ScaleMul()), FDiv(control->ScaleDiv()) {
-    gPrintHasScale = FMul != FDiv;
+    run.PrintHasScale = FMul != FDiv;
     FControl->SetScale(FDiv, FDiv);
   }
   ~TUnitScale() { FControl->SetScale(FMul, FDiv); }
@@ -130,7 +105,8 @@ TTextDrawFlags PrintTextFlags(TCell* cell) {
   return flags;
 }
 
-void PrintCellText(TCell* cell, TCanvas* canvas, const TRect& textRect, double scaleX, double scaleY) {
+void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRect& textRect, double scaleX,
+                   double scaleY) {
   const UnicodeString text = cell->GetDrawText();
   if (text.empty()) return;
   const int orientation = OutLinesToOrientation(cell->OutLines());
@@ -141,7 +117,7 @@ void PrintCellText(TCell* cell, TCanvas* canvas, const TRect& textRect, double s
 
   HDC measureDC = cell->Owner()->Canvas()->Handle();
   HFONT measureFont = nullptr;
-  if (gPrintHasScale) {
+  if (run.PrintHasScale) {
     measureFont = GetFontHandle(*cell->Font(), measureDC, orientation, 1, 1);
     SelectObject(measureDC, measureFont);
   } else {
@@ -197,17 +173,19 @@ void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, d
 }
 
 // `bounds` is the cell's Bounds(), which nothing here changes.
-void DrawLeaf(TCell* cell, const TRect& bounds, TCanvas* canvas, const TRect& target, double scaleX, double scaleY) {
+void DrawLeaf(const TPrintRun& run, TCell* cell, const TRect& bounds, TCanvas* canvas, const TRect& target,
+              double scaleX, double scaleY) {
   canvas->SetBrush(cell->Brush());
   canvas->Brush()->SetStyle(bsSolid);
   const TRect inner = AdjustRect(bounds, 1, 1, -1, -1);
-  const TRect f = MapPrintRect(TRect(inner.Left, inner.Top, inner.Right + 2, inner.Bottom + 2), target, scaleX, scaleY);
+  const TRect f =
+      MapPrintRect(run, TRect(inner.Left, inner.Top, inner.Right + 2, inner.Bottom + 2), target, scaleX, scaleY);
   if (TGraphic* graphic = cell->Graphic(); graphic && !graphic->Empty()) {
     if (cell->HasOutLine(olStretch)) {
       canvas->StretchDraw(f, graphic);
     } else {
-      const TRect own = MapPrintRect(TRect(inner.Left, inner.Top, inner.Left + graphic->Width(),
-                                           inner.Top + graphic->Height()),
+      const TRect own = MapPrintRect(run, TRect(inner.Left, inner.Top, inner.Left + graphic->Width(),
+                                                inner.Top + graphic->Height()),
                                      target, scaleX, scaleY);
       HDC dc = canvas->Handle();
       HRGN clip = CreateRectRgn(std::max(own.Left, f.Left), std::max(own.Top, f.Top), std::min(own.Right, f.Right),
@@ -221,44 +199,46 @@ void DrawLeaf(TCell* cell, const TRect& bounds, TCanvas* canvas, const TRect& ta
     canvas->FillRect(AdjustRect(f, 1, 1, -1, -1));
   }
   if (!cell->HasOutLine(olHideText)) {
-    const TRect textRect = MapPrintRect(AdjustRect(cell->InnerRect(bounds), 3, 3, -1, -1), target, scaleX, scaleY);
+    const TRect textRect =
+        MapPrintRect(run, AdjustRect(cell->InnerRect(bounds), 3, 3, -1, -1), target, scaleX, scaleY);
     canvas->Brush()->SetStyle(bsClear);
     SetBkMode(canvas->Handle(), TRANSPARENT);
-    PrintCellText(cell, canvas, textRect, scaleX, scaleY);
+    PrintCellText(run, cell, canvas, textRect, scaleX, scaleY);
   }
-  PrintBorders(cell, canvas, MapPrintRect(bounds, target, scaleX, scaleY), scaleX, scaleY);
+  PrintBorders(cell, canvas, MapPrintRect(run, bounds, target, scaleX, scaleY), scaleX, scaleY);
 }
 
 // Repeats a container's title cell at the top of a page it continues on.
-void PrintTitleCell(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target, double scaleX,
-                    double scaleY, TPrintState state) {
+void PrintTitleCell(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target,
+                    double scaleX, double scaleY, TPrintState state) {
   TCell* title = cell->FindTabCell(cell->Title());
   if (!title || title == cell || title->Contains(cell) || !CellIsPrinted(title)) return;
-  const std::int32_t savedOrigin = PrintOriginY, savedNext = NextPageTop, savedResult = resultHeight,
-                     savedCount = PrintedCount;
+  const std::int32_t savedOrigin = run.PrintOriginY, savedNext = run.NextPageTop, savedResult = resultHeight,
+                     savedCount = run.PrintedCount;
   TRoot* root = cell->RootCell();
   {
     std::unique_ptr<TScrollPointSwap> swap;
     if (root) swap = std::make_unique<TScrollPointSwap>(root, TPoint(0, 0));
     const double topInDoc = scaleY != 0 ? static_cast<double>(target.Top) / scaleY : 0.0;
-    PrintOriginY = ClampInt64ToInt32(static_cast<std::int64_t>(title->Top()) - RoundHalfEvenToInt32(topInDoc));
+    run.PrintOriginY = ClampInt64ToInt32(static_cast<std::int64_t>(title->Top()) - RoundHalfEvenToInt32(topInDoc));
     resultHeight = 0;
-    ResetPrinted(title);
-    PrintCellToCanvas(title, canvas, resultHeight, TRect(target.Left, 0, target.Right, kUnlimitedCoord), scaleX,
-                      scaleY, false, state);
+    ResetPrinted(run, title);
+    PrintCellToCanvas(run, title, canvas, resultHeight, TRect(target.Left, 0, target.Right, kUnlimitedCoord),
+                      scaleX, scaleY, false, state);
     MarkPrinted(title, 0);
   }
-  PrintOriginY = savedOrigin;
-  if (PrintOffsetX == 0) PrintOriginY = ClampInt64ToInt32(static_cast<std::int64_t>(PrintOriginY) - title->Height());
-  NextPageTop = savedNext;
+  run.PrintOriginY = savedOrigin;
+  if (run.PrintOffsetX == 0)
+    run.PrintOriginY = ClampInt64ToInt32(static_cast<std::int64_t>(run.PrintOriginY) - title->Height());
+  run.NextPageTop = savedNext;
   resultHeight = savedResult;
-  PrintedCount = savedCount;
+  run.PrintedCount = savedCount;
 }
 
 // Fits a body wider than the target to its width, unless pages run
 // horizontally.
-void FitToWidth(std::int32_t width, const TRect& target, double& scaleX, double& scaleY) {
-  if (PrintMovePageHorizontal || width <= 0 || scaleX == 0) return;
+void FitToWidth(const TPrintRun& run, std::int32_t width, const TRect& target, double& scaleX, double& scaleY) {
+  if (run.PrintMovePageHorizontal || width <= 0 || scaleX == 0) return;
   const double targetWidth = static_cast<double>(target.Right) - target.Left;
   if (width * scaleX > targetWidth) {
     const double k = targetWidth / width;
@@ -286,13 +266,13 @@ TScaledPenOffsets RescalePenOffsets(int side, std::int32_t width, double scaleX,
   return o;
 }
 
-TRect MapPrintRect(const TRect& bounds, const TRect& target, double scaleX, double scaleY) {
+TRect MapPrintRect(const TPrintRun& run, const TRect& bounds, const TRect& target, double scaleX, double scaleY) {
   auto mapX = [&](std::int32_t x) {
     return ClampInt64ToInt32(static_cast<std::int64_t>(target.Left) + RoundHalfEvenToInt32(x * scaleX) -
-                             PrintOffsetX);
+                             run.PrintOffsetX);
   };
   auto mapY = [&](std::int32_t y) {
-    const double d = (static_cast<double>(y) - PrintOriginY) * scaleY;
+    const double d = (static_cast<double>(y) - run.PrintOriginY) * scaleY;
     return ClampInt64ToInt32(static_cast<std::int64_t>(target.Top) + RoundHalfEvenToInt32(d));
   };
   TRect r(mapX(bounds.Left), mapY(bounds.Top), mapX(bounds.Right), mapY(bounds.Bottom));
@@ -311,11 +291,12 @@ bool FitsTarget(const TRect& r, const TRect& target, bool whole) {
 
 TRect GetBounds(TCell* cell) { return AdjustRect(cell->Bounds(), 1, 1, -1, -1); }
 
-void ResetPrinted(TCell* cell) {
-  gFirstOpenChild.clear();
-  cell->ForEach([](TCell* c) {
+void ResetPrinted(TPrintRun& run, TCell* cell) {
+  run.FirstOpenChild.clear();
+  const bool ajust = run.PrintAjustSize;
+  cell->ForEach([ajust](TCell* c) {
     c->SetIsPrinted(0);
-    if (PrintAjustSize && c->IsLeaf()) c->AjustSize(false);
+    if (ajust && c->IsLeaf()) c->AjustSize(false);
   });
 }
 
@@ -330,10 +311,10 @@ bool SubtreeNotPrinted(TCell* cell) {
   return cell->FindFirst([](TCell* c) { return c->IsPrinted() != 2; }) != nullptr;
 }
 
-void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target,
-                       double scaleX, double scaleY, bool printAsHeader, TPrintState state) {
+void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
+                       const TRect& target, double scaleX, double scaleY, bool printAsHeader, TPrintState state) {
   if (!canvas) return;
-  if ((PageBreakPending || CellIsPrinted(cell)) && !printAsHeader) return;
+  if ((run.PageBreakPending || CellIsPrinted(cell)) && !printAsHeader) return;
   if (cell->HasOutLine(olDontPrint)) {
     MarkPrinted(cell, 0);
     return;
@@ -345,9 +326,9 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
   bool leftForLater = false;
   TRect m;
   if (!cell->IsLeaf()) {
-    if (!cell->Title().empty()) PrintTitleCell(cell, canvas, resultHeight, target, scaleX, scaleY, state);
+    if (!cell->Title().empty()) PrintTitleCell(run, cell, canvas, resultHeight, target, scaleX, scaleY, state);
     if (cell->HasOutLine(olWholePrint)) {
-      m = MapPrintRect(cell->Bounds(), target, scaleX, scaleY);
+      m = MapPrintRect(run, cell->Bounds(), target, scaleX, scaleY);
       leftForLater = !FitsTarget(m, target, true);
     }
     if (!leftForLater) {
@@ -358,14 +339,14 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
       const bool useHint = !printAsHeader && cell->Owner()->PrintLock() > 0 && !InDataCell(cell);
       TCell* first = cell->Children();
       if (useHint) {
-        if (auto it = gFirstOpenChild.find(cell); it != gFirstOpenChild.end()) first = it->second;
+        if (auto it = run.FirstOpenChild.find(cell); it != run.FirstOpenChild.end()) first = it->second;
       }
       for (std::int32_t i = 0; i < slots; ++i) {
         cell->SetDrawRecord(i);
         if (cluster && state != psPreliminary) cluster->SetRecordIndex(i + cell->DataScrollPos());
         for (TCell* child = first; child; child = child->NextCell()) {
-          if (PageBreakPending && !printAsHeader) break;
-          PrintCellToCanvas(child, canvas, resultHeight, target, scaleX, scaleY, printAsHeader, state);
+          if (run.PageBreakPending && !printAsHeader) break;
+          PrintCellToCanvas(run, child, canvas, resultHeight, target, scaleX, scaleY, printAsHeader, state);
         }
       }
       cell->SetDrawRecord(savedDrawRecord);
@@ -373,126 +354,127 @@ void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
       bool allPrinted;
       if (useHint) {
         while (first && first->IsPrinted() == 2) first = first->NextCell();
-        gFirstOpenChild[cell] = first;
+        run.FirstOpenChild[cell] = first;
         allPrinted = !first;
       } else {
         allPrinted = DescendantsPrinted(cell);
       }
       if (allPrinted) {
         cell->SetIsPrinted(2);
-        cell->SetPageNum(PrintPageIndex());
+        cell->SetPageNum(cell->Owner()->PrintPageIndex());
       } else {
         cell->SetIsPrinted(0);
       }
     }
   } else {
     const TRect b = cell->Bounds();
-    m = MapPrintRect(b, target, scaleX, scaleY);
+    m = MapPrintRect(run, b, target, scaleX, scaleY);
     if (!FitsTarget(m, target, false)) {
       leftForLater = true;
     } else {
-      if (state != psPreliminary && b.Right > b.Left && b.Bottom > b.Top) DrawLeaf(cell, b, canvas, target, scaleX, scaleY);
-      const bool cutAtRight = PrintMovePageHorizontal && !(m.Right >= target.Left && m.Right <= target.Right);
+      if (state != psPreliminary && b.Right > b.Left && b.Bottom > b.Top)
+        DrawLeaf(run, cell, b, canvas, target, scaleX, scaleY);
+      const bool cutAtRight = run.PrintMovePageHorizontal && !(m.Right >= target.Left && m.Right <= target.Right);
       cell->SetIsPrinted(cutAtRight ? 1 : 2);
-      cell->SetPageNum(PrintPageIndex());
-      ++PrintedCount;
+      cell->SetPageNum(cell->Owner()->PrintPageIndex());
+      ++run.PrintedCount;
       resultHeight = std::max(resultHeight, m.Bottom);
     }
   }
   if (leftForLater) {
-    if (m.Bottom > target.Bottom && NextPageTop > cell->Top()) NextPageTop = cell->Top();
+    if (m.Bottom > target.Bottom && run.NextPageTop > cell->Top()) run.NextPageTop = cell->Top();
     cell->SetIsPrinted(0);
   }
   if (cell->HasOutLine(olPageBreaker) && cell->IsPrinted() != 0) {
-    PageBreakPending = true;
-    NextPageTop = cell->Bottom();
+    run.PageBreakPending = true;
+    run.NextPageTop = cell->Bottom();
   }
 }
 
-void BeginPrint(TCustomCellControl* control) {
-  gFirstOpenChild.clear();
+void BeginPrint(TPrintRun& run, TCustomCellControl* control) {
+  run.FirstOpenChild.clear();
   if (control->PrintLock() == 0) MarkPrinted(control->Root(), -1);
   if (control->PrintLock() < 255) control->SetPrintLock(static_cast<std::uint8_t>(control->PrintLock() + 1));
 }
 
-void EndPrint(TCustomCellControl* control) {
+void EndPrint(TPrintRun& run, TCustomCellControl* control) {
   if (control->PrintLock() == 0) return;
   control->SetPrintLock(static_cast<std::uint8_t>(control->PrintLock() - 1));
   if (control->PrintLock() == 0) {
     MarkPrinted(control->Root(), 0);
-    gFirstOpenChild.clear();
+    run.FirstOpenChild.clear();
   }
 }
 
-std::int32_t InitializePrint(TCustomCellControl* control, bool ajust) {
-  TUnitScale unit(control);
-  ClipDrawRect = kUnlimitedRect;
-  PrintOriginY = 0;
-  NextPageTop = 0;
-  PrintAjustSize = ajust;
-  PrintScrollPoint = TPoint(0, 0);
+std::int32_t InitializePrint(TPrintRun& run, TCustomCellControl* control, bool ajust) {
+  TUnitScale unit(run, control);
+  control->SetClipDrawRect(kUnlimitedRect);
+  run.PrintOriginY = 0;
+  run.NextPageTop = 0;
+  run.PrintAjustSize = ajust;
+  run.PrintScrollPoint = TPoint(0, 0);
   TCell* body = BodyOf(control);
-  ResetPrinted(body);
-  NextPageTop = ClampInt64ToInt32(static_cast<std::int64_t>(body->Top()) + control->Root()->ScrollPoint().Y);
+  ResetPrinted(run, body);
+  run.NextPageTop = ClampInt64ToInt32(static_cast<std::int64_t>(body->Top()) + control->Root()->ScrollPoint().Y);
   return body->Width();
 }
 
-bool PrintControlToCanvas(TCustomCellControl* control, TCanvas* canvas, const TRect& target,
+bool PrintControlToCanvas(TPrintRun& run, TCustomCellControl* control, TCanvas* canvas, const TRect& target,
                           std::int32_t& resultHeight, double scaleX, double scaleY, TPrintState state) {
-  TUnitScale unit(control);
+  TUnitScale unit(run, control);
   control->HideEditor(true);
   if (!canvas) return false;
   TRoot* root = control->Root();
-  PageBreakPending = false;
-  ClipDrawRect = kUnlimitedRect;
-  if (PrintOffsetX == 0) {
-    PrintOriginY = NextPageTop;
-    NextPageTop = root->Bottom();
+  run.PageBreakPending = false;
+  control->SetClipDrawRect(kUnlimitedRect);
+  if (run.PrintOffsetX == 0) {
+    run.PrintOriginY = run.NextPageTop;
+    run.NextPageTop = root->Bottom();
   }
   // Further columns of a page row keep what the earlier columns found: the
   // next row must start at the least top left over in any column, or cells
   // of an earlier column would fall above it and never print.
   resultHeight = target.Top;
-  PrintedCount = 0;
+  run.PrintedCount = 0;
   TCell* body = BodyOf(control);
   {
-    TScrollPointSwap swap(root, PrintScrollPoint);
-    FitToWidth(body->Width(), target, scaleX, scaleY);
-    PrintCellToCanvas(body, canvas, resultHeight, target, scaleX, scaleY, false, state);
-    PrintScrollPoint = root->ScrollPoint();
+    TScrollPointSwap swap(root, run.PrintScrollPoint);
+    FitToWidth(run, body->Width(), target, scaleX, scaleY);
+    PrintCellToCanvas(run, body, canvas, resultHeight, target, scaleX, scaleY, false, state);
+    run.PrintScrollPoint = root->ScrollPoint();
   }
-  return PrintedCount == 0 || body->IsPrinted() == 2;
+  return run.PrintedCount == 0 || body->IsPrinted() == 2;
 }
 
 bool BodyPrinted(TCustomCellControl* control) { return BodyOf(control)->IsPrinted() == 2; }
 
-void PrintHeaderToCanvas(TCustomCellControl* control, TCanvas* canvas, std::int32_t& resultHeight,
+void PrintHeaderToCanvas(TPrintRun& run, TCustomCellControl* control, TCanvas* canvas, std::int32_t& resultHeight,
                          const TRect& target, double scaleX, double scaleY, bool header, TPrintState state) {
   if (!canvas) return;
   const UnicodeString& name = header ? control->HeaderCell() : control->FooterCell();
   if (name.empty()) return;
-  TUnitScale unit(control);
-  const std::int32_t savedOffsetX = PrintOffsetX;
-  PrintOffsetX = 0;
+  TUnitScale unit(run, control);
   struct TRestore {
+    TPrintRun& run;
     std::int32_t offsetX, originY;
     ~TRestore() {
-      PrintOffsetX = offsetX;
-      PrintOriginY = originY;
+      run.PrintOffsetX = offsetX;
+      run.PrintOriginY = originY;
     }
-  } restore{savedOffsetX, PrintOriginY};
+  } restore{run, run.PrintOffsetX, run.PrintOriginY};
+  run.PrintOffsetX = 0;
   TCell* cell = control->CellByName(name);
   cell->ForEach([](TCell* c) { c->SetPrepared(false); });
   TRoot* root = control->Root();
   resultHeight = target.Top;
-  PrintOriginY = ClampInt64ToInt32(static_cast<std::int64_t>(cell->Top()) + root->ScrollPoint().Y);
+  run.PrintOriginY = ClampInt64ToInt32(static_cast<std::int64_t>(cell->Top()) + root->ScrollPoint().Y);
   TScrollPointSwap swap(root, TPoint(0, 0));
-  FitToWidth(cell->Width(), target, scaleX, scaleY);
-  PrintCellToCanvas(cell, canvas, resultHeight, target, scaleX, scaleY, true, state);
+  FitToWidth(run, cell->Width(), target, scaleX, scaleY);
+  PrintCellToCanvas(run, cell, canvas, resultHeight, target, scaleX, scaleY, true, state);
 }
 
 void AjustSize(TCustomCellControl* control) {
-  ClipDrawRect = kUnlimitedRect;
+  control->SetClipDrawRect(kUnlimitedRect);
   control->Root()->ForEach([](TCell* c) {
     if (c->IsLeaf()) c->AjustSize(false);
   });

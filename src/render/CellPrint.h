@@ -5,21 +5,27 @@
 //
 // Pagination is not decided here. A cell either fits the page target and is
 // drawn, or is left for a later page; the report loops until everything is
-// printed. The position between calls lives in the module-level state below
+// printed. The position between calls lives in the run's TPrintRun below
 // and in each cell's IsPrinted (0 not printed, 1 printed in part: its right
 // edge continues in the next column, 2 printed) and PageNum.
 //
+// A run's TPrintRun belongs to whoever drives the run (the report) and is
+// passed to every call of that run; nothing here keeps state of its own, so
+// runs over different controls may interleave. One control takes part in
+// one run at a time: its cells carry the run's progress.
+//
 // Coordinates: cell bounds are read with the control's scale pair set to 1
 // (document units); the target and everything drawn are in page pixels.
-// Main thread only; one print run at a time.
+// Main thread only.
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Types.h"
+#include "document/CustomCellControl.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/Types.h"
 
 namespace tabrix {
 
@@ -29,25 +35,40 @@ enum TPrintState : std::uint8_t { psPrint = 0, psPreview = 1, psPreliminary = 2 
 // The largest coordinate of an unlimited rectangle.
 constexpr std::int32_t kUnlimitedCoord = 2147483647;
 
-// ---- Module-level print state (all lengths 32-bit signed)
-// Page pixels subtracted from every mapped x: the column's offset on a
-// horizontally paged page; 0 while a header or footer prints.
-extern std::int32_t PrintOffsetX;
-// The document y printed at the target's top on the current page.
-extern std::int32_t PrintOriginY;
-// The document y where the next page row starts.
-extern std::int32_t NextPageTop;
-// Leaves drawn (or counted) during the current control print call.
-extern std::int32_t PrintedCount;
-// A page-breaking cell has printed; the rest of the page is skipped.
-extern bool PageBreakPending;
-// Leaves are auto-sized when their print state is reset.
-extern bool PrintAjustSize;
-// The scroll point the root takes while the body prints, carried between
-// page calls.
-extern TPoint PrintScrollPoint;
-// Wide content is paged horizontally instead of being fitted to the width.
-extern bool PrintMovePageHorizontal;
+// ---- The state of one print run (all lengths 32-bit signed)
+struct TPrintRun {
+  // Page pixels subtracted from every mapped x: the column's offset on a
+  // horizontally paged page; 0 while a header or footer prints.
+  std::int32_t PrintOffsetX = 0;
+  // The document y printed at the target's top on the current page.
+  std::int32_t PrintOriginY = 0;
+  // The document y where the next page row starts.
+  std::int32_t NextPageTop = 0;
+  // Leaves drawn (or counted) during the current control print call.
+  std::int32_t PrintedCount = 0;
+  // A page-breaking cell has printed; the rest of the page is skipped.
+  bool PageBreakPending = false;
+  // Leaves are auto-sized when their print state is reset.
+  bool PrintAjustSize = false;
+  // The scroll point the root takes while the body prints, carried between
+  // page calls.
+  TPoint PrintScrollPoint;
+  // Wide content is paged horizontally instead of being fitted to the width.
+  bool PrintMovePageHorizontal = false;
+  // The control being printed has a display zoom: its text is measured with
+  // fonts at scale 1 rather than the cells' cached ones (set on entry by the
+  // control's print calls below).
+  bool PrintHasScale = false;
+  // Per container, the first child that was not yet printed when it last
+  // printed (null: none). The children before it are printed and stay so
+  // until their states are reset, and a body call would only skip them one
+  // by one: without this, each page of a long document walks every row
+  // printed before it. Kept only for containers outside data cells (whose
+  // children print once per record slot), and only inside a
+  // BeginPrint/EndPrint bracket, in which the tree does not change;
+  // forgotten whenever states are reset and at both ends of the bracket.
+  std::unordered_map<const TCell*, TCell*> FirstOpenChild;
+};
 
 // ---- Border pen offsets
 // Per side (left, right, top, bottom) and width 1..3: e0 and e1 move the
@@ -68,10 +89,10 @@ struct TScaledPenOffsets {
 TScaledPenOffsets RescalePenOffsets(int side, std::int32_t width, double scaleX, double scaleY);
 
 // ---- Geometry helpers of the print path
-// A document rectangle in page pixels for the current PrintOffsetX and
+// A document rectangle in page pixels for the run's PrintOffsetX and
 // PrintOriginY. A result taller than the target whose top lies within it
 // is cut at the target's bottom.
-TRect MapPrintRect(const TRect& bounds, const TRect& target, double scaleX, double scaleY);
+TRect MapPrintRect(const TPrintRun& run, const TRect& bounds, const TRect& target, double scaleX, double scaleY);
 // R lies vertically inside the target; unless `whole`, it must also meet
 // the target horizontally.
 bool FitsTarget(const TRect& r, const TRect& target, bool whole);
@@ -81,11 +102,13 @@ TRect GetBounds(TCell* cell);
 // ---- The cell's print operation
 // Prints `cell` and its subtree. `resultHeight` grows to the lowest page y
 // drawn. A null canvas prints nothing.
-void PrintCellToCanvas(TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target,
-                       double scaleX, double scaleY, bool printAsHeader, TPrintState state);
+void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
+                       const TRect& target, double scaleX, double scaleY, bool printAsHeader, TPrintState state);
 
 // ---- Tree visitors
-void ResetPrinted(TCell* cell);
+// Marks the subtree not printed (auto-sizing its leaves when the run asks
+// for it).
+void ResetPrinted(TPrintRun& run, TCell* cell);
 void MarkPrinted(TCell* cell, std::int32_t pageIndex);
 // True when some cell of the subtree (the cell included) is not printed.
 bool SubtreeNotPrinted(TCell* cell);
@@ -93,21 +116,21 @@ bool SubtreeNotPrinted(TCell* cell);
 // ---- The control's print entry points
 // Opens a print run (nesting): the outermost call marks every cell printed
 // on page -1.
-void BeginPrint(TCustomCellControl* control);
+void BeginPrint(TPrintRun& run, TCustomCellControl* control);
 // Closes one level; the last one marks every cell printed on page 0.
-void EndPrint(TCustomCellControl* control);
+void EndPrint(TPrintRun& run, TCustomCellControl* control);
 // Prepares a print run of the body (the cell named by BodyCell, else the
 // root); answers the body's width in document units.
-std::int32_t InitializePrint(TCustomCellControl* control, bool ajust);
+std::int32_t InitializePrint(TPrintRun& run, TCustomCellControl* control, bool ajust);
 // Prints one page of one column of the body; True when the body is done
 // (nothing left, or nothing could be printed on this page).
-bool PrintControlToCanvas(TCustomCellControl* control, TCanvas* canvas, const TRect& target,
+bool PrintControlToCanvas(TPrintRun& run, TCustomCellControl* control, TCanvas* canvas, const TRect& target,
                           std::int32_t& resultHeight, double scaleX, double scaleY, TPrintState state);
 // True when no cell of the body is left to print.
 bool BodyPrinted(TCustomCellControl* control);
 // Prints the header cell (`header` True) or the footer cell into `target`.
 // Nothing without a canvas or a name; an unknown name raises.
-void PrintHeaderToCanvas(TCustomCellControl* control, TCanvas* canvas, std::int32_t& resultHeight,
+void PrintHeaderToCanvas(TPrintRun& run, TCustomCellControl* control, TCanvas* canvas, std::int32_t& resultHeight,
                          const TRect& target, double scaleX, double scaleY, bool header, TPrintState state);
 // Auto-sizes every leaf.
 void AjustSize(TCustomCellControl* control);

@@ -5,18 +5,15 @@
 #include <utility>
 
 #include "document/Cell.h"
-#include "document/PageCounters.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/vcl/Rounding.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/win/gdi/Gdi.h"
 #include "render/Limits.h"
 
 namespace tabrix {
-
-bool VirtualPrinter = false;
 
 namespace {
 
@@ -62,7 +59,7 @@ TCellReport::TCellReport(TObject* owner) : FOwner(owner) {}
 
 TCellReport::~TCellReport() { ClearMetafileList(); }
 
-void TCellReport::SetBackGround(TCellControl* value) {
+void TCellReport::SetBackGround(TCustomCellControl* value) {
   FBackGround = value;
   if (value) {
     if (!FParams) FParams = std::make_unique<TStringList>();
@@ -177,7 +174,7 @@ void TCellReport::ComputeBounds() {
     const double probeWidth = static_cast<double>(probeRight) - FBounds.Left;
     const double probeHeight = static_cast<double>(FBounds.Bottom) - FBounds.Top;
     if (probeHeight > 0 && Round(probeWidth / probeHeight) >= 3)
-      PrintMovePageHorizontal = true;
+      FRun.PrintMovePageHorizontal = true;
     else if (w > probeWidth)
       FBounds.Right = ClampInt64ToInt32(static_cast<std::int64_t>(FBounds.Left) + w);
   }
@@ -202,19 +199,19 @@ void TCellReport::ComputeBounds() {
 
 void TCellReport::MetafilePreview() {
   if (!FBackGround) return;
-  TCellControl* control = FBackGround;
+  TCustomCellControl* control = FBackGround;
   if (BeforeOutPut) BeforeOutPut(this, FState);
-  BeginPrint(control);
+  BeginPrint(FRun, control);
   TOnExit endPrint([this, control] {
     if (AfterOutPut) AfterOutPut(this, FState);
-    EndPrint(control);
+    EndPrint(FRun, control);
   });
   // The screen cursor would show WaitingCursor here; no screen is shown.
-  PrintMovePageHorizontal = control->MovePageHorizontal();
+  FRun.PrintMovePageHorizontal = control->MovePageHorizontal();
   LockFontCache();
-  TOnExit unlock([] {
+  TOnExit unlock([this] {
     UnlockFontCache();
-    PrintMovePageHorizontal = false;
+    FRun.PrintMovePageHorizontal = false;
   });
   if (FOptions.Contains(roPreliminary)) Preliminary();
   FState = psPreview;
@@ -240,20 +237,22 @@ void TCellReport::FinishPage() {
 }
 
 void TCellReport::BuildMetafiles() {
+  TCustomCellControl* control = FBackGround;
   ClearMetafileList();
-  TOnExit resetCounters([] {
-    SetPrintPageIndex(0);
-    SetPrintPageCount(0);
+  TOnExit resetCounters([control] {
+    control->SetPrintPageIndex(0);
+    control->SetPrintPageCount(0);
   });
   NewRecording();
   SetPrinterOrientation(Orientation());
   try {
     ComputeBounds();
-    SetPrintPageIndex(0);
+    control->SetPrintPageIndex(0);
     const TPrintOptions options = PrintOptions();
     if (options.Contains(poFirstPageHeader)) PrintPart(rpHeader, FHeaderBounds, 0);
     const std::int32_t r = PrintPart(rpBody, FBounds, 0);
-    if (options.Contains(poLastPageFooter) && !(options.Contains(poNotFirstPageFooter) && PrintPageIndex() == 0))
+    if (options.Contains(poLastPageFooter) &&
+        !(options.Contains(poNotFirstPageFooter) && control->PrintPageIndex() == 0))
       PrintPart(rpFooter, FFooterBounds, r);
     FinishPage();
   } catch (...) {
@@ -267,25 +266,25 @@ void TCellReport::BuildMetafiles() {
 
 void TCellReport::Preliminary() {
   if (!FBackGround) return;
-  TCellControl* control = FBackGround;
+  TCustomCellControl* control = FBackGround;
   FState = psPreliminary;
   SetPrinterOrientation(Orientation());
   if (BeforeOutPut) BeforeOutPut(this, FState);
-  BeginPrint(control);
+  BeginPrint(FRun, control);
   TOnExit cleanup([this, control] {
     FPageCanvas = nullptr;
     FPrintCanvas.reset();
     FMetaFile.reset();
     if (AfterOutPut) AfterOutPut(this, FState);
-    EndPrint(control);
+    EndPrint(FRun, control);
   });
   NewRecording();
   // The count comes from the only page geometry there is: the virtual sheet.
   ComputeBounds();
-  TOnExit resetIndex([] { SetPrintPageIndex(0); });
-  SetPrintPageIndex(0);
+  TOnExit resetIndex([control] { control->SetPrintPageIndex(0); });
+  control->SetPrintPageIndex(0);
   PrintPart(rpBody, FBounds, 0);
-  SetPrintPageCount(PrintPageIndex() + 1);
+  control->SetPrintPageCount(control->PrintPageIndex() + 1);
 }
 
 std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::int32_t resultHeight) {
@@ -296,13 +295,13 @@ std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::
   switch (kind) {
     case rpHeader:
       if (HeaderInUse())
-        PrintHeaderToCanvas(FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
+        PrintHeaderToCanvas(FRun, FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
                             ApplyPrintScale(FASPY), true, FState);
       break;
     case rpFooter:
       if (FooterInUse()) {
         if (options.Contains(poJoinFooter) && resultHeight != 0 && resultHeight < t.Top) t.Top = resultHeight;
-        PrintHeaderToCanvas(FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
+        PrintHeaderToCanvas(FRun, FBackGround, FPageCanvas, resultHeight, t, ApplyPrintScale(FASPX),
                             ApplyPrintScale(FASPY), false, FState);
       }
       break;
@@ -315,8 +314,8 @@ std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::
 
 void TCellReport::ReclaimHeaderFooter(TRect& target) const {
   const TPrintOptions o = PrintOptions();
-  const std::int32_t index = PrintPageIndex();
-  const std::int32_t last = PrintPageCount() - 1;
+  const std::int32_t index = FBackGround->PrintPageIndex();
+  const std::int32_t last = FBackGround->PrintPageCount() - 1;
   if (HeaderInUse() && ((!o.Contains(poFirstPageHeader) && index == 0) ||
                         (o.Contains(poNotLastPageHeader) && index == last)))
     target.Top = FHeaderBounds.Top;
@@ -330,16 +329,16 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
   TRect t = target;
   ReclaimHeaderFooter(t);
   const double scaleX = ApplyPrintScale(FASPX), scaleY = ApplyPrintScale(FASPY);
-  double w = InitializePrint(FBackGround, FOptions.Contains(roAjustSize)) * scaleX;
+  double w = InitializePrint(FRun, FBackGround, FOptions.Contains(roAjustSize)) * scaleX;
   const std::int32_t colW = ClampInt64ToInt32(static_cast<std::int64_t>(t.Right) - t.Left);
   std::int32_t columns = 1;
   // A body area of no width cannot be cut into columns.
-  if (PrintMovePageHorizontal && colW > 0) {
+  if (FRun.PrintMovePageHorizontal && colW > 0) {
     const double extra = std::ceil((w - colW) / colW);
     if (extra > 0) columns = static_cast<std::int32_t>(std::min<double>(extra, kMaxReportPages)) + 1;
   }
   PageStarted();
-  PrintOffsetX = 0;
+  FRun.PrintOffsetX = 0;
   // A page row is done when the body is, or when none of its columns could
   // print anything. A single column that prints nothing ends the run; with
   // several, an empty column (say the last one, after a wide cell has
@@ -348,9 +347,9 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
   while (!done) {
     bool anyPrinted = false;
     for (std::int32_t col = 1; col <= columns; ++col) {
-      done = PrintControlToCanvas(FBackGround, FPageCanvas, t, resultHeight, scaleX, scaleY, FState);
-      anyPrinted = anyPrinted || PrintedCount > 0;
-      PrintOffsetX = ClampInt64ToInt32(static_cast<std::int64_t>(PrintOffsetX) + colW);
+      done = PrintControlToCanvas(FRun, FBackGround, FPageCanvas, t, resultHeight, scaleX, scaleY, FState);
+      anyPrinted = anyPrinted || FRun.PrintedCount > 0;
+      FRun.PrintOffsetX = ClampInt64ToInt32(static_cast<std::int64_t>(FRun.PrintOffsetX) + colW);
       if (col < columns) {
         done = BodyPrinted(FBackGround);
         if (!done) {
@@ -360,9 +359,9 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
       }
     }
     if (columns > 1) done = BodyPrinted(FBackGround) || !anyPrinted;
-    PrintOffsetX = 0;
+    FRun.PrintOffsetX = 0;
     MarkSomePrinted();
-    if (PrintPageIndex() >= kMaxReportPages) done = true;
+    if (FBackGround->PrintPageIndex() >= kMaxReportPages) done = true;
     if (!done) NewPage(resultHeight);
     t = original;
     ReclaimHeaderFooter(t);
@@ -370,16 +369,18 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
 }
 
 void TCellReport::NewPage(std::int32_t resultHeight) {
+  TCustomCellControl* control = FBackGround;
   const TPrintOptions o = PrintOptions();
   if (FState == psPreliminary) {
-    SetPrintPageIndex(PrintPageIndex() + 1);
+    control->SetPrintPageIndex(control->PrintPageIndex() + 1);
   } else {
     // Printing on a device has no device here: pages are recorded either way.
-    if (!(PrintPageIndex() == 0 && o.Contains(poNotFirstPageFooter))) PrintPart(rpFooter, FFooterBounds, resultHeight);
-    SetPrintPageIndex(PrintPageIndex() + 1);
+    if (!(control->PrintPageIndex() == 0 && o.Contains(poNotFirstPageFooter)))
+      PrintPart(rpFooter, FFooterBounds, resultHeight);
+    control->SetPrintPageIndex(control->PrintPageIndex() + 1);
     FinishPage();
     NewRecording();
-    if (!(PrintPageIndex() >= PrintPageCount() - 1 && o.Contains(poNotLastPageHeader)))
+    if (!(control->PrintPageIndex() >= control->PrintPageCount() - 1 && o.Contains(poNotLastPageHeader)))
       PrintPart(rpHeader, FHeaderBounds, 0);
   }
   PageStarted();
@@ -388,7 +389,7 @@ void TCellReport::NewPage(std::int32_t resultHeight) {
 void TCellReport::PageStarted() {
   FPageCanvas = FPrintCanvas.get();
   if (OnNextPage && FPageCanvas) {
-    OnNextPage(this, FState, PrintPageIndex() + 1, PrintPageCount());
+    OnNextPage(this, FState, FBackGround->PrintPageIndex() + 1, FBackGround->PrintPageCount());
     if (FState == psPrint) ++FPrintedPages;
   }
 }

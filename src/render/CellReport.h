@@ -5,57 +5,38 @@
 // by part (CellPrint.h), and records each page in an enhanced metafile.
 //
 // Ownership: the report owns its page metafiles (MetafileList, in page
-// order) and its parameter list; it does not own BackGround, which must
-// outlive every layout call.
+// order), its parameter list and the print state of its layout runs
+// (PrintRun, handed to every print call of a run); it does not own
+// BackGround, which must outlive every layout call. Reports share no state,
+// so a report may lay out its document while another one's layout is under
+// way (say from that one's OnNextPage), as long as the two documents differ.
 //
 // The platform has no printer: the virtual sheet is the only page geometry,
 // also for the preliminary page count, and the printer orientation setter
 // does nothing. Every layout run is bracketed the same way: BeforeOutPut,
 // BeginPrint, the font-cache lock; and on every exit the reverse in reverse
-// order. The page counters (PageCounters.h) run during a layout and are 0
-// again afterwards.
+// order. The page counters of BackGround (PrintPageIndex, PrintPageCount)
+// run during a layout and are 0 again afterwards.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Object.h"
-#include "platform/vcl/StringList.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/base/Set.h"
 #include "render/CellPrint.h"
 
 namespace tabrix {
 
-// Lay pages out on the virtual A4 sheet (set once by the converter). With
-// no printer on this platform the sheet is used either way.
-extern bool VirtualPrinter;
-
 enum TReportOption : std::uint8_t { roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement };
 
-class TReportOptions {
- public:
-  constexpr TReportOptions() = default;
-  constexpr TReportOptions(std::initializer_list<TReportOption> values) {
-    for (auto v : values) FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-  }
-  constexpr bool Contains(TReportOption v) const { return ((FBits >> v) & 1u) != 0; }
-  constexpr TReportOptions& Exclude(TReportOption v) {
-    FBits = static_cast<std::uint8_t>(FBits & ~(1u << v));
-    return *this;
-  }
-  constexpr TReportOptions& Include(TReportOption v) {
-    FBits = static_cast<std::uint8_t>(FBits | (1u << v));
-    return *this;
-  }
-  friend constexpr bool operator==(TReportOptions a, TReportOptions b) { return a.FBits == b.FBits; }
-
- private:
-  std::uint8_t FBits = 0;
-};
+using TReportOptions = TSet<TReportOption, 5>;
 
 constexpr TReportOptions kAllReportOptions{roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement};
 
@@ -83,9 +64,9 @@ class TCellReport : public TPersistent {
   TCellReport(const TCellReport&) = delete;
   TCellReport& operator=(const TCellReport&) = delete;
 
-  TCellControl* BackGround() const { return FBackGround; }
+  TCustomCellControl* BackGround() const { return FBackGround; }
   // Not owned. The root cell's text becomes the parameter list.
-  void SetBackGround(TCellControl* value);
+  void SetBackGround(TCustomCellControl* value);
   // The value of `name` in the parameter list; empty without one.
   UnicodeString GetParams(const UnicodeString& name) const;
 
@@ -116,9 +97,16 @@ class TCellReport : public TPersistent {
   void SetState(TPrintState value) { FState = value; }
   TReportOptions Options() const { return FOptions; }
   void SetOptions(TReportOptions value) { FOptions = value; }
+  // Lay pages out on the printer-independent virtual A4 sheet (the
+  // converter sets it); False after construction. With no printer on this
+  // platform the sheet is used either way.
+  bool VirtualPrinter() const { return FVirtualPrinter; }
+  void SetVirtualPrinter(bool value) { FVirtualPrinter = value; }
   TCursor WaitingCursor() const { return FWaitingCursor; }
   void SetWaitingCursor(TCursor value) { FWaitingCursor = value; }
   std::int32_t PrintedPages() const { return FPrintedPages; }
+  // The print state the report's layout runs carry from call to call.
+  const TPrintRun& PrintRun() const { return FRun; }
 
   // Page settings of BackGround (portrait, 10 mm, no options without one);
   // the setters do nothing without BackGround.
@@ -156,7 +144,7 @@ class TCellReport : public TPersistent {
   bool FooterInUse() const;
 
   TObject* FOwner;
-  TCellControl* FBackGround = nullptr;
+  TCustomCellControl* FBackGround = nullptr;
   double FASPX = 1.0, FASPY = 1.0;
   TRect FBounds, FHeaderBounds, FFooterBounds;
   std::unique_ptr<TMetafile> FMetaFile;
@@ -168,6 +156,8 @@ class TCellReport : public TPersistent {
   std::vector<std::unique_ptr<TMetafile>> FMetaFileList;
   TCursor FWaitingCursor = crHourGlass;
   TReportOptions FOptions = kAllReportOptions;
+  bool FVirtualPrinter = false;
+  TPrintRun FRun;
   std::unique_ptr<TStringList> FParams;
   bool FSomePrinted = false;
   std::int32_t FPrintedPages = 0;

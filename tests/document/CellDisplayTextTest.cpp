@@ -4,17 +4,17 @@
 #include <utility>
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/CellText.h"
 #include "document/Cluster.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/DateTime.h"
-#include "platform/vcl/FormatSettings.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

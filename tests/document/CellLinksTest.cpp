@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/CellRecords.h"
 #include "document/Cluster.h"

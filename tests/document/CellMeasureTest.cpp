@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
@@ -16,7 +16,7 @@ using test::MakeRows;
 
 // Measuring on the control's real canvas (the screen DC) with real fonts.
 TEST(CellMeasure, AutoSizedCellsFollowTheirTextAndFont) {
-  TCellControl control;
+  TCustomCellControl control;
   std::vector<TCell*> rows = MakeRows(control.Root(), {0, 100});
   TCell* cell = rows[0];
   cell->Font()->SetName(u"Arial");
@@ -46,7 +46,7 @@ TEST(CellMeasure, FontHandlesAndRunsAreGivenBackToTheCache) {
   HFONT runFont;
   HFONT cellFont;
   {
-    TCellControl control;
+    TCustomCellControl control;
     TCell* cell = control.Root();
     cell->Font()->SetName(u"Arial");
     cell->SelectFont();

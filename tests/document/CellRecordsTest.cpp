@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
 #include "document/CellRecords.h"
 #include "document/Cluster.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix {
 namespace {

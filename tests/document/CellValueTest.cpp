@@ -4,16 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
-#include "document/PageCounters.h"
 #include "document/Root.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FormatSettings.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -28,13 +27,7 @@ class CellValues : public ::testing::Test {
  protected:
   void SetUp() override {
     SetSystemCodePage(1251);
-    SetPrintPageIndex(0);
-    SetPrintPageCount(0);
     rows = MakeRows(control.Root(), {0, 20, 40, 60, 80, 100, 120, 140});
-  }
-  void TearDown() override {
-    SetPrintPageIndex(0);
-    SetPrintPageCount(0);
   }
 
   TFormatSettingsOverride russian{"ru-RU"};
@@ -245,8 +238,15 @@ TEST_F(CellValues, PageCellsReadTheCountersAndEditTheirOffset) {
   EXPECT_EQ(index->GetEditText(), u"2");
   EXPECT_EQ(count->GetText(), u"0");  // no layout ran
   EXPECT_EQ(count->GetEditText(), u"9");
-  SetPrintPageIndex(4);
-  SetPrintPageCount(12);
+  control.SetPrintPageIndex(4);
+  control.SetPrintPageCount(12);
+  EXPECT_EQ(index->GetText(), u"7");
+  EXPECT_EQ(count->GetText(), u"12");
+  // The counters are those of the cell's own document: a layout of another
+  // one leaves them alone.
+  TRecordingControl other;
+  other.SetPrintPageIndex(40);
+  other.SetPrintPageCount(50);
   EXPECT_EQ(index->GetText(), u"7");
   EXPECT_EQ(count->GetText(), u"12");
   index->SetMask(U("'Стр. '0"));
@@ -298,7 +298,7 @@ TEST_F(CellValues, DrawTextIsCachedUntilANotificationExceptForPageCells) {
   TCell* page = rows[1];
   page->SetOutType(otPageIndex);
   EXPECT_EQ(page->GetDrawText(), u"1");
-  SetPrintPageIndex(1);
+  control.SetPrintPageIndex(1);
   EXPECT_EQ(page->GetDrawText(), u"2");
 }
 

@@ -2,18 +2,17 @@
 
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/CellAggregates.h"
-#include "document/CellControl.h"
 #include "document/CellPathResolver.h"
 #include "document/CellVarManager.h"
+#include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "document/GlobalCellContainer.h"
-#include "document/PageCounters.h"
 #include "document/Root.h"
-#include "platform/vcl/FormatSettings.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -29,7 +28,6 @@ class CellVariables : public ::testing::Test {
  protected:
   void SetUp() override {
     SetSystemCodePage(1251);
-    SetPrintPageIndex(0);
     rows = MakeRows(control.Root(), {0, 80, 120, 140, 160, 180});
     table = rows[0];
     table->SetName(u"Table");
@@ -56,8 +54,6 @@ class CellVariables : public ::testing::Test {
     rows[4]->SetText(u"2");
     y = rows[5];
   }
-  void TearDown() override { SetPrintPageIndex(0); }
-
   TCell* At(int row, int column) { return control.Root()->FirstCell()->CellByIndex(row)->CellByIndex(column); }
 
   UnicodeString Evaluate(TCell* source, const char* utf8) {
@@ -144,7 +140,7 @@ TEST_F(CellVariables, AOneWordPathIsANameFirst) {
 }
 
 TEST_F(CellVariables, ValuesOfVariables) {
-  SetPrintPageIndex(2);
+  control.SetPrintPageIndex(2);
   struct Case {
     TCell* source;
     const char* text;
@@ -180,7 +176,7 @@ TEST_F(CellVariables, ValuesOfVariables) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Evaluate(c.source, c.text), U(c.result));
   }
-  SetPrintPageIndex(0);
+  control.SetPrintPageIndex(0);
   EXPECT_EQ(Evaluate(y, "CURRPAGE"), u"1");
   EXPECT_EQ(Evaluate(y, "PREVPAGE"), u"-1");
 }
@@ -199,7 +195,7 @@ TEST_F(CellVariables, AggregatesOverEmptyOrSkippedRows) {
 }
 
 TEST_F(CellVariables, APageNumberCellTotalsItsOwnPage) {
-  SetPrintPageIndex(1);
+  control.SetPrintPageIndex(1);
   y->SetOutType(otPageIndex);
   EXPECT_EQ(Variable(y, "SUM[0]!Table!1"), "20");
   y->SetOutType(otNone);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "document/Cluster.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Filer.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Filer.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "document/EvaluationGuard.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FormatSettings.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

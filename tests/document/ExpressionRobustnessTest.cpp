@@ -9,8 +9,8 @@
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
 #include "document/VarManager.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <functional>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
 
 namespace tabrix {
 namespace {
 
 TEST(PageParameters, OptionsAndOrientationShareTheWordWithoutDisturbingEachOther) {
-  TCellControl control;
+  TCustomCellControl control;
   TPageParameters* p = control.PageParameters();
   p->SetOrientation(poLandscape);
   p->SetPrintOptions({poHeader, poFooter});
@@ -35,7 +35,7 @@ TEST(PageParameters, OptionsAndOrientationShareTheWordWithoutDisturbingEachOther
 }
 
 TEST(PageParameters, RecordKeepsUninterpretedBitsAndDoesNotMarkModified) {
-  TCellControl control;
+  TCustomCellControl control;
   TPageParameters* p = control.PageParameters();
   TPageParametersRec rec;
   rec.LeftBorder = -5;
@@ -62,7 +62,7 @@ TEST(PageParameters, RecordKeepsUninterpretedBitsAndDoesNotMarkModified) {
 }
 
 TEST(PageParameters, EverySetterButSetParamsMarksTheDocumentModified) {
-  TCellControl control;
+  TCustomCellControl control;
   TPageParameters* p = control.PageParameters();
   int changes = 0;
   control.OnChange = [&](TObject*) { ++changes; };

@@ -2,15 +2,15 @@
 
 #include <vector>
 
-#include "CellTestControl.h"
+#include "RecordingControl.h"
 #include "document/PictureBlob.h"
 #include "foundation/StreamPrimitives.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/IconImage.h"
-#include "platform/vcl/JpegImage.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/graphics/IconImage.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {

@@ -12,25 +12,25 @@
 #include <vector>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
 #include "document/CellWriter.h"
 #include "document/Cluster.h"
+#include "document/CustomCellControl.h"
 #include "document/DocumentFonts.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextSettings.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Graphic.h"
-#include "platform/vcl/IconImage.h"
-#include "platform/vcl/JpegImage.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/graphics/Graphic.h"
+#include "platform/vcl/graphics/IconImage.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
 #include "support/TempFolder.h"
 #include "support/ZvkBuilder.h"
 
@@ -40,7 +40,7 @@ namespace {
 using test::ZvkCell;
 using test::ZvkDocument;
 
-std::unique_ptr<TCellControl> NewControl() { return TCellControl::CreateInvisible(); }
+std::unique_ptr<TCustomCellControl> NewControl() { return TCustomCellControl::CreateInvisible(); }
 
 void LoadBytes(TCustomCellControl& control, const std::string& bytes) {
   TStringStream stream(bytes);

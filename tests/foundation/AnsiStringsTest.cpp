@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/ProcessServices.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

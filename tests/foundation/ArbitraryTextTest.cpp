@@ -13,8 +13,8 @@
 #include "foundation/Money.h"
 #include "foundation/NumberText.h"
 #include "foundation/NumberWords.h"
-#include "platform/vcl/Clock.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

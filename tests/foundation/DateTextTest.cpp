@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "platform/vcl/Clock.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

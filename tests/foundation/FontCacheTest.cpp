@@ -4,9 +4,9 @@
 
 #include "TextTestSupport.h"
 #include "foundation/TextSettings.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "foundation/TextDrawFlags.h"
 #include "foundation/TextSettings.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "TextTestSupport.h"
 #include "foundation/ControlLook.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "foundation/NumberWords.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/FormatSettings.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Crt.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/Crt.h"
 
 namespace tabrix {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/FileNames.h"
+#include "platform/vcl/system/FileNames.h"
 
 namespace tabrix {
 namespace {

@@ -10,9 +10,9 @@
 #include "foundation/AxStream.h"
 #include "foundation/NodeDump.h"
 #include "foundation/XMLNodes.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/NodeStreamBuilder.h"
 
 namespace tabrix {

@@ -10,9 +10,9 @@
 
 #include "TextTestSupport.h"
 #include "foundation/FontCache.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/MulDiv.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/AxStream.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/StringList.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/StringList.h"
 
 namespace tabrix {
 namespace {

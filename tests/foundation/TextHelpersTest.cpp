@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/BitsAndRanges.h"
-#include "platform/vcl/StringList.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

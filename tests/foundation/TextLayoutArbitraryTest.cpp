@@ -11,7 +11,7 @@
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextLayout.h"
-#include "platform/vcl/StringList.h"
+#include "platform/vcl/system/StringList.h"
 
 namespace tabrix {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,8 +1,8 @@
 #include "TextTestSupport.h"
 
-#include "platform/win/DcBackend.h"
-#include "platform/win/DeviceContext.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/gdi/DcBackend.h"
+#include "platform/win/gdi/DeviceContext.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix::testing {
 

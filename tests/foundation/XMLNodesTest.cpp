@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/StringListAdapter.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

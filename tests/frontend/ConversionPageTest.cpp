@@ -5,13 +5,13 @@
 #include <set>
 #include <vector>
 
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfRecords.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/GdiFonts.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfRecords.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfStreams.h"
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/DateTime.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {

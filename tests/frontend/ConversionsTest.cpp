@@ -5,16 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "pdf/PdfStreams.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/DateTime.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
-#include "render/CellReport.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
 #include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
 #include "support/ZvkBuilder.h"
@@ -57,7 +56,7 @@ class TLoadedDocument {
   TLoadedDocument(const TLoadedDocument&) = delete;
   TLoadedDocument& operator=(const TLoadedDocument&) = delete;
 
-  std::unique_ptr<TCellControl> Control = TCellControl::CreateInvisible();
+  std::unique_ptr<TCustomCellControl> Control = TCustomCellControl::CreateInvisible();
   std::size_t End = 0;  // where the reader stopped
 
  private:
@@ -65,8 +64,6 @@ class TLoadedDocument {
 };
 
 TEST(Conversions, InMemoryConversionWritesWhatTheFileConversionWrites) {
-  const bool wasVirtual = VirtualPrinter;
-  VirtualPrinter = true;
   const TClockOverride clock(EncodeDate(2026, 12, 13) + EncodeTime(15, 4, 5, 0));
   const std::string document = TwoPageDocument();
   for (bool raster : {false, true}) {
@@ -87,7 +84,6 @@ TEST(Conversions, InMemoryConversionWritesWhatTheFileConversionWrites) {
     EXPECT_EQ(memory.Data().rfind("%PDF-1.5", 0), 0u);
     EXPECT_EQ(memory.Data(), written);
   }
-  VirtualPrinter = wasVirtual;
 }
 
 TEST(Conversions, FuzzRegressionInputsConvert) {
@@ -96,8 +92,6 @@ TEST(Conversions, FuzzRegressionInputsConvert) {
   // refused with the product's own exceptions; anything else fails.
   const auto inputs = test::RegressionInputs("Convert");
   if (inputs.empty()) GTEST_SKIP() << "no regression inputs for Convert";
-  const bool wasVirtual = VirtualPrinter;
-  VirtualPrinter = true;
   for (const auto& input : inputs) {
     SCOPED_TRACE(input.path.filename().string());
     const std::string bytes(input.bytes.begin(), input.bytes.end());
@@ -114,7 +108,6 @@ TEST(Conversions, FuzzRegressionInputsConvert) {
       }
     }
   }
-  VirtualPrinter = wasVirtual;
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "frontend/ConverterLog.h"
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/XMLNodes.h"
-#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/graphics/Bitmap.h"
 
 namespace tabrix {
 namespace {

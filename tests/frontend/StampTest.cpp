@@ -5,12 +5,12 @@
 #include <string>
 
 #include "foundation/XMLNodes.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Streams.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/DeviceContext.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/DeviceContext.h"
+#include "platform/win/gdi/Gdi.h"
 #include "support/NodeStreamBuilder.h"
 
 namespace tabrix {

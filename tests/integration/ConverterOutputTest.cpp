@@ -9,9 +9,9 @@
 #include "frontend/ConversionPage.h"
 #include "frontend/ConversionPdf.h"
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/DateTime.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/PdfTools.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include "integration/Fixtures.h"
 
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/NodeStreamBuilder.h"
 #include "support/ZvkBuilder.h"
 

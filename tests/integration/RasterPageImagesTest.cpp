@@ -12,10 +12,9 @@
 #include "frontend/Entry.h"
 #include "integration/Fixtures.h"
 #include "pdf/PdfImage.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "render/CellReport.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/PdfTools.h"
 #include "support/TempFolder.h"
 
@@ -30,15 +29,12 @@ class RasterPageImages : public ::testing::Test {
   void SetUp() override {
     if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf and poppler-utils are not installed (scripts/setup)";
     InitializeTextLayer();
-    FSavedVirtualPrinter = VirtualPrinter;
-    VirtualPrinter = true;
     testing::RowsDocument doc;
     for (int i = 1; i <= 90; ++i) doc.Texts.push_back("Row " + std::to_string(i));
     testing::WriteFileBytes(Input(), testing::BuildRowsDocument(doc));
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    VirtualPrinter = FSavedVirtualPrinter;
     FinalizeTextLayer();
   }
 
@@ -67,7 +63,6 @@ class RasterPageImages : public ::testing::Test {
 
  private:
   TempFolder FDir;
-  bool FSavedVirtualPrinter = false;
 };
 
 TEST_F(RasterPageImages, WhenEveryPageFailsThereIsOneLogEntryAndNoFile) {

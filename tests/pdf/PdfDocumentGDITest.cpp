@@ -9,11 +9,11 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfForm.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Colors.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
 #include "support/PdfTools.h"
 
 namespace tabrix {

@@ -11,7 +11,7 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDate.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -9,7 +9,7 @@
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfTrueType.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -243,7 +243,7 @@ class EmbeddedFonts : public FontSubset {
     TPdfWrite& w = canvas.Contents()->Writer();
     w.Add("BT\n72 700 Td\n");
     canvas.SetPDFFont(arial, 40);
-    w.AddUnicodeHexText(kText, false, canvas);
+    canvas.ShowText(kText, false);
     w.Add("ET\n");
     Saved s{FDir.File(name), {}};
     EXPECT_TRUE(doc.SaveToFile(s.Path));

@@ -46,11 +46,11 @@ TEST(StandardFonts, DictionaryOmitsTheWidthsReadersKnow) {
   TPdfXref xref;
   TPdfFontType1 font(&xref, *FindStandardType1Font("Helvetica"));
   TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   font.Data()->WriteTo(w);
   w.Save();
   EXPECT_EQ(m.Data(), "1 0 R");
-  TPdfWrite bare(nullptr, &m);
+  TPdfWrite bare(&m);
   m.Clear();
   font.Data()->WriteBareValue(bare);
   bare.Save();
@@ -86,7 +86,8 @@ TEST(StandardFonts, TextInAStandardFontReadsBack) {
   TPdfFont* font = doc.CreateStandardType1Font(u"Times");
   doc.Canvas().Contents()->Writer().Add("BT\n72 700 Td\n");
   doc.Canvas().SetPDFFont(font, 12);
-  doc.Canvas().Contents()->Writer().Add('(').AddEscapeText("Caf\xE9 (50%) \x80", font).Add(") Tj\nET\n");
+  doc.Canvas().ShowText("Caf\xE9 (50%) \x80");
+  doc.Canvas().Contents()->Writer().Add("ET\n");
   EXPECT_TRUE(font->WinAnsiUsed(0xE9));
   const std::string path = dir.File("t1.pdf");
   ASSERT_TRUE(doc.SaveToFile(path));
@@ -95,6 +96,22 @@ TEST(StandardFonts, TextInAStandardFontReadsBack) {
   EXPECT_NE(text.Output.find("Café (50%) €"), std::string::npos) << text.Output;
   const auto fonts = pdftest::Run("pdffonts '" + path + "'");
   EXPECT_NE(fonts.Output.find("Times-Roman"), std::string::npos) << fonts.Output;
+}
+
+// 8-bit text ends at its first zero byte: what comes after it is neither
+// shown nor recorded in the font.
+TEST(StandardFonts, EightBitTextEndsAtItsFirstZeroByte) {
+  TPdfDocument doc(false, 1252);
+  doc.SetStandardFontsReplace(true);
+  doc.AddPage();
+  TPdfFont* font = doc.CreateStandardType1Font(u"Helvetica");
+  doc.Canvas().SetPDFFont(font, 12);
+  doc.Canvas().ShowText(std::string_view("a(\xA0)\\\0z", 7));
+  const std::string content = doc.Canvas().Contents()->Writer().ToPDFString();
+  EXPECT_NE(content.find("(a\\( \\)\\\\) Tj\n"), std::string::npos) << content;
+  EXPECT_EQ(content.find('z'), std::string::npos) << content;
+  EXPECT_TRUE(font->WinAnsiUsed('a') && font->WinAnsiUsed(0xA0));
+  EXPECT_FALSE(font->WinAnsiUsed('z'));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "pdf/PdfObjects.h"
 #include "pdf/PdfStreams.h"
 #include "pdf/PdfWrite.h"
-#include "platform/win/EmfMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "support/EmfTestBytes.h"
 #include "support/RegressionInputs.h"
 

@@ -8,7 +8,7 @@
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfTrueType.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -65,7 +65,8 @@ TEST_F(GdiFonts, DocumentTextReadsBackAndRenders) {
   w.Add("BT\n72 760 Td\n");
   canvas.SetPDFFont(font, 14);
   const std::u16string text = u"Счёт № 17 от 5 марта — Invoice (draft)";
-  w.AddUnicodeHexText(text, false, canvas).Add("ET\n");
+  canvas.ShowText(text, false);
+  w.Add("ET\n");
   const std::string path = dir.File("gdi.pdf");
   ASSERT_TRUE(doc.SaveToFile(path));
   EXPECT_EQ(pdftest::Run("qpdf --check '" + path + "'").ExitCode, 0);

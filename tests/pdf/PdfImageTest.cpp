@@ -7,10 +7,10 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Jpeg.h"
-#include "platform/vcl/JpegImage.h"
-#include "platform/vcl/Streams.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Jpeg.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
 namespace {

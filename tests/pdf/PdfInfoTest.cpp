@@ -63,7 +63,7 @@ TEST(PdfCatalog, ViewerPreferencesAndPages) {
   EXPECT_EQ(doc.FileFormat(), TPdfFileFormat::pdf16);
   TPdfDictionary* vp = catalog->Data()->PdfDictionaryByName("ViewerPreferences");
   TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   vp->WriteTo(w);
   EXPECT_EQ(w.ToPDFString(), "<</FitWindow true/PrintScaling/None/Enforce[/PrintScaling]>>");
   catalog->SetViewerPreference(0);

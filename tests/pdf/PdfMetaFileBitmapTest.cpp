@@ -11,8 +11,8 @@
 #include "support/EmfTestBytes.h"
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfReader.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfReader.h"
 
 namespace tabrix {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/gdi/Gdi.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {

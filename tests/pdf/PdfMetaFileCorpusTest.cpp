@@ -11,7 +11,7 @@
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfWrite.h"
-#include "platform/win/EmfMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "support/PdfTools.h"
 
 namespace tabrix {

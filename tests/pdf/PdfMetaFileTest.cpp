@@ -1,7 +1,7 @@
 // The metafile replay on hand-made metafiles: the mapping of every mapping
 // mode, the paint operators of lines and figures, the state stack, fills,
 // and text placement and fitting. Each case reads the page's content stream.
-#include "pdf/PdfMetaFile.h"
+#include "pdf/PdfMetaFileInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfWrite.h"
-#include "platform/win/EmfMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {
@@ -156,6 +156,49 @@ TEST_F(PdfReplay, EveryMappingModeMapsItsUnitToThePage) {
       Pair(b, EMR_LINETO, c.x, c.y);
     });
     EXPECT_NE(content.find("72 770 l\n"), std::string::npos) << content;
+  }
+}
+
+// Page boxes sized before the replay must hold what the replay draws: the
+// same points per device unit, widened to whole points.
+TEST(PdfMetaFilePoints, AreasBecomeWholePointsOfTheReplaysMapping) {
+  // A metafile recorded for a device of `dpi` pixels per inch (0: a header
+  // that describes no device).
+  auto recorded = [](std::uint32_t dpi) {
+    TEmfBytes b;
+    b.Header();
+    b.Patch(72, dpi * 10);                       // device width, pixels
+    b.Patch(100, dpi ? 254000 : 0);              // the same in micrometres: ten inches
+    b.Patch(80, dpi ? 254 : 0);                  // and in millimetres
+    b.Eof();
+    const std::vector<std::uint8_t> bytes = b.Finish();
+    return SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  };
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  struct Case {
+    const char* what;
+    std::uint32_t dpi;  // ~0u: no metafile at all
+    TRect area, expected;
+  };
+  const Case cases[] = {
+      {"screen: 0.75 points a pixel", 96, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
+      {"printer: 0.24 points a pixel", 300, TRect(30, 40, 130, 90), TRect(7, 9, 32, 22)},
+      {"left of the origin rounds away from it", 96, TRect(-3, -5, 1, 1), TRect(-3, -4, 1, 1)},
+      {"no device described: the screen's", 0, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
+      {"no metafile: the screen's", ~0u, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
+      {"a thousand times a thousand inches is no page", 96, TRect(-kMax, -kMax, kMax, kMax),
+       TRect(-1000000000, -1000000000, 1000000000, 1000000000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HENHMETAFILE mf = c.dpi == ~0u ? HENHMETAFILE() : recorded(c.dpi);
+    ASSERT_TRUE(c.dpi == ~0u || mf);
+    const TRect r = PdfMetaFileAreaPoints(mf, c.area);
+    EXPECT_EQ(r.Left, c.expected.Left);
+    EXPECT_EQ(r.Top, c.expected.Top);
+    EXPECT_EQ(r.Right, c.expected.Right);
+    EXPECT_EQ(r.Bottom, c.expected.Bottom);
+    if (mf) DeleteEnhMetaFile(mf);
   }
 }
 

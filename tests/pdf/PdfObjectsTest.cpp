@@ -10,7 +10,7 @@ namespace {
 
 std::string Bare(TPdfObject& o) {
   TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   o.WriteTo(w);
   return w.ToPDFString();
 }
@@ -115,7 +115,7 @@ TEST(PdfObjects, IndirectWritingAndRegistrationErrors) {
   auto* d = xref.Add(std::make_unique<TPdfDictionary>(&xref));
   d->AddItem("K", 1);
   TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   d->WriteValueTo(w);
   EXPECT_EQ(w.ToPDFString(), "1 0 obj\n<</K 1>>\nendobj\n");
   TPdfDictionary direct(nullptr);
@@ -136,7 +136,7 @@ TEST(PdfObjects, StreamsCompressFromHundredBytes) {
     const std::string data(size, 'q');
     s->Writer().Add(data);
     TPdfMemoryStream m;
-    TPdfWrite w(&doc, &m);
+    TPdfWrite w(&m, doc.CodePage(), &doc);
     s->WriteBareValue(w);
     const std::string out = w.ToPDFString();
     const std::size_t start = out.find("\nstream\n") + 8;

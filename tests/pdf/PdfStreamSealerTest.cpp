@@ -11,7 +11,7 @@
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
-#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/graphics/Bitmap.h"
 
 namespace tabrix {
 namespace {
@@ -75,7 +75,7 @@ TEST(PdfStreamSealer, SealingKeepsOnlyTheStoredForm) {
   EXPECT_EQ(small->Filter(), "") << "short data is stored plain";
 
   TPdfMemoryStream m;
-  TPdfWrite w(&doc, &m);
+  TPdfWrite w(&m, doc.CodePage(), &doc);
   big->WriteBareValue(w);
   small->WriteBareValue(w);
   const std::string out = w.ToPDFString();
@@ -117,7 +117,7 @@ TEST(PdfStreamSealer, AProducerFasterThanTheWorkersLosesNothing) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(streams[i]->Sealed());
     TPdfMemoryStream m;
-    TPdfWrite w(&doc, &m);
+    TPdfWrite w(&m, doc.CodePage(), &doc);
     streams[i]->WriteBareValue(w);
     const std::string out = w.ToPDFString();
     const std::size_t start = out.find("\nstream\n") + 8;

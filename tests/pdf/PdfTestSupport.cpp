@@ -129,7 +129,7 @@ namespace tabrix::pdftest {
 std::string BareValue(TPdfObject* object) {
   if (!object) return "<nil>";
   TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   object->WriteBareValue(w);
   return w.ToPDFString();
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/Clock.h"
+#include "platform/vcl/system/Clock.h"
 
 namespace tabrix::pdftest {
 

@@ -7,7 +7,7 @@
 #include "PdfTestFonts.h"
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -96,7 +96,7 @@ class TrueTypeFonts : public ::testing::Test {
   }
   std::string Bare(TPdfObject* o) {
     TPdfMemoryStream m;
-    TPdfWrite w(&FDoc, &m);
+    TPdfWrite w(&m, FDoc.CodePage(), &FDoc);
     o->WriteBareValue(w);
     return w.ToPDFString();
   }
@@ -284,7 +284,7 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
     canvas.SetPDFFont(arial, 12);
     bool first = true;
     for (const auto& line : lines) {
-      w.AddUnicodeHexText(line, !first, canvas);
+      canvas.ShowText(line, !first);
       first = false;
     }
     w.Add("ET\n");
@@ -346,13 +346,13 @@ TEST(TrueTypeText, MixedRunsAndTheirOperators) {
   TPdfCanvas& canvas = doc.Canvas();
   canvas.SetPDFFont(font, 10);
   TPdfWrite& w = canvas.Contents()->Writer();
-  w.AddUnicodeHexText(u"Ab(\u0410\u0411)\u00A0z", true, canvas);
-  w.AddUnicodeHexText(u"", false, canvas);
+  canvas.ShowText(u"Ab(\u0410\u0411)\u00A0z", true);
+  canvas.ShowText(u"", false);
   w.Save();
   auto* contents = canvas.Contents();
   contents->SetFilter("");
   TPdfMemoryStream m;
-  TPdfWrite out(&doc, &m);
+  TPdfWrite out(&m, doc.CodePage(), &doc);
   contents->WriteBareValue(out);
   const std::string s = out.ToPDFString();
   const std::string body = s.substr(s.find("stream\n") + 7);
@@ -381,12 +381,12 @@ TEST(TrueTypeText, MissingCharactersComeFromTheFallbackFace) {
   TPdfCanvas& canvas = doc.Canvas();
   canvas.SetPDFFont(latin, 10);
   TPdfWrite& w = canvas.Contents()->Writer();
-  w.AddUnicodeHexText(u"A\u0410\u0411B", false, canvas);
+  canvas.ShowText(u"A\u0410\u0411B", false);
   w.Save();
   auto* contents = canvas.Contents();
   contents->SetFilter("");
   TPdfMemoryStream m;
-  TPdfWrite out(&doc, &m);
+  TPdfWrite out(&m, doc.CodePage(), &doc);
   contents->WriteBareValue(out);
   const std::string s = out.ToPDFString();
   const std::string body = s.substr(s.find("stream\n") + 7);
@@ -397,7 +397,7 @@ TEST(TrueTypeText, MissingCharactersComeFromTheFallbackFace) {
   EXPECT_EQ(doc.Fonts()[2]->Name(), "BigUnicodeFace");
 
   doc.SetUseFontFallBack(false);
-  w.AddUnicodeHexText(u"\u0412", false, canvas);  // without fallback: glyph 0 of the face itself
+  canvas.ShowText(u"\u0412", false);  // without fallback: glyph 0 of the face itself
   w.Save();
   EXPECT_NE(contents->Writer().ToPDFString().find("/F1 10 Tf\n<0000> Tj\n"), std::string::npos);
 }
@@ -411,7 +411,7 @@ TEST(TrueTypeText, PdfA1WithoutAFallbackRefusesMissingGlyphs) {
   auto* latin = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Latin"));
   doc.Canvas().SetPDFFont(latin, 10);
   try {
-    doc.Canvas().Contents()->Writer().AddUnicodeHexText(u"\u0416", false, doc.Canvas());
+    doc.Canvas().ShowText(u"\u0416", false);
     ADD_FAILURE();
   } catch (const EPdfInvalidOperation& e) {
     EXPECT_STREQ(e.what(),

@@ -5,15 +5,15 @@
 #include <functional>
 
 #include "pdf/PdfDate.h"
-#include "platform/vcl/Colors.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
 
 std::string Written(const std::function<void(TPdfWrite&)>& f) {
   TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   f(w);
   return w.ToPDFString();
 }
@@ -64,9 +64,9 @@ TEST(Writer, LiteralStringEscapes) {
             std::string("a\\(b\\)\\\\c\\000d\\b\\t\\n\\f\\r\x01\x0B\xE9"));
 }
 
-TEST(Writer, CanvasEscapesStopAtZeroAndTurnNoBreakSpaceIntoSpace) {
-  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddEscapeText(std::string_view("a(\xA0)\\\0z", 7), nullptr); }),
-            "a\\( \\)\\\\");
+TEST(Writer, TextEscapesTurnNoBreakSpaceIntoSpaceAndKeepEveryOtherByte) {
+  EXPECT_EQ(Written([](TPdfWrite& w) { w.AddEscapeText(std::string_view("a(\xA0)\\\0z", 7)); }),
+            std::string("a\\( \\)\\\\\0z", 10));
 }
 
 TEST(Writer, NameEscapes) {
@@ -125,7 +125,7 @@ TEST(Writer, LongOutputKeepsItsOrderAcrossTheBuffer) {
 TEST(Writer, PositionCountsFlushedAndBufferedBytes) {
   TPdfMemoryStream m;
   m.Write("abc", 3);
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   EXPECT_EQ(w.Position(), 3);
   w.Add(std::string(1000, 'z'));
   w.Add("12");

@@ -37,7 +37,7 @@ TEST(CrossReference, ClassicTableLines) {
   for (int i = 0; i < 7; ++i) xref.Add(std::make_unique<TPdfNull>());
   xref.GetItem(3)->SetByteOffset(1234567);
   TPdfMemoryStream m;
-  TPdfWrite w(nullptr, &m);
+  TPdfWrite w(&m);
   xref.WriteTo(w);
   const std::string table = w.ToPDFString();
   ASSERT_EQ(table.size(), std::string("xref\n0 8\n").size() + 8 * 20);

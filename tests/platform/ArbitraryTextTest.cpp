@@ -8,12 +8,12 @@
 #include <random>
 #include <string>
 
-#include "platform/vcl/DateTime.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Format.h"
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Crt.h"
+#include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/Crt.h"
 
 namespace tabrix {
 namespace {

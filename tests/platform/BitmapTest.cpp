@@ -1,11 +1,11 @@
-#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/Gdi.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/gdi/Gdi.h"
 #include "BmpBuilder.h"
 #include "HandleLeakCheck.h"
 

@@ -1,4 +1,4 @@
-#include "platform/vcl/ByteCursor.h"
+#include "platform/base/ByteCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/win/CaseMap.h"
+#include "platform/win/strings/CaseMap.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/SysUtils.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/Collation.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/Collation.h"
 
 namespace tabrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 #include <gtest/gtest.h>
 

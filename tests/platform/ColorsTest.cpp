@@ -1,9 +1,9 @@
-#include "platform/vcl/Colors.h"
+#include "platform/vcl/graphics/Colors.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win/Crt.h"
+#include "platform/win/strings/Crt.h"
 
 #include <gtest/gtest.h>
 

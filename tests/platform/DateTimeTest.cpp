@@ -1,12 +1,12 @@
-#include "platform/vcl/DateTime.h"
+#include "platform/vcl/format/DateTime.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "platform/vcl/Clock.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Clock.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

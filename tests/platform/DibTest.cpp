@@ -1,11 +1,11 @@
-#include "platform/vcl/Dib.h"
+#include "platform/vcl/graphics/Dib.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "BmpBuilder.h"
 
 namespace tabrix {

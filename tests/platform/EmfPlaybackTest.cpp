@@ -1,4 +1,4 @@
-#include "platform/win/EmfMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "UemfCheck.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/EmfDump.h"
-#include "platform/win/EmfReader.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/metafile/EmfDump.h"
+#include "platform/win/metafile/EmfReader.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {
@@ -584,6 +584,51 @@ TEST(EmfPlayer, RejectsBytesThatAreNoMetafile) {
   TBitmapDc bmp(10, 10);
   RECT r{0, 0, 10, 10};
   EXPECT_FALSE(PlayEnhMetaFile(bmp.Dc(), HENHMETAFILE::FromId(0x7FFFFFF0), &r));
+}
+
+// A font-creation record for object `ih` with a full LOGFONTW of `quality`.
+void FontRecord(test::TEmfBytes& b, std::uint32_t ih, std::uint8_t quality) {
+  b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(ih);
+  b.Ints({-16, 0, 0, 0, 400});                        // height, width, escapement, orientation, weight
+  b.U8(0).U8(0).U8(0).U8(1).U8(0).U8(0).U8(quality).U8(0);  // ..., charset, precisions, quality, pitch
+  std::u16string face = u"Arial";
+  face.resize(32);
+  b.Text16(face).End();
+}
+
+TEST(EnhMetaFile, FontQualityChangesTheQualityBytesOfFontRecordsOnly) {
+  test::TEmfBytes b;
+  b.Header();
+  FontRecord(b, 1, NONANTIALIASED_QUALITY);
+  const std::size_t first = b.RecordStart();
+  FontRecord(b, 2, ANTIALIASED_QUALITY);
+  // A comment whose byte at the quality's offset holds a quality value.
+  b.Begin(EMR_GDICOMMENT).U32(32);
+  for (int i = 0; i < 32; ++i) b.U8(NONANTIALIASED_QUALITY);
+  b.End();
+  // A font record too short to hold the quality byte.
+  b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(3).Ints({-16, 0, 0, 0, 400, 0}).End();
+  FontRecord(b, 3, DEFAULT_QUALITY);
+  const std::size_t last = b.RecordStart();
+  b.Eof();
+  const std::vector<std::uint8_t> bytes = b.Finish(4);
+  HENHMETAFILE original = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  ASSERT_TRUE(original);
+
+  HENHMETAFILE smooth = EnhMetaFileWithFontQuality(original, ANTIALIASED_QUALITY);
+  ASSERT_TRUE(smooth);
+  std::vector<std::uint8_t> expected = bytes;
+  expected[first + 38] = ANTIALIASED_QUALITY;
+  expected[last + 38] = ANTIALIASED_QUALITY;
+  EXPECT_EQ(EnhMetaFileBytes(smooth), expected);
+  EXPECT_EQ(EnhMetaFileBytes(original), bytes) << "the original handle keeps its bytes";
+
+  // Nothing to change: no new metafile.
+  EXPECT_FALSE(EnhMetaFileWithFontQuality(smooth, ANTIALIASED_QUALITY));
+  EXPECT_FALSE(EnhMetaFileWithFontQuality(HENHMETAFILE(), ANTIALIASED_QUALITY));
+  DeleteEnhMetaFile(smooth);
+  EXPECT_FALSE(EnhMetaFileWithFontQuality(smooth, ANTIALIASED_QUALITY)) << "a deleted handle";
+  DeleteEnhMetaFile(original);
 }
 
 // Every file written by other programs, and every damaged one, plays into a

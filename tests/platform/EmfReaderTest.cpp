@@ -1,4 +1,4 @@
-#include "platform/win/EmfReader.h"
+#include "platform/win/metafile/EmfReader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/win/EmfDump.h"
+#include "platform/win/metafile/EmfDump.h"
 #include "UemfCheck.h"
 #include "support/EmfTestBytes.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix {
 namespace {

@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Filer.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Filer.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

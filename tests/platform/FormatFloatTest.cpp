@@ -1,12 +1,12 @@
-#include "platform/vcl/FormatFloat.h"
+#include "platform/vcl/format/FormatFloat.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/vcl/EditMask.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/format/EditMask.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/vcl/Format.h"
+#include "platform/vcl/format/Format.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

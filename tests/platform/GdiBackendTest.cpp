@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

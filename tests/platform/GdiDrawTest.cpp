@@ -8,7 +8,7 @@
 #include <string>
 
 #include "GdiTestDc.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

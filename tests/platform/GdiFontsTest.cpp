@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/CodePages.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

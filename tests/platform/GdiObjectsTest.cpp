@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {

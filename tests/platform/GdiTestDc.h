@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 

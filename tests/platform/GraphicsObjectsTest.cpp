@@ -1,8 +1,8 @@
-#include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 #include "HandleLeakCheck.h"
 
 namespace tabrix {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/GdiObjects.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix::test {
 

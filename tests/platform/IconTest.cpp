@@ -1,8 +1,8 @@
-#include "platform/vcl/Icon.h"
+#include "platform/vcl/graphics/Icon.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "BmpBuilder.h"
 
 namespace tabrix {

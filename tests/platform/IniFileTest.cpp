@@ -1,11 +1,11 @@
-#include "platform/vcl/IniFile.h"
+#include "platform/vcl/system/IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/vcl/StringList.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {

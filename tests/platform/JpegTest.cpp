@@ -1,11 +1,11 @@
-#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/graphics/Jpeg.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 namespace {

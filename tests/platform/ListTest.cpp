@@ -1,8 +1,8 @@
-#include "platform/vcl/List.h"
+#include "platform/vcl/system/List.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 namespace {

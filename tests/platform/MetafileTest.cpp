@@ -1,14 +1,14 @@
-#include "platform/vcl/Metafile.h"
+#include "platform/vcl/graphics/Metafile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/EmfMetafile.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "HandleLeakCheck.h"
 
 namespace tabrix {

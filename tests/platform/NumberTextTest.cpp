@@ -1,11 +1,11 @@
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/system/SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,14 +1,14 @@
-#include "platform/vcl/Graphic.h"
+#include "platform/vcl/graphics/Graphic.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/IconImage.h"
-#include "platform/vcl/JpegImage.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/graphics/IconImage.h"
+#include "platform/vcl/graphics/JpegImage.h"
 #include "BmpBuilder.h"
 #include "support/TempFolder.h"
-#include "platform/win/CodePages.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

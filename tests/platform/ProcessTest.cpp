@@ -1,9 +1,9 @@
-#include "platform/vcl/Process.h"
+#include "platform/vcl/system/Process.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/FileNames.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/vcl/Rounding.h"
+#include "platform/vcl/format/Rounding.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/win/MulDiv.h"
+#include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/vcl/StringList.h"
+#include "platform/vcl/system/StringList.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Streams.h"
-#include "platform/win/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,13 +1,13 @@
-#include "platform/vcl/WinMetafile.h"
+#include "platform/vcl/graphics/WinMetafile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/win/EmfMetafile.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "BmpBuilder.h"
 #include "HandleLeakCheck.h"
 

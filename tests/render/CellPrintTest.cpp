@@ -34,17 +34,16 @@ TEST(BorderPenOffsets, RescaledPerSideWidthAndScale) {
 }
 
 TEST(PrintGeometry, MappingCutsCellsTallerThanTheTarget) {
-  PrintOffsetX = 10;
-  PrintOriginY = 100;
+  TPrintRun run;
+  run.PrintOffsetX = 10;
+  run.PrintOriginY = 100;
   const TRect target(5, 50, 505, 550);
   // Scaled, shifted by the column and the page's origin.
-  EXPECT_EQ(MapPrintRect(TRect(20, 100, 40, 150), target, 2.0, 1.0), TRect(35, 50, 75, 100));
+  EXPECT_EQ(MapPrintRect(run, TRect(20, 100, 40, 150), target, 2.0, 1.0), TRect(35, 50, 75, 100));
   // Taller than the target with its top inside: cut at the bottom.
-  EXPECT_EQ(MapPrintRect(TRect(0, 200, 10, 900), target, 1.0, 1.0), TRect(-5, 150, 5, 550));
+  EXPECT_EQ(MapPrintRect(run, TRect(0, 200, 10, 900), target, 1.0, 1.0), TRect(-5, 150, 5, 550));
   // Taller, top above the target: left alone.
-  EXPECT_EQ(MapPrintRect(TRect(0, 0, 10, 900), target, 1.0, 1.0), TRect(-5, -50, 5, 850));
-  PrintOffsetX = 0;
-  PrintOriginY = 0;
+  EXPECT_EQ(MapPrintRect(run, TRect(0, 0, 10, 900), target, 1.0, 1.0), TRect(-5, -50, 5, 850));
 
   EXPECT_TRUE(FitsTarget(TRect(0, 50, 10, 550), target, false));
   EXPECT_FALSE(FitsTarget(TRect(0, 49, 10, 60), target, false));
@@ -55,26 +54,29 @@ TEST(PrintGeometry, MappingCutsCellsTallerThanTheTarget) {
 TEST(PrintRun, BeginAndEndNestAndMarkTheTree) {
   test::TDoc doc(300, {40, 40});
   TCustomCellControl* c = doc.Control.get();
-  BeginPrint(c);
+  TPrintRun run;
+  BeginPrint(run, c);
   EXPECT_EQ(doc.Rows[1]->PageNum(), -1);
   doc.Rows[1]->SetPageNum(7);
-  BeginPrint(c);
+  BeginPrint(run, c);
   EXPECT_EQ(doc.Rows[1]->PageNum(), 7);  // only the outermost call marks
-  EndPrint(c);
+  EndPrint(run, c);
   EXPECT_EQ(doc.Rows[1]->PageNum(), 7);
-  EndPrint(c);
+  EndPrint(run, c);
   EXPECT_EQ(doc.Rows[1]->PageNum(), 0);
   EXPECT_EQ(doc.Rows[1]->IsPrinted(), 2);
-  EndPrint(c);  // unbalanced: stays closed
+  EndPrint(run, c);  // unbalanced: stays closed
   EXPECT_EQ(c->PrintLock(), 0);
 }
 
 TEST(PrintRun, NullCanvasPrintsNothing) {
   test::TDoc doc(300, {40, 40});
-  InitializePrint(doc.Control.get(), false);
+  TPrintRun run;
+  InitializePrint(run, doc.Control.get(), false);
   std::int32_t result = 0;
-  EXPECT_FALSE(PrintControlToCanvas(doc.Control.get(), nullptr, TRect(0, 0, 100, 100), result, 1, 1, psPreview));
-  PrintHeaderToCanvas(doc.Control.get(), nullptr, result, TRect(0, 0, 100, 100), 1, 1, true, psPreview);
+  EXPECT_FALSE(
+      PrintControlToCanvas(run, doc.Control.get(), nullptr, TRect(0, 0, 100, 100), result, 1, 1, psPreview));
+  PrintHeaderToCanvas(run, doc.Control.get(), nullptr, result, TRect(0, 0, 100, 100), 1, 1, true, psPreview);
   EXPECT_EQ(doc.Rows[0]->IsPrinted(), 0);
 }
 

@@ -9,13 +9,12 @@
 
 #include "ReportTestSupport.h"
 #include "document/Cluster.h"
-#include "document/PageCounters.h"
 #include "foundation/FontCache.h"
-#include "platform/vcl/Bitmap.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/win/CodePages.h"
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfReader.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfReader.h"
 #include "render/CellReport.h"
 
 namespace tabrix {
@@ -33,7 +32,7 @@ constexpr std::int32_t kSheetH = 1123;
 
 struct Layout {
   TCellReport report;
-  explicit Layout(TCellControl* control, bool preliminary = false) {
+  explicit Layout(TCustomCellControl* control, bool preliminary = false) {
     if (!preliminary) report.SetOptions(TReportOptions(kAllReportOptions).Exclude(roPreliminary));
     report.SetBackGround(control);
   }
@@ -322,7 +321,7 @@ TEST(ReportGeometry, VeryWideDocumentPagesHorizontally) {
   Layout l(doc.Control.get());
   l.report.MetafilePreview();
   EXPECT_EQ(l.report.Bounds(), TRect(0, 0, kSheetW, kSheetH));
-  EXPECT_FALSE(PrintMovePageHorizontal);
+  EXPECT_FALSE(l.report.PrintRun().PrintMovePageHorizontal);
   ASSERT_EQ(l.Pages(), 6);
   // Each column is the sheet's width further right; a cell that runs over
   // a column's edge prints again in the next column.
@@ -382,8 +381,8 @@ TEST(ReportPageCounters, PageCellsSeeTheLayoutsCounters) {
       EXPECT_EQ(texts[0], Num(u"", p + 1));
       EXPECT_EQ(texts[1], preliminary ? UnicodeString(u"2") : UnicodeString(u"0"));
     }
-    EXPECT_EQ(PrintPageIndex(), 0);
-    EXPECT_EQ(PrintPageCount(), 0);
+    EXPECT_EQ(d.doc.Control->PrintPageIndex(), 0);
+    EXPECT_EQ(d.doc.Control->PrintPageCount(), 0);
   }
 }
 
@@ -476,8 +475,8 @@ TEST(ReportBracket, FailuresLeaveNoPageAndRestoreTheBracket) {
     EXPECT_TRUE(after);
     EXPECT_EQ(FontCacheLockCount(), lock);
     EXPECT_EQ(doc.Control->PrintLock(), 0);
-    EXPECT_EQ(PrintPageIndex(), 0);
-    EXPECT_FALSE(PrintMovePageHorizontal);
+    EXPECT_EQ(doc.Control->PrintPageIndex(), 0);
+    EXPECT_FALSE(l.report.PrintRun().PrintMovePageHorizontal);
   }
 }
 
@@ -491,6 +490,91 @@ TEST(ReportBracket, WithoutBackGroundNothingHappens) {
   EXPECT_EQ(report.LeftBorderMM(), 10);
   EXPECT_EQ(report.Orientation(), poPortrait);
   EXPECT_THROW(report.Preview(u"t"), Exception);
+}
+
+// 60 rows of 50 between a header row showing the page number and the page
+// count and a footer row: three pages, each depending on the counters and
+// on where the page before stopped.
+std::unique_ptr<TDoc> NumberedRows() {
+  std::vector<std::int32_t> heights{40};
+  heights.insert(heights.end(), 60, 50);
+  heights.push_back(40);
+  auto doc = std::make_unique<TDoc>(300, heights);
+  doc->SheetMargins();
+  TCell* head = doc->Rows.front();
+  head->SetName(u"Head");
+  head->SetText(u"");
+  head->SetVertical(false);
+  head->AddCell(100);
+  head->FirstCell()->SetOutType(otPageIndex);
+  head->FirstCell()->NextCell()->SetOutType(otPageCount);
+  doc->Rows.back()->SetName(u"Foot");
+  doc->Rows.back()->SetText(u"FOOT");
+  doc->Control->SetHeaderCell(u"Head");
+  doc->Control->SetFooterCell(u"Foot");
+  doc->Control->PageParameters()->SetPrintOptions({poHeader, poFooter, poFirstPageHeader, poLastPageFooter});
+  return doc;
+}
+
+// Three rows of 600, each cut into four cells across 4000: paged
+// horizontally, six columns in each of two page rows.
+std::unique_ptr<TDoc> WideColumns() {
+  auto doc = std::make_unique<TDoc>(4000, std::vector<std::int32_t>{600, 600, 600});
+  doc->SheetMargins();
+  for (std::size_t r = 0; r < doc->Rows.size(); ++r) {
+    TCell* row = doc->Rows[r];
+    row->SetVertical(false);
+    for (int x : {1000, 2000, 3000}) row->AddCell(x);
+    int i = 0;
+    for (TCell* c = row->FirstCell(); c; c = c->NextCell()) c->SetText(Num(u"C", static_cast<int>(r) * 10 + i++));
+  }
+  return doc;
+}
+
+std::vector<std::vector<BYTE>> PageBytes(const TCellReport& report) {
+  std::vector<std::vector<BYTE>> pages;
+  for (const auto& page : report.MetafileList()) pages.push_back(EnhMetaFileBytes(page->Handle()));
+  return pages;
+}
+
+TEST(ReportRuns, AReportLaidOutDuringAnothersLayoutChangesNeitherOne) {
+  // A preview of one document laid out while another document's layout is
+  // under way (from its OnNextPage): each must come out as it does alone.
+  // The nested run starts where the outer one is in the middle of its state:
+  // a page row under way, a column offset, counters past the first page.
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TDoc>()> outer, inner;
+    std::int32_t atPage;  // the outer page whose start lays the inner out
+  };
+  const Case cases[] = {
+      {"wide document inside a numbered one", NumberedRows, WideColumns, 2},
+      {"numbered document inside a wide one, between two columns", WideColumns, NumberedRows, 2},
+      {"numbered document inside a wide one, at a new page row", WideColumns, NumberedRows, 7},
+  };
+  auto alone = [](const std::function<std::unique_ptr<TDoc>()>& make) {
+    const std::unique_ptr<TDoc> doc = make();
+    Layout l(doc->Control.get(), /*preliminary=*/true);
+    l.report.MetafilePreview();
+    return PageBytes(l.report);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::vector<BYTE>> outerAlone = alone(c.outer), innerAlone = alone(c.inner);
+    ASSERT_GT(outerAlone.size(), static_cast<std::size_t>(c.atPage));
+    const std::unique_ptr<TDoc> outer = c.outer(), inner = c.inner();
+    Layout lo(outer->Control.get(), true), li(inner->Control.get(), true);
+    bool nested = false;
+    lo.report.OnNextPage = [&](TObject*, TPrintState state, std::int32_t page, std::int32_t) {
+      if (state != psPreview || page != c.atPage || nested) return;
+      nested = true;
+      li.report.MetafilePreview();
+    };
+    lo.report.MetafilePreview();
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(PageBytes(lo.report) == outerAlone) << "the outer layout changed";
+    EXPECT_TRUE(PageBytes(li.report) == innerAlone) << "the inner layout changed";
+  }
 }
 
 TEST(ReportScale, PrintScaleOfTheControlScalesThePage) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/win/EmfMetafile.h"
-#include "platform/win/EmfReader.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfReader.h"
 
 namespace tabrix::test {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "document/Cell.h"
-#include "document/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/SysTypes.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/base/SysTypes.h"
 
 namespace tabrix::test {
 
@@ -37,7 +37,7 @@ UnicodeString Num(const char16_t* prefix, int n);
 // An invisible control whose root (split vertically, `width` wide) holds
 // one row per height, each row's text "R<index>" (index from 0).
 struct TDoc {
-  std::unique_ptr<TCellControl> Control = TCellControl::CreateInvisible();
+  std::unique_ptr<TCustomCellControl> Control = TCustomCellControl::CreateInvisible();
   TRoot* Root = Control->Root();
   std::vector<TCell*> Rows;
 

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/vcl/Filer.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix::test {
 

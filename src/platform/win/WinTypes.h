@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/vcl/SysTypes.h"
-#include "platform/win/GdiHandles.h"
+#include "platform/base/SysTypes.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

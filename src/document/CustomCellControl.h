@@ -1,0 +1,348 @@
+#pragma once
+// TCustomCellControl: the owner of one cell document (its root, page
+// parameters, name list, variable manager and evaluation stack) and of the
+// canvas the document is measured against.
+//
+// This is the whole non-visual core, and it is a control in its own right:
+// the invisible control (the converter's, and that of report resources and
+// previews) is this class itself, made by CreateInvisible. The windowed
+// control, TCellControl, lives in the control layer; it derives from this
+// class and from the window class and overrides the virtual seams below
+// (Visible, ClientWidth/ClientHeight, HideEditor, DrawCell, ...). The
+// defaults of the seams describe a control without a window: nothing is
+// shown, so nothing is drawn and no editor is ever open. Nothing in this
+// layer depends on the window side.
+//
+// A control made by CreateInvisible never redraws, and its selection setter
+// stores nothing (it only fires OnSelectCell).
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "document/CellTypes.h"
+#include "document/PageParameters.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/vcl/system/Persistent.h"
+#include "platform/vcl/system/StringList.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Types.h"
+#include "platform/base/Set.h"
+
+namespace tabrix {
+
+class TCell;
+class TRoot;
+class TCustomCellControl;
+class TCellWriter;
+class TReader;
+class TStream;
+
+using TCellNotifyEvent = std::function<void(TObject* sender, TCell* cell)>;
+using TRecordOperationEvent = std::function<void(TCell* cell, TCellRecordOperation operation)>;
+using TRootLinkEvent = std::function<void(TCustomCellControl* control)>;
+using TCellLinkEvent = std::function<void(TCell* cell)>;
+
+// A listener for selection changes, registered with IncludeCellLink (not
+// owned by the control).
+class TCellLink : public TPersistent {
+ public:
+  TRootLinkEvent OnSelectRoot;
+  TCellLinkEvent OnSelectCell;
+  void SelectRoot(TCustomCellControl* control) {
+    if (OnSelectRoot) OnSelectRoot(control);
+  }
+  void SelectCell(TCell* cell) {
+    if (OnSelectCell) OnSelectCell(cell);
+  }
+};
+
+enum TCellControlOption : std::uint8_t { rpCellSizing, rpEditing, rpSizing, rpUpdate, rpLeaveFocus };
+
+using TCellControlOptions = TSet<TCellControlOption, 5>;
+
+// The deepest nesting of BeginUpdate.
+constexpr int kMaxUpdateCount = 255;
+// The scale pair of a new control: document units equal pixels.
+constexpr std::uint16_t kDefaultScale = 13;
+
+class TCustomCellControl : public TPersistent {
+ public:
+  // A control that may be shown (the window side decides when it is).
+  TCustomCellControl();
+  // A control that is never shown and never redraws; its canvas measures on
+  // the screen device context.
+  struct InvisibleTag {};
+  explicit TCustomCellControl(InvisibleTag);
+  // The invisible control: the converter's, and that of report resources
+  // and previews. It measures on the screen device context until the caller
+  // gives its canvas another one.
+  static std::unique_ptr<TCustomCellControl> CreateInvisible();
+  ~TCustomCellControl() override;
+  TCustomCellControl(const TCustomCellControl&) = delete;
+  TCustomCellControl& operator=(const TCustomCellControl&) = delete;
+
+  // ---- The document
+  TRoot* Root() const { return FRoot.get(); }
+  // Replaces the root (the document reader hands over the one it read); the
+  // old root is freed first. A null root gives a new empty one; a root made
+  // for another control raises EInvalidOperation.
+  void SetRoot(std::unique_ptr<TRoot> root);
+  // Drops the document and reads a new root with `load` (the document
+  // reader), inside an update bracket; the root's first leaf becomes the
+  // stored selection. When `load` fails the control keeps a new empty root
+  // (never none) and the failure goes on to the caller.
+  using TRootLoader = std::function<std::unique_ptr<TRoot>(TCustomCellControl* owner)>;
+  void ReadRoot(const TRootLoader& load);
+  // ---- Stored documents (the document stream)
+  // Reads the file when it exists (a missing file changes nothing).
+  void LoadFromFile(const UnicodeString& fileName);
+  // Reads a whole document from the stream's position. A damaged document
+  // (the readers raise an Exception) leaves a new empty root (page
+  // parameters and names read before the damage are kept) and the stream
+  // just after the last byte read. Any other failure (std::bad_alloc, a
+  // logic error) also leaves a new empty root but goes on to the caller.
+  void LoadFromStream(TStream* stream);
+  // Creates (or truncates) the file and writes the document; errors go on.
+  void SaveToFile(const UnicodeString& fileName);
+  void SaveToStream(TStream* stream);
+  // The root, its tree and font table alone (as embedded in other files).
+  // ReadRoot raises for damaged bytes, leaving a new empty root.
+  void ReadRoot(TReader& reader);
+  // Writes them and marks the document unmodified.
+  void WriteRoot(TCellWriter& writer);
+  // The same on a stream, from and at its position (report resources and
+  // package files embed documents so). Reading leaves the stream after the
+  // last byte read, also when it raises.
+  void ReadStreamRoot(TStream* stream);
+  void WriteStreamRoot(TStream* stream);
+  TPageParameters* PageParameters() const { return FPageParameters.get(); }
+  TCanvas* Canvas() const { return FCanvas.get(); }
+  TFont* Font() const { return FFont.get(); }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value) { FColor = value; }
+  bool Invisible() const { return FInvisible; }
+
+  std::uint16_t ScaleMul() const { return FScaleMul; }
+  std::uint16_t ScaleDiv() const { return FScaleDiv; }
+  // Zooming changes the numerator; a 0 is refused (nothing could be mapped).
+  void SetScale(std::uint16_t mul, std::uint16_t div);
+
+  // ---- Notifications from the cells
+  virtual int CellNotify(TCell* sender, TCellNotifyCode code);
+  // Drops every link the control keeps to `cell` (selection, hand point,
+  // in-place cell, evaluation stack); called by every cell as it is freed.
+  virtual void ForgetCell(TCell* cell);
+
+  // ---- Selection
+  TCell* SelectedCell();
+  void SetSelectedCell(TCell* value);
+  // The stored selection, without the getter's fallback.
+  TCell* StoredSelectedCell() const { return FSelectedCell; }
+  // Stores a selection directly (creation and loading do so).
+  void StoreSelectedCell(TCell* value) { FSelectedCell = value; }
+  UnicodeString ActiveCell();
+  void SetActiveCell(const UnicodeString& value);
+  void SelectLinkedCell(TCell* cell);
+  TCell* HandPointCell() const { return FHandPointCell; }
+  void SetHandPointCell(TCell* value) { FHandPointCell = value; }
+  TCell* InplaceCell() const { return FInplaceCell; }
+  // Set by the in-place editor while it edits a cell.
+  void SetInplaceCell(TCell* value) { FInplaceCell = value; }
+
+  // ---- Report cells and options
+  const UnicodeString& HeaderCell() const { return FHeaderCell; }
+  void SetHeaderCell(const UnicodeString& value);
+  const UnicodeString& FooterCell() const { return FFooterCell; }
+  void SetFooterCell(const UnicodeString& value);
+  // The body name, or the root's name when none is set.
+  UnicodeString BodyCell() const;
+  void SetBodyCell(const UnicodeString& value);
+  bool BodyCellNotEmpty() const { return !FBodyCell.empty(); }
+  TCellControlOptions Options() const { return FOptions; }
+  void SetOptions(TCellControlOptions value) { FOptions = value; }
+  bool MovePageHorizontal() const { return FMovePageHorizontal; }
+  void SetMovePageHorizontal(bool value) { FMovePageHorizontal = value; }
+  // The nesting of open print runs (kept by the print path).
+  std::uint8_t PrintLock() const { return FPrintLock; }
+  void SetPrintLock(std::uint8_t value) { FPrintLock = value; }
+  // The print scale in percent; 0 prints at the report's own scale.
+  std::uint16_t PrintScale() const { return FPrintScale; }
+  void SetPrintScale(std::uint16_t value) { FPrintScale = value; }
+  // The page counters of the layout running over this document, read by
+  // page-number and page-count cells and by the page variables: the 0-based
+  // index of the page being laid out, and the pages a preliminary pass
+  // counted (0 when none ran). The report sets them while it lays pages
+  // out; outside a layout both are 0.
+  std::int32_t PrintPageIndex() const { return FPrintPageIndex; }
+  void SetPrintPageIndex(std::int32_t value) { FPrintPageIndex = value; }
+  std::int32_t PrintPageCount() const { return FPrintPageCount; }
+  void SetPrintPageCount(std::int32_t value) { FPrintPageCount = value; }
+
+  // ---- Modified and updates
+  bool Modified() const { return FModified; }
+  // Fires OnChange (also when the value did not change) unless updating.
+  void SetModified(bool value);
+  void BeginUpdate();
+  void EndUpdate();
+  std::uint8_t UpdateCount() const { return FUpdateCount; }
+  bool NoRepaint() const { return FNoRepaint; }
+  // Visible, not invisible and not updating.
+  bool CanRedraw();
+  void Recalc();
+  // The rectangle the screen painting of this control clips its cells to,
+  // in client pixels: the root's part of the client area as
+  // UpdateClipDrawRect sets it, or unlimited as the print entry points leave
+  // it. Empty in a new control.
+  const TRect& ClipDrawRect() const { return FClipDrawRect; }
+  void SetClipDrawRect(const TRect& value) { FClipDrawRect = value; }
+  void UpdateClipDrawRect();
+  void RedrawRoot();
+
+  // ---- Names
+  // Sorted, case-insensitive; each item's object is its cell.
+  TStringList* CellList() const { return FCellList.get(); }
+  TCell* FindCell(const UnicodeString& value) const;
+  TCell* CellByName(const UnicodeString& value) const;
+  TCell* CellByIndexes(std::span<const std::int32_t> indexes);
+  TCell* CellByIndexes(std::initializer_list<std::int32_t> indexes) {
+    return CellByIndexes(std::span<const std::int32_t>(indexes.begin(), indexes.size()));
+  }
+  // Moves `cell`'s registration from its current name to `newName` (empty:
+  // unregistered). Registrations follow cells: another cell that bears the
+  // same name keeps (or takes back) the entry.
+  void UpdateCellName(TCell* cell, const UnicodeString& newName);
+  void RegisterCellList(bool doRegister);
+  UnicodeString GetParam(const UnicodeString& name) const;
+  void SetParam(const UnicodeString& name, const UnicodeString& value);
+
+  // ---- Commands on the selected cell
+  void AddCells(TCellOrientation orientation, std::span<const std::int32_t> offsets);
+  void AddCells(TCellOrientation orientation, std::initializer_list<std::int32_t> offsets) {
+    AddCells(orientation, std::span<const std::int32_t>(offsets.begin(), offsets.size()));
+  }
+  void SplitCell(TCellOrientation orientation, std::int32_t number);
+  void DeleteCell(bool fullUpdate);
+  void Clear();
+
+  // ---- Evaluation stack and variables
+  void PushCell(TCell* cell) { FSourceList.push_back(cell); }
+  void PopCell() {
+    if (!FSourceList.empty()) FSourceList.pop_back();
+  }
+  // The cell under evaluation; null when the stack is empty.
+  TCell* SourceCell() const { return FSourceList.empty() ? nullptr : FSourceList.back(); }
+  const std::vector<TCell*>& SourceList() const { return FSourceList; }
+  // The control's variable manager (owned); set by whoever builds it.
+  TObject* VarManager() const { return FVarManager.get(); }
+  void SetVarManager(std::unique_ptr<TObject> value) { FVarManager = std::move(value); }
+
+  // ---- Cell links
+  void IncludeCellLink(TCellLink* link);
+  void ExcludeCellLink(TCellLink* link);
+  void UpdateCellLinks(TCell* cell);
+  void UpdateRootLinks();
+
+  // ---- Seams of the window side (defaults: no window)
+  virtual bool Visible() const { return false; }
+  virtual bool Focused() const { return false; }
+  virtual std::int32_t ClientWidth() const { return FClientWidth; }
+  virtual std::int32_t ClientHeight() const { return FClientHeight; }
+  // Closes an open in-place editor, committing its text or not.
+  virtual void HideEditor(bool commit) {}
+  // An open in-place editor shows `text` and forgets its modification.
+  virtual void SetEditorText(const UnicodeString& text) {}
+  // The in-place editor takes the edited cell's font and colour.
+  virtual void UpdateEditor(TCell* cell) {}
+  // Paints a cell on screen (cells call it through TCell::Draw).
+  virtual void DrawCell(TCell* cell, bool workSpace) {}
+  virtual void UpdateScrollBars() {}
+  // The scroll bars: whether one is shown, and moving its position by
+  // `delta` pixels (the window side scrolls the root with it).
+  virtual bool ScrollBarVisible(bool horizontal) const { return false; }
+  virtual void MoveScrollPosition(bool horizontal, std::int32_t delta) {}
+  // Scrolls so that as much of the cell shows as the client area allows
+  // (only when the control can redraw and a scroll bar is shown).
+  void ScrollCellIntoView(TCell* cell);
+  virtual void Repaint() {}
+  virtual bool IsMarked() const { return false; }
+  // Lays out the cell's display text in `rect` without drawing and answers
+  // its size (used by TCell::TextSize and so by auto-sizing).
+  virtual TSize MeasureCellText(TCell* cell, const TRect& rect);
+
+  // ---- Seams of embedded controls (defaults: none)
+  // The scroller of a data-scroll link: made in `cell` for `dataCell`
+  // (replacing any control embedded there), refreshed from the data cell's
+  // records without moving it, or removed with whatever the cell embeds.
+  virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
+  virtual void RemoveInplaceControl(TCell* cell) {}
+  // A control embedded in `cell` shows the cell's new display text (the
+  // text setters call it after every stored change).
+  virtual void UpdateInplaceControlText(TCell* cell) {}
+
+  // ---- Events
+  TNotifyEvent OnChange;
+  TNotifyEvent OnRecalculate;
+  TCellNotifyEvent OnSelectCell;
+  TCellNotifyEvent OnDeleteCell;
+  TCellNotifyEvent OnAppendCell;
+  TCellNotifyEvent OnCellSizing;
+  TCellNotifyEvent OnSetCellText;
+  TCellNotifyEvent OnEditButtonClick;
+  // Around every record operation of a data cell.
+  TRecordOperationEvent BeforeRecordOperation;
+  TRecordOperationEvent AfterRecordOperation;
+
+ protected:
+  // The client size the window side reports (a control without a window
+  // keeps the bounds it was given).
+  std::int32_t FClientWidth = 400;
+  std::int32_t FClientHeight = 300;
+
+ private:
+  void Init();
+  void ForgetRegistration(TCell* cell, const UnicodeString& key);
+
+  bool FInvisible = false;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TCanvas> FCanvas;
+  TColor FColor;
+  TCell* FSelectedCell = nullptr;
+  TCell* FHandPointCell = nullptr;
+  TCell* FInplaceCell = nullptr;
+  bool FModified = false;
+  TCellControlOptions FOptions;
+  UnicodeString FFooterCell, FHeaderCell, FBodyCell;
+  bool FNoRepaint = false;
+  TRect FClipDrawRect;
+  std::unique_ptr<TStringList> FCellList;
+  // Cells that bear a registered name whose entry names another cell, by
+  // upper-cased name (only while loading can two cells share a name).
+  std::multimap<UnicodeString, TCell*> FShadowNames;
+  std::uint8_t FUpdateCount = 0;
+  std::uint64_t FUpdateOverflow = 0;
+  std::vector<TCellLink*> FLinkList;
+  bool FMovePageHorizontal = false;
+  std::uint8_t FPrintLock = 0;
+  std::uint16_t FPrintScale = 0;
+  std::int32_t FPrintPageIndex = 0;
+  std::int32_t FPrintPageCount = 0;
+  std::unique_ptr<TObject> FVarManager;
+  std::vector<TCell*> FSourceList;
+  std::uint16_t FScaleMul = kDefaultScale;
+  std::uint16_t FScaleDiv = kDefaultScale;
+  std::unique_ptr<TPageParameters> FPageParameters;
+  // Last: its cells call back into everything above while they are freed.
+  std::unique_ptr<TRoot> FRoot;
+};
+
+// Gives `canvas` the screen device context, on which it measures.
+void AttachScreenDC(TCanvas* canvas);
+
+}  // namespace tabrix

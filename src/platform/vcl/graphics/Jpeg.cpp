@@ -1,0 +1,302 @@
+#include "platform/vcl/graphics/Jpeg.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "platform/base/Limits.h"
+#include "platform/vcl/system/Exceptions.h"
+
+namespace tabrix {
+
+namespace {
+
+// libjpeg reports fatal errors by calling error_exit, which must not return.
+// We jump back to the setjmp of the C-style routine that started the work;
+// those routines hold only plain C data (malloc'd buffers reachable through
+// their result record), free it on the jump, and the C++ caller turns the
+// failure into an exception. No C++ frame is ever jumped over.
+struct TJpegError {
+  jpeg_error_mgr Pub;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->Message);
+  std::longjmp(err->Jump, 1);
+}
+
+void JpegSilent(j_common_ptr) {}
+
+void InitError(TJpegError& err) {
+  jpeg_std_error(&err.Pub);
+  err.Pub.error_exit = JpegErrorExit;
+  err.Pub.output_message = JpegSilent;
+  err.Message[0] = 0;
+}
+
+struct TRawDecode {
+  const unsigned char* Data;
+  unsigned long Size;
+  bool HeaderOnly;
+  // Out:
+  unsigned char* Pixels;  // malloc'd: Height rows of Width * OutComponents bytes
+  int Width, Height, OutComponents, Components, ColorSpace;
+  bool Progressive, Adobe;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+// Plain C data only between setjmp and the end of this function.
+int RawDecode(TRawDecode* r) {
+  jpeg_decompress_struct cinfo;
+  TJpegError err;
+  r->Pixels = nullptr;
+  r->Message[0] = 0;
+  unsigned char* row = nullptr;
+  InitError(err);
+  cinfo.err = &err.Pub;
+  if (setjmp(err.Jump)) {
+    std::memcpy(r->Message, err.Message, sizeof r->Message);
+    jpeg_destroy_decompress(&cinfo);
+    std::free(r->Pixels);
+    r->Pixels = nullptr;
+    return 0;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+  jpeg_mem_src(&cinfo, r->Data, r->Size);
+  jpeg_read_header(&cinfo, TRUE);
+  r->Width = static_cast<int>(cinfo.image_width);
+  r->Height = static_cast<int>(cinfo.image_height);
+  r->Components = cinfo.num_components;
+  r->ColorSpace = cinfo.jpeg_color_space;
+  r->Progressive = cinfo.progressive_mode != 0;
+  r->Adobe = cinfo.saw_Adobe_marker != 0;
+  if (r->HeaderOnly) {
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+  }
+  if (r->Width <= 0 || r->Height <= 0 || r->Width > kMaxDibSide || r->Height > kMaxDibSide ||
+      static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(r->Height) > kMaxDibPixels) {
+    std::snprintf(r->Message, sizeof r->Message, "JPEG image of %d x %d pixels is too large", r->Width, r->Height);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+  }
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  if (cinfo.num_components == 1) cinfo.out_color_space = JCS_GRAYSCALE;
+  else if (cmyk) cinfo.out_color_space = JCS_CMYK;
+  else cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  r->OutComponents = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
+  const std::size_t outStride = static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(r->OutComponents);
+  // Zeroed: rows libjpeg cannot deliver stay black rather than undefined.
+  r->Pixels = static_cast<unsigned char*>(std::calloc(outStride * static_cast<std::size_t>(r->Height), 1));
+  row = static_cast<unsigned char*>(
+      (*cinfo.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(cinfo.output_components)));
+  if (!r->Pixels) {
+    std::snprintf(r->Message, sizeof r->Message, "Out of memory decoding JPEG image");
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    unsigned char* dst = r->Pixels + outStride * cinfo.output_scanline;
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
+    if (cmyk) {
+      for (int x = 0; x < r->Width; ++x) {
+        unsigned c = row[4 * x], m = row[4 * x + 1], y = row[4 * x + 2], k = row[4 * x + 3];
+        if (!r->Adobe) {  // plain ink amounts
+          c = 255 - c;
+          m = 255 - m;
+          y = 255 - y;
+          k = 255 - k;
+        }
+        // Here every value is 255 - ink; the colour is what remains lit.
+        dst[3 * x] = static_cast<unsigned char>((c * k + 127) / 255);
+        dst[3 * x + 1] = static_cast<unsigned char>((m * k + 127) / 255);
+        dst[3 * x + 2] = static_cast<unsigned char>((y * k + 127) / 255);
+      }
+    } else {
+      std::memcpy(dst, row, outStride);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return 1;
+}
+
+struct TRawEncode {
+  const unsigned char* Samples;
+  int Width, Height, Components, Space, Quality;
+  // Out:
+  unsigned char* Bytes;  // malloc'd by libjpeg's memory destination
+  unsigned long Size;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+int RawEncode(TRawEncode* r) {
+  jpeg_compress_struct cinfo;
+  TJpegError err;
+  r->Bytes = nullptr;
+  r->Size = 0;
+  r->Message[0] = 0;
+  InitError(err);
+  cinfo.err = &err.Pub;
+  if (setjmp(err.Jump)) {
+    std::memcpy(r->Message, err.Message, sizeof r->Message);
+    jpeg_destroy_compress(&cinfo);
+    std::free(r->Bytes);
+    r->Bytes = nullptr;
+    return 0;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &r->Bytes, &r->Size);
+  cinfo.image_width = static_cast<JDIMENSION>(r->Width);
+  cinfo.image_height = static_cast<JDIMENSION>(r->Height);
+  cinfo.input_components = r->Components;
+  cinfo.in_color_space = static_cast<J_COLOR_SPACE>(r->Space == JCS_YCCK ? JCS_CMYK : r->Space);
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, static_cast<J_COLOR_SPACE>(r->Space == JCS_RGB ? JCS_YCbCr : r->Space));
+  jpeg_set_quality(&cinfo, r->Quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  const std::size_t stride = static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(r->Components);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rows[1] = {const_cast<unsigned char*>(r->Samples + stride * cinfo.next_scanline)};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return 1;
+}
+
+TJpegColorSpace SpaceOf(int space) {
+  switch (space) {
+    case JCS_GRAYSCALE: return TJpegColorSpace::Gray;
+    case JCS_RGB: return TJpegColorSpace::Rgb;
+    case JCS_YCbCr: return TJpegColorSpace::YCbCr;
+    case JCS_CMYK: return TJpegColorSpace::Cmyk;
+    case JCS_YCCK: return TJpegColorSpace::Ycck;
+    default: return TJpegColorSpace::Unknown;
+  }
+}
+
+void FillInfo(const TRawDecode& r, TJpegInfo& info) {
+  info.Width = r.Width;
+  info.Height = r.Height;
+  info.Components = r.Components;
+  info.ColorSpace = SpaceOf(r.ColorSpace);
+  info.Progressive = r.Progressive;
+  info.AdobeInverted = r.Adobe && r.Components == 4;
+}
+
+TRawDecode MakeDecode(const TByteCursor& bytes, bool headerOnly) {
+  TRawDecode r{};
+  r.Data = bytes.Data();
+  r.Size = static_cast<unsigned long>(bytes.Size());
+  r.HeaderOnly = headerOnly;
+  return r;
+}
+
+}  // namespace
+
+bool ReadJpegInfo(TByteCursor bytes, TJpegInfo& info) {
+  if (bytes.Size() < 4) return false;
+  TRawDecode r = MakeDecode(bytes, true);
+  if (!RawDecode(&r)) return false;
+  FillInfo(r, info);
+  return true;
+}
+
+TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info) {
+  // libjpeg would take an empty buffer as a warning and a fake end of image.
+  if (bytes.Size() < 4) throw EInvalidGraphic("JPEG error #53");
+  TRawDecode r = MakeDecode(bytes, false);
+  if (!RawDecode(&r)) throw EInvalidGraphic(r.Message[0] ? r.Message : "JPEG image is not valid");
+  struct TFree {
+    unsigned char* P;
+    ~TFree() { std::free(P); }
+  } owner{r.Pixels};
+  if (info) FillInfo(r, *info);
+  TDib dib(r.Width, r.Height, r.OutComponents == 1 ? 8 : 24);
+  if (r.OutComponents == 1) {
+    for (int i = 0; i < 256; ++i) dib.Palette()[i] = {Byte(i), Byte(i), Byte(i), 0};
+  }
+  const std::size_t srcStride = static_cast<std::size_t>(r.Width) * static_cast<std::size_t>(r.OutComponents);
+  for (int y = 0; y < r.Height; ++y) {
+    const unsigned char* src = r.Pixels + srcStride * static_cast<std::size_t>(y);
+    Byte* dst = dib.ScanLine(y);
+    if (r.OutComponents == 1) {
+      std::memcpy(dst, src, srcStride);
+    } else {
+      for (int x = 0; x < r.Width; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+      }
+    }
+  }
+  return dib;
+}
+
+std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, TJpegSampleSpace space,
+                                    int quality) {
+  if (!samples || width <= 0 || height <= 0 || width > kMaxDibSide || height > kMaxDibSide) {
+    throw EInvalidGraphic("Cannot encode an empty or oversized JPEG image");
+  }
+  TRawEncode r{};
+  r.Width = width;
+  r.Height = height;
+  r.Quality = std::clamp(quality, 1, 100);
+  std::vector<Byte> inverted;
+  switch (space) {
+    case TJpegSampleSpace::Gray: r.Components = 1; r.Space = JCS_GRAYSCALE; break;
+    case TJpegSampleSpace::Rgb: r.Components = 3; r.Space = JCS_RGB; break;
+    case TJpegSampleSpace::Cmyk:
+    case TJpegSampleSpace::Ycck:
+      r.Components = 4;
+      r.Space = space == TJpegSampleSpace::Cmyk ? JCS_CMYK : JCS_YCCK;
+      break;
+  }
+  r.Samples = samples;
+  if (r.Components == 4) {
+    // Adobe's convention, which its segment announces: 255 - ink.
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    inverted.resize(n);
+    for (std::size_t i = 0; i < n; ++i) inverted[i] = static_cast<Byte>(255 - samples[i]);
+    r.Samples = inverted.data();
+  }
+  if (!RawEncode(&r)) throw EInvalidGraphic(r.Message[0] ? r.Message : "JPEG encoding failed");
+  std::vector<Byte> out(r.Bytes, r.Bytes + r.Size);
+  std::free(r.Bytes);
+  return out;
+}
+
+std::vector<Byte> EncodeJpeg(const TDib& dib, int quality, bool grayscale) {
+  if (dib.Empty()) throw EInvalidGraphic("Cannot encode an empty JPEG image");
+  const int comps = grayscale ? 1 : 3;
+  std::vector<Byte> samples(static_cast<std::size_t>(dib.Width()) * static_cast<std::size_t>(dib.Height()) * comps);
+  std::size_t i = 0;
+  for (int y = 0; y < dib.Height(); ++y) {
+    for (int x = 0; x < dib.Width(); ++x) {
+      const TRgbQuad q = dib.Pixel(x, y);
+      if (grayscale) {
+        samples[i++] = static_cast<Byte>((q.Red * 299 + q.Green * 587 + q.Blue * 114 + 500) / 1000);
+      } else {
+        samples[i++] = q.Red;
+        samples[i++] = q.Green;
+        samples[i++] = q.Blue;
+      }
+    }
+  }
+  return EncodeJpegSamples(samples.data(), dib.Width(), dib.Height(),
+                           grayscale ? TJpegSampleSpace::Gray : TJpegSampleSpace::Rgb, quality);
+}
+
+}  // namespace tabrix

@@ -1,0 +1,55 @@
+#pragma once
+// JPEG decoding and encoding over libjpeg-turbo.
+//
+// Decoding gives a TDib: 8 bits per pixel with a grey palette for one
+// component, 24 bits otherwise. CMYK and YCCK pictures become RGB; those
+// written by Adobe programs store inverted ink values (marked by their
+// Adobe segment), which is taken into account. A damaged picture raises
+// EInvalidGraphic with libjpeg's message; a picture cut short decodes with
+// its missing part grey, as libjpeg reads it. Dimensions are bounded by the
+// TDib limits before any pixel memory is taken.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/base/ByteCursor.h"
+#include "platform/vcl/graphics/Dib.h"
+#include "platform/base/SysTypes.h"
+
+namespace tabrix {
+
+enum class TJpegColorSpace { Unknown, Gray, Rgb, YCbCr, Cmyk, Ycck };
+
+struct TJpegInfo {
+  int Width = 0;
+  int Height = 0;
+  int Components = 0;  // 1 grey, 3 colour, 4 CMYK/YCCK
+  TJpegColorSpace ColorSpace = TJpegColorSpace::Unknown;
+  bool Progressive = false;
+  bool AdobeInverted = false;  // 4-component data with an Adobe segment
+};
+
+// Reads the headers up to the first frame; false when `bytes` is no JPEG
+// libjpeg accepts. Decodes no pixels.
+bool ReadJpegInfo(TByteCursor bytes, TJpegInfo& info);
+
+// Decodes `bytes`. Raises EInvalidGraphic.
+TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info = nullptr);
+
+// How the samples given to EncodeJpegSamples are laid out.
+enum class TJpegSampleSpace {
+  Gray,  // 1 byte per pixel
+  Rgb,   // R, G, B
+  Cmyk,  // C, M, Y, K ink amounts (255 = full ink), stored as Adobe
+         // (inverted) CMYK
+  Ycck,  // the same input, stored as Adobe YCCK
+};
+
+// Encodes `samples` (rows top-down, no padding) at `quality` 1..100 (clamped).
+// Raises EInvalidGraphic on failure.
+std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, TJpegSampleSpace space,
+                                    int quality);
+// Encodes a bitmap as baseline JPEG: RGB, or one grey component.
+std::vector<Byte> EncodeJpeg(const TDib& dib, int quality, bool grayscale = false);
+
+}  // namespace tabrix

@@ -1,0 +1,102 @@
+#include "platform/vcl/graphics/JpegImage.h"
+
+#include <algorithm>
+
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+
+namespace tabrix {
+
+TGraphicClass TJPEGImage::Class() {
+  static const TGraphicClassInfo info = {"TJPEGImage", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }};
+  return &info;
+}
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+int TJPEGImage::Width() const { return FBitmap ? FBitmap->Width() : 0; }
+int TJPEGImage::Height() const { return FBitmap ? FBitmap->Height() : 0; }
+
+void TJPEGImage::SetCompressionQuality(int quality) { FQuality = std::clamp(quality, 1, 100); }
+
+void TJPEGImage::Assign(const TPersistent* source) {
+  if (!source) {
+    FData.clear();
+    FInfo = {};
+    FBitmap.reset();
+    Changed();
+    return;
+  }
+  if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(source)) {
+    if (jpeg == this) return;
+    FData = jpeg->FData;
+    FInfo = jpeg->FInfo;
+    FQuality = jpeg->FQuality;
+    FGrayscale = jpeg->FGrayscale;
+    if (jpeg->FBitmap) {
+      FBitmap = std::make_unique<TBitmap>();
+      FBitmap->Assign(jpeg->FBitmap.get());
+    } else {
+      FBitmap.reset();
+    }
+    Changed();
+    return;
+  }
+  if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+    auto bitmap = std::make_unique<TBitmap>();
+    if (!graphic->Empty()) {
+      bitmap->SetPixelFormat(pf24bit);
+      bitmap->Assign(graphic);
+      bitmap->SetPixelFormat(pf24bit);
+    }
+    FData.clear();
+    FInfo = {};
+    FInfo.Width = bitmap->Width();
+    FInfo.Height = bitmap->Height();
+    FBitmap = bitmap->Empty() ? nullptr : std::move(bitmap);
+    Changed();
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+void TJPEGImage::Compress() {
+  if (!FBitmap) return;
+  FData = EncodeJpeg(FBitmap->ToDib(), FQuality, FGrayscale);
+  ReadJpegInfo(TByteCursor(FData.data(), FData.size()), FInfo);
+}
+
+const std::vector<Byte>& TJPEGImage::Data() {
+  if (FData.empty() && FBitmap) Compress();
+  return FData;
+}
+
+void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) {
+  if (FBitmap) FBitmap->Draw(canvas, rect);
+}
+
+void TJPEGImage::LoadFromStream(TStream* stream) {
+  std::vector<Byte> bytes = ReadPictureData(stream);
+  if (bytes.empty()) {
+    Assign(nullptr);
+    return;
+  }
+  TJpegInfo info;
+  const TDib dib = DecodeJpeg(TByteCursor(bytes.data(), bytes.size()), &info);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromDib(dib);
+  FBitmap = std::move(bitmap);
+  FInfo = info;
+  FData = std::move(bytes);
+  FGrayscale = info.Components == 1;
+  Changed();
+}
+
+void TJPEGImage::SaveToStream(TStream* stream) {
+  if (!stream) return;
+  const std::vector<Byte>& bytes = Data();
+  if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
+}
+
+}  // namespace tabrix

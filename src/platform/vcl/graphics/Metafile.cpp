@@ -1,0 +1,186 @@
+#include "platform/vcl/graphics/Metafile.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/graphics/WinMetafile.h"
+#include "platform/win/metafile/EmfMetafile.h"
+
+namespace tabrix {
+
+namespace {
+
+// a * b / c rounded half away from zero, 0 for a zero divisor.
+int ScaleRounded(int a, int b, int c) {
+  if (c == 0) return 0;
+  const std::int64_t num = static_cast<std::int64_t>(a) * b;
+  const std::int64_t q = (num >= 0 ? num + c / 2 : num - c / 2) / c;
+  return static_cast<int>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+TGraphicClass TMetafile::Class() {
+  static const TGraphicClassInfo info = {"TMetafile", [] { return std::unique_ptr<TGraphic>(new TMetafile()); }};
+  return &info;
+}
+
+TMetafile::TMetafile() { SetTransparent(true); }
+
+TMetafile::~TMetafile() {
+  if (FHandle) DeleteEnhMetaFile(FHandle);
+}
+
+int TMetafile::Width() const { return ScaleRounded(FMMWidth, kScreenPixelsPerInchForMetafiles, kHundredthMMPerInch); }
+int TMetafile::Height() const {
+  return ScaleRounded(FMMHeight, kScreenPixelsPerInchForMetafiles, kHundredthMMPerInch);
+}
+
+void TMetafile::SetWidth(int pixels) {
+  SetMMWidth(ScaleRounded(pixels, kHundredthMMPerInch, kScreenPixelsPerInchForMetafiles));
+}
+
+void TMetafile::SetHeight(int pixels) {
+  SetMMHeight(ScaleRounded(pixels, kHundredthMMPerInch, kScreenPixelsPerInchForMetafiles));
+}
+
+void TMetafile::SetMMWidth(int value) {
+  if (value == FMMWidth) return;
+  FMMWidth = value;
+  Changed();
+}
+
+void TMetafile::SetMMHeight(int value) {
+  if (value == FMMHeight) return;
+  FMMHeight = value;
+  Changed();
+}
+
+void TMetafile::SetHandle(HENHMETAFILE metafile) {
+  if (metafile == FHandle) return;
+  ENHMETAHEADER header;
+  if (metafile && GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0) {
+    throw EInvalidGraphic("Metafile is not valid");
+  }
+  if (FHandle) DeleteEnhMetaFile(FHandle);
+  FHandle = metafile;
+  if (FHandle) {
+    // The frame's corners are both inside the picture, but a hundredth of a
+    // millimetre more or less is no pixel: the extent is the difference, so
+    // that a frame given at recording comes back unchanged.
+    // Damaged headers may hold any corners: the difference is taken in 64
+    // bits and clamped.
+    auto extent = [](LONG a, LONG b) {
+      return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{b} - a, INT32_MIN, INT32_MAX));
+    };
+    FMMWidth = extent(header.rclFrame.left, header.rclFrame.right);
+    FMMHeight = extent(header.rclFrame.top, header.rclFrame.bottom);
+  } else {
+    FMMWidth = FMMHeight = 0;
+  }
+  Changed();
+}
+
+HENHMETAFILE TMetafile::ReleaseHandle() {
+  const HENHMETAFILE handle = FHandle;
+  FHandle = nullptr;
+  FMMWidth = FMMHeight = 0;
+  Changed();
+  return handle;
+}
+
+void TMetafile::Assign(const TPersistent* source) {
+  if (!source) {
+    SetHandle(nullptr);
+    return;
+  }
+  if (const auto* metafile = dynamic_cast<const TMetafile*>(source)) {
+    if (metafile == this) return;
+    const HENHMETAFILE copy = metafile->FHandle ? CopyEnhMetaFileW(metafile->FHandle, nullptr) : HENHMETAFILE();
+    SetHandle(copy);
+    // Sizes set on the source win over its header's frame.
+    FMMWidth = metafile->FMMWidth;
+    FMMHeight = metafile->FMMHeight;
+    Changed();
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
+  if (!FHandle || !canvas) return;
+  const RECT r = rect;
+  PlayEnhMetaFile(canvas->Handle(), FHandle, &r);
+}
+
+void TMetafile::LoadFromStream(TStream* stream) {
+  const std::vector<Byte> bytes = ReadPictureData(stream);
+  if (bytes.empty()) {
+    SetHandle(nullptr);
+    return;
+  }
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  if (!metafile && IsWinMetafile(bytes.data(), bytes.size())) metafile = ConvertWinMetafile(bytes.data(), bytes.size());
+  if (!metafile) throw EInvalidGraphic("Metafile is not valid");
+  SetHandle(metafile);
+}
+
+void TMetafile::SaveToStream(TStream* stream) {
+  if (!stream || !FHandle) return;
+  const std::vector<BYTE> bytes = EnhMetaFileBytes(FHandle);
+  if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
+}
+
+// ---------------------------------------------------------------------------
+// TMetafileCanvas
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, HDC referenceDevice)
+    : TMetafileCanvas(metafile, referenceDevice, UnicodeString(), UnicodeString()) {}
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, HDC referenceDevice, const UnicodeString& createdBy,
+                                 const UnicodeString& description)
+    : FMetafile(metafile) {
+  RECT frame;
+  const RECT* framePtr = nullptr;
+  if (metafile && metafile->MMWidth() > 0 && metafile->MMHeight() > 0) {
+    frame = {0, 0, metafile->MMWidth(), metafile->MMHeight()};
+    framePtr = &frame;
+  }
+  UnicodeString text;
+  if (!createdBy.empty() || !description.empty()) {
+    text = createdBy;
+    text += u'\0';
+    text += description;
+    text += u'\0';
+    text += u'\0';
+  }
+  FDC = CreateEnhMetaFileW(referenceDevice, nullptr, framePtr, text.empty() ? nullptr : text.c_str());
+  if (!FDC) throw EOutOfResources("Not enough storage is available to process this command");
+  SetHandle(FDC);
+}
+
+TMetafileCanvas::~TMetafileCanvas() {
+  SetHandle(nullptr);
+  const HENHMETAFILE recorded = CloseEnhMetaFile(FDC);
+  if (FMetafile && recorded) {
+    const int mmWidth = FMetafile->MMWidth();
+    const int mmHeight = FMetafile->MMHeight();
+    try {
+      FMetafile->SetHandle(recorded);
+    } catch (const Exception&) {
+      // A recording whose header cannot be read leaves the metafile as it was.
+      DeleteEnhMetaFile(recorded);
+      return;
+    }
+    // A size given before recording stays the picture's size.
+    if (mmWidth > 0 && mmHeight > 0) {
+      FMetafile->SetMMWidth(mmWidth);
+      FMetafile->SetMMHeight(mmHeight);
+    }
+  } else if (recorded) {
+    DeleteEnhMetaFile(recorded);
+  }
+}
+
+}  // namespace tabrix

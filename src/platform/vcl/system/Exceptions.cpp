@@ -1,0 +1,21 @@
+#include "platform/vcl/system/Exceptions.h"
+
+#include "platform/win/strings/CodePages.h"
+
+namespace tabrix {
+
+Exception::Exception(UnicodeString message)
+    : FMessage(std::move(message)), FWhat(Utf16ToUtf8(FMessage)) {}
+
+Exception::Exception(const char* utf8Message)
+    : FMessage(Utf8ToUtf16(utf8Message ? utf8Message : "")),
+      FWhat(utf8Message ? utf8Message : "") {}
+
+Exception::~Exception() = default;
+
+void Exception::SetMessage(UnicodeString message) {
+  FMessage = std::move(message);
+  FWhat = Utf16ToUtf8(FMessage);
+}
+
+}  // namespace tabrix

@@ -1,7 +1,0 @@
-#include "platform/win/DcBackend.h"
-
-namespace tabrix {
-
-TDcBackend::~TDcBackend() = default;
-
-}  // namespace tabrix

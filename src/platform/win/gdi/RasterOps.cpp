@@ -1,0 +1,307 @@
+#include "platform/win/gdi/RasterOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win/gdi/DeviceContext.h"
+
+namespace tabrix {
+
+namespace {
+
+constexpr COLORREF kMask = 0x00FFFFFF;
+
+// Cosmetic dash patterns in pixels (on, off, on, off, ...).
+const std::vector<DWORD>& DashPattern(DWORD style) {
+  static const std::vector<DWORD> kDash{18, 6};
+  static const std::vector<DWORD> kDot{3, 3};
+  static const std::vector<DWORD> kDashDot{9, 6, 3, 6};
+  static const std::vector<DWORD> kDashDotDot{9, 3, 3, 3, 3, 3};
+  static const std::vector<DWORD> kAlternate{1, 1};
+  static const std::vector<DWORD> kSolid{};
+  switch (style & PS_STYLE_MASK) {
+    case PS_DASH:
+      return kDash;
+    case PS_DOT:
+      return kDot;
+    case PS_DASHDOT:
+      return kDashDot;
+    case PS_DASHDOTDOT:
+      return kDashDotDot;
+    case PS_ALTERNATE:
+      return kAlternate;
+    default:
+      return kSolid;
+  }
+}
+
+// The 8 x 8 hatch patterns: true where the hatch line is.
+bool HatchBit(int hatch, long long x, long long y) {
+  const long long px = x & 7, py = y & 7;
+  switch (hatch) {
+    case HS_HORIZONTAL:
+      return py == 7;
+    case HS_VERTICAL:
+      return px == 7;
+    case HS_FDIAGONAL:
+      return px == py;
+    case HS_BDIAGONAL:
+      return px == 7 - py;
+    case HS_CROSS:
+      return py == 7 || px == 7;
+    case HS_DIAGCROSS:
+      return px == py || px == 7 - py;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+COLORREF ApplyRop2(int rop2, COLORREF p, COLORREF d) {
+  if (rop2 == R2_COPYPEN) return p & kMask;
+  const unsigned table = static_cast<unsigned>(std::clamp(rop2, R2_BLACK, R2_WHITE) - 1);
+  COLORREF r = 0;
+  for (unsigned pb = 0; pb < 2; ++pb) {
+    for (unsigned db = 0; db < 2; ++db) {
+      if (!((table >> (pb * 2 + db)) & 1u)) continue;
+      r |= (pb ? p : ~p) & (db ? d : ~d);
+    }
+  }
+  return r & kMask;
+}
+
+COLORREF ApplyRop3(DWORD rop, COLORREF p, COLORREF s, COLORREF d) {
+  const unsigned table = (rop >> 16) & 0xFF;
+  if (table == 0xCC) return s & kMask;
+  if (table == 0xF0) return p & kMask;
+  COLORREF r = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    if (!((table >> i) & 1u)) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r & kMask;
+}
+
+bool Rop3UsesSource(DWORD rop) {
+  const DWORD r = (rop >> 16) & 0xFF;
+  return ((r >> 2) & 0x33) != (r & 0x33);
+}
+bool Rop3UsesPattern(DWORD rop) {
+  const DWORD r = (rop >> 16) & 0xFF;
+  return ((r >> 4) & 0x0F) != (r & 0x0F);
+}
+bool Rop3UsesDest(DWORD rop) {
+  const DWORD r = (rop >> 16) & 0xFF;
+  return ((r >> 1) & 0x55) != (r & 0x55);
+}
+
+// ---------------------------------------------------------------------------
+
+TBrushPaint TBrushPaint::Solid(COLORREF color) {
+  TBrushPaint p;
+  p.FNull = false;
+  p.FStyle = BS_SOLID;
+  p.FColor = color & kMask;
+  return p;
+}
+
+TBrushPaint::TBrushPaint(const TDeviceContext& dc, const TGdiBrush* brush) {
+  if (!brush || brush->Style == BS_NULL) return;
+  const TDcState& s = dc.State();
+  FNull = false;
+  FStyle = brush->Style;
+  FColor = brush->Color & kMask;
+  // The stock DC brush paints in the DC's brush colour.
+  if (brush->IsStock() && s.BrushHandle == HBRUSH(GetStockObject(DC_BRUSH))) FColor = s.DcBrushColor & kMask;
+  FHatch = static_cast<int>(brush->Hatch);
+  FOpaque = s.BkMode == OPAQUE;
+  FBkColor = s.BkColor & kMask;
+  FTextColor = s.TextColor & kMask;
+  FOrigin = s.BrushOrg;
+  if (FStyle == BS_PATTERN || FStyle == BS_DIBPATTERNPT || FStyle == BS_DIBPATTERN) {
+    FPatternBytes = brush->PatternDib;
+    const std::vector<PALETTEENTRY>* palette = s.Palette ? &s.Palette->Entries : nullptr;
+    FPattern = TDibView::FromPacked(FPatternBytes.data(), FPatternBytes.size(), brush->PatternUsage, palette);
+    FMono = brush->MonochromePattern;
+    if (!FPattern.Valid()) {
+      FStyle = BS_SOLID;  // an unreadable pattern paints its colour
+    }
+  }
+}
+
+bool TBrushPaint::ColorAt(LONG x, LONG y, COLORREF& color) const {
+  if (FNull) return false;
+  switch (FStyle) {
+    case BS_SOLID:
+      color = FColor;
+      return true;
+    case BS_HATCHED:
+      if (HatchBit(FHatch, static_cast<long long>(x) - FOrigin.x, static_cast<long long>(y) - FOrigin.y)) {
+        color = FColor;
+        return true;
+      }
+      if (!FOpaque) return false;
+      color = FBkColor;
+      return true;
+    default: {
+      const LONG w = FPattern.Width(), h = FPattern.Height();
+      long long px = (static_cast<long long>(x) - FOrigin.x) % w, py = (static_cast<long long>(y) - FOrigin.y) % h;
+      if (px < 0) px += w;
+      if (py < 0) py += h;
+      if (FMono) {
+        // Monochrome patterns: 0 bits in the text colour, 1 bits in the background.
+        color = FPattern.PixelIndex(static_cast<LONG>(px), static_cast<LONG>(py)) ? FBkColor : FTextColor;
+      } else {
+        color = FPattern.Pixel(static_cast<LONG>(px), static_cast<LONG>(py));
+      }
+      return true;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TRasterTarget::TRasterTarget(TDeviceContext& dc) : FDc(dc) {
+  if (dc.ObjectType() == OBJ_MEMDC && dc.State().Bitmap && dc.State().Bitmap->Bits()) {
+    FBitmap = dc.State().Bitmap.get();
+    FClip = dc.EffectiveClip();
+  }
+}
+
+void TRasterTarget::IntersectClip(const RECT& rect) { FClip = TRegion::Combine(FClip, TRegion(rect), RGN_AND); }
+
+bool TRasterTarget::Visible(LONG x, LONG y) const { return FBitmap && FClip.Contains(x, y); }
+
+void TRasterTarget::Plot(LONG x, LONG y, COLORREF color, int rop2) {
+  if (!Visible(x, y)) return;
+  if (rop2 == R2_COPYPEN) {
+    FBitmap->SetPixelColor(x, y, color & kMask);
+  } else {
+    FBitmap->SetPixelColor(x, y, ApplyRop2(rop2, color, FBitmap->GetPixelColor(x, y)));
+  }
+}
+
+void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, int rop2) {
+  if (!FBitmap || paint.IsNull() || rop2 == R2_NOP) return;
+  const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
+  COLORREF solid = 0;
+  if (rop2 == R2_COPYPEN && paint.IsSolid(solid) && FBitmap->BitCount() == 32 &&
+      FBitmap->Info.biCompression == BI_RGB) {
+    // The common case of page backgrounds and cell fills: whole pixels in
+    // B, G, R order with the alpha byte 0, as the pixel-by-pixel path writes.
+    const BYTE px[4] = {GetBValue(solid), GetGValue(solid), GetRValue(solid), 0};
+    for (const RECT& r : visible.Rects()) {
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        BYTE* row = FBitmap->Row(y);
+        for (LONG x = r.left; x < r.right; ++x) std::memcpy(row + 4 * static_cast<std::size_t>(x), px, 4);
+      }
+    }
+    return;
+  }
+  for (const RECT& r : visible.Rects()) {
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      for (LONG x = r.left; x < r.right; ++x) {
+        COLORREF c;
+        if (!paint.ColorAt(x, y, c)) continue;
+        if (rop2 == R2_COPYPEN) {
+          FBitmap->SetPixelColor(x, y, c);
+        } else {
+          FBitmap->SetPixelColor(x, y, ApplyRop2(rop2, c, FBitmap->GetPixelColor(x, y)));
+        }
+      }
+    }
+  }
+}
+
+void TRasterTarget::FillRect(const RECT& rect, const TBrushPaint& paint, int rop2) {
+  FillRegion(TRegion(rect), paint, rop2);
+}
+
+void TRasterTarget::CosmeticLine(LONG x0, LONG y0, LONG x1, LONG y1, COLORREF color, DWORD penStyle,
+                                 const std::vector<DWORD>& userStyle, bool bkOpaque, COLORREF bkColor, int rop2,
+                                 unsigned& dashPhase) {
+  if (!FBitmap) return;
+  const std::vector<DWORD>& pattern =
+      (penStyle & PS_STYLE_MASK) == PS_USERSTYLE ? userStyle : DashPattern(penStyle);
+  unsigned period = 0;
+  for (DWORD d : pattern) period += d;
+  // A line reaching far outside the bitmap starts and ends at the border of
+  // a box just around it, so that its cost follows what can be seen; the dash
+  // pattern keeps its phase over the part cut off at the start.
+  long long sx0 = x0, sy0 = y0, sx1 = x1, sy1 = y1;
+  const double margin = 2;
+  const double bx0 = -margin, by0 = -margin, bx1 = FBitmap->Width() + margin, by1 = FBitmap->Height() + margin;
+  auto outside = [&](double x, double y) { return x < bx0 || y < by0 || x > bx1 || y > by1; };
+  if (outside(x0, y0) || outside(x1, y1)) {
+    // Liang-Barsky on the box.
+    const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - bx0, bx1 - x0, y0 - by0, by1 - y0};
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0) {
+        if (q[k] < 0) return;
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+    }
+    if (t0 > t1) return;
+    const long long full = std::max(std::llabs(static_cast<long long>(x1) - x0), std::llabs(static_cast<long long>(y1) - y0));
+    dashPhase += static_cast<unsigned>(static_cast<long long>(t0 * static_cast<double>(full)));
+    sx0 = std::llround(x0 + t0 * dx), sy0 = std::llround(y0 + t0 * dy);
+    // Past the box the last pixel needs no leaving out: draw to the cut point.
+    const bool cutEnd = t1 < 1;
+    sx1 = std::llround(x0 + t1 * dx), sy1 = std::llround(y0 + t1 * dy);
+    if (cutEnd) {
+      sx1 += dx > 0 ? 1 : dx < 0 ? -1 : 0;
+      sy1 += dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    }
+  }
+  const long long dxl = sx1 - sx0, dyl = sy1 - sy0;
+  const long long steps = std::max(std::llabs(dxl), std::llabs(dyl));
+  // Bresenham; the last pixel is left out, as GDI does for every line.
+  long long x = sx0, y = sy0;
+  const long long ax = std::llabs(dxl), ay = std::llabs(dyl);
+  const int sx = dxl < 0 ? -1 : 1, sy = dyl < 0 ? -1 : 1;
+  long long err = ax - ay;
+  for (long long i = 0; i < steps; ++i) {
+    bool on = true;
+    if (period) {
+      unsigned at = dashPhase % period;
+      for (std::size_t k = 0; k < pattern.size(); ++k) {
+        if (at < pattern[k]) {
+          on = (k % 2) == 0;
+          break;
+        }
+        at -= pattern[k];
+      }
+    }
+    ++dashPhase;
+    if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) {
+      if (on) {
+        Plot(static_cast<LONG>(x), static_cast<LONG>(y), color, rop2);
+      } else if (bkOpaque) {
+        Plot(static_cast<LONG>(x), static_cast<LONG>(y), bkColor, rop2);
+      }
+    }
+    const long long e2 = 2 * err;
+    if (e2 > -ay) {
+      err -= ay;
+      x += sx;
+    }
+    if (e2 < ax) {
+      err += ax;
+      y += sy;
+    }
+  }
+}
+
+}  // namespace tabrix

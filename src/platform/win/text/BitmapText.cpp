@@ -1,0 +1,193 @@
+#include "platform/win/text/BitmapText.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "platform/win/gdi/CairoTarget.h"
+#include "platform/win/gdi/DeviceContext.h"
+#include "platform/win/text/FontEngineInternal.h"
+#include "platform/win/gdi/GdiGeometry.h"
+#include "platform/base/Numeric.h"
+#include "platform/win/gdi/RasterOps.h"
+
+namespace tabrix {
+
+namespace {
+
+struct TVec {
+  double x = 0, y = 0;
+};
+
+// A parallelogram from `origin` spanning `along` and `across`, as a region.
+TRegion Band(TVec origin, TVec along, TVec across, const RECT& limit) {
+  TGdiPath p;
+  p.MoveTo(origin.x, origin.y);
+  p.LineTo(origin.x + along.x, origin.y + along.y);
+  p.LineTo(origin.x + along.x + across.x, origin.y + along.y + across.y);
+  p.LineTo(origin.x + across.x, origin.y + across.y);
+  p.CloseFigure();
+  return RegionFromPath(p, ALTERNATE, limit);
+}
+
+// The glyph space cairo can be asked for. cairo hands the scale factors of
+// the font matrix to FreeType, whose pixel sizes are 16-bit; when FreeType
+// refuses a size, cairo 1.16 gives up the scaled font on a path that loses
+// its glyph table (two blocks, about 650 bytes, each time) and draws
+// nothing. Such text is left out here instead, which draws the same nothing.
+// Realised fonts stop at 16384 pixels, so only a mapping far from square
+// with turned text comes near these bounds; below the lower one the glyphs
+// are far smaller than a pixel.
+constexpr double kMaxGlyphScale = 32767;
+constexpr double kMinGlyphScale = 1.0 / 4096;
+
+// The scale factors as cairo computes them: the length of the mapped x unit
+// and the area factor divided by it.
+bool GlyphScaleDrawable(const cairo_matrix_t& m) {
+  const double major = std::hypot(m.xx, m.yx);
+  const double area = std::abs(m.xx * m.yy - m.yx * m.xy);
+  if (!std::isfinite(major) || !std::isfinite(area) || major < kMinGlyphScale || major > kMaxGlyphScale) return false;
+  const double minor = area / major;
+  return minor >= kMinGlyphScale && minor <= kMaxGlyphScale;
+}
+
+}  // namespace
+
+void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT options, const RECT* rect,
+              const WCHAR* text, UINT count, const INT* dx) {
+  const TDcState& s = dc.State();
+  const TRealizedFont& font = dc.Font();
+  const TEXTMETRICW& tm = font.Metrics();
+
+  // ETO_OPAQUE fills the rectangle with the background colour, text or not.
+  if (rect) {
+    double l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
+    dc.LogicalToDevice(l, t);
+    dc.LogicalToDevice(r, b);
+    const RECT device = NormalizedRect(RECT{RoundToInt32(l), RoundToInt32(t), RoundToInt32(r), RoundToInt32(b)});
+    if (options & ETO_OPAQUE) target.FillRect(device, TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
+    if (options & ETO_CLIPPED) target.IntersectClip(device);
+  }
+  if (count == 0 || !text) return;
+
+  // The linear map from logical offsets to device offsets. GM_COMPATIBLE keeps
+  // text upright whatever the axes' directions; GM_ADVANCED transforms it.
+  double m11, m12, m21, m22;
+  if (s.GraphicsMode == GM_ADVANCED) {
+    const XFORM d = dc.DeviceTransform();
+    m11 = d.eM11, m12 = d.eM12, m21 = d.eM21, m22 = d.eM22;
+  } else {
+    m11 = dc.LogicalToDeviceLengthX(1.0), m12 = 0, m21 = 0, m22 = dc.LogicalToDeviceLengthY(1.0);
+  }
+  auto map = [&](TVec v) { return TVec{v.x * m11 + v.y * m21, v.x * m12 + v.y * m22}; };
+  const double unitY = dc.LogicalToDeviceLengthY(1.0) > 0 ? dc.LogicalToDeviceLengthY(1.0) : 1.0;
+
+  const double angle = font.EscapementDegrees() * std::numbers::pi / 180.0;
+  const TVec dirL{std::cos(angle), -std::sin(angle)};
+  const TVec downL{std::sin(angle), std::cos(angle)};
+  const bool pdy = (options & ETO_PDY) != 0;
+
+  std::vector<double> along(count + 1, 0.0), across(count + 1, 0.0);
+  for (UINT i = 0; i < count; ++i) {
+    along[i + 1] = along[i] + dx[pdy ? 2 * i : i];
+    across[i + 1] = across[i] - (pdy ? dx[2 * i + 1] : 0);
+  }
+  const double total = along[count];
+  double startAlong = 0;
+  const UINT h = s.TextAlign & TA_CENTER;
+  if (h == TA_RIGHT) {
+    startAlong = -total;
+  } else if (h == TA_CENTER) {
+    startAlong = -total / 2;
+  }
+  const double ascentL = tm.tmAscent / unitY, descentL = tm.tmDescent / unitY;
+  double baseDown = 0;
+  const UINT v = s.TextAlign & TA_BASELINE;
+  if (v == TA_TOP) {
+    baseDown = ascentL;
+  } else if (v == TA_BOTTOM) {
+    baseDown = -descentL;
+  }
+  double rx = x, ry = y;
+  dc.LogicalToDevice(rx, ry);
+  auto at = [&](double a, double d) {
+    const TVec off = map(TVec{dirL.x * a + downL.x * d, dirL.y * a + downL.y * d});
+    return TVec{rx + off.x, ry + off.y};
+  };
+
+  // The character cells in the background colour for OPAQUE mode.
+  if (s.BkMode == OPAQUE && !(options & ETO_OPAQUE)) {
+    const TVec origin = at(startAlong, baseDown - ascentL);
+    const TVec end = at(startAlong + total, baseDown - ascentL);
+    const TVec below = at(startAlong, baseDown + descentL);
+    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y}, TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
+                      TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
+  }
+
+  const COLORREF color = s.TextColor & 0xFFFFFF;
+  const TFontFile* file = font.File();
+  if (file) {
+    const bool glyphIndexes = (options & ETO_GLYPH_INDEX) != 0;
+    const std::vector<unsigned> glyphIds = TextGlyphs(font, text, count, glyphIndexes);
+    std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(count);
+    for (UINT i = 0; i < count; ++i) {
+      const bool lowSurrogate = !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 &&
+                                text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
+      if (lowSurrogate) continue;
+      const TVec p = at(startAlong + along[i], baseDown + across[i]);
+      glyphs.push_back(cairo_glyph_t{glyphIds[i], p.x, p.y});
+    }
+    // Glyph space: the em scaled to the realised pixel sizes, turned by the
+    // escapement, then mapped like the logical offsets.
+    const double ex = font.PpemX() / (dc.LogicalToDeviceLengthX(1.0) > 0 ? dc.LogicalToDeviceLengthX(1.0) : 1.0);
+    const double ey = font.Ppem() / unitY;
+    const TVec gx = map(TVec{dirL.x * ex, dirL.y * ex});
+    const TVec gy = map(TVec{downL.x * ey, downL.y * ey});
+    cairo_matrix_t fm;
+    cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
+    std::optional<TCairoTarget> ct;
+    if (GlyphScaleDrawable(fm)) ct.emplace(target);
+    if (cairo_t* cr = ct ? ct->Context() : nullptr) {
+      cairo_set_font_face(cr, file->CairoFace(font.Match().SynthBold, font.Match().SynthItalic));
+      cairo_set_font_matrix(cr, &fm);
+      cairo_font_options_t* fo = cairo_font_options_create();
+      // Grey antialiasing unless the font asks for none (then glyph pixels are
+      // all-or-nothing, which stamps with a transparent white rely on).
+      const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
+      cairo_font_options_set_antialias(fo, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_hint_style(fo, angle == 0 ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
+      cairo_set_font_options(cr, fo);
+      cairo_font_options_destroy(fo);
+      cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+  }
+
+  // Underline and strike-out: bands along the baseline in the text colour.
+  auto line = [&](double offsetDown, double thickness) {
+    const TVec a = at(startAlong, baseDown + offsetDown);
+    const TVec b = at(startAlong + total, baseDown + offsetDown);
+    const TVec c = at(startAlong, baseDown + offsetDown + thickness);
+    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()), TBrushPaint::Solid(color),
+                      R2_COPYPEN);
+  };
+  if (file && (font.LogFont().lfUnderline || font.LogFont().lfStrikeOut)) {
+    if (font.LogFont().lfUnderline) {
+      const double thick = std::max(1, font.ScaleY(file->UnderlineThickness)) / unitY;
+      const double pos = std::max(1, -font.ScaleY(file->UnderlinePosition)) / unitY;
+      line(pos, thick);
+    }
+    if (font.LogFont().lfStrikeOut) {
+      const double thick = std::max(1, font.ScaleY(file->StrikeoutSize)) / unitY;
+      const double pos = font.ScaleY(file->StrikeoutPosition) / unitY;
+      line(-pos, thick);
+    }
+  }
+}
+
+}  // namespace tabrix
