@@ -862,15 +862,15 @@ TEST(ZvkDocument, EveryTruncationLoadsAsAnEmptyDocument) {
 // A control where the first report of the tree being read after Arm()
 // raises `failure`, as a fault inside the reader or an exhausted heap would
 // in the middle of a document.
-class TFailingControl : public TCellControl {
+class TFailingControl : public TCustomCellControl {
  public:
-  TFailingControl() : TCellControl(InvisibleTag{}) {}
+  TFailingControl() : TCustomCellControl(InvisibleTag{}) {}
   void Arm(std::function<void()> failure) { FFailure = std::move(failure); }
   int CellNotify(TCell* sender, TCellNotifyCode code) override {
     // A report from a root that is not yet the document's comes from the
     // tree being read.
     if (FFailure && Root() && sender != Root()) std::exchange(FFailure, nullptr)();
-    return TCellControl::CellNotify(sender, code);
+    return TCustomCellControl::CellNotify(sender, code);
   }
 
  private:

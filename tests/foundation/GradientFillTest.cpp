@@ -60,16 +60,8 @@ TEST(GradientFill, VerticesCarryTheCornersAndHighByteColours) {
 }
 
 TEST(GradientFill, VerticalModeFillsTopRedAndBottomBlue) {
-  const HDC dc = CreateCompatibleDC(HDC());
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 8;
-  info.bmiHeader.biHeight = -32;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(dc, bitmap);
+  const testing::TBitmapDc page(8, 32);
+  const HDC dc = page.Dc;
   FillGradientRect(dc, clRed, clBlue, TRect(0, 0, 8, 32), 1);
   const COLORREF top = GetPixel(dc, 4, 0);
   const COLORREF bottom = GetPixel(dc, 4, 31);
@@ -81,9 +73,6 @@ TEST(GradientFill, VerticalModeFillsTopRedAndBottomBlue) {
   FillGradientRect(dc, clRed, clBlue, TRect(0, 0, 8, 32), 1);
   EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dc, 4, 31), RGB(0, 0, 255));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace

@@ -433,16 +433,8 @@ namespace {
 // the box the layout gives it (reference point, line width, line height).
 TEST(PlainDrawOnBitmap, InkStaysInsideTheLaidOutLines) {
   TFontDc font(kFace, kEm);
-  const HDC dc = CreateCompatibleDC(HDC());
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 200;
-  info.bmiHeader.biHeight = -100;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  const testing::TBitmapDc page(200, 100);
+  const HDC dc = page.Dc;
   const RECT all{0, 0, 200, 100};
   FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
   const HGDIOBJ oldFont = SelectObject(dc, font.Font);
@@ -472,9 +464,6 @@ TEST(PlainDrawOnBitmap, InkStaysInsideTheLaidOutLines) {
   EXPECT_EQ(inkOutside, 0);
 
   SelectObject(dc, oldFont);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace

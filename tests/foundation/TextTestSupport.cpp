@@ -65,6 +65,25 @@ TFontDc::~TFontDc() {
   DeleteDC(Dc);
 }
 
+TBitmapDc::TBitmapDc(LONG width, LONG height) {
+  Dc = CreateCompatibleDC(HDC());
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  FBitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  FOld = SelectObject(Dc, FBitmap);
+}
+
+TBitmapDc::~TBitmapDc() {
+  SelectObject(Dc, FOld);
+  DeleteObject(FBitmap);
+  DeleteDC(Dc);
+}
+
 int TFontDc::Width(const std::u16string& text) const { return AdvanceSum(Dc, text); }
 
 int TFontDc::Height() const {

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the text-layer tests: a DC whose back end writes down every
-// ExtTextOutW and GradientFill call, and a screen-compatible DC with one font
-// selected, whose widths the tests take from the platform's own advances.
+// ExtTextOutW and GradientFill call, a screen-compatible DC with one font
+// selected, whose widths the tests take from the platform's own advances, and
+// a DC over a bitmap whose pixels the tests read.
 
 #include <memory>
 #include <string>
@@ -64,6 +65,21 @@ class TFontDc {
   HFONT Font;
 
  private:
+  HGDIOBJ FOld;
+};
+
+// A memory DC drawing into a `width` x `height` 32-bit top-down DIB section;
+// releases both at the end.
+class TBitmapDc {
+ public:
+  TBitmapDc(LONG width, LONG height);
+  ~TBitmapDc();
+  TBitmapDc(const TBitmapDc&) = delete;
+  TBitmapDc& operator=(const TBitmapDc&) = delete;
+  HDC Dc;
+
+ private:
+  HBITMAP FBitmap;
   HGDIOBJ FOld;
 };
 
