@@ -18,8 +18,8 @@ int ParamCount();
 // Argument `index` (0: the program's full path); "" outside 0..ParamCount().
 UnicodeString ParamStr(int index);
 
-// The folder where settings files named without a folder are looked up (the
-// Windows folder of the original platform): $TABRIX_WINDIR, else
+// The folder where settings files named without a folder are looked up
+// (what a Windows machine calls its Windows folder): $TABRIX_WINDIR, else
 // /etc/tabrix; with a trailing delimiter.
 UnicodeString WindowsFolder();
 
