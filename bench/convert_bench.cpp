@@ -26,9 +26,9 @@ extern char** environ;
 
 namespace {
 
+using bench::kTableCellsPerRow;
 using bench::kTablePages;
 using bench::kTableRowsPerPage;
-using bench::kTableCellsPerRow;
 
 struct Timed {
   double seconds = 0;
@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path script = folder / "reportlab_table.py";
   if (std::filesystem::exists(script)) {
     // Debian's interpreter, which sees Debian's python3-reportlab.
-    const Timed rl = RunTimed({"/usr/bin/python3", script.string(), (folder / "bench-reportlab.pdf").string(),
-                               std::to_string(kTablePages), std::to_string(kTableRowsPerPage), std::to_string(kTableCellsPerRow)});
+    const Timed rl =
+        RunTimed({"/usr/bin/python3", script.string(), (folder / "bench-reportlab.pdf").string(),
+                  std::to_string(kTablePages), std::to_string(kTableRowsPerPage), std::to_string(kTableCellsPerRow)});
     if (rl.exitCode == 0) {
       Report("ReportLab (vector)", rl);
       std::printf("zvk2pdf vector / ReportLab time ratio: %.2f (below 1: faster than ReportLab)\n",

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "pdf/PdfDocument.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"
-#include "platform/win/text/GdiFonts.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/text/GdiFonts.h"
 
 namespace {
 

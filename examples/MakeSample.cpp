@@ -18,8 +18,8 @@
 #include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/vcl/system/SysUtils.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -37,8 +37,8 @@ constexpr int kFooterHeight = 26;
 // Column starts of the table, in pixels.
 constexpr int kColumns[] = {0, 50, 300, 540};
 
-const char16_t* const kParties[] = {u"ООО «Северный ветер»", u"АО «Квадрат»", u"Baltic Trade Ltd.",
-                                    u"ИП Соколова Е. В.", u"Nordic Paper GmbH", u"ООО «Ладога-Сервис»"};
+const char16_t* const kParties[] = {u"ООО «Северный ветер»", u"АО «Квадрат»",      u"Baltic Trade Ltd.",
+                                    u"ИП Соколова Е. В.",    u"Nordic Paper GmbH", u"ООО «Ладога-Сервис»"};
 const char16_t* const kKinds[] = {u"Счёт", u"Invoice", u"Акт", u"Накладная"};
 
 void Frame(TCell* cell, int width = 1) {
@@ -89,8 +89,8 @@ int Make(const UnicodeString& fileName) {
   auto control = TCustomCellControl::CreateInvisible();
   TRoot* root = control->Root();
   const int dataHeight = kRecords * kRecordHeight;
-  const int heights[] = {kHeaderHeight, kTitlesHeight, dataHeight, kTotalHeight, kWordsHeight, kPictureHeight,
-                         kFooterHeight};
+  const int heights[] = {kHeaderHeight, kTitlesHeight,  dataHeight,   kTotalHeight,
+                         kWordsHeight,  kPictureHeight, kFooterHeight};
   int total = 0;
   for (int h : heights) total += h;
   root->SetDocBounds(0, 0, kWidth, total);

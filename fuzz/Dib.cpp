@@ -1,11 +1,12 @@
 // BMP files and packed DIBs (the same bytes read both ways), and the header
 // and rows apart as metafile records hold them.
 
+#include "platform/vcl/graphics/Dib.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/graphics/Dib.h"
 
 using namespace tabrix;
 

@@ -2,13 +2,14 @@
 // read by its tag, written again with TWriter and read back, and the two
 // readings must agree.
 
+#include "platform/vcl/system/Filer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/system/Filer.h"
 #include "support/FilerValues.h"
 
 using namespace tabrix;

@@ -1,10 +1,11 @@
 // ICO files: the directory and every image in it.
 
+#include "platform/vcl/graphics/Icon.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/graphics/Icon.h"
 
 using namespace tabrix;
 

@@ -1,6 +1,8 @@
 // Settings files: the reader takes whatever a file holds (ANSI, UTF-8 or
 // UTF-16 with their marks), and every query runs over what it parsed.
 
+#include "platform/vcl/system/IniFile.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/system/IniFile.h"
 #include "platform/vcl/system/StringList.h"
 #include "platform/win/strings/CodePages.h"
 

@@ -1,10 +1,11 @@
 // JPEG pictures through libjpeg-turbo into a TDib.
 
+#include "platform/vcl/graphics/Jpeg.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzGuard.h"
-#include "platform/vcl/graphics/Jpeg.h"
 
 using namespace tabrix;
 

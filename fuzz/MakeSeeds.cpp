@@ -19,12 +19,12 @@
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Dib.h"
-#include "platform/vcl/system/Filer.h"
 #include "platform/vcl/graphics/Jpeg.h"
 #include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Filer.h"
 #include "platform/vcl/system/Streams.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "support/ZvkBuilder.h"
 
 using namespace tabrix;
@@ -60,8 +60,7 @@ void Put32(Bytes& b, std::uint32_t v) {
 TDib Sample(int width, int height, int bitCount) {
   TDib dib(width, height, 24);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      dib.SetPixel(x, y, TRgbQuad{Byte(x * 40), Byte(y * 60), Byte((x + y) * 20), 255});
+    for (int x = 0; x < width; ++x) dib.SetPixel(x, y, TRgbQuad{Byte(x * 40), Byte(y * 60), Byte((x + y) * 20), 255});
   return bitCount == 24 ? dib : dib.ConvertTo(bitCount);
 }
 
@@ -140,13 +139,13 @@ Bytes SmallWmf(bool placeable) {
     Put16(records, function);
     for (unsigned w : words) Put16(records, w);
   };
-  record(0x020C, {100, 100});        // SetWindowExt (y, x)
-  record(0x020B, {0, 0});            // SetWindowOrg
-  record(0x02FA, {0, 1, 0, 0x00FF, 0});  // CreatePenIndirect: style, width (x, y), colour
-  record(0x012D, {0});               // SelectObject
-  record(0x041B, {80, 90, 10, 10});  // Rectangle (bottom, right, top, left)
+  record(0x020C, {100, 100});                 // SetWindowExt (y, x)
+  record(0x020B, {0, 0});                     // SetWindowOrg
+  record(0x02FA, {0, 1, 0, 0x00FF, 0});       // CreatePenIndirect: style, width (x, y), colour
+  record(0x012D, {0});                        // SelectObject
+  record(0x041B, {80, 90, 10, 10});           // Rectangle (bottom, right, top, left)
   record(0x0325, {3, 0, 0, 50, 20, 90, 90});  // Polyline
-  record(0x0000, {});                // end
+  record(0x0000, {});                         // end
   Bytes wmf;
   if (placeable) {
     Put32(wmf, 0x9AC6CDD7);
@@ -161,12 +160,12 @@ Bytes SmallWmf(bool placeable) {
     for (std::size_t i = 0; i < 20; i += 2) checksum ^= wmf[i] | (wmf[i + 1] << 8);
     Put16(wmf, checksum);
   }
-  Put16(wmf, 1);   // memory metafile
-  Put16(wmf, 9);   // header words
+  Put16(wmf, 1);  // memory metafile
+  Put16(wmf, 9);  // header words
   Put16(wmf, 0x0300);
   Put32(wmf, static_cast<std::uint32_t>(9 + records.size() / 2));
-  Put16(wmf, 1);   // objects
-  Put32(wmf, 7);   // largest record in words
+  Put16(wmf, 1);  // objects
+  Put32(wmf, 7);  // largest record in words
   Put16(wmf, 0);
   wmf.insert(wmf.end(), records.begin(), records.end());
   return wmf;
@@ -319,7 +318,8 @@ int main(int argc, char** argv) {
   }
   {
     testing::RowsDocument rows;
-    for (int i = 0; i < 40; ++i) rows.Texts.push_back(i % 2 ? "Строка " + std::to_string(i) : "Row\t" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+      rows.Texts.push_back(i % 2 ? "Строка " + std::to_string(i) : "Row\t" + std::to_string(i));
     rows.Header = "Заголовок";
     rows.Footer = "Footer";
     Save("Convert", "pages.zvk", testing::BuildRowsDocument(rows));
@@ -335,7 +335,9 @@ int main(int argc, char** argv) {
        std::string("; settings\r\n[Main]\r\nWidth=120\r\nRatio = 1,5\r\nName=\"quoted\"\r\n\r\n[Other]\r\n"
                    "Flag=0x10\r\nKeyOnly\r\n[main]\r\nWidth=7\r\n"));
   Save("IniFile", "utf8.ini", std::string("\xEF\xBB\xBF[Раздел]\nКлюч=значение\n"));
-  static constexpr char kUtf16[] = "\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0""1\0";
+  static constexpr char kUtf16[] =
+      "\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0"
+      "1\0";
   Save("IniFile", "utf16.ini", std::string(kUtf16, sizeof kUtf16 - 1));
   return 0;
 }

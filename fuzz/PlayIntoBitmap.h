@@ -3,8 +3,8 @@
 // small, so that each run stays fast, while every record still goes through
 // the player's transforms and clipping.
 
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 namespace tabrix::fuzz {
 

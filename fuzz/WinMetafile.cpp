@@ -1,12 +1,13 @@
 // Old-style metafiles: conversion into an enhanced metafile, then playback
 // of what the conversion recorded.
 
+#include "platform/vcl/graphics/WinMetafile.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzGuard.h"
 #include "PlayIntoBitmap.h"
-#include "platform/vcl/graphics/WinMetafile.h"
 
 using namespace tabrix;
 

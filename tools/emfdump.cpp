@@ -1,12 +1,12 @@
 // emfdump FILE...: one line per metafile record (offset, type, size, key
 // fields), then how the walk ended. Exit code 1 when a file could not be read
 // or is no metafile.
+#include "platform/win/metafile/EmfDump.h"
+
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
-
-#include "platform/win/metafile/EmfDump.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -1,9 +1,10 @@
 // nodedump FILE...: reads each file as a binary node stream (an envelope)
 // and prints the tree, one line per node and attribute. Exit code 1 when a
 // file could not be read.
+#include "foundation/NodeDump.h"
+
 #include <iostream>
 
-#include "foundation/NodeDump.h"
 #include "foundation/XMLNodes.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"

@@ -60,11 +60,26 @@ void TBorders::SetStyle(int index, TBorderStyle style) {
   if (!ValidSide(index)) return;
   TBorderRec& side = Info[static_cast<std::size_t>(index)];
   switch (style) {
-    case bsSolid1: side.Style = psSolid; side.Width = 1; break;
-    case bsDot1: side.Style = psDot; side.Width = 1; break;
-    case bsDash1: side.Style = psDash; side.Width = 1; break;
-    case bsSolid2: side.Style = psSolid; side.Width = 2; break;
-    case bsSolid3: side.Style = psSolid; side.Width = 3; break;
+    case bsSolid1:
+      side.Style = psSolid;
+      side.Width = 1;
+      break;
+    case bsDot1:
+      side.Style = psDot;
+      side.Width = 1;
+      break;
+    case bsDash1:
+      side.Style = psDash;
+      side.Width = 1;
+      break;
+    case bsSolid2:
+      side.Style = psSolid;
+      side.Width = 2;
+      break;
+    case bsSolid3:
+      side.Style = psSolid;
+      side.Width = 3;
+      break;
     case bsOther: break;
   }
   NotifyCell();

@@ -6,15 +6,15 @@
 #include "document/Cluster.h"
 #include "document/CustomCellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/vcl/format/Format.h"
-#include "platform/vcl/format/Rounding.h"
-#include "platform/vcl/system/SysUtils.h"
-#include "platform/win/strings/CodePages.h"
-#include "platform/win/gdi/MulDiv.h"
-#include "platform/win/gdi/Gdi.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -389,7 +389,8 @@ void TCell::SetOrientation(TCellOrientation value) {
 bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
   if (!FParent || !FOwner) return false;
   const bool dir = Vertical();
-  const std::int32_t d = Sum(dir ? static_cast<std::int64_t>(y) - FParent->Top() : static_cast<std::int64_t>(x) - FParent->Left());
+  const std::int32_t d =
+      Sum(dir ? static_cast<std::int64_t>(y) - FParent->Top() : static_cast<std::int64_t>(x) - FParent->Left());
   const std::int32_t lower =
       FPrev ? Sum(static_cast<std::int64_t>(FPrev->FOffset) + FPrev->GetMinExtent(dir)) : MinCellSize;
   const std::int32_t upper =

@@ -30,14 +30,14 @@
 
 #include "document/Borders.h"
 #include "document/CellTypes.h"
+#include "platform/base/SysTypes.h"
+#include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Graphic.h"
 #include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/vcl/system/Persistent.h"
-#include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/vcl/system/StringList.h"
-#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Types.h"
 #include "platform/win/gdi/GdiHandles.h"
 

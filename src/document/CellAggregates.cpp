@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "document/Cell.h"
-#include "document/CellRecords.h"
 #include "document/CellPathResolver.h"
+#include "document/CellRecords.h"
 #include "document/CellVarManager.h"
 #include "document/CustomCellControl.h"
 #include "document/GlobalCellContainer.h"
@@ -41,7 +41,8 @@ void ReadIndexPath(std::u16string_view text, TChildBuf& path) {
   size_t begin = 0;
   for (;;) {
     size_t end = text.find(u'\\', begin);
-    std::u16string_view segment = text.substr(begin, end == std::u16string_view::npos ? text.size() - begin : end - begin);
+    std::u16string_view segment =
+        text.substr(begin, end == std::u16string_view::npos ? text.size() - begin : end - begin);
     if (count == kMaxChildPath) {
       path.fill(0);
       return;
@@ -193,19 +194,14 @@ UnicodeString ComputeAggregate(TCellAggregate aggregate, TCell* dataCell, const 
     return FloatToStr(x);
   };
   switch (aggregate) {
-    case agSumChild:
-      return numberText(acc.Sum);
-    case agMinChild:
-      return numberText(acc.Least);
-    case agMaxChild:
-      return numberText(acc.Greatest);
+    case agSumChild: return numberText(acc.Sum);
+    case agMinChild: return numberText(acc.Least);
+    case agMaxChild: return numberText(acc.Greatest);
     case agAvgChild:
       // No counted value has no average: shown as nothing, like a sum of nothing.
       return acc.Count == 0 ? UnicodeString() : FloatToStr(acc.Sum / acc.Count);
-    case agCntChild:
-      return IntToStr(acc.Count);
-    default:
-      return u"0";
+    case agCntChild: return IntToStr(acc.Count);
+    default: return u"0";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+
 #include "document/CellPathResolver.h"
 #include "document/CustomCellControl.h"
 #include "document/Root.h"
@@ -90,15 +91,15 @@ std::int32_t TCell::GetOffsetInTable(TCell* table) {
   std::int64_t sum = 0;
   for (TCell* c = this; c && c != table; c = c->FParent)
     if (!c->Vertical()) sum += c->FOffset;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 void TCell::SetOffsetInTable(TCell* table, std::int32_t value) {
   if (!FParent) return;
   const std::int64_t own = static_cast<std::int64_t>(value) - FParent->GetOffsetInTable(table);
-  SetOffset(static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(own, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+  SetOffset(static_cast<std::int32_t>(std::clamp<std::int64_t>(own, std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max())));
 }
 
 void TCell::ApplyOffsetLink() {

@@ -9,8 +9,8 @@
 #include "document/CustomCellControl.h"
 #include "document/PictureBlob.h"
 #include "document/Root.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/format/Format.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/win/strings/CodePages.h"
 

@@ -15,9 +15,9 @@
 #include "foundation/TextSettings.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/system/Exceptions.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -104,8 +104,7 @@ void WriteRuns(TCellWriter& writer, const TRichInfo* runs, TFontTable* table, HD
     if (run->Token == rtFont) {
       LOGFONTW lf{};
       std::unique_ptr<TFont> font;
-      if (GetObjectW(RichInfoFont(*run), sizeof(lf), &lf) == static_cast<int>(sizeof(lf)))
-        font = LogFontToFont(lf, dc);
+      if (GetObjectW(RichInfoFont(*run), sizeof(lf), &lf) == static_cast<int>(sizeof(lf))) font = LogFontToFont(lf, dc);
       if (!font) font = std::make_unique<TFont>();
       WriteDocumentFont(writer, table, *font);
     } else if (run->Token == rtColor || run->Token == rtInplace) {
@@ -128,9 +127,7 @@ std::unique_ptr<TGraphic> ReadPicture(TReader& reader) {
 }
 
 // True when a blob of `cls` names an extension that reads back as `cls`.
-bool ReadsBack(TGraphicClass cls) {
-  return GraphicClassByExtension(UnicodeToAnsi(GraphicExtension(cls))) == cls;
-}
+bool ReadsBack(TGraphicClass cls) { return GraphicClassByExtension(UnicodeToAnsi(GraphicExtension(cls))) == cls; }
 
 void WritePicture(TCellWriter& writer, TGraphic* graphic) {
   // A picture class the reader does not know (one registered by a caller)
@@ -202,8 +199,7 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
   }
 
   if (flags & kRecRuns) {
-    TRichInfo* runs =
-        ReadRuns(reader, table, MeasureDC(cell->FCanvas), OutLinesToOrientation(cell->FOutLines));
+    TRichInfo* runs = ReadRuns(reader, table, MeasureDC(cell->FCanvas), OutLinesToOrientation(cell->FOutLines));
     cell->SetRichInfo(runs);
     cell->FOutLines.Include(olRichText);
   }

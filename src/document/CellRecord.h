@@ -24,8 +24,7 @@ class TCellRecordIO {
   // and is freed by the caller.
   static void ReadData(TCell* cell, TReader& reader, const TFontTable* table, int depth);
   // A child: its Integer offset, then its record.
-  static std::unique_ptr<TCell> Load(TCustomCellControl* owner, TReader& reader, const TFontTable* table,
-                                     int depth);
+  static std::unique_ptr<TCell> Load(TCustomCellControl* owner, TReader& reader, const TFontTable* table, int depth);
   // Writes the record of `cell`; fonts go to `table` (null: inline fonts).
   static void WriteData(TCell* cell, TCellWriter& writer, TFontTable* table, int depth);
   // Offset, then the record.

@@ -9,11 +9,11 @@ namespace {
 
 // (option, bit of the stored word)
 constexpr std::array<std::pair<TCellOutLine, int>, 22> kOptionBits = {{
-    {olLeft, 0},        {olTop, 1},           {olRight, 2},         {olBottom, 3},     {olStretch, 5},
-    {olAutoSize, 6},    {olExactPrint, 8},    {olHideText, 10},     {olVerticalText, 11},
-    {olPageBreaker, 12}, {olWholePrint, 14},  {olDontPrint, 15},    {olNoEditing, 17}, {olSingleLine, 18},
-    {olEllipsis, 20},   {olOppositeText, 21}, {olReadOnly, 22},     {olReference, 25}, {olAutoInc, 26},
-    {olRichFormat, 27}, {olEditFormat, 28},   {olSkipOnAggr, 31},
+    {olLeft, 0},          {olTop, 1},         {olRight, 2},      {olBottom, 3},        {olStretch, 5},
+    {olAutoSize, 6},      {olExactPrint, 8},  {olHideText, 10},  {olVerticalText, 11}, {olPageBreaker, 12},
+    {olWholePrint, 14},   {olDontPrint, 15},  {olNoEditing, 17}, {olSingleLine, 18},   {olEllipsis, 20},
+    {olOppositeText, 21}, {olReadOnly, 22},   {olReference, 25}, {olAutoInc, 26},      {olRichFormat, 27},
+    {olEditFormat, 28},   {olSkipOnAggr, 31},
 }};
 
 }  // namespace

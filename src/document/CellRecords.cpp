@@ -189,7 +189,8 @@ void TCell::SetRecordIndex(std::int32_t value) {
 }
 
 void TCell::SetDataScrollPos(std::int32_t value) {
-  const std::int32_t most = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(RecordCount()) - VisibleRecordCount()), 0);
+  const std::int32_t most =
+      std::max(ClampInt64ToInt32(static_cast<std::int64_t>(RecordCount()) - VisibleRecordCount()), 0);
   FDataScrollPos = std::clamp(value, 0, most);
   Notify(this, ncChanged);
 }
@@ -320,7 +321,8 @@ void TCell::RestoreSizingRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
     d->FNewCurrentRecord = d->FCurrentRecord;
     d->FDrawRecord = d->FSizingRecord;
-    if (d->FCluster) d->FCluster->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->FDataScrollPos) + d->FSizingRecord));
+    if (d->FCluster)
+      d->FCluster->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->FDataScrollPos) + d->FSizingRecord));
   }
 }
 

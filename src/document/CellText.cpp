@@ -16,14 +16,14 @@
 #include "foundation/NumberText.h"
 #include "foundation/NumberWords.h"
 #include "foundation/RichText.h"
-#include "platform/vcl/system/Clock.h"
-#include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/format/EditMask.h"
 #include "platform/vcl/format/FormatFloat.h"
 #include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/SysUtils.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -75,8 +75,7 @@ UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, con
   const bool hasMask = !mask.empty();
   switch (outType) {
     case otNone:
-    case otCounter:
-      return hasMask ? FormatMaskText(mask, value) : value;
+    case otCounter: return hasMask ? FormatMaskText(mask, value) : value;
     case otMoney: {
       if (value.empty()) {
         if (!hasMask) return UnicodeString();
@@ -86,14 +85,12 @@ UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, con
       const double n = ExtractFloat(value);
       return hasMask ? FormatCurr(mask, DoubleToCurrency(n)) : RoundedNumberText(n, 2, true);
     }
-    case otTextMoney:
-      return Words(SumInWords(ExtractFloat(value), 1));
+    case otTextMoney: return Words(SumInWords(ExtractFloat(value), 1));
     case otWeight: {
       const double n = ExtractFloat(value);
       return hasMask ? FormatFloat(mask, n) : RoundedNumberText(n, 3, false);
     }
-    case otInteger:
-      return FormatFloat(u"0", ExtractFloat(value));
+    case otInteger: return FormatFloat(u"0", ExtractFloat(value));
     case otFloat: {
       const double n = ExtractFloat(value);
       return hasMask ? FormatFloat(mask, n) : FloatToStr(n);
@@ -112,16 +109,11 @@ UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, con
       return hasMask ? FormatDateTime(mask, now) : TimeToStr(now);
     }
     case otPageIndex:
-    case otPageCount:
-      return hasMask ? FormatFloat(mask, ExtractFloat(value)) : value;
-    case otCalcMoney:
-      return AnsiToUnicode(MoneyToStr(RoundHalfEvenToInt32(ExtractFloat(value))));
-    case otSumInWords1:
-      return Words(NumberInWords(ExtractFloat(value), 10));
-    case otSumInWords2:
-      return Words(NumberInWords(ExtractFloat(value), 12));
-    case otSumInWords3:
-      return Words(NumberInWords(ExtractFloat(value), 11));
+    case otPageCount: return hasMask ? FormatFloat(mask, ExtractFloat(value)) : value;
+    case otCalcMoney: return AnsiToUnicode(MoneyToStr(RoundHalfEvenToInt32(ExtractFloat(value))));
+    case otSumInWords1: return Words(NumberInWords(ExtractFloat(value), 10));
+    case otSumInWords2: return Words(NumberInWords(ExtractFloat(value), 12));
+    case otSumInWords3: return Words(NumberInWords(ExtractFloat(value), 11));
     default:
       // An output type newer than this program: the value as it is.
       return value;
@@ -258,14 +250,9 @@ void TCell::SetText(const UnicodeString& text) {
           if (c == separator) c = decimal;
       break;
     }
-    case otPageIndex:
-      old = FText;
-      break;
-    case otCalcMoney:
-      value = IntToStr(StrToMoney(UnicodeToAnsi(value)));
-      break;
-    default:
-      break;
+    case otPageIndex: old = FText; break;
+    case otCalcMoney: value = IntToStr(StrToMoney(UnicodeToAnsi(value))); break;
+    default: break;
   }
   if (value == old) return;
   StoreValue(value);

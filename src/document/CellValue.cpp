@@ -68,20 +68,17 @@ UnicodeString TCell::GetRawValue() {
   }
   switch (FOutType) {
     case otDate:
-    case otTextDate:
-      return FloatToStr(TextToDate(FText));
+    case otTextDate: return FloatToStr(TextToDate(FText));
     case otPageIndex:
       return IntToStr(static_cast<std::int64_t>(FOwner ? FOwner->PrintPageIndex() : 0) +
                       StrToIntDef(std::u16string_view(FText), 0) + 1);
-    case otPageCount:
-      return IntToStr(FOwner ? FOwner->PrintPageCount() : 0);
+    case otPageCount: return IntToStr(FOwner ? FOwner->PrintPageCount() : 0);
     case otCounter: {
       std::int64_t position = 0;
       if (FParent && FParent->FParent) position = PositionInParent(FParent);
       return IntToStr(ExtractInteger(FText) + position);
     }
-    default:
-      break;
+    default: break;
   }
   if (FLinkOperation == loCondition && !FLinkedCell.empty()) {
     TEvaluationGuard guard;
@@ -197,14 +194,10 @@ UnicodeString TCell::GetDrawText() {
 UnicodeString TCell::GetEditText() {
   switch (FOutType) {
     case otPageIndex:
-    case otPageCount:
-      return FText;
-    case otCalcMoney:
-      return AnsiToUnicode(MoneyToStr(ExtractInteger(GetRawValue())));
-    case otCounter:
-      return (FDataParent && FCluster) ? RecordText() : FText;
-    default:
-      return GetRawValue();
+    case otPageCount: return FText;
+    case otCalcMoney: return AnsiToUnicode(MoneyToStr(ExtractInteger(GetRawValue())));
+    case otCounter: return (FDataParent && FCluster) ? RecordText() : FText;
+    default: return GetRawValue();
   }
 }
 

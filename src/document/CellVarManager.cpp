@@ -33,15 +33,9 @@ AnsiString TCellVarManager::GetValue(const AnsiString& name) {
   bool clearsNull = false;
   if (TCell* cell = GetGlobalCell(FOwner, path)) {
     switch (suffix) {
-      case TSuffix::IsNull:
-        result = cell->SelfText().empty() ? u"1" : u"0";
-        break;
-      case TSuffix::Length:
-        result = IntToStr(static_cast<std::int64_t>(cell->SelfText().size()));
-        break;
-      default:
-        result = CellValue(cell);
-        break;
+      case TSuffix::IsNull: result = cell->SelfText().empty() ? u"1" : u"0"; break;
+      case TSuffix::Length: result = IntToStr(static_cast<std::int64_t>(cell->SelfText().size())); break;
+      default: result = CellValue(cell); break;
     }
     clearsNull = true;
   } else if (SameText(path, u"CURRPAGE")) {

@@ -17,8 +17,8 @@ void TCellWriter::WriteAnsiString(const UnicodeString& value) {
   } else {
     // Texts of 2 GiB and more cannot be stored; they are cut at the limit
     // so that the length written is the length of the bytes behind it.
-    const auto length = static_cast<std::uint32_t>(
-        std::min<std::size_t>(bytes.size(), std::numeric_limits<std::int32_t>::max()));
+    const auto length =
+        static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), std::numeric_limits<std::int32_t>::max()));
     head[0] = vaLString;
     for (int i = 0; i < 4; ++i) head[1 + i] = static_cast<std::uint8_t>(length >> (8 * i));
     Write(head, 5);

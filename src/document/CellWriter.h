@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/vcl/system/Filer.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix {
 

@@ -77,9 +77,7 @@ std::int32_t TDatum::GetRecordCount() const {
   return static_cast<std::int32_t>(std::min<std::size_t>(count, 0x7FFFFFFF));
 }
 
-std::int32_t TDatum::ColumnCount() const {
-  return FDataList ? static_cast<std::int32_t>(FDataList->size()) : 0;
-}
+std::int32_t TDatum::ColumnCount() const { return FDataList ? static_cast<std::int32_t>(FDataList->size()) : 0; }
 
 std::unique_ptr<TDatum> TDatum::Load(TReader& reader, int depth) {
   if (depth >= kMaxClusterDepth) TReader::PropertyError();

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "document/Limits.h"
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Persistent.h"
 #include "platform/vcl/system/StringList.h"
-#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

@@ -5,14 +5,14 @@
 #include "document/Cell.h"
 #include "document/GlobalCellContainer.h"
 #include "document/Root.h"
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/vcl/format/Format.h"
-#include "platform/vcl/format/Rounding.h"
-#include "platform/vcl/system/SysUtils.h"
-#include "platform/win/strings/CodePages.h"
-#include "platform/win/gdi/Gdi.h"
 #include "foundation/RichText.h"
 #include "foundation/TextLayout.h"
+#include "platform/vcl/format/Format.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -162,10 +162,8 @@ int TCustomCellControl::CellNotify(TCell* sender, TCellNotifyCode code) {
       if (!updating) RedrawRoot();
       SetModified(true);
       return 0;
-    case ncIsFooter:
-      return !FFooterCell.empty() && sender->Name() == FFooterCell ? 1 : 0;
-    case ncIsHeader:
-      return !FHeaderCell.empty() && sender->Name() == FHeaderCell ? 1 : 0;
+    case ncIsFooter: return !FFooterCell.empty() && sender->Name() == FFooterCell ? 1 : 0;
+    case ncIsHeader: return !FHeaderCell.empty() && sender->Name() == FHeaderCell ? 1 : 0;
     case ncSplit:
       HideEditor(true);
       if (CanRedraw()) {
@@ -174,12 +172,8 @@ int TCustomCellControl::CellNotify(TCell* sender, TCellNotifyCode code) {
       }
       SetModified(true);
       return 0;
-    case ncSelect:
-      SetSelectedCell(sender);
-      return 0;
-    case ncRootBounds:
-      UpdateScrollBars();
-      return 0;
+    case ncSelect: SetSelectedCell(sender); return 0;
+    case ncRootBounds: UpdateScrollBars(); return 0;
     case ncRecordChanged:
       if (CanRedraw()) {
         if (FSelectedCell) SetSelectedCell(FSelectedCell);
@@ -187,20 +181,13 @@ int TCustomCellControl::CellNotify(TCell* sender, TCellNotifyCode code) {
         Recalc();
       }
       return 0;
-    case ncModified:
-      SetModified(true);
-      return 0;
+    case ncModified: SetModified(true); return 0;
     case ncAutoText:
       if (sender != FInplaceCell && CanRedraw()) sender->Draw(false);
       return 0;
-    case ncBeginUpdate:
-      BeginUpdate();
-      return 0;
-    case ncEndUpdate:
-      EndUpdate();
-      return 0;
-    default:
-      return 0;
+    case ncBeginUpdate: BeginUpdate(); return 0;
+    case ncEndUpdate: EndUpdate(); return 0;
+    default: return 0;
   }
 }
 
@@ -246,9 +233,7 @@ void TCustomCellControl::ScrollCellIntoView(TCell* cell) {
   const std::int64_t w = ClientWidth(), h = ClientHeight();
   const std::int64_t width = static_cast<std::int64_t>(b.Right) - b.Left;
   const std::int64_t height = static_cast<std::int64_t>(b.Bottom) - b.Top;
-  auto move = [this](bool horizontal, std::int64_t delta) {
-    MoveScrollPosition(horizontal, ClampInt64ToInt32(delta));
-  };
+  auto move = [this](bool horizontal, std::int64_t delta) { MoveScrollPosition(horizontal, ClampInt64ToInt32(delta)); };
   if (b.Right > w) {
     // A cell wider than the client area shows its left edge.
     if (width >= w) {
@@ -364,8 +349,8 @@ void TCustomCellControl::Recalc() {
         return;
       }
       const bool conditional = c->LinkOperation() == loCondition && !c->LinkedCell().empty();
-      if (!conditional && (c == inplace || !c->IsLeaf() || c->DataParent() ||
-                           (c->Formula().empty() && c->SelfFormat().empty())))
+      if (!conditional &&
+          (c == inplace || !c->IsLeaf() || c->DataParent() || (c->Formula().empty() && c->SelfFormat().empty())))
         return;
       if (c->HasOutLine(olAutoSize)) c->AjustSize(false);
       c->SetPrepared(false);

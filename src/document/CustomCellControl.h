@@ -26,13 +26,13 @@
 
 #include "document/CellTypes.h"
 #include "document/PageParameters.h"
+#include "platform/base/Set.h"
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/vcl/system/Persistent.h"
 #include "platform/vcl/system/StringList.h"
-#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Types.h"
-#include "platform/base/Set.h"
 
 namespace tabrix {
 

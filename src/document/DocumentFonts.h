@@ -4,8 +4,8 @@
 // written without a table.
 
 #include "foundation/FontRecord.h"
-#include "platform/vcl/system/Filer.h"
 #include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/vcl/system/Filer.h"
 
 namespace tabrix {
 

@@ -5,8 +5,8 @@
 #include "document/EvaluationGuard.h"
 #include "foundation/BitsAndRanges.h"
 #include "foundation/NumberText.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -26,8 +26,7 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // Letters that start a name: Latin letters, $ . \ _ and the upper half of
 // the code page (the Cyrillic letters of code page 1251).
 bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '$' || c == '.' || c == '\\' ||
-         c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '$' || c == '.' || c == '\\' || c == '_';
 }
 
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || IsDigit(c) || c == ','; }
@@ -40,31 +39,36 @@ TCharClass ClassOf(unsigned char c) {
   if (c == ',' || IsDigit(c)) return TCharClass::Number;
   if (IsNameStart(c)) return TCharClass::Name;
   switch (c) {
-    case '#': case '%': case '&': case '*': case '+': case '-': case '/': case ':': case '^': case '|':
-      return TCharClass::Operator;
-    case '<': case '=': case '>':
-      return TCharClass::Comparison;
-    case '(': case ')':
-      return TCharClass::Parenthesis;
-    case ' ': case '\n': case '\r':
-      return TCharClass::Separator;
-    case '\'':
-      return TCharClass::Text;
-    case '[': case ']':
-      return TCharClass::List;
-    default:
-      return TCharClass::Other;
+    case '#':
+    case '%':
+    case '&':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case ':':
+    case '^':
+    case '|': return TCharClass::Operator;
+    case '<':
+    case '=':
+    case '>': return TCharClass::Comparison;
+    case '(':
+    case ')': return TCharClass::Parenthesis;
+    case ' ':
+    case '\n':
+    case '\r': return TCharClass::Separator;
+    case '\'': return TCharClass::Text;
+    case '[':
+    case ']': return TCharClass::List;
+    default: return TCharClass::Other;
   }
 }
 
 bool InRun(TCharClass run, unsigned char c) {
   switch (run) {
-    case TCharClass::Number:
-      return c == ',' || IsDigit(c);
-    case TCharClass::Name:
-      return IsNameChar(c);
-    default:
-      return IsComparisonChar(c);
+    case TCharClass::Number: return c == ',' || IsDigit(c);
+    case TCharClass::Name: return IsNameChar(c);
+    default: return IsComparisonChar(c);
   }
 }
 
@@ -116,7 +120,7 @@ struct TKeyword {
 };
 
 constexpr TKeyword kKeywords[] = {
-    {"AND", ivMul, opAnd}, {"OR", ivMul, opOr},     {"XOR", ivMul, opXOR},  {"DIV", ivMul, opDiv},
+    {"AND", ivMul, opAnd}, {"OR", ivMul, opOr},      {"XOR", ivMul, opXOR},  {"DIV", ivMul, opDiv},
     {"MOD", ivMul, opMod}, {"IN", ivMul, opContain}, {"<=", ivMul, opBelow}, {">=", ivMul, opAbove},
     {"<>", ivMul, opDiff}, {"NOT", ivNot, opNone},
 };
@@ -150,8 +154,7 @@ void MakeSingle(TValRec& token, unsigned char c) {
     case '(': token.CalcType = ivLBr; return;
     case ')': token.CalcType = ivRBr; return;
     case '#': token.CalcType = ivEqv; return;
-    default:
-      break;
+    default: break;
   }
   if (IsDigit(c)) {
     token.CalcType = ivVal;
@@ -196,19 +199,13 @@ void MakeSeveral(TValRec& token, std::string_view text) {
 bool Follows(TCalcType kind, TCalcType previous) {
   switch (kind) {
     case ivEqv:
-    case ivRBr:
-      return previous != ivMul && previous != ivSum && previous != ivLBr;
-    case ivMul:
-      return previous != ivMul && previous != ivSum && previous != ivEqv;
-    case ivLBr:
-      return previous != ivVal && previous != ivVar;
+    case ivRBr: return previous != ivMul && previous != ivSum && previous != ivLBr;
+    case ivMul: return previous != ivMul && previous != ivSum && previous != ivEqv;
+    case ivLBr: return previous != ivVal && previous != ivVar;
     case ivVal:
-    case ivVar:
-      return previous != ivRBr;
-    case ivErr:
-      return false;
-    default:
-      return true;
+    case ivVar: return previous != ivRBr;
+    case ivErr: return false;
+    default: return true;
   }
 }
 
@@ -260,9 +257,7 @@ class TFormulaParser {
           i = end;
           break;
         }
-        default:
-          ++i;
-          break;
+        default: ++i; break;
       }
     }
     if (FError || FDepth != 0) throw Exception(MalformedExpressionMessage());

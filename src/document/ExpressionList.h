@@ -38,8 +38,25 @@ enum TCalcType : Byte {
 };
 
 enum TMathOperation : Byte {
-  opNone = 0, opAdd, opSub, opMul, opFrac, opMod, opDiv, opContain, opPercent, opEquel,
-  opLess, opGreate, opAbove, opBelow, opAnd, opOr, opXOR, opNot, opDiff,
+  opNone = 0,
+  opAdd,
+  opSub,
+  opMul,
+  opFrac,
+  opMod,
+  opDiv,
+  opContain,
+  opPercent,
+  opEquel,
+  opLess,
+  opGreate,
+  opAbove,
+  opBelow,
+  opAnd,
+  opOr,
+  opXOR,
+  opNot,
+  opDiff,
 };
 
 // One token of a parsed expression, or one value. A default record is the

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Persistent.h"
 #include "platform/vcl/system/StringList.h"
-#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

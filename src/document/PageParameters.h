@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/vcl/system/Persistent.h"
 #include "platform/base/Set.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/graphics/Graphic.h"
 #include "platform/vcl/system/Streams.h"
-#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

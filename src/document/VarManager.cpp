@@ -42,11 +42,23 @@ bool IsSeparator(unsigned char c) { return c == ' ' || c == '\n' || c == '\r'; }
 
 bool IsOperatorChar(unsigned char c) {
   switch (c) {
-    case '#': case '%': case '&': case '(': case ')': case '*': case '+': case '-':
-    case '/': case ':': case '<': case '=': case '>': case '?': case '^': case '|':
-      return true;
-    default:
-      return false;
+    case '#':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case ':':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '^':
+    case '|': return true;
+    default: return false;
   }
 }
 
@@ -54,8 +66,8 @@ bool IsOperatorChar(unsigned char c) {
 // (! . [ \ ]), the underscore and the upper half of the code page, where
 // code page 1251 keeps the Cyrillic letters.
 bool IsVariableChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '!' || c == '.' ||
-         c == '[' || c == '\\' || c == ']' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '!' || c == '.' || c == '[' ||
+         c == '\\' || c == ']' || c == '_';
 }
 
 bool IsTokenChar(unsigned char c) { return IsDigit(c) || c == ',' || IsVariableChar(c); }
@@ -85,19 +97,23 @@ bool IsVariableText(const AnsiString& s) {
 
 TTokenKind KindOf(const AnsiString& s) {
   switch (s[0]) {
-    case '+': case '-':
-      return tkSign;
-    case '#': case '%': case '&': case '*': case '/': case ':': case '<': case '>': case '?': case '^':
-    case '|':
-      return tkOperator;
-    case '(':
-      return tkOpen;
-    case ')':
-      return tkClose;
-    case '=':
-      return tkEnd;
-    default:
-      break;
+    case '+':
+    case '-': return tkSign;
+    case '#':
+    case '%':
+    case '&':
+    case '*':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '^':
+    case '|': return tkOperator;
+    case '(': return tkOpen;
+    case ')': return tkClose;
+    case '=': return tkEnd;
+    default: break;
   }
   if (IsNumberText(s)) return tkNumber;
   if (IsVariableText(s)) return tkVariable;
@@ -107,19 +123,13 @@ TTokenKind KindOf(const AnsiString& s) {
 bool Follows(TTokenKind kind, TTokenKind previous) {
   switch (kind) {
     case tkEnd:
-    case tkClose:
-      return previous != tkOperator && previous != tkSign && previous != tkOpen;
-    case tkOperator:
-      return previous != tkOperator && previous != tkSign && previous != tkEnd;
-    case tkOpen:
-      return previous != tkNumber && previous != tkVariable;
+    case tkClose: return previous != tkOperator && previous != tkSign && previous != tkOpen;
+    case tkOperator: return previous != tkOperator && previous != tkSign && previous != tkEnd;
+    case tkOpen: return previous != tkNumber && previous != tkVariable;
     case tkNumber:
-    case tkVariable:
-      return previous != tkClose;
-    case tkInvalid:
-      return false;
-    default:
-      return true;
+    case tkVariable: return previous != tkClose;
+    case tkInvalid: return false;
+    default: return true;
   }
 }
 
@@ -136,8 +146,7 @@ double NumberValue(const AnsiString& text) {
 
 class TTextEvaluator {
  public:
-  TTextEvaluator(const std::vector<TExprToken>& tokens, TVarManager* varManager)
-      : FTokens(tokens), FVars(varManager) {}
+  TTextEvaluator(const std::vector<TExprToken>& tokens, TVarManager* varManager) : FTokens(tokens), FVars(varManager) {}
 
   // The sum of signed terms up to `=`, or inside parentheses up to `)`.
   double Sum(bool inParentheses) {
@@ -213,26 +222,16 @@ class TTextEvaluator {
 
   static double ApplyOperator(double l, char op, double r) {
     switch (op) {
-      case '*':
-        return l * r;
-      case '/':
-        return r == 0.0 ? 0.0 : l / r;
-      case ':':
-        return IntPart(r) == 0.0 ? 0.0 : FloatDiv(l, r);
-      case '^':
-        return IntPart(r) == 0.0 ? 0.0 : FloatMod(l, r);
-      case '%':
-        return r * l / 100.0;
-      case '&':
-        return static_cast<double>(Round(l) & Round(r));
-      case '|':
-        return static_cast<double>(Round(l) | Round(r));
-      case '<':
-        return l < r ? 1.0 : 0.0;
-      case '>':
-        return l > r ? 1.0 : 0.0;
-      case '?':
-        return l == r ? 1.0 : 0.0;
+      case '*': return l * r;
+      case '/': return r == 0.0 ? 0.0 : l / r;
+      case ':': return IntPart(r) == 0.0 ? 0.0 : FloatDiv(l, r);
+      case '^': return IntPart(r) == 0.0 ? 0.0 : FloatMod(l, r);
+      case '%': return r * l / 100.0;
+      case '&': return static_cast<double>(Round(l) & Round(r));
+      case '|': return static_cast<double>(Round(l) | Round(r));
+      case '<': return l < r ? 1.0 : 0.0;
+      case '>': return l > r ? 1.0 : 0.0;
+      case '?': return l == r ? 1.0 : 0.0;
       case '#': {
         // Selections of documents: 0 the magnitude of a negative, 1 a
         // positive value, 3 the value rounded, any other the value when it
@@ -243,8 +242,7 @@ class TTextEvaluator {
         if (selector == 3) return WholeNumber(l);
         return Frac(l / r) == 0.0 ? l : 0.0;
       }
-      default:
-        return 0.0;
+      default: return 0.0;
     }
   }
 

@@ -18,8 +18,8 @@
 
 #include "document/Limits.h"
 #include "foundation/AnsiStrings.h"
-#include "platform/vcl/system/Persistent.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 

@@ -58,8 +58,7 @@ AnsiString TAnsiStrings::Get(int index) const {
 }
 
 TObject* TAnsiStrings::GetObject(int index) const {
-  return InRange(index) ? reinterpret_cast<TObject*>(FList[static_cast<std::size_t>(index)].Object)
-                        : nullptr;
+  return InRange(index) ? reinterpret_cast<TObject*>(FList[static_cast<std::size_t>(index)].Object) : nullptr;
 }
 
 void TAnsiStrings::Put(int index, const AnsiString& s) {
@@ -73,8 +72,7 @@ void TAnsiStrings::PutObject(int index, TObject* object) {
 }
 
 std::intptr_t TAnsiStrings::ChangeObjectValue(int index, std::int32_t delta) {
-  if (!InRange(index))
-    throw EListError(("List index out of bounds (" + std::to_string(index) + ")").c_str());
+  if (!InRange(index)) throw EListError(("List index out of bounds (" + std::to_string(index) + ")").c_str());
   std::atomic_ref<std::intptr_t> slot(FList[static_cast<std::size_t>(index)].Object);
   return slot.fetch_add(delta) + delta;
 }
@@ -356,9 +354,8 @@ AnsiString TAnsiStrings::CommaText() const {
   AnsiString r;
   for (int i = 0; i < FCount; ++i) {
     const AnsiString& s = FList[static_cast<std::size_t>(i)].String;
-    bool quote = std::any_of(s.begin(), s.end(), [&](char c) {
-      return c == '"' || c == ',' || (!FStrictDelimiter && IsBlank(c));
-    });
+    bool quote = std::any_of(s.begin(), s.end(),
+                             [&](char c) { return c == '"' || c == ',' || (!FStrictDelimiter && IsBlank(c)); });
     if (i > 0) r += ',';
     if (!quote) {
       r += s;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/base/Interfaces.h"
-#include "platform/vcl/system/Persistent.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 

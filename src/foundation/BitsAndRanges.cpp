@@ -71,8 +71,10 @@ double RoundHalfUp(double x) {
   }
   double f = Frac(x);
   double adjust = 0.0;
-  if (f < 0 && -f >= 0.5) adjust = -1.0;
-  else if (f >= 0.5) adjust = 1.0;
+  if (f < 0 && -f >= 0.5)
+    adjust = -1.0;
+  else if (f >= 0.5)
+    adjust = 1.0;
   return IntPart(x) + adjust;
 }
 

@@ -46,8 +46,10 @@ AnsiString MonthName(std::int32_t month, bool genitive) {
   UnicodeString name = U(kMonthNames[month - 1]);
   if (genitive) {
     char16_t last = name.back();
-    if (last == u'ь' || last == u'й') name.back() = u'я';
-    else name += u'а';
+    if (last == u'ь' || last == u'й')
+      name.back() = u'я';
+    else
+      name += u'а';
   }
   return UnicodeToAnsi(name);
 }
@@ -77,9 +79,7 @@ TDateTime TextToDate(const UnicodeString& text) {
         day = TryStrToIntA(buffer.c_str(), v) ? v : td;
         break;
       }
-      case 1:
-        month = ClampInt(1, 12, DigitsValue(buffer));
-        break;
+      case 1: month = ClampInt(1, 12, DigitsValue(buffer)); break;
       case 2: {
         std::string y = buffer;
         if (y.size() < yearText.size()) y = yearText.substr(0, yearText.size() - y.size()) + y;
@@ -87,15 +87,16 @@ TDateTime TextToDate(const UnicodeString& text) {
         year = ClampInt(1, 9999, DigitsValue(y));
         break;
       }
-      default:
-        break;
+      default: break;
     }
     ++part;
     buffer.clear();
   };
   for (char16_t c : text) {
-    if (c >= u'0' && c <= u'9') buffer += static_cast<char>(c);
-    else close();
+    if (c >= u'0' && c <= u'9')
+      buffer += static_cast<char>(c);
+    else
+      close();
   }
   close();
   if (day > 99) return static_cast<TDateTime>(day);

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/vcl/format/DateTime.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/format/DateTime.h"
 
 namespace tabrix {
 

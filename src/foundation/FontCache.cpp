@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "foundation/FontRecord.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/format/Rounding.h"
-#include "platform/win/strings/CodePages.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "platform/vcl/graphics/GraphicsObjects.h"
-#include "platform/win/gdi/GdiHandles.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "foundation/TextSettings.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

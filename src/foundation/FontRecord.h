@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/base/SysTypes.h"
-#include "platform/win/gdi/GdiHandles.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

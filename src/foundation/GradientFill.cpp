@@ -30,8 +30,7 @@ void FillGradientRect(HDC dc, TColor startColor, TColor endColor, const TRect& r
     startColor = endColor;
     fillMode = GRADIENT_FILL_RECT_H;
   }
-  const TRIVERTEX vertices[2] = {Vertex(rect.Left, rect.Top, startColor),
-                                 Vertex(rect.Right, rect.Bottom, endColor)};
+  const TRIVERTEX vertices[2] = {Vertex(rect.Left, rect.Top, startColor), Vertex(rect.Right, rect.Bottom, endColor)};
   GRADIENT_RECT mesh;
   mesh.UpperLeft = 0;
   mesh.LowerRight = 1;

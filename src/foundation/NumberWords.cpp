@@ -19,23 +19,41 @@ constexpr int kGroups = 5;  // 15 digits: trillions down to units
 constexpr int kUnitsGroup = 4;
 constexpr int kKopeckGroup = 5;
 
-constexpr const char* kUnitWords[20] = {
-    "",          "",           "",            " три",         " четыре",      " пять",        " шесть",
-    " семь",     " восемь",    " девять",     " десять",      " одиннадцать", " двенадцать",  " тринадцать",
-    " четырнадцать", " пятнадцать", " шестнадцать", " семнадцать", " восемнадцать", " девятнадцать"};
-constexpr const char* kTensWords[10] = {"",          " десять",     " двадцать",   " тридцать",  " сорок",
+constexpr const char* kUnitWords[20] = {"",
+                                        "",
+                                        "",
+                                        " три",
+                                        " четыре",
+                                        " пять",
+                                        " шесть",
+                                        " семь",
+                                        " восемь",
+                                        " девять",
+                                        " десять",
+                                        " одиннадцать",
+                                        " двенадцать",
+                                        " тринадцать",
+                                        " четырнадцать",
+                                        " пятнадцать",
+                                        " шестнадцать",
+                                        " семнадцать",
+                                        " восемнадцать",
+                                        " девятнадцать"};
+constexpr const char* kTensWords[10] = {"",           " десять",     " двадцать",  " тридцать",    " сорок",
                                         " пятьдесят", " шестьдесят", " семьдесят", " восемьдесят", " девяносто"};
-constexpr const char* kHundredWords[10] = {"",          " сто",       " двести",   " триста",    " четыреста",
-                                           " пятьсот",  " шестьсот",  " семьсот",  " восемьсот", " девятьсот"};
+constexpr const char* kHundredWords[10] = {"",         " сто",      " двести",  " триста",    " четыреста",
+                                           " пятьсот", " шестьсот", " семьсот", " восемьсот", " девятьсот"};
 
 enum Gender { kMasculine = 0, kFeminine = 1, kNeuter = 2 };
 constexpr const char* kGenderWords[2][3] = {{" один", " одна", " одно"}, {" два", " две", " два"}};
 
 // Forms: 0 genitive plural, 1 nominative singular, 2 genitive singular.
-constexpr const char* kScaleWords[6][3] = {
-    {" триллионов", " триллион", " триллиона"}, {" миллиардов", " миллиард", " миллиарда"},
-    {" миллионов", " миллион", " миллиона"},    {" тысяч", " тысяча", " тысячи"},
-    {" рублей", " рубль", " рубля"},            {" копеек", " копейка", " копейки"}};
+constexpr const char* kScaleWords[6][3] = {{" триллионов", " триллион", " триллиона"},
+                                           {" миллиардов", " миллиард", " миллиарда"},
+                                           {" миллионов", " миллион", " миллиона"},
+                                           {" тысяч", " тысяча", " тысячи"},
+                                           {" рублей", " рубль", " рубля"},
+                                           {" копеек", " копейка", " копейки"}};
 
 // Place 1 tenths, 2 hundredths, 3 thousandths: plural, singular.
 constexpr const char* kFractionWords[3][2] = {{"десятых", "десятая"}, {"сотых", "сотая"}, {"тысячных", "тысячная"}};
@@ -129,8 +147,10 @@ UnicodeString SumInWordsW(double value, int mode) {
 
 UnicodeString LowerCaseRussian(UnicodeString s) {
   for (auto& c : s) {
-    if (c >= u'А' && c <= u'Я') c = static_cast<char16_t>(c + 32);
-    else if (c == u'Ё') c = u'ё';
+    if (c >= u'А' && c <= u'Я')
+      c = static_cast<char16_t>(c + 32);
+    else if (c == u'Ё')
+      c = u'ё';
   }
   return s;
 }
@@ -154,8 +174,10 @@ AnsiString NumberInWords(double value, std::int32_t mode) {
       fraction -= 1000;
       value += (value < 0 || std::signbit(f)) ? -1.0 : 1.0;
     }
-    if (fraction == 0) mode &= ~8;
-    else mode = 4;
+    if (fraction == 0)
+      mode &= ~8;
+    else
+      mode = 4;
   }
   UnicodeString words;
   if (mode == 5) {

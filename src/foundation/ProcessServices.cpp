@@ -12,8 +12,8 @@ namespace tabrix {
 namespace {
 
 constexpr int kCounterKinds = 5;
-constexpr const char* kCounterLabels[kCounterKinds] = {"TItems", "TAnsiStrings", "TProjectObject",
-                                                       "TProjectComponent", "TProjectStream"};
+constexpr const char* kCounterLabels[kCounterKinds] = {"TItems", "TAnsiStrings", "TProjectObject", "TProjectComponent",
+                                                       "TProjectStream"};
 
 // Constant-initialised, so every list may count itself at any time, even
 // while the registry is being made or freed.

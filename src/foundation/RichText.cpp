@@ -218,8 +218,8 @@ struct TRichDrawParams {
   TTextDrawFlags Flags;
   THorzAlignment Horz;
   TVertAlignment Vert;
-  std::int64_t RightGap;   // what right-aligned lines keep from the line end
-  std::int32_t ShiftNum;   // the share of the height difference a smaller run sits lower
+  std::int64_t RightGap;  // what right-aligned lines keep from the line end
+  std::int32_t ShiftNum;  // the share of the height difference a smaller run sits lower
   std::int32_t ShiftDen;
   const std::vector<HFONT>* Fonts;  // fonts to draw with, per span; null: the runs' own
 };
@@ -400,14 +400,14 @@ void FillInplaceFields(PRichInfo list, UnicodeString& text, const TStrings* fiel
   for (PRichInfo run = list; run; run = run->Next) {
     if (run->Token == rtInplace) {
       const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(pos, text.size()));
-      const std::size_t old = static_cast<std::size_t>(
-          std::min<std::uint64_t>({run->Value, run->Count, text.size() - at}));
+      const std::size_t old =
+          static_cast<std::size_t>(std::min<std::uint64_t>({run->Value, run->Count, text.size() - at}));
       text.erase(at, old);
       run->Count -= static_cast<std::uint32_t>(old);
       if (field < fields->Count()) {
         const UnicodeString line = (*fields)[field];
-        const std::uint32_t length =
-            static_cast<std::uint32_t>(std::min<std::size_t>(line.size(), std::numeric_limits<std::uint32_t>::max() - run->Count));
+        const std::uint32_t length = static_cast<std::uint32_t>(
+            std::min<std::size_t>(line.size(), std::numeric_limits<std::uint32_t>::max() - run->Count));
         text.insert(at, line, 0, length);
         run->Value = length;
         run->Count += length;
@@ -420,8 +420,8 @@ void FillInplaceFields(PRichInfo list, UnicodeString& text, const TStrings* fiel
   }
 }
 
-TSize DrawRichTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags,
-                       THorzAlignment horz, TVertAlignment vert, PRichInfo runs) {
+TSize DrawRichTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
+                       TVertAlignment vert, PRichInfo runs) {
   if (text.empty()) return EmptyTextExtent(dc, flags);
   ResetLayoutFields(runs);
   const std::vector<TRunSpan> spans = SpansOf(runs, text.size());
@@ -433,8 +433,8 @@ TSize DrawRichTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTe
 }
 
 TSize DrawRichTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
-                             const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
-                             TVertAlignment vert, PRichInfo runs) {
+                             const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz, TVertAlignment vert,
+                             PRichInfo runs) {
   if (text.empty()) return EmptyTextExtent(dc, flags);
   ResetLayoutFields(runs);
   const bool vertical = (flags & tdfVertical) != 0;

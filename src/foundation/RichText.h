@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "foundation/TextDrawFlags.h"
-#include "platform/vcl/graphics/Colors.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/system/Types.h"
 #include "platform/win/gdi/GdiHandles.h"
 
@@ -93,12 +93,12 @@ void FillInplaceFields(PRichInfo list, UnicodeString& text, const TStrings* fiel
 // never justified: alHorzWidth draws as alHorzLeft. Only tdfVertical changes
 // the geometry (the fonts carry any other rotation, see RotateRichInfo); the
 // advances are always passed to ExtTextOutW.
-TSize DrawRichTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags,
-                       THorzAlignment horz, TVertAlignment vert, PRichInfo runs);
+TSize DrawRichTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
+                       TVertAlignment vert, PRichInfo runs);
 // Print twin: laid out with the runs' fonts in `measureDC` times the scales,
 // drawn in `dc` with copies of those fonts whose height is scaled by scaleY.
 TSize DrawRichTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
-                             const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
-                             TVertAlignment vert, PRichInfo runs);
+                             const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz, TVertAlignment vert,
+                             PRichInfo runs);
 
 }  // namespace tabrix

@@ -16,8 +16,7 @@ std::int32_t StreamReadInteger(TStream* stream) {
   std::uint8_t b[4];
   stream->ReadBuffer(b, 4);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                   (static_cast<std::uint32_t>(b[2]) << 16) |
-                                   (static_cast<std::uint32_t>(b[3]) << 24));
+                                   (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
 void StreamWriteInteger(TStream* stream, std::int32_t value) {

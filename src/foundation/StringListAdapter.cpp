@@ -12,9 +12,7 @@ TStringListAdapter::~TStringListAdapter() {
 }
 
 int TStringListAdapter::Add(const UnicodeString& s) { return FList->Add(s); }
-int TStringListAdapter::AddObject(const UnicodeString& s, TObject* object) {
-  return FList->AddObject(s, object);
-}
+int TStringListAdapter::AddObject(const UnicodeString& s, TObject* object) { return FList->AddObject(s, object); }
 void TStringListAdapter::Insert(int index, const UnicodeString& s) { FList->Insert(index, s); }
 void TStringListAdapter::InsertObject(int index, const UnicodeString& s, TObject* object) {
   FList->InsertObject(index, s, object);

@@ -29,8 +29,10 @@ S PadImpl(const S& s, std::int32_t len, C padChar, bool truncate, Byte side) {
   size_t target = len < 0 ? 0 : static_cast<size_t>(len);
   if (truncate && r.size() > target) r.resize(target);
   if (r.size() >= target) return r;
-  if (side == 0) r.append(target - r.size(), padChar);
-  else if (side == 1) r.insert(0, target - r.size(), padChar);
+  if (side == 0)
+    r.append(target - r.size(), padChar);
+  else if (side == 1)
+    r.insert(0, target - r.size(), padChar);
   return r;
 }
 
@@ -112,9 +114,7 @@ std::int32_t CompareTextPA(const char* s1, const char* s2) {
   return CompareStringA(NORM_IGNORECASE, s1 ? s1 : "", s2 ? s2 : "") - 2;
 }
 
-std::int32_t CompareStrPA(const char* s1, const char* s2) {
-  return CompareStringA(0, s1 ? s1 : "", s2 ? s2 : "") - 2;
-}
+std::int32_t CompareStrPA(const char* s1, const char* s2) { return CompareStringA(0, s1 ? s1 : "", s2 ? s2 : "") - 2; }
 
 bool EqualTextA(const AnsiString& s1, const AnsiString& s2) {
   return CompareStringA(NORM_IGNORECASE, s1, s2) == CSTR_EQUAL;

@@ -178,8 +178,7 @@ TTextLine BreakTextLine(TTextLayout& layout, std::size_t& p, std::int64_t lineEx
   return finish(breakPoint - s - 1, breakWidth);
 }
 
-TTextLayout Layout(const UnicodeString& text, std::int64_t lineExtent, THorzAlignment horz,
-                   TCharMeasure& measure) {
+TTextLayout Layout(const UnicodeString& text, std::int64_t lineExtent, THorzAlignment horz, TCharMeasure& measure) {
   TTextLayout layout;
   layout.Text = text;
   layout.Advances.assign(text.size(), 0);
@@ -322,19 +321,19 @@ TTextLayout LayoutTextScaled(HDC measureDC, std::int64_t lineExtent, double alon
   return Layout(text, lineExtent, horz, measure);
 }
 
-TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags,
-                   THorzAlignment horz, TVertAlignment vert) {
+TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
+                   TVertAlignment vert) {
   if (text.empty()) return EmptyTextExtent(dc, flags);
   const TTextLayout layout = LayoutText(dc, LineExtent(rect, flags), text, horz);
   DrawLayout(dc, rect, layout, flags, horz, vert, 1);
   const std::int64_t cx = LargestWidth(layout) + 1;
-  const std::int64_t cy = static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size()) + 1;
+  const std::int64_t cy =
+      static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size()) + 1;
   return OrientedExtent(cx, cy, flags);
 }
 
 TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
-                         const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
-                         TVertAlignment vert) {
+                         const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz, TVertAlignment vert) {
   if (text.empty()) return EmptyTextExtent(dc, flags);
   const int code = DrawFlagsToOrientation(flags);
   const bool across = code == 1 || code == 3;
@@ -343,7 +342,8 @@ TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX
   const TTextLayout layout = LayoutTextScaled(measureDC, LineExtent(rect, flags), along, acrossScale, text, horz);
   DrawLayout(dc, rect, layout, flags, horz, vert, Round(along));
   const std::int64_t largest = LargestWidth(layout);
-  const std::int64_t total = static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size());
+  const std::int64_t total =
+      static_cast<std::int64_t>(layout.LineHeight) * static_cast<std::int64_t>(layout.Lines.size());
   return OrientedExtent(largest + Round(scaleX), total + Round(scaleY), flags);
 }
 

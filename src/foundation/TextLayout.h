@@ -17,8 +17,8 @@
 #include "foundation/TextDrawFlags.h"
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Types.h"
-#include "platform/win/gdi/GdiHandles.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 
@@ -33,11 +33,11 @@ struct TTextLine {
 
 // The result of laying a text out (what drawing uses).
 struct TTextLayout {
-  UnicodeString Text;            // the text with its tabs turned into spaces
-  std::vector<INT> Advances;     // one per character of Text
+  UnicodeString Text;         // the text with its tabs turned into spaces
+  std::vector<INT> Advances;  // one per character of Text
   std::vector<TTextLine> Lines;
-  std::int32_t LineHeight = 0;   // H: every line is spaced by it
-  bool HadTab = false;           // tabs force the advances on drawing
+  std::int32_t LineHeight = 0;  // H: every line is spaced by it
+  bool HadTab = false;          // tabs force the advances on drawing
 };
 
 // Lays `text` out for a line extent of `lineExtent` pixels with the font
@@ -53,12 +53,11 @@ TTextLayout LayoutTextScaled(HDC measureDC, std::int64_t lineExtent, double alon
 // laid-out text (largest line width + 1, H x lines + 1; exchanged with
 // tdfVertical), with tdfMeasureOnly too. An empty text answers the extent
 // of "x" + 1 and draws nothing.
-TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags,
-                   THorzAlignment horz, TVertAlignment vert);
+TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
+                   TVertAlignment vert);
 // Print twin: laid out in `measureDC` times the scales, drawn in `dc`;
 // `rect` is in dc's coordinates.
 TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX, double scaleY,
-                         const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
-                         TVertAlignment vert);
+                         const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz, TVertAlignment vert);
 
 }  // namespace tabrix

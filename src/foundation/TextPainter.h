@@ -9,8 +9,8 @@
 #include "foundation/TextDrawFlags.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/system/Types.h"
-#include "platform/win/gdi/GdiHandles.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
 

@@ -8,10 +8,10 @@
 #include "foundation/RawNodeStream.h"
 #include "foundation/StringListAdapter.h"
 #include "foundation/TextHelpers.h"
+#include "platform/vcl/system/StreamAdapter.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
-#include "platform/vcl/system/StreamAdapter.h"
 
 namespace tabrix {
 
@@ -173,8 +173,7 @@ int TXMLNodes::FindChild(const AnsiString& name) const {
       for (int i = 0; i < FNodes->Count(); ++i)
         if (AnsiSameText(LocalName(FNodes->Get(i)), name)) return i;
       return -1;
-    default:
-      return FNodes->IndexOf(name);
+    default: return FNodes->IndexOf(name);
   }
 }
 
@@ -650,9 +649,7 @@ IXMLNodes* TXMLNodes::TInterfaceImpl::GetRoot() { return FOwner.Root()->Interfac
 
 bool TXMLNodes::TInterfaceImpl::GetBoolVal(const UnicodeString& name) { return FOwner.GetBoolVal(A(name)); }
 
-void TXMLNodes::TInterfaceImpl::SetBoolVal(const UnicodeString& name, bool value) {
-  FOwner.SetBoolVal(A(name), value);
-}
+void TXMLNodes::TInterfaceImpl::SetBoolVal(const UnicodeString& name, bool value) { FOwner.SetBoolVal(A(name), value); }
 
 std::int32_t TXMLNodes::TInterfaceImpl::ShiftLevel(std::int32_t delta) { return FOwner.ShiftLevel(delta); }
 

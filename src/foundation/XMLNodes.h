@@ -24,8 +24,8 @@
 #include "foundation/AnsiStrings.h"
 #include "foundation/StringListAdapter.h"
 #include "platform/base/Interfaces.h"
-#include "platform/vcl/system/StringList.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/system/StringList.h"
 #include "platform/win/com/ComStream.h"
 
 namespace tabrix {
@@ -56,8 +56,7 @@ constexpr TGUID IID_IXMLNodes = {0x9EE48F38, 0x1A19, 0x40A0, {0xBB, 0x48, 0xBC, 
 class IXMLNodes : public IInterface {
  public:
   virtual UnicodeString GetNodeText(const UnicodeString& path, const UnicodeString& paramName) = 0;
-  virtual void SetNodeText(const UnicodeString& path, const UnicodeString& paramName,
-                           const UnicodeString& value) = 0;
+  virtual void SetNodeText(const UnicodeString& path, const UnicodeString& paramName, const UnicodeString& value) = 0;
   virtual IXMLNodes* NodeByName(const UnicodeString& path, bool create) = 0;
   virtual IXMLNodes* CreateNode(const UnicodeString& name) = 0;
   virtual std::int32_t GetNodeCount() = 0;
@@ -254,8 +253,7 @@ class TXMLNodes : public TStringList {
     std::int32_t AddRef() override;
     std::int32_t Release() override;
     UnicodeString GetNodeText(const UnicodeString& path, const UnicodeString& paramName) override;
-    void SetNodeText(const UnicodeString& path, const UnicodeString& paramName,
-                     const UnicodeString& value) override;
+    void SetNodeText(const UnicodeString& path, const UnicodeString& paramName, const UnicodeString& value) override;
     IXMLNodes* NodeByName(const UnicodeString& path, bool create) override;
     IXMLNodes* CreateNode(const UnicodeString& name) override;
     std::int32_t GetNodeCount() override;

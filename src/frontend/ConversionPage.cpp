@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/graphics/Metafile.h"
 #include "platform/win/metafile/EmfMetafile.h"
 
 namespace tabrix {
 
 namespace {
 
-int ClampSide(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, 1, kMaxPageSide));
-}
+int ClampSide(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 1, kMaxPageSide)); }
 
 }  // namespace
 

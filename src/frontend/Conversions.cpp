@@ -16,9 +16,9 @@
 #include "pdf/PdfStreams.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
-#include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "render/CellReport.h"
@@ -85,8 +85,8 @@ void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
 // every page or on the last one only.
 void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
                       const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage) {
-  const TPageSize size = PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors),
-                                         DrawnArea(report, /*inPoints=*/false));
+  const TPageSize size =
+      PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors), DrawnArea(report, /*inPoints=*/false));
   SetDefaultPageSize(pdf, size);
   const int count = report.MetafileCount();
   int written = 0;

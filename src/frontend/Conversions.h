@@ -28,8 +28,8 @@
 #include <memory>
 
 #include "platform/base/SysTypes.h"
-#include "platform/win/gdi/Gdi.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 

@@ -1,7 +1,7 @@
 #include "frontend/ConverterLog.h"
 
-#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/Process.h"

@@ -22,10 +22,10 @@
 namespace tabrix {
 
 struct TCommandLine {
-  UnicodeString InputPath;   // word 1, unchanged
-  UnicodeString OutputPath;  // the input with the extension ".pdf"
-  bool Envelope = false;     // word 2 is "xml"
-  bool Raster = false;       // word 2 is "bmp"
+  UnicodeString InputPath;        // word 1, unchanged
+  UnicodeString OutputPath;       // the input with the extension ".pdf"
+  bool Envelope = false;          // word 2 is "xml"
+  bool Raster = false;            // word 2 is "bmp"
   bool StampsOnLastPage = false;  // word 2 is "xml" and word 3 is "last"
 };
 

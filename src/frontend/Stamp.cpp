@@ -6,9 +6,9 @@
 #include "foundation/NumberText.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/system/SysUtils.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 

@@ -21,10 +21,10 @@
 
 #include "foundation/XMLNodes.h"
 #include "frontend/Limits.h"
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/system/Persistent.h"
-#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Types.h"
 
 namespace tabrix {

@@ -28,9 +28,12 @@ constexpr TStandardFontRow StandardFontMapping[3] = {
 std::string StandardFontStyleSuffix(std::string_view family, TFontStyles style) {
   std::string name(family);
   const bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
-  if (bold && italic) name += "-BoldOblique";
-  else if (italic) name += "-Oblique";
-  else if (bold) name += "-Bold";
+  if (bold && italic)
+    name += "-BoldOblique";
+  else if (italic)
+    name += "-Oblique";
+  else if (bold)
+    name += "-Bold";
   return name;
 }
 
@@ -453,8 +456,10 @@ int TPdfCanvas::MeasureText(std::string_view text, float width) const { return G
 void TPdfCanvas::TextRect(const TPdfRect& rect, std::string_view text, TPdfAlignment alignment, bool clipping) {
   const float w = TextWidth(text);
   float offset = 0;
-  if (alignment == paRightJustify) offset = (rect.Right - rect.Left) - std::nearbyint(w);
-  else if (alignment == paCenter) offset = std::nearbyint(((rect.Right - rect.Left) - w) / 2);
+  if (alignment == paRightJustify)
+    offset = (rect.Right - rect.Left) - std::nearbyint(w);
+  else if (alignment == paCenter)
+    offset = std::nearbyint(((rect.Right - rect.Left) - w) / 2);
   if (clipping) {
     GSave();
     MoveTo(rect.Left, rect.Top);
@@ -572,8 +577,8 @@ void TPdfCanvas::DrawXObject(float x, float y, float width, float height, std::s
   GRestore();
 }
 
-void TPdfCanvas::DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY,
-                               float clipWidth, float clipHeight, std::string_view name) {
+void TPdfCanvas::DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY, float clipWidth,
+                               float clipHeight, std::string_view name) {
   GetPage();
   RegisterXObjectResource(Doc(), FPageXObjectList, name);
   GSave();

@@ -25,12 +25,20 @@ class TMetafile;
 enum TLineCapStyle : std::uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
 enum TLineJoinStyle : std::uint8_t { ljMiterJoin, ljRoundJoin, ljBevelJoin };
 enum TTextRenderingMode : std::uint8_t {
-  trFill, trStroke, trFillThenStroke, trInvisible, trFillClipping, trStrokeClipping,
-  trFillStrokeClipping, trClipping
+  trFill,
+  trStroke,
+  trFillThenStroke,
+  trInvisible,
+  trFillClipping,
+  trStrokeClipping,
+  trFillStrokeClipping,
+  trClipping
 };
 enum TPdfAlignment : std::uint8_t { paLeftJustify, paRightJustify, paCenter };
 enum TPdfCanvasRenderMetaFileTextPositioning : std::uint8_t {
-  tpKerningFromAveragePosition, tpSetTextJustification, tpExactTextCharacterPositining
+  tpKerningFromAveragePosition,
+  tpSetTextJustification,
+  tpExactTextCharacterPositining
 };
 
 // A colour in the platform layout (red in the low byte); negative values are
@@ -151,8 +159,8 @@ class TPdfCanvas {
   // A font by face name (see PdfCanvas.cpp); charSet < 0: the document's;
   // forceTTF >= 0: that installed face, returned without being selected.
   // `memo` (may be nil) remembers the face taken for a missing name.
-  TPdfFont* SetFont(std::string_view utf8Name, float size, TFontStyles style, int charSet = -1,
-                    int forceTTF = -1, bool isFixedWidth = false, TPdfFaceMemo* memo = nullptr);
+  TPdfFont* SetFont(std::string_view utf8Name, float size, TFontStyles style, int charSet = -1, int forceTTF = -1,
+                    bool isFixedWidth = false, TPdfFaceMemo* memo = nullptr);
   // A font from a logical font; bit 0 of lfPitchAndFamily set means variable pitch.
   TPdfFont* SetFont(const LOGFONTW& logFont, float size, TPdfFaceMemo* memo = nullptr);
 
@@ -187,8 +195,8 @@ class TPdfCanvas {
   // ---- XObjects and marked content
   void ExecuteXObject(std::string_view name);
   void DrawXObject(float x, float y, float width, float height, std::string_view name);
-  void DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY,
-                     float clipWidth, float clipHeight, std::string_view name);
+  void DrawXObjectEx(float x, float y, float width, float height, float clipX, float clipY, float clipWidth,
+                     float clipHeight, std::string_view name);
   void BeginMarkedContent(TPdfOptionalContentGroup* group);
   void EndMarkedContent();
 

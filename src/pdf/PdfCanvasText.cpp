@@ -1,7 +1,6 @@
 // The text-showing operators of the page canvas: 8-bit text, UTF-16 text as
 // WinAnsi runs and glyph runs of the Unicode twin, and shaped glyphs.
 #include "pdf/PdfCanvas.h"
-
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTrueType.h"

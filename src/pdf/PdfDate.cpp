@@ -1,6 +1,7 @@
 #include "pdf/PdfDate.h"
 
 #include <cmath>
+
 #include "platform/vcl/system/Clock.h"
 
 namespace tabrix {
@@ -76,9 +77,8 @@ TPdfDateParts PdfDecodeDateTime(TPdfDateTime value) {
 }
 
 TPdfDateTime PdfEncodeDateTime(const TPdfDateParts& p) {
-  if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1 ||
-      p.Day > DaysInMonth(p.Year, p.Month) || p.Hour < 0 || p.Hour >= 24 || p.Minute < 0 ||
-      p.Minute >= 60 || p.Second < 0 || p.Second >= 60)
+  if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1 || p.Day > DaysInMonth(p.Year, p.Month) ||
+      p.Hour < 0 || p.Hour >= 24 || p.Minute < 0 || p.Minute >= 60 || p.Second < 0 || p.Second >= 60)
     RaiseEncode();
   const double days = static_cast<double>(DaysFromCivil(p.Year, p.Month, p.Day) - kEpochShift);
   const double time = (p.Hour * 3600.0 + p.Minute * 60.0 + p.Second) / kSecondsPerDay;

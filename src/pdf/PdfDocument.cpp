@@ -30,8 +30,7 @@ std::atomic<unsigned> gTempFileCounter{0};
 
 }  // namespace
 
-const TPdfPaperSizeRecord PdfPaperSizes[6] = {{595, 842}, {419, 595}, {842, 1190},
-                                              {612, 792}, {612, 1008}, {0, 0}};
+const TPdfPaperSizeRecord PdfPaperSizes[6] = {{595, 842}, {419, 595}, {842, 1190}, {612, 792}, {612, 1008}, {0, 0}};
 
 int CharSetFromCodePage(unsigned codePage) {
   switch (codePage) {
@@ -216,21 +215,34 @@ void TPdfDocument::WriteXmpMetadata() {
       .Add("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Tabrix PDF\">")
       .Add("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">")
       .Add("<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">")
-      .Add("<xmp:CreateDate>").AddIso8601(info->CreationDate()).Add("Z</xmp:CreateDate>")
-      .Add("<xmp:ModifyDate>").AddIso8601(info->ModDate()).Add("Z</xmp:ModifyDate>")
-      .Add("<xmp:CreatorTool>").Add(text(info->Creator())).Add("</xmp:CreatorTool>")
+      .Add("<xmp:CreateDate>")
+      .AddIso8601(info->CreationDate())
+      .Add("Z</xmp:CreateDate>")
+      .Add("<xmp:ModifyDate>")
+      .AddIso8601(info->ModDate())
+      .Add("Z</xmp:ModifyDate>")
+      .Add("<xmp:CreatorTool>")
+      .Add(text(info->Creator()))
+      .Add("</xmp:CreatorTool>")
       .Add("</rdf:Description>")
       .Add("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">")
-      .Add("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">").Add(text(info->Title()))
+      .Add("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">")
+      .Add(text(info->Title()))
       .Add("</rdf:li></rdf:Alt></dc:title>")
-      .Add("<dc:creator><rdf:Seq><rdf:li xml:lang=\"x-default\">").Add(text(info->Author()))
+      .Add("<dc:creator><rdf:Seq><rdf:li xml:lang=\"x-default\">")
+      .Add(text(info->Author()))
       .Add("</rdf:li></rdf:Seq></dc:creator>")
-      .Add("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">").Add(text(info->Subject()))
+      .Add("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">")
+      .Add(text(info->Subject()))
       .Add("</rdf:li></rdf:Alt></dc:description>")
       .Add("</rdf:Description>")
       .Add("<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">")
-      .Add("<pdf:Keywords>").Add(text(info->Keywords())).Add("</pdf:Keywords>")
-      .Add("<pdf:Producer>").Add(kPdfProducer).Add("</pdf:Producer>")
+      .Add("<pdf:Keywords>")
+      .Add(text(info->Keywords()))
+      .Add("</pdf:Keywords>")
+      .Add("<pdf:Producer>")
+      .Add(kPdfProducer)
+      .Add("</pdf:Producer>")
       .Add("</rdf:Description>")
       .Add("<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">")
       .Add("<pdfaid:part>1</pdfaid:part><pdfaid:conformance>A</pdfaid:conformance>")
@@ -303,8 +315,7 @@ int TPdfDocument::RegisterXObject(TPdfXObject* object, std::string_view name) {
     object->Attributes()->SetObjectMgr(FXref.get());
   }
   if (object->Attributes()->ValueByName("Name")) return -1;
-  if (GetXObject(name))
-    throw EPdfInvalidValue(U("RegisterXObject: dup name " + std::string(name)));
+  if (GetXObject(name)) throw EPdfInvalidValue(U("RegisterXObject: dup name " + std::string(name)));
   const int index = FXObjectList->AddItem(static_cast<TPdfObject*>(object));
   object->Attributes()->AddItem("Name", name);
   return index;
@@ -312,8 +323,7 @@ int TPdfDocument::RegisterXObject(TPdfXObject* object, std::string_view name) {
 
 int TPdfDocument::AddXObject(std::string_view name, std::unique_ptr<TPdfXObject> object) {
   if (GetXObject(name)) throw EPdfInvalidValue(U("AddXObject: dup name " + std::string(name)));
-  if (!object || object->Attributes()->TypeOf() != "XObject" ||
-      !object->Attributes()->ValueByName("Subtype"))
+  if (!object || object->Attributes()->TypeOf() != "XObject" || !object->Attributes()->ValueByName("Subtype"))
     throw EPdfInvalidValue(U("AddXObject: invalid TPdfImage " + std::string(name)));
   if (object->ObjectType() != TPdfObjectType::otDirectObject) throw EPdfInvalidOperation("AddObject");
   TPdfXObject* raw = FXref->Add(std::move(object));
@@ -341,8 +351,8 @@ int TPdfDocument::GetXObjectIndex(std::string_view name) const {
 bool TPdfDocument::SaveToFile(const std::string& fileName) {
   // A failed save must not destroy the previous file of that name, nor leave
   // a truncated one behind: write beside it, then rename over it.
-  const std::string temp = fileName + ".~" + std::to_string(::getpid()) + "-" +
-                           std::to_string(gTempFileCounter.fetch_add(1)) + ".tmp";
+  const std::string temp =
+      fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(gTempFileCounter.fetch_add(1)) + ".tmp";
   try {
     {
       TPdfFileStream stream(temp);

@@ -1,8 +1,7 @@
 // The document's registry of TrueType faces and fonts.
-#include "pdf/PdfDocument.h"
-
 #include <algorithm>
 
+#include "pdf/PdfDocument.h"
 #include "pdf/PdfTrueType.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
@@ -113,9 +112,8 @@ TPdfFont* TPdfDocument::FindTrueTypeFont(int fontIndex, TFontStyles style, int c
 }
 
 TPdfFont* TPdfDocument::FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const {
-  const std::u16string_view wanted(logFont.lfFaceName,
-                                   std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, u'\0') -
-                                       logFont.lfFaceName);
+  const std::u16string_view wanted(
+      logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, u'\0') - logFont.lfFaceName);
   for (const auto& f : FFontList) {
     auto* tt = dynamic_cast<TPdfFontTrueType*>(f.get());
     if (!tt || tt->Unicode() || tt->TrueTypeFontsIndex() == 0) continue;
@@ -129,9 +127,9 @@ TPdfFont* TPdfDocument::FindTrueTypeFontByLogFont(const LOGFONTW& logFont) const
 }
 
 AnsiString TPdfDocument::FontPostScriptName(int fontIndex, TFontStyles style, TPdfFontFace* face) const {
-  const std::string faceName =
-      fontIndex >= 0 && static_cast<std::size_t>(fontIndex) < FTrueTypeFonts.size() ? FTrueTypeFonts[static_cast<std::size_t>(fontIndex)]
-                                                                                     : std::string();
+  const std::string faceName = fontIndex >= 0 && static_cast<std::size_t>(fontIndex) < FTrueTypeFonts.size()
+                                   ? FTrueTypeFonts[static_cast<std::size_t>(fontIndex)]
+                                   : std::string();
   AnsiString result = PdfFontBaseName(faceName, style);
   if (IsPlainAscii(faceName) || !face) return result;
   const UnicodeString postScript = PostScriptNameOf(face);

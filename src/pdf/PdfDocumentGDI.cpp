@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "platform/vcl/graphics/Metafile.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 namespace tabrix {
 namespace {
@@ -38,7 +38,8 @@ std::string CompressPage(const std::vector<BYTE>& raw) {
 std::vector<BYTE> DecompressPage(const std::string& stored) {
   if (stored.size() < kRawSizeBytes) throw EPdfInvalidOperation("TPdfPageGDI: damaged page");
   std::uint32_t n = 0;
-  for (std::size_t i = 0; i < kRawSizeBytes; ++i) n |= static_cast<std::uint32_t>(static_cast<Byte>(stored[i])) << (8 * i);
+  for (std::size_t i = 0; i < kRawSizeBytes; ++i)
+    n |= static_cast<std::uint32_t>(static_cast<Byte>(stored[i])) << (8 * i);
   std::vector<BYTE> raw(n);
   uLongf size = n;
   if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(stored.data() + kRawSizeBytes),

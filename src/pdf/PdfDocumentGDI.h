@@ -60,7 +60,10 @@ class TPdfPageGDI : public TPdfPage {
   // The live metafile (nil when none) and its release.
   TMetafile* MetaFile() const { return FVCLCurrentMetaFile.get(); }
   void FreeMetaFile();
-  void ClearMetaFileCompressed() { FVCLMetaFileCompressed.clear(); FVCLMetaFileCompressed.shrink_to_fit(); }
+  void ClearMetaFileCompressed() {
+    FVCLMetaFileCompressed.clear();
+    FVCLMetaFileCompressed.shrink_to_fit();
+  }
 
  private:
   std::string FVCLMetaFileCompressed;

@@ -1,7 +1,6 @@
 // The document's store of images: each distinct bitmap becomes one image
 // XObject, found again by its content hash.
 #include "pdf/PdfDocument.h"
-
 #include "pdf/PdfImage.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/JpegImage.h"

@@ -1,9 +1,8 @@
 // Document navigation: the outline root, annotations and links, named
 // bookmarks, outline entries and optional content groups.
-#include "pdf/PdfDocument.h"
-
 #include <utility>
 
+#include "pdf/PdfDocument.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/win/strings/CodePages.h"
 

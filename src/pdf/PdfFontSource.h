@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win/text/GdiFonts.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
 

@@ -8,7 +8,7 @@
 namespace tabrix {
 namespace {
 
-constexpr std::uint32_t kTagTtcf = 0x74746366;     // "ttcf"
+constexpr std::uint32_t kTagTtcf = 0x74746366;  // "ttcf"
 constexpr std::uint32_t kChecksumMagic = 0xB1B0AFBA;
 constexpr std::size_t kTableRecordSize = 16;
 constexpr std::size_t kOffsetTableSize = 12;
@@ -371,14 +371,48 @@ bool FindCollectionFaceIndex(std::string_view utf8Name, std::uint16_t& faceIndex
     std::uint16_t index;
   };
   static constexpr Entry kFaces[] = {
-      {"batang", 0}, {"바탕", 0}, {"batangche", 1}, {"바탕체", 1}, {"gungsuh", 2}, {"궁서", 2},
-      {"gungsuhche", 3}, {"궁서체", 3}, {"cambria", 0}, {"cambria math", 1}, {"gulim", 0}, {"굴림", 0},
-      {"gulimche", 1}, {"굴림체", 1}, {"dotum", 2}, {"돋움", 2}, {"dotumche", 3}, {"돋움체", 3},
-      {"mingliu", 0}, {"細明體", 0}, {"pmingliu", 1}, {"新細明體", 1}, {"mingliu_hkscs", 2},
-      {"細明體_hkscs", 2}, {"mingliu-extb", 0}, {"細明體-extb", 0}, {"pmingliu-extb", 1},
-      {"新細明體-extb", 1}, {"mingliu_hkscs-extb", 2}, {"細明體-extb_hkscs", 2}, {"ms gothic", 0},
-      {"ＭＳ ゴシック", 0}, {"ms pgothic", 1}, {"ＭＳ Ｐゴシック", 1}, {"ms ui gothic", 2}, {"ms mincho", 0},
-      {"ＭＳ 明朝", 0}, {"ms pmincho", 1}, {"ＭＳ Ｐ明朝", 1}, {"simsun", 0}, {"宋体", 0}, {"nsimsun", 1},
+      {"batang", 0},
+      {"바탕", 0},
+      {"batangche", 1},
+      {"바탕체", 1},
+      {"gungsuh", 2},
+      {"궁서", 2},
+      {"gungsuhche", 3},
+      {"궁서체", 3},
+      {"cambria", 0},
+      {"cambria math", 1},
+      {"gulim", 0},
+      {"굴림", 0},
+      {"gulimche", 1},
+      {"굴림체", 1},
+      {"dotum", 2},
+      {"돋움", 2},
+      {"dotumche", 3},
+      {"돋움체", 3},
+      {"mingliu", 0},
+      {"細明體", 0},
+      {"pmingliu", 1},
+      {"新細明體", 1},
+      {"mingliu_hkscs", 2},
+      {"細明體_hkscs", 2},
+      {"mingliu-extb", 0},
+      {"細明體-extb", 0},
+      {"pmingliu-extb", 1},
+      {"新細明體-extb", 1},
+      {"mingliu_hkscs-extb", 2},
+      {"細明體-extb_hkscs", 2},
+      {"ms gothic", 0},
+      {"ＭＳ ゴシック", 0},
+      {"ms pgothic", 1},
+      {"ＭＳ Ｐゴシック", 1},
+      {"ms ui gothic", 2},
+      {"ms mincho", 0},
+      {"ＭＳ 明朝", 0},
+      {"ms pmincho", 1},
+      {"ＭＳ Ｐ明朝", 1},
+      {"simsun", 0},
+      {"宋体", 0},
+      {"nsimsun", 1},
       {"新宋体", 1},
   };
   // Only the ASCII letters change case: the full-width letters of the

@@ -1,8 +1,8 @@
 #include "pdf/PdfGdiFontSource.h"
 
 #include "platform/win/gdi/Gdi.h"
-#include "platform/win/text/GdiFonts.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
 
@@ -44,9 +44,7 @@ class GdiFace final : public TPdfFontFace {
     FContext->Forget(FFont);
     DeleteObject(FFont);
   }
-  bool GetTextMetrics(TEXTMETRICW& metrics) override {
-    return GetTextMetricsW(FContext->Select(FFont), &metrics) != 0;
-  }
+  bool GetTextMetrics(TEXTMETRICW& metrics) override { return GetTextMetricsW(FContext->Select(FFont), &metrics) != 0; }
   bool GetOutlineTextMetrics(OUTLINETEXTMETRICW& metrics) override {
     return GetOutlineTextMetricsW(FContext->Select(FFont), sizeof(OUTLINETEXTMETRICW), &metrics) != 0;
   }
@@ -64,11 +62,13 @@ class GdiFace final : public TPdfFontFace {
 
 // The Windows faces documents name, then the faces the platform maps them to.
 constexpr const char16_t* kWindowsFaces[] = {
-    u"Arial",           u"Arial Narrow",   u"Calibri",         u"Cambria",
-    u"Consolas",        u"Courier New",    u"Georgia",         u"Lucida Console",
-    u"Microsoft Sans Serif", u"Segoe UI",  u"Tahoma",          u"Times New Roman",
-    u"Verdana",         u"Liberation Sans", u"Liberation Serif", u"Liberation Mono",
-    u"Carlito",         u"DejaVu Sans",    u"DejaVu Serif",    u"DejaVu Sans Mono",
+    u"Arial",           u"Arial Narrow",     u"Calibri",
+    u"Cambria",         u"Consolas",         u"Courier New",
+    u"Georgia",         u"Lucida Console",   u"Microsoft Sans Serif",
+    u"Segoe UI",        u"Tahoma",           u"Times New Roman",
+    u"Verdana",         u"Liberation Sans",  u"Liberation Serif",
+    u"Liberation Mono", u"Carlito",          u"DejaVu Sans",
+    u"DejaVu Serif",    u"DejaVu Sans Mono",
 };
 
 }  // namespace

@@ -96,22 +96,22 @@ std::string SrgbIccProfile() {
   const auto size = static_cast<std::uint32_t>(128 + 4 + table.size() + data.size());
   std::string h;
   Put32(h, size);
-  Put32(h, 0);  // preferred CMM
+  Put32(h, 0);           // preferred CMM
   Put32(h, 0x02100000);  // version 2.1
   PutSig(h, "mntr");
   PutSig(h, "RGB ");
   PutSig(h, "XYZ ");
   h.append(12, '\0');  // date
   PutSig(h, "acsp");
-  h.append(4, '\0');   // platform
-  Put32(h, 0);         // flags
-  h.append(8, '\0');   // manufacturer, model
-  h.append(8, '\0');   // attributes
-  Put32(h, 0);         // perceptual intent
+  h.append(4, '\0');  // platform
+  Put32(h, 0);        // flags
+  h.append(8, '\0');  // manufacturer, model
+  h.append(8, '\0');  // attributes
+  Put32(h, 0);        // perceptual intent
   Put32(h, S15Fixed16(0.9642));
   Put32(h, S15Fixed16(1.0));
   Put32(h, S15Fixed16(0.8249));
-  h.append(4, '\0');   // creator
+  h.append(4, '\0');  // creator
   h.append(128 - h.size(), '\0');
   std::string profile = h;
   Put32(profile, static_cast<std::uint32_t>(tags.size()));

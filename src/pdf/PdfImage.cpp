@@ -41,17 +41,10 @@ std::string PaletteText(const std::vector<TRgbQuad>& table, std::size_t entries)
 
 void SetJpegColorSpace(TPdfDictionary* a, int components) {
   switch (components) {
-    case 1:
-      a->AddItem("ColorSpace", "DeviceGray");
-      break;
-    case 3:
-      a->AddItem("ColorSpace", "DeviceRGB");
-      break;
-    case 4:
-      a->AddItem("ColorSpace", "DeviceCMYK");
-      break;
-    default:
-      break;
+    case 1: a->AddItem("ColorSpace", "DeviceGray"); break;
+    case 3: a->AddItem("ColorSpace", "DeviceRGB"); break;
+    case 4: a->AddItem("ColorSpace", "DeviceCMYK"); break;
+    default: break;
   }
 }
 
@@ -117,8 +110,7 @@ std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument* doc, std::s
   a->AddItem("Height", size.Height);
   SetJpegColorSpace(a, size.BitsPerPixel / 8);
   a->AddItem("BitsPerComponent", 8);
-  if (size.BitsPerPixel == 32 && known && info.AdobeInverted)
-    a->AddItem("Decode", InvertedCmykDecode());
+  if (size.BitsPerPixel == 32 && known && info.AdobeInverted) a->AddItem("Decode", InvertedCmykDecode());
   return image;
 }
 
@@ -178,8 +170,7 @@ void TPdfImage::FromJpegPicture(TPdfDocument* doc, TJPEGImage* jpeg) {
     FPixelHeight = info.Height;
   }
   SetSize(FPixelWidth, FPixelHeight, 8);
-  if (info.Components == 4 && info.AdobeInverted)
-    Attributes()->AddItem("Decode", InvertedCmykDecode());
+  if (info.Components == 4 && info.AdobeInverted) Attributes()->AddItem("Decode", InvertedCmykDecode());
   Writer().Add(data.data(), data.size());
 }
 

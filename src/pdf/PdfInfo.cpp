@@ -7,10 +7,9 @@
 namespace tabrix {
 namespace {
 
-constexpr std::string_view kPageLayoutNames[] = {"SinglePage", "OneColumn", "TwoColumnLeft",
-                                                 "TwoColumnRight"};
+constexpr std::string_view kPageLayoutNames[] = {"SinglePage", "OneColumn", "TwoColumnLeft", "TwoColumnRight"};
 constexpr std::string_view kPageModeNames[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
-constexpr std::string_view kViewerPreferenceNames[] = {"HideToolbar", "HideMenubar", "HideWindowUI",
+constexpr std::string_view kViewerPreferenceNames[] = {"HideToolbar", "HideMenubar",  "HideWindowUI",
                                                        "FitWindow",   "CenterWindow", "PrintScaling"};
 
 template <std::size_t N>
@@ -148,8 +147,10 @@ void TPdfCatalog::SetPages(TPdfDictionary* pages) {
 }
 
 void TPdfCatalog::WriteOpenAction() {
-  if (FOpenAction) FData->AddItem("OpenAction", FOpenAction->GetValue());
-  else FData->RemoveItem("OpenAction");
+  if (FOpenAction)
+    FData->AddItem("OpenAction", FOpenAction->GetValue());
+  else
+    FData->RemoveItem("OpenAction");
 }
 
 }  // namespace tabrix

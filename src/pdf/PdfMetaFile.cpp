@@ -1,17 +1,16 @@
 // The metafile replay: entry, record dispatch, state records, saving and
 // restoring, transforms, the object table and the clip model.
-#include "pdf/PdfMetaFileInternal.h"
-
 #include <cmath>
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfLimits.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTransforms.h"
-#include "platform/vcl/graphics/Metafile.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/base/Numeric.h"
+#include "platform/vcl/graphics/Metafile.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 namespace tabrix {
 namespace {
@@ -327,8 +326,10 @@ void TPdfEnum::ScaleMatrix(const XFORM* custom, DWORD mode) {
   } else if (s.MappingMode == MM_ISOTROPIC && m.WinExtX && m.WinExtY) {
     // Both axes take the smaller scale; the viewport shrinks on the other.
     const double fx = std::fabs(m.ViewExtX / m.WinExtX), fy = std::fabs(m.ViewExtY / m.WinExtY);
-    if (fx <= fy) m.ViewExtY = std::copysign(std::fabs(m.WinExtY) * fx, m.ViewExtY);
-    else m.ViewExtX = std::copysign(std::fabs(m.WinExtX) * fy, m.ViewExtX);
+    if (fx <= fy)
+      m.ViewExtY = std::copysign(std::fabs(m.WinExtY) * fx, m.ViewExtY);
+    else
+      m.ViewExtX = std::copysign(std::fabs(m.WinExtX) * fy, m.ViewExtX);
   }
   m.FactorX = m.WinExtX != 0 ? std::fabs(m.ViewExtX / m.WinExtX) : 1.0;
   m.FactorY = m.WinExtY != 0 ? std::fabs(m.ViewExtY / m.WinExtY) : 1.0;
@@ -484,15 +485,15 @@ void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
 // ---- entry -----------------------------------------------------------------------------
 
 void TPdfCanvas::RenderMetaFile(const TMetafile& metafile, float scale, float xOff, float yOff,
-                                TPdfCanvasRenderMetaFileTextPositioning textPositioning,
-                                float kerningHScaleBottom, float kerningHScaleTop, bool disableTextClipping) {
+                                TPdfCanvasRenderMetaFileTextPositioning textPositioning, float kerningHScaleBottom,
+                                float kerningHScaleTop, bool disableTextClipping) {
   RenderMetaFile(metafile.Handle(), scale, xOff, yOff, textPositioning, kerningHScaleBottom, kerningHScaleTop,
                  disableTextClipping);
 }
 
 void TPdfCanvas::RenderMetaFile(HENHMETAFILE metafile, float scale, float xOff, float yOff,
-                                TPdfCanvasRenderMetaFileTextPositioning textPositioning,
-                                float kerningHScaleBottom, float kerningHScaleTop, bool disableTextClipping) {
+                                TPdfCanvasRenderMetaFileTextPositioning textPositioning, float kerningHScaleBottom,
+                                float kerningHScaleTop, bool disableTextClipping) {
   TPdfEnum::Render(*this, metafile, scale, xOff, yOff,
                    TPdfEnumOptions{textPositioning, kerningHScaleBottom, kerningHScaleTop, disableTextClipping});
 }

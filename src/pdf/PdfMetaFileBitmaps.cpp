@@ -5,10 +5,10 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfMetaFileInternal.h"
+#include "platform/base/Numeric.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/graphics/Dib.h"
-#include "platform/base/Numeric.h"
 
 namespace tabrix {
 namespace {
@@ -108,8 +108,7 @@ void TPdfEnum::OnBitmap(const TEmfRecord& r) {
       DrawBitmap(d->xSrc, d->ySrc, d->cxSrc, d->cySrc, d->xDest, d->yDest, d->cxDest, d->cyDest, d->dib, &d->xformSrc,
                  SRCCOPY, d->rop, false);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -148,8 +147,8 @@ void TPdfEnum::DrawBitmap(int xs, int ys, int ws, int hs, int xd, int yd, int wd
   const double cx1 = std::min<double>(pixels.Width(), x0 + w0), cy1 = std::min<double>(pixels.Height(), y0 + h0);
   if (cx1 <= cx0 || cy1 <= cy0) return;
 
-  const TPdfBox full = Map().AreaMapped(RECT{xd, yd, static_cast<LONG>(std::int64_t{xd} + wd),
-                                               static_cast<LONG>(std::int64_t{yd} + hd)});
+  const TPdfBox full = Map().AreaMapped(
+      RECT{xd, yd, static_cast<LONG>(std::int64_t{xd} + wd), static_cast<LONG>(std::int64_t{yd} + hd)});
   const bool mirrorX = Map().MapX(xd + double(wd)) < Map().MapX(xd);
   const bool mirrorY = Map().MapY(yd + double(hd)) > Map().MapY(yd);
   TDib part = Crop(pixels, static_cast<int>(cx0), static_cast<int>(cy0), static_cast<int>(cx1 - cx0),

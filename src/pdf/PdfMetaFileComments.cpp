@@ -1,8 +1,7 @@
 // The metafile replay's comment records: the system's own navigation marks
 // (outline entries, bookmarks, links) placed where the recording stood.
-#include "pdf/PdfMetaFileInternal.h"
-
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "platform/base/ByteCursor.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -48,9 +47,7 @@ void TPdfEnum::HandleComment(int kind, const std::uint8_t* data, std::size_t len
       doc->CreateOutline(Utf8ToUtf16(title), level, Map().MapY(State().Position.y));
       return;
     }
-    case pgcBookmark:
-      try {
-        doc->CreateBookMark(Map().MapY(State().Position.y), text(data, len));
+    case pgcBookmark: try { doc->CreateBookMark(Map().MapY(State().Position.y), text(data, len));
       } catch (const EPdfInvalidValue&) {
         // A name used twice on the document's pages: the first place keeps
         // it, and the page still converts rather than losing its drawing.

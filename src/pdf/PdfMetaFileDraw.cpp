@@ -120,10 +120,14 @@ void TPdfEnum::PaintFigure(bool closed, bool filled) {
   const TPdfEnumDCState& s = State();
   const bool pen = !s.Pen.Null, brush = filled && !s.Brush.Null;
   const bool evenOdd = s.PolyFillMode == ALTERNATE;
-  if (pen && brush) evenOdd ? FCanvas.EofillStroke() : FCanvas.FillStroke();
-  else if (brush) evenOdd ? FCanvas.EoFill() : FCanvas.Fill();
-  else if (pen) FCanvas.Stroke();
-  else DiscardPath();
+  if (pen && brush)
+    evenOdd ? FCanvas.EofillStroke() : FCanvas.FillStroke();
+  else if (brush)
+    evenOdd ? FCanvas.EoFill() : FCanvas.Fill();
+  else if (pen)
+    FCanvas.Stroke();
+  else
+    DiscardPath();
   State().Moved = false;
 }
 
@@ -272,8 +276,7 @@ void TPdfEnum::OnPolyDraw(const TEmfRecord& r) {
     if (!InPath()) NeedPen();
     POINT start = s.Position;
     // A list that does not begin with a move starts at the current position.
-    if ((d->types[0] & 0xFE) != PT_MOVETO && (!InPath() || !s.Moved))
-      MoveToMapped(s.Position.x, s.Position.y);
+    if ((d->types[0] & 0xFE) != PT_MOVETO && (!InPath() || !s.Moved)) MoveToMapped(s.Position.x, s.Position.y);
     for (std::size_t i = 0; i < n; ++i) {
       const Byte t = d->types[i] & static_cast<Byte>(~PT_CLOSEFIGURE);
       const TEmfPoint& p = d->points[i];
@@ -395,10 +398,14 @@ void TPdfEnum::OnStrokeAndFillPath(const TEmfRecord&) {
   if (pen) NeedPen();
   if (brush) NeedBrush();
   const bool evenOdd = s.PolyFillMode == ALTERNATE;
-  if (pen && brush) evenOdd ? FCanvas.EofillStroke() : FCanvas.FillStroke();
-  else if (brush) evenOdd ? FCanvas.EoFill() : FCanvas.Fill();
-  else if (pen) FCanvas.Stroke();
-  else DiscardPath();
+  if (pen && brush)
+    evenOdd ? FCanvas.EofillStroke() : FCanvas.FillStroke();
+  else if (brush)
+    evenOdd ? FCanvas.EoFill() : FCanvas.Fill();
+  else if (pen)
+    FCanvas.Stroke();
+  else
+    DiscardPath();
   FReplay.NewPathPending = false;
   FPathEnded = false;
   State().Moved = false;
@@ -468,8 +475,7 @@ void TPdfEnum::OnGradientFill(const TEmfRecord& r) {
       mid.red = static_cast<Word>((p.red + q.red) / 2);
       mid.green = static_cast<Word>((p.green + q.green) / 2);
       mid.blue = static_cast<Word>((p.blue + q.blue) / 2);
-      FillArea(Map().AreaMapped(RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
-                                       std::max(p.y, q.y)}),
+      FillArea(Map().AreaMapped(RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}),
                colorOf(mid));
     }
   } else if (d->mode == GRADIENT_FILL_TRIANGLE) {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
-#include "platform/win/metafile/EmfReader.h"
 #include "pdf/PdfMetaFilePoints.h"
+#include "platform/win/metafile/EmfReader.h"
 
 namespace tabrix {
 
@@ -88,7 +88,7 @@ struct TPdfEnumGdiObject {
 // then the window and viewport map page space to the device, as on the
 // platform; rotation and shear terms are dropped.
 struct TPdfEnumMapping {
-  double FactorX = 1, FactorY = 1;  // |viewport / window| of the mapping mode
+  double FactorX = 1, FactorY = 1;        // |viewport / window| of the mapping mode
   double OffsetXDef = 0, OffsetYDef = 0;  // points from the page's left and top edge
   double WorldFactorX = 1, WorldFactorY = 1, WorldOffsetX = 0, WorldOffsetY = 0;
   double DevScale = 1;  // points per metafile device unit
@@ -243,8 +243,7 @@ class TPdfEnum {
   void MoveToMapped(double x, double y) { FCanvas.MoveTo(Map().MapX(x), Map().MapY(y)); }
   void LineToMapped(double x, double y) { FCanvas.LineTo(Map().MapX(x), Map().MapY(y)); }
   void CurveToMapped(double x1, double y1, double x2, double y2, double x3, double y3) {
-    FCanvas.CurveToC(Map().MapX(x1), Map().MapY(y1), Map().MapX(x2), Map().MapY(y2), Map().MapX(x3),
-                     Map().MapY(y3));
+    FCanvas.CurveToC(Map().MapX(x1), Map().MapY(y1), Map().MapX(x2), Map().MapY(y2), Map().MapX(x3), Map().MapY(y3));
   }
   void SelectObjectFromIndex(DWORD index);
   TPdfEnumGdiObject* Object(DWORD handle);

@@ -162,11 +162,15 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
   const double dPts = D * xScale;
   double xo = 0;
-  if ((s.TextAlign & kTaHorizontal) == TA_CENTER) xo = dPts / 2;
-  else if ((s.TextAlign & kTaHorizontal) == TA_RIGHT) xo = dPts;
+  if ((s.TextAlign & kTaHorizontal) == TA_CENTER)
+    xo = dPts / 2;
+  else if ((s.TextAlign & kTaHorizontal) == TA_RIGHT)
+    xo = dPts;
   double vo = 0;  // how far the baseline lies below the reference point
-  if ((s.TextAlign & kTaVertical) == TA_TOP) vo = std::abs(font.Ascent) * yScale;
-  else if ((s.TextAlign & kTaVertical) == TA_BOTTOM) vo = -std::abs(font.Descent) * yScale;
+  if ((s.TextAlign & kTaVertical) == TA_TOP)
+    vo = std::abs(font.Ascent) * yScale;
+  else if ((s.TextAlign & kTaVertical) == TA_BOTTOM)
+    vo = -std::abs(font.Descent) * yScale;
   const double sx = px - xo * c + vo * sn, sy = py - xo * sn - vo * c;
 
   // Opaque background: the rectangle given, else the text's cell.

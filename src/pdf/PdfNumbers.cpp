@@ -7,17 +7,28 @@
 namespace tabrix {
 namespace {
 
-constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 // Below this scaled magnitude the product value * 10^decimals is accurate to
 // far better than the margin used to tell a half from its neighbours.
 constexpr double kFastPathLimit = 1e9;
 constexpr double kHalfMargin = 1e-6;
 
-constexpr unsigned long long kPow10Int[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                           10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
-                                           100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-                                           100000000000000ULL, 1000000000000000ULL};
+constexpr unsigned long long kPow10Int[] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL};
 
 // Writes `units` (an integer count of 10^-decimals) as integer part, point
 // and decimals, straight into `out`: every coordinate of a replayed page
@@ -51,8 +62,8 @@ std::size_t WriteScaled(bool negative, unsigned long long units, unsigned decima
 // whose expansion to_chars prints exactly.
 std::size_t FormatSlow(bool negative, double a, unsigned decimals, char* out) {
   char text[96];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, a, std::chars_format::fixed,
-                                 static_cast<int>(decimals + 25));
+  auto [end, ec] =
+      std::to_chars(text, text + sizeof text, a, std::chars_format::fixed, static_cast<int>(decimals + 25));
   if (ec != std::errc()) {
     out[0] = '0';
     return 1;

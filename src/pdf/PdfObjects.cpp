@@ -119,20 +119,17 @@ TPdfArray::TPdfArray(TPdfObjectMgr* mgr, std::initializer_list<int> values) : FO
   for (int v : values) FArray.push_back(std::make_unique<TPdfNumber>(v));
 }
 
-TPdfArray::TPdfArray(TPdfObjectMgr* mgr, const std::uint16_t* words, std::size_t count)
-    : FObjectMgr(mgr) {
+TPdfArray::TPdfArray(TPdfObjectMgr* mgr, const std::uint16_t* words, std::size_t count) : FObjectMgr(mgr) {
   for (std::size_t i = 0; i < count; ++i) FArray.push_back(std::make_unique<TPdfNumber>(words[i]));
 }
 
-std::unique_ptr<TPdfArray> TPdfArray::CreateNames(TPdfObjectMgr* mgr,
-                                                  std::initializer_list<std::string_view> names) {
+std::unique_ptr<TPdfArray> TPdfArray::CreateNames(TPdfObjectMgr* mgr, std::initializer_list<std::string_view> names) {
   auto a = std::make_unique<TPdfArray>(mgr);
   for (auto n : names) a->FArray.push_back(std::make_unique<TPdfName>(AnsiString(n)));
   return a;
 }
 
-std::unique_ptr<TPdfArray> TPdfArray::CreateReals(TPdfObjectMgr* mgr,
-                                                  std::initializer_list<double> values) {
+std::unique_ptr<TPdfArray> TPdfArray::CreateReals(TPdfObjectMgr* mgr, std::initializer_list<double> values) {
   auto a = std::make_unique<TPdfArray>(mgr);
   for (double v : values) a->FArray.push_back(std::make_unique<TPdfReal>(v));
   return a;
@@ -174,8 +171,7 @@ int TPdfArray::AddItem(TPdfObject* item) {
   if (!item) throw EPdfInvalidValue("TPdfArray.AddItem");
   const int existing = IndexOf(item);
   if (existing >= 0) return existing;
-  if (item->ObjectType() == TPdfObjectType::otDirectObject)
-    throw EPdfInvalidValue("TPdfArray.AddItem");
+  if (item->ObjectType() == TPdfObjectType::otDirectObject) throw EPdfInvalidValue("TPdfArray.AddItem");
   FArray.push_back(Placeholder(item));
   return static_cast<int>(FArray.size()) - 1;
 }
@@ -193,8 +189,7 @@ void TPdfArray::InsertItem(int index, std::unique_ptr<TPdfObject> item) {
 void TPdfArray::InsertItem(int index, TPdfObject* item) {
   if (!item) throw EPdfInvalidValue("TPdfArray.InsertItem");
   if (IndexOf(item) >= 0) return;
-  if (item->ObjectType() == TPdfObjectType::otDirectObject)
-    throw EPdfInvalidValue("TPdfArray.InsertItem");
+  if (item->ObjectType() == TPdfObjectType::otDirectObject) throw EPdfInvalidValue("TPdfArray.InsertItem");
   index = std::clamp(index, 0, ItemCount());
   FArray.insert(FArray.begin() + index, Placeholder(item));
 }
@@ -222,8 +217,7 @@ bool TPdfArray::RemoveName(std::string_view name) {
 
 // ---- TPdfDictionary ----
 
-TPdfDictionaryElement::TPdfDictionaryElement(AnsiString key, std::unique_ptr<TPdfObject> value,
-                                             bool internal)
+TPdfDictionaryElement::TPdfDictionaryElement(AnsiString key, std::unique_ptr<TPdfObject> value, bool internal)
     : FKey(std::move(key)), FValue(std::move(value)), FIsInternal(internal) {
   if (!FValue) throw EPdfInvalidValue("TPdfDictionaryElement");
 }
@@ -258,8 +252,7 @@ void TPdfDictionary::AddItem(std::string_view key, std::unique_ptr<TPdfObject> v
 
 void TPdfDictionary::AddItem(std::string_view key, TPdfObject* indirectValue, bool internal) {
   if (!indirectValue) throw EPdfInvalidValue("TPdfDictionaryElement");
-  if (indirectValue->ObjectType() == TPdfObjectType::otDirectObject)
-    throw EPdfInvalidValue("TPdfDictionaryElement");
+  if (indirectValue->ObjectType() == TPdfObjectType::otDirectObject) throw EPdfInvalidValue("TPdfDictionaryElement");
   RemoveItem(key);
   FArray.push_back(std::make_unique<TPdfDictionaryElement>(
       AnsiString(key), std::make_unique<TPdfVirtualObject>(indirectValue->ObjectNumber()), internal));
@@ -269,9 +262,7 @@ void TPdfDictionary::AddItem(std::string_view key, std::string_view name) {
   AddItem(key, std::make_unique<TPdfName>(AnsiString(name)));
 }
 
-void TPdfDictionary::AddItem(std::string_view key, int value) {
-  AddItem(key, std::make_unique<TPdfNumber>(value));
-}
+void TPdfDictionary::AddItem(std::string_view key, int value) { AddItem(key, std::make_unique<TPdfNumber>(value)); }
 
 void TPdfDictionary::AddItemText(std::string_view key, std::string_view text) {
   AddItem(key, std::make_unique<TPdfText>(AnsiString(text)));
@@ -349,8 +340,7 @@ AnsiString TPdfDictionary::TypeOf() const {
 // ---- TPdfStream ----
 
 TPdfStream::TPdfStream(TPdfDocument* doc)
-    : FAttributes(std::make_unique<TPdfDictionary>(nullptr)),
-      FMemory(std::make_unique<TPdfMemoryStream>()) {
+    : FAttributes(std::make_unique<TPdfDictionary>(nullptr)), FMemory(std::make_unique<TPdfMemoryStream>()) {
   auto length = std::make_unique<TPdfNumber>(0);
   FLength = length.get();
   FAttributes->AddItem("Length", std::move(length));

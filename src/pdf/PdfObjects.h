@@ -159,8 +159,7 @@ class TPdfRawText final : public TPdfText {
 // Bytes written as an escaped literal string, never encrypted.
 class TPdfClearText final : public TPdfText {
  public:
-  TPdfClearText(const void* buffer, std::size_t len)
-      : TPdfText(AnsiString(static_cast<const char*>(buffer), len)) {}
+  TPdfClearText(const void* buffer, std::size_t len) : TPdfText(AnsiString(static_cast<const char*>(buffer), len)) {}
   void WriteBareValue(TPdfWrite& w) override;
 };
 
@@ -176,10 +175,8 @@ class TPdfArray : public TPdfObject {
   explicit TPdfArray(TPdfObjectMgr* mgr) : FObjectMgr(mgr) {}
   TPdfArray(TPdfObjectMgr* mgr, std::initializer_list<int> values);
   TPdfArray(TPdfObjectMgr* mgr, const std::uint16_t* words, std::size_t count);
-  static std::unique_ptr<TPdfArray> CreateNames(TPdfObjectMgr* mgr,
-                                                std::initializer_list<std::string_view> names);
-  static std::unique_ptr<TPdfArray> CreateReals(TPdfObjectMgr* mgr,
-                                                std::initializer_list<double> values);
+  static std::unique_ptr<TPdfArray> CreateNames(TPdfObjectMgr* mgr, std::initializer_list<std::string_view> names);
+  static std::unique_ptr<TPdfArray> CreateReals(TPdfObjectMgr* mgr, std::initializer_list<double> values);
 
   void WriteBareValue(TPdfWrite& w) override;
   bool StartsWithDelimiter() const override { return true; }

@@ -48,8 +48,10 @@ int TPdfDestination::PageHeight() const {
 void TPdfDestination::AddCoordinate(TPdfArray& array, int value) const {
   // -1 is "not given" (the setters store every negative value so): null lets
   // the viewer keep its current coordinate instead of jumping off the page.
-  if (value < 0) array.AddItem(std::make_unique<TPdfNull>());
-  else array.AddItem(std::make_unique<TPdfNumber>(value));
+  if (value < 0)
+    array.AddItem(std::make_unique<TPdfNull>());
+  else
+    array.AddItem(std::make_unique<TPdfNumber>(value));
 }
 
 std::unique_ptr<TPdfArray> TPdfDestination::GetValue() const {
@@ -107,8 +109,10 @@ TPdfOutlineEntry* TPdfOutlineEntry::AddChild(int topPosition) {
   FDoc->AddObjectListItem(std::move(owned));
   for (TPdfOutlineEntry* e = this; e; e = e->FParent) ++e->FCount;
   child->FPrev = FLast;
-  if (FLast) FLast->FNext = child;
-  else FFirst = child;
+  if (FLast)
+    FLast->FNext = child;
+  else
+    FFirst = child;
   FLast = child;
   return child;
 }

@@ -17,9 +17,9 @@ constexpr float kMinScaling = 10, kMaxScaling = 300;
 
 TPdfPage::TPdfPage(TPdfDocument* doc) : TPdfDictionary(doc ? doc->Xref() : nullptr), FDoc(doc) {
   if (doc) {
-    auto box = std::make_unique<TPdfArray>(
-        doc->Xref(), std::initializer_list<int>{0, 0, static_cast<int>(doc->DefaultPageWidth()),
-                                                static_cast<int>(doc->DefaultPageHeight())});
+    auto box = std::make_unique<TPdfArray>(doc->Xref(),
+                                           std::initializer_list<int>{0, 0, static_cast<int>(doc->DefaultPageWidth()),
+                                                                      static_cast<int>(doc->DefaultPageHeight())});
     FMediaBox = box.get();
     AddItem("MediaBox", std::move(box));
   }

@@ -17,8 +17,7 @@ void CombineTransforms(XFORM& result, const XFORM& a, const XFORM& b) {
   result.eDy = static_cast<FLOAT>(dy);
 }
 
-void ReadTransformScaleOffset(const XFORM* xform, double& scaleX, double& scaleY, double& offsetX,
-                              double& offsetY) {
+void ReadTransformScaleOffset(const XFORM* xform, double& scaleX, double& scaleY, double& offsetX, double& offsetY) {
   if (!xform) {
     scaleX = scaleY = 1;
     offsetX = offsetY = 0;

@@ -47,8 +47,7 @@ std::string ReadFontTable(TPdfFontFace* face, const char (&tag)[5]) {
 // Advance widths in thousandths of the em from the face's hmtx.
 class HorizontalMetrics {
  public:
-  HorizontalMetrics(const std::string& head, const std::string& hhea, const std::string& hmtx)
-      : FHmtx(hmtx) {
+  HorizontalMetrics(const std::string& head, const std::string& hhea, const std::string& hmtx) : FHmtx(hmtx) {
     std::uint16_t upem = 0, count = 0;
     BE16(head, 18, upem);
     BE16(hhea, 34, count);
@@ -56,9 +55,7 @@ class HorizontalMetrics {
     // Only as many metrics as the table really holds.
     FCount = std::min<std::size_t>(count, hmtx.size() / 4);
   }
-  bool Usable() const {
-    return FUnitsPerEm >= kMinUnitsPerEm && FUnitsPerEm <= kMaxUnitsPerEm && FCount > 0;
-  }
+  bool Usable() const { return FUnitsPerEm >= kMinUnitsPerEm && FUnitsPerEm <= kMaxUnitsPerEm && FCount > 0; }
   // Glyphs beyond the last long metric share its advance, as TrueType defines.
   std::uint16_t Width(std::uint16_t glyph) const {
     const std::size_t index = glyph < FCount ? glyph : FCount - 1;
@@ -211,15 +208,14 @@ TPdfFontTrueType* TPdfFontTrueType::Create(TPdfDocument* doc, int fontIndex, TFo
   return raw;
 }
 
-TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style,
-                                   const LOGFONTW& logFont, TPdfFontTrueType* winAnsiFont)
+TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont,
+                                   TPdfFontTrueType* winAnsiFont)
     : TPdfFontTrueType(doc, fontIndex, style, logFont, winAnsiFont, OpenFace(doc, logFont, winAnsiFont)) {}
 
-TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style,
-                                   const LOGFONTW& logFont, TPdfFontTrueType* winAnsiFont,
-                                   std::unique_ptr<TPdfFontFace> face)
-    : TPdfFontWinAnsi(doc->Xref(), winAnsiFont ? winAnsiFont->Name()
-                                               : doc->FontPostScriptName(fontIndex, style, face.get())),
+TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont,
+                                   TPdfFontTrueType* winAnsiFont, std::unique_ptr<TPdfFontFace> face)
+    : TPdfFontWinAnsi(doc->Xref(),
+                      winAnsiFont ? winAnsiFont->Name() : doc->FontPostScriptName(fontIndex, style, face.get())),
       FStyle(style),
       FDoc(doc),
       FFace(std::move(face)),
@@ -262,10 +258,10 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles
     FFontDescriptor->AddItem("ItalicAngle", std::make_unique<TPdfReal>(FOTM.otmItalicAngle / 10.0));
     FFontDescriptor->AddItem("StemV", kStemV);
     FFontDescriptor->AddItem("Flags", logFont.lfCharSet == SYMBOL_CHARSET ? kFlagSymbolic : kFlagNonSymbolic);
-    FFontDescriptor->AddItem("FontBBox", std::make_unique<TPdfArray>(
-                                             doc->Xref(), std::initializer_list<int>{
-                                                              FOTM.otmrcFontBox.left, FOTM.otmrcFontBox.bottom,
-                                                              FOTM.otmrcFontBox.right, FOTM.otmrcFontBox.top}));
+    FFontDescriptor->AddItem(
+        "FontBBox", std::make_unique<TPdfArray>(
+                        doc->Xref(), std::initializer_list<int>{FOTM.otmrcFontBox.left, FOTM.otmrcFontBox.bottom,
+                                                                FOTM.otmrcFontBox.right, FOTM.otmrcFontBox.top}));
     d->AddItem("FontDescriptor", static_cast<TPdfObject*>(FFontDescriptor));
   } else {
     FWinAnsiFont = winAnsiFont;

@@ -13,7 +13,6 @@
 
 namespace tabrix {
 
-
 // Width (thousandths of the em) and glyph id of one character.
 struct TPdfUsedWide {
   std::uint16_t Width = 0;
@@ -28,8 +27,7 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   // Nil for a position outside the list.
   // The canvas passes a logical font of lfHeight -1000, so that metrics come
   // out in thousandths of the em.
-  static TPdfFontTrueType* Create(TPdfDocument* doc, int fontIndex, TFontStyles style,
-                                  const LOGFONTW& logFont);
+  static TPdfFontTrueType* Create(TPdfDocument* doc, int fontIndex, TFontStyles style, const LOGFONTW& logFont);
 
   // The twin, created and registered on first call.
   TPdfFontTrueType* CreateUnicodeTwin();

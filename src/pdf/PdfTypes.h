@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/system/Exceptions.h"
-#include "platform/base/SysTypes.h"
 
 namespace tabrix {
 

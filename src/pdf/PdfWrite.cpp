@@ -176,9 +176,7 @@ TPdfWrite& TPdfWrite::AddUnicodeHex(const char16_t* text, std::size_t count) {
   return *this;
 }
 
-TPdfWrite& TPdfWrite::AddEscapeContent(std::string_view text) {
-  return AddEscape(text.data(), text.size());
-}
+TPdfWrite& TPdfWrite::AddEscapeContent(std::string_view text) { return AddEscape(text.data(), text.size()); }
 
 TPdfWrite& TPdfWrite::AddEscape(const void* text, std::size_t len) {
   const auto* p = static_cast<const unsigned char*>(text);
@@ -190,19 +188,33 @@ TPdfWrite& TPdfWrite::AddEscape(const void* text, std::size_t len) {
         std::memcpy(B, "\\000", 4);
         B += 4;
         break;
-      case 8: *B++ = '\\'; *B++ = 'b'; break;
-      case 9: *B++ = '\\'; *B++ = 't'; break;
-      case 10: *B++ = '\\'; *B++ = 'n'; break;
-      case 12: *B++ = '\\'; *B++ = 'f'; break;
-      case 13: *B++ = '\\'; *B++ = 'r'; break;
+      case 8:
+        *B++ = '\\';
+        *B++ = 'b';
+        break;
+      case 9:
+        *B++ = '\\';
+        *B++ = 't';
+        break;
+      case 10:
+        *B++ = '\\';
+        *B++ = 'n';
+        break;
+      case 12:
+        *B++ = '\\';
+        *B++ = 'f';
+        break;
+      case 13:
+        *B++ = '\\';
+        *B++ = 'r';
+        break;
       case '(':
       case ')':
       case '\\':
         *B++ = '\\';
         *B++ = static_cast<char>(c);
         break;
-      default:
-        *B++ = static_cast<char>(c);
+      default: *B++ = static_cast<char>(c);
     }
   }
   return *this;

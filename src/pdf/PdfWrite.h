@@ -32,8 +32,7 @@ class TPdfWrite {
   TPdfWrite& Add(char c);
   TPdfWrite& Add(std::int64_t value);
   template <std::integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-  TPdfWrite& Add(T value) {
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>) TPdfWrite& Add(T value) {
     return Add(static_cast<std::int64_t>(value));
   }
   // `value` (0 when negative) in exactly `digitCount` digits (1 to 15) with

@@ -25,8 +25,7 @@ void TPdfXrefEntry::SaveToPdfWrite(TPdfWrite& w) const {
 TPdfXref::TPdfXref() { FXrefEntries.push_back(std::make_unique<TPdfXrefEntry>(nullptr)); }
 
 void TPdfXref::AddObject(TPdfObject* object) {
-  if (!object || object->ObjectType() != TPdfObjectType::otDirectObject)
-    throw EPdfInvalidOperation("AddObject");
+  if (!object || object->ObjectType() != TPdfObjectType::otDirectObject) throw EPdfInvalidOperation("AddObject");
   std::unique_ptr<TPdfObject> owned(object);
   owned->SetObjectNumber(ItemCount());
   FXrefEntries.push_back(std::make_unique<TPdfXrefEntry>(std::move(owned)));
@@ -128,8 +127,7 @@ void AddPagesKid(TPdfDictionary* pages, TPdfObject* kid) {
     pages->AddItem("Kids", std::make_unique<TPdfArray>(pages->ObjectMgr()));
     kids = pages->PdfArrayByName("Kids");
   }
-  if (kid->ObjectType() == TPdfObjectType::otDirectObject)
-    throw EPdfInvalidValue("AddPagesKid");
+  if (kid->ObjectType() == TPdfObjectType::otDirectObject) throw EPdfInvalidValue("AddPagesKid");
   kids->AddItem(kid);
   pages->AddItem("Count", kids->ItemCount());
 }

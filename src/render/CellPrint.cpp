@@ -7,8 +7,8 @@
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextLayout.h"
-#include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/graphics/Colors.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiObjects.h"
 
@@ -16,9 +16,9 @@ namespace tabrix {
 
 const std::array<TSidePenOffsets, 4> BorderPenOffsets = {{
     {{{0, 0, 0, 0}, {0, 1, 1, 1}, {-1, 2, 1, 2}}},      // left
-    {{{0, 0, 0, 0}, {0, 1, 0, -1}, {-1, 2, -1, -2}}},    // right
-    {{{0, 0, 0, 0}, {1, -1, 1, 1}, {1, -2, 1, 2}}},      // top
-    {{{0, 0, 0, 0}, {1, -1, 0, -1}, {1, -2, -1, -2}}},   // bottom
+    {{{0, 0, 0, 0}, {0, 1, 0, -1}, {-1, 2, -1, -2}}},   // right
+    {{{0, 0, 0, 0}, {1, -1, 1, 1}, {1, -2, 1, 2}}},     // top
+    {{{0, 0, 0, 0}, {1, -1, 0, -1}, {1, -2, -1, -2}}},  // bottom
 }};
 
 namespace {
@@ -154,10 +154,22 @@ void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, d
       pen->SetStyle(rec.Style);
       pen->SetWidth(rec.Style == psSolid ? o.E4 : 1);
       switch (side) {
-        case 0: canvas->MoveTo(L + o.E7, B + o.E5); canvas->LineTo(L + o.E7, T + o.E6); break;
-        case 1: canvas->MoveTo(R + o.E7, B + o.E5); canvas->LineTo(R + o.E7, T + o.E6); break;
-        case 2: canvas->MoveTo(L + o.E5, T + o.E7); canvas->LineTo(R + o.E6, T + o.E7); break;
-        default: canvas->MoveTo(L + o.E5, B + o.E7); canvas->LineTo(R + o.E6, B + o.E7); break;
+        case 0:
+          canvas->MoveTo(L + o.E7, B + o.E5);
+          canvas->LineTo(L + o.E7, T + o.E6);
+          break;
+        case 1:
+          canvas->MoveTo(R + o.E7, B + o.E5);
+          canvas->LineTo(R + o.E7, T + o.E6);
+          break;
+        case 2:
+          canvas->MoveTo(L + o.E5, T + o.E7);
+          canvas->LineTo(R + o.E6, T + o.E7);
+          break;
+        default:
+          canvas->MoveTo(L + o.E5, B + o.E7);
+          canvas->LineTo(R + o.E6, B + o.E7);
+          break;
       }
     } else {
       canvas->Brush()->SetColor(rec.Color);
@@ -184,9 +196,9 @@ void DrawLeaf(const TPrintRun& run, TCell* cell, const TRect& bounds, TCanvas* c
     if (cell->HasOutLine(olStretch)) {
       canvas->StretchDraw(f, graphic);
     } else {
-      const TRect own = MapPrintRect(run, TRect(inner.Left, inner.Top, inner.Left + graphic->Width(),
-                                                inner.Top + graphic->Height()),
-                                     target, scaleX, scaleY);
+      const TRect own =
+          MapPrintRect(run, TRect(inner.Left, inner.Top, inner.Left + graphic->Width(), inner.Top + graphic->Height()),
+                       target, scaleX, scaleY);
       HDC dc = canvas->Handle();
       HRGN clip = CreateRectRgn(std::max(own.Left, f.Left), std::max(own.Top, f.Top), std::min(own.Right, f.Right),
                                 std::min(own.Bottom, f.Bottom));
@@ -199,8 +211,7 @@ void DrawLeaf(const TPrintRun& run, TCell* cell, const TRect& bounds, TCanvas* c
     canvas->FillRect(AdjustRect(f, 1, 1, -1, -1));
   }
   if (!cell->HasOutLine(olHideText)) {
-    const TRect textRect =
-        MapPrintRect(run, AdjustRect(cell->InnerRect(bounds), 3, 3, -1, -1), target, scaleX, scaleY);
+    const TRect textRect = MapPrintRect(run, AdjustRect(cell->InnerRect(bounds), 3, 3, -1, -1), target, scaleX, scaleY);
     canvas->Brush()->SetStyle(bsClear);
     SetBkMode(canvas->Handle(), TRANSPARENT);
     PrintCellText(run, cell, canvas, textRect, scaleX, scaleY);
@@ -223,8 +234,8 @@ void PrintTitleCell(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& 
     run.PrintOriginY = ClampInt64ToInt32(static_cast<std::int64_t>(title->Top()) - RoundHalfEvenToInt32(topInDoc));
     resultHeight = 0;
     ResetPrinted(run, title);
-    PrintCellToCanvas(run, title, canvas, resultHeight, TRect(target.Left, 0, target.Right, kUnlimitedCoord),
-                      scaleX, scaleY, false, state);
+    PrintCellToCanvas(run, title, canvas, resultHeight, TRect(target.Left, 0, target.Right, kUnlimitedCoord), scaleX,
+                      scaleY, false, state);
     MarkPrinted(title, 0);
   }
   run.PrintOriginY = savedOrigin;
@@ -283,8 +294,8 @@ TRect MapPrintRect(const TPrintRun& run, const TRect& bounds, const TRect& targe
 }
 
 bool FitsTarget(const TRect& r, const TRect& target, bool whole) {
-  const bool vertical = target.Top <= r.Top && r.Top <= target.Bottom && target.Top <= r.Bottom &&
-                        r.Bottom <= target.Bottom;
+  const bool vertical =
+      target.Top <= r.Top && r.Top <= target.Bottom && target.Top <= r.Bottom && r.Bottom <= target.Bottom;
   if (!vertical) return false;
   return whole || (r.Left <= target.Right && r.Right >= target.Left);
 }
@@ -311,8 +322,8 @@ bool SubtreeNotPrinted(TCell* cell) {
   return cell->FindFirst([](TCell* c) { return c->IsPrinted() != 2; }) != nullptr;
 }
 
-void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
-                       const TRect& target, double scaleX, double scaleY, bool printAsHeader, TPrintState state) {
+void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target,
+                       double scaleX, double scaleY, bool printAsHeader, TPrintState state) {
   if (!canvas) return;
   if ((run.PageBreakPending || CellIsPrinted(cell)) && !printAsHeader) return;
   if (cell->HasOutLine(olDontPrint)) {

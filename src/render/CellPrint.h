@@ -102,8 +102,8 @@ TRect GetBounds(TCell* cell);
 // ---- The cell's print operation
 // Prints `cell` and its subtree. `resultHeight` grows to the lowest page y
 // drawn. A null canvas prints nothing.
-void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight,
-                       const TRect& target, double scaleX, double scaleY, bool printAsHeader, TPrintState state);
+void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target,
+                       double scaleX, double scaleY, bool printAsHeader, TPrintState state);
 
 // ---- Tree visitors
 // Marks the subtree not printed (auto-sizing its leaves when the run asks

@@ -7,10 +7,10 @@
 #include "document/Cell.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 #include "render/Limits.h"
 
 namespace tabrix {
@@ -305,9 +305,7 @@ std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::
                             ApplyPrintScale(FASPY), false, FState);
       }
       break;
-    case rpBody:
-      PrintPartPages(t, resultHeight);
-      break;
+    case rpBody: PrintPartPages(t, resultHeight); break;
   }
   return resultHeight;
 }
@@ -316,11 +314,11 @@ void TCellReport::ReclaimHeaderFooter(TRect& target) const {
   const TPrintOptions o = PrintOptions();
   const std::int32_t index = FBackGround->PrintPageIndex();
   const std::int32_t last = FBackGround->PrintPageCount() - 1;
-  if (HeaderInUse() && ((!o.Contains(poFirstPageHeader) && index == 0) ||
-                        (o.Contains(poNotLastPageHeader) && index == last)))
+  if (HeaderInUse() &&
+      ((!o.Contains(poFirstPageHeader) && index == 0) || (o.Contains(poNotLastPageHeader) && index == last)))
     target.Top = FHeaderBounds.Top;
-  if (FooterInUse() && ((o.Contains(poNotFirstPageFooter) && index == 0) ||
-                        (!o.Contains(poLastPageFooter) && index == last)))
+  if (FooterInUse() &&
+      ((o.Contains(poNotFirstPageFooter) && index == 0) || (!o.Contains(poLastPageFooter) && index == last)))
     target.Bottom = FFooterBounds.Bottom;
 }
 

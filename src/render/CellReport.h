@@ -25,11 +25,11 @@
 
 #include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
+#include "platform/base/Set.h"
 #include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/system/Persistent.h"
 #include "platform/vcl/system/StringList.h"
 #include "platform/vcl/system/Types.h"
-#include "platform/base/Set.h"
 #include "render/CellPrint.h"
 
 namespace tabrix {
@@ -44,8 +44,7 @@ using TCursor = std::int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crHourGlass = -11;
 
-using TNextPageEvent =
-    std::function<void(TObject* sender, TPrintState state, std::int32_t page, std::int32_t count)>;
+using TNextPageEvent = std::function<void(TObject* sender, TPrintState state, std::int32_t page, std::int32_t count)>;
 using TOutPutEvent = std::function<void(TObject* sender, TPrintState state)>;
 
 // The unprintable edge of the virtual sheet, in mm; document margins count

@@ -11,9 +11,9 @@
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
-#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/Clock.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -30,7 +30,7 @@ TDateTime TestMoment() { return EncodeDate(2026, 12, 13) + EncodeTime(9, 5, 7, 0
 struct OutCase {
   const char* value;  // the cell's own text
   const char* mask;
-  const char* text;   // UTF-8; "\u00a0" is the Russian thousands separator
+  const char* text;  // UTF-8; "\u00a0" is the Russian thousands separator
 };
 
 class DisplayText : public ::testing::Test {
@@ -44,8 +44,7 @@ class DisplayText : public ::testing::Test {
   void CheckTable(TCellOutType outType, std::initializer_list<OutCase> cases) {
     cell->SetOutType(outType);
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string("type ") + std::to_string(outType) + ", value '" + c.value + "', mask '" + c.mask +
-                   "'");
+      SCOPED_TRACE(std::string("type ") + std::to_string(outType) + ", value '" + c.value + "', mask '" + c.mask + "'");
       cell->SetSelfText(Utf8ToUtf16(c.value));
       cell->SetMask(Utf8ToUtf16(c.mask));
       EXPECT_EQ(Utf8(cell->GetText()), c.text);
@@ -161,7 +160,7 @@ TEST_F(DisplayText, FormatTemplates) {
       {"a>b", "", "a>b"},
       {"x<sum", "", "x100,00"},  // an open field at the end is resolved
       {"x<", "", "x"},
-      {"<<SUM>", "", "100,00"},   // "<" inside a field starts it again
+      {"<<SUM>", "", "100,00"},  // "<" inside a field starts it again
       {"[<NOPE>]", "", "[]"},
       {"<Parent.Last>", "", ""},  // paths start from the cell: its parent's last child is empty
   };
@@ -322,9 +321,7 @@ TEST_F(DataFields, ShowTheCurrentRecord) {
     const char* price;
     const char* number;
   } cases[] = {
-      {0, "10,00", "1"},
-      {1, "", "2"},
-      {2, "5,00", "8"},  // the record's 5 + its position 3
+      {0, "10,00", "1"}, {1, "", "2"}, {2, "5,00", "8"},  // the record's 5 + its position 3
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);

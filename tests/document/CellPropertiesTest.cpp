@@ -5,8 +5,8 @@
 #include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/Root.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -115,7 +115,7 @@ TEST(CellProperties, BitTags) {
   EXPECT_EQ(cell->Tag(), 8);
   cell->SetBitTag(31, true);
   EXPECT_EQ(cell->Tag(), static_cast<std::int32_t>(0x80000008u));  // sign-extended
-  EXPECT_TRUE(cell->GetBitTag(40));  // clamped to bit 31
+  EXPECT_TRUE(cell->GetBitTag(40));                                // clamped to bit 31
   EXPECT_TRUE(cell->GetBitTag(3));
   EXPECT_FALSE(cell->GetBitTag(-2));
   cell->SetBitTag(3, false);
@@ -145,9 +145,9 @@ TEST(CellProperties, Borders) {
     int width;
     TBorderStyle expected;
   } cases[] = {
-      {psSolid, 1, bsSolid1}, {psDot, 1, bsDot1},   {psDash, 1, bsDash1}, {psSolid, 2, bsSolid2},
-      {psSolid, 3, bsSolid3}, {psDot, 2, bsOther},  {psSolid, 0, bsOther}, {psSolid, 9, bsSolid3},
-      {psDashDot, 1, bsOther},
+      {psSolid, 1, bsSolid1}, {psDot, 1, bsDot1},     {psDash, 1, bsDash1},
+      {psSolid, 2, bsSolid2}, {psSolid, 3, bsSolid3}, {psDot, 2, bsOther},
+      {psSolid, 0, bsOther},  {psSolid, 9, bsSolid3}, {psDashDot, 1, bsOther},
   };
   for (const Case& c : cases) {
     b.SetBorder(1, c.style, c.width, 0);
@@ -213,7 +213,7 @@ TEST(CellProperties, AutoSizeGrowsOrFitsTheHeight) {
   control.TextExtent = TSize(10, 20);
   cell->AjustSize(false);  // larger than needed: kept
   EXPECT_EQ(cell->Height(), 73);
-  cell->AjustSize(true);   // fitted
+  cell->AjustSize(true);  // fitted
   EXPECT_EQ(cell->Height(), 23);
   // A font change fits the height too.
   control.TextExtent = TSize(10, 30);

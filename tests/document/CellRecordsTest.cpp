@@ -191,8 +191,7 @@ TEST(DataCells, MovingScrollsTheCurrentRecordIntoView) {
   g.data->First();
   EXPECT_TRUE(g.data->Bof());
   EXPECT_EQ(g.events.size(), 8u);
-  for (std::size_t i = 0; i < g.events.size(); ++i)
-    EXPECT_EQ(g.events[i], (TEvent{roMoving, i % 2 == 0}));
+  for (std::size_t i = 0; i < g.events.size(); ++i) EXPECT_EQ(g.events[i], (TEvent{roMoving, i % 2 == 0}));
 
   // A cell that is no data cell does not move but still announces.
   g.events.clear();
@@ -291,8 +290,7 @@ TEST(DataCells, WritingAFieldFillsCountersAndDefaults) {
   // Beyond the last record: an insert is announced first.
   g.data->Cluster()->SetRecordIndex(2);
   g.name->SetRecordText(u"new");
-  EXPECT_EQ(g.events, (std::vector<TEvent>{
-                          {roInsert, true}, {roInsert, false}, {roModify, true}, {roModify, false}}));
+  EXPECT_EQ(g.events, (std::vector<TEvent>{{roInsert, true}, {roInsert, false}, {roModify, true}, {roModify, false}}));
   g.data->SetRecordIndex(2);
   EXPECT_EQ(g.name->RecordText(), u"new");
   EXPECT_EQ(g.other->RecordText(), u"8");

@@ -130,11 +130,11 @@ TEST(CellTree, OffsetSetterClampsBetweenNeighbours) {
     std::int32_t value;
     std::int32_t expected;
   } cases[] = {
-      {g.rows[0], 30, 0},      // a first child stays at 0
-      {g.rows[2], 70, 70},     // within its room
-      {g.rows[2], 10, 50},     // not before the previous sibling
-      {g.rows[2], 999, 200},   // not past the parent's end
-      {g.cols[1], -5, 0},      // the previous column is a leaf: no minimum
+      {g.rows[0], 30, 0},     // a first child stays at 0
+      {g.rows[2], 70, 70},    // within its room
+      {g.rows[2], 10, 50},    // not before the previous sibling
+      {g.rows[2], 999, 200},  // not past the parent's end
+      {g.cols[1], -5, 0},     // the previous column is a leaf: no minimum
   };
   for (const Case& c : cases) {
     c.cell->SetOffset(c.value);
@@ -217,8 +217,8 @@ TEST(CellTree, PointAndEdgeHitTests) {
     std::int32_t x, y;
     TCell* point;
   } points[] = {
-      {10, 10, g.rows[0]}, {150, 60, g.cols[1]}, {250, 119, g.cols[2]},
-      {301, 201, g.rows[2]},  // one pixel outside still hits
+      {10, 10, g.rows[0]},   {150, 60, g.cols[1]},
+      {250, 119, g.cols[2]}, {301, 201, g.rows[2]},  // one pixel outside still hits
       {303, 10, nullptr},
   };
   for (const Case& c : points) EXPECT_EQ(g.root->GetPointCell(c.x, c.y), c.point) << c.x << "," << c.y;
@@ -227,10 +227,9 @@ TEST(CellTree, PointAndEdgeHitTests) {
     std::int32_t x, y;
     TCell* cell;
   } edges[] = {
-      {150, 51, g.rows[1]},   // near the top edge of the second row
-      {150, 122, g.rows[2]},
-      {101, 80, g.cols[1]},   // near the left edge of the second column
-      {1, 80, nullptr},       // a first child's leading edge is no sizing edge
+      {150, 51, g.rows[1]},                         // near the top edge of the second row
+      {150, 122, g.rows[2]}, {101, 80, g.cols[1]},  // near the left edge of the second column
+      {1, 80, nullptr},                             // a first child's leading edge is no sizing edge
       {150, 1, nullptr},
   };
   for (const EdgeCase& c : edges) EXPECT_EQ(g.root->GetOffsetCell(c.x, c.y), c.cell) << c.x << "," << c.y;

@@ -10,8 +10,8 @@
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
 #include "document/Root.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -41,11 +41,9 @@ TEST_F(CellValues, FormulaReadsOtherCellsAndEmptiesAnUnfilledZero) {
     const char* a;  // the text of cell A
     const char* value;
   } cases[] = {
-      {"A*2", "5", "10"},
-      {"A*2", "", ""},  // nothing referenced was filled and the result is 0
-      {"A*2", "0", "0"},
-      {"a+1,5", "2", "3,5"},  // names and formulas compare in upper case
-      {"NOPE*2", "5", "0"},   // a name of no cell reads 0, and fills the result
+      {"A*2", "5", "10"},   {"A*2", "", ""},        // nothing referenced was filled and the result is 0
+      {"A*2", "0", "0"},    {"a+1,5", "2", "3,5"},  // names and formulas compare in upper case
+      {"NOPE*2", "5", "0"},                         // a name of no cell reads 0, and fills the result
   };
   rows[0]->SetName(u"A");
   TCell* cell = rows[1];
@@ -153,15 +151,12 @@ TEST_F(CellValues, ConditionalTextChoosesThenOrElse) {
     const char* a;
     const char* text;
   } cases[] = {
-      {"A>0;'да';'нет'", "2", "да"},
-      {"A>0;'да';'нет'", "0", "нет"},
+      {"A>0;'да';'нет'", "2", "да"},    {"A>0;'да';'нет'", "0", "нет"},
       {"A>0;;'нет'", "2", "нет"},  // the empty part leaves its slot to the next
       {"A>0;;'нет'", "0", "0"},    // an unset slot gives 0
       {"A*2;1;2", "0,5", "1"},     // only exactly 1 chooses the then-part
-      {"A+1;A*10;0", "0", "0"},
-      {"A>0;A*3", "3", "9"},
-      {"NOPE=0;'пусто'", "1", "пусто"},
-      {"Self='x';'своё';'чужое'", "1", "чужое"},
+      {"A+1;A*10;0", "0", "0"},         {"A>0;A*3", "3", "9"},
+      {"NOPE=0;'пусто'", "1", "пусто"}, {"Self='x';'своё';'чужое'", "1", "чужое"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.condition) + " with A=" + c.a);

@@ -207,8 +207,8 @@ TEST_F(CellVariables, FilledValuesClearTheNullFlagOfTheSource) {
     const char* name;
     bool cleared;
   } cases[] = {
-      {"Idx", true}, {"A", false}, {"A.ISNULL", true}, {"CURRPAGE", false}, {"SUM!Table!1", true},
-      {"SUM!Table!0", false}, {"Missing", true},
+      {"Idx", true},         {"A", false},           {"A.ISNULL", true}, {"CURRPAGE", false},
+      {"SUM!Table!1", true}, {"SUM!Table!0", false}, {"Missing", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,12 +259,18 @@ TEST(AggregateSpec, NamesAndRanges) {
     TCellAggregate aggregate;
     std::int32_t from, to;
   } cases[] = {
-      {u"SUM", agSumChild, kAllPagesFrom, kAllPagesTo},   {u"sum", agSumChild, kAllPagesFrom, kAllPagesTo},
-      {u"SUMMA", agSumChild, kAllPagesFrom, kAllPagesTo}, {u"Cnt", agCntChild, kAllPagesFrom, kAllPagesTo},
-      {u"NON", agNone, kAllPagesFrom, kAllPagesTo},       {u"SU", agNone, kAllPagesFrom, kAllPagesTo},
-      {u"Table", agNone, kAllPagesFrom, kAllPagesTo},     {u"AVG[3]", agAvgChild, 3, 3},
-      {u"MIN[1\\4]", agMinChild, 1, 4},                   {u"MAX[2*2\\10-1]", agMaxChild, 4, 9},
-      {u"SUM[x\\]", agSumChild, 0, 0},                    {u"SUM]1[", agSumChild, 0, 0},
+      {u"SUM", agSumChild, kAllPagesFrom, kAllPagesTo},
+      {u"sum", agSumChild, kAllPagesFrom, kAllPagesTo},
+      {u"SUMMA", agSumChild, kAllPagesFrom, kAllPagesTo},
+      {u"Cnt", agCntChild, kAllPagesFrom, kAllPagesTo},
+      {u"NON", agNone, kAllPagesFrom, kAllPagesTo},
+      {u"SU", agNone, kAllPagesFrom, kAllPagesTo},
+      {u"Table", agNone, kAllPagesFrom, kAllPagesTo},
+      {u"AVG[3]", agAvgChild, 3, 3},
+      {u"MIN[1\\4]", agMinChild, 1, 4},
+      {u"MAX[2*2\\10-1]", agMaxChild, 4, 9},
+      {u"SUM[x\\]", agSumChild, 0, 0},
+      {u"SUM]1[", agSumChild, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.spec));
@@ -307,7 +313,8 @@ TEST_F(CellVariables, AggregatesOverTheRecordsOfADataCell) {
   EXPECT_EQ(Variable(rows[2], "CNT!Data!Price"), "3");
   EXPECT_EQ(Variable(rows[2], "AVG!Data!1"), "20") << "an index path from the data cell";
   EXPECT_EQ(Variable(rows[2], "MAX!Data!5"), "0") << "no value cell";
-  EXPECT_EQ(Variable(rows[2], "SUM!Data!Table"), "0") << "no field of the data cell: read as the index path 0, an empty cell";
+  EXPECT_EQ(Variable(rows[2], "SUM!Data!Table"), "0")
+      << "no field of the data cell: read as the index path 0, an empty cell";
   SetDataRecordAccess(nullptr);
   EXPECT_EQ(Variable(rows[2], "CNT!Data!Price"), "0");
 }

@@ -20,9 +20,7 @@ struct Bytes {
     return *this;
   }
   Bytes& Int8(int v) { return Raw({2, v & 0xFF}); }
-  Bytes& Int32(std::int32_t v) {
-    return Raw({4, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, (v >> 24) & 0xFF});
-  }
+  Bytes& Int32(std::int32_t v) { return Raw({4, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, (v >> 24) & 0xFF}); }
   Bytes& Bool(bool v) { return Raw({v ? 9 : 8}); }
   Bytes& Begin() { return Raw({1}); }
   Bytes& End() { return Raw({0}); }
@@ -57,9 +55,9 @@ std::string StoreCluster(const TCluster& cluster) {
 std::string TwoFieldCluster() {
   Bytes s;
   s.Bool(true);
-  s.Int8(0).Begin();                                                   // datum: no text
+  s.Int8(0).Begin();                                                                   // datum: no text
   s.Bool(true).Begin().Bool(true).Leaf("a0").Bool(false).Bool(true).Leaf("a2").End();  // column A
-  s.Bool(true).Begin().Bool(true).Leaf("b0").End();                                      // column B
+  s.Bool(true).Begin().Bool(true).Leaf("b0").End();                                    // column B
   s.End();
   s.Int8(0).Begin();
   s.Name("A").Bool(false).Int8(0).Begin().End();
@@ -163,7 +161,10 @@ TEST(Cluster, RecordEditsAnswerTheRecordToMoveTo) {
     std::int32_t at, result, countAfter;
   };
   const Case cases[] = {
-      {"delete", 0, 0, 3}, {"delete", 3, 2, 3}, {"insert", 1, 1, 5}, {"append", 1, 5, 5},
+      {"delete", 0, 0, 3},
+      {"delete", 3, 2, 3},
+      {"insert", 1, 1, 5},
+      {"append", 1, 5, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.edit) + " at " + std::to_string(c.at));
@@ -260,8 +261,8 @@ TEST(ClusterStream, OnlyAMainClusterStoresItsDatum) {
 TEST(ClusterStream, FieldNamesInEveryStringForm) {
   TCluster main;
   const UnicodeString long256(256, u'n');
-  for (const UnicodeString& name : {UnicodeString(u"Plain"), U("Цена"), UnicodeString(u"x\u00e9y\u00e9z"),
-                                    long256, UnicodeString()})
+  for (const UnicodeString& name :
+       {UnicodeString(u"Plain"), U("Цена"), UnicodeString(u"x\u00e9y\u00e9z"), long256, UnicodeString()})
     main.AddField(name);
   main.Field(0)->SetText(u"0");
   const std::string bytes = StoreCluster(main);

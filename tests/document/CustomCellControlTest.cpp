@@ -292,7 +292,7 @@ struct ScrollingControl : test::TRecordingControl {
 TEST(CustomCellControl, EachControlClipsToItsOwnClientArea) {
   // Two shown controls with the same 300 x 200 root: the small one's client
   // area cuts the root, the large one's does not. Neither disturbs the other.
-  ScrollingControl small;  // client 100 x 80
+  ScrollingControl small;         // client 100 x 80
   test::TRecordingControl large;  // client 400 x 300
   large.Shown = true;
   EXPECT_EQ(small.ClipDrawRect(), TRect());

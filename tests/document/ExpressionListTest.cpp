@@ -1,12 +1,11 @@
-#include "document/ExpressionList.h"
+#include <gtest/gtest.h>
 
 #include <map>
 
-#include <gtest/gtest.h>
-
 #include "document/EvaluationGuard.h"
-#include "platform/vcl/system/Exceptions.h"
+#include "document/ExpressionList.h"
 #include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -70,37 +69,79 @@ TEST_F(Formulas, ValuesOfFormulas) {
     const char* chars;
   } cases[] = {
       // Precedence: signs loosest, every binary operator at one level.
-      {"2+3*4", vtNumber, 14, ""}, {"2*3+4", vtNumber, 10, ""}, {"-(2+3)*2", vtNumber, -10, ""},
-      {"--2", vtNumber, 2, ""}, {"2*-3", vtNumber, -6, ""}, {"1+2<4", vtNumber, 2, ""},
+      {"2+3*4", vtNumber, 14, ""},
+      {"2*3+4", vtNumber, 10, ""},
+      {"-(2+3)*2", vtNumber, -10, ""},
+      {"--2", vtNumber, 2, ""},
+      {"2*-3", vtNumber, -6, ""},
+      {"1+2<4", vtNumber, 2, ""},
       // Division, whole-number division and remainders; zero divisors give 0.
-      {"10/4", vtNumber, 2.5, ""}, {"10 DIV 3", vtNumber, 3, ""}, {"10 mod 3", vtNumber, 1, ""},
-      {"10:3", vtNumber, 3, ""}, {"10^3", vtNumber, 1, ""}, {"-7 DIV 2", vtNumber, -3, ""},
-      {"5/0", vtNumber, 0, ""}, {"0/0", vtNumber, 0, ""}, {"5 DIV 0,5", vtNumber, 0, ""},
-      {"5 MOD 0", vtNumber, 0, ""}, {"5^0,9", vtNumber, 0, ""}, {"200%15", vtNumber, 30, ""},
+      {"10/4", vtNumber, 2.5, ""},
+      {"10 DIV 3", vtNumber, 3, ""},
+      {"10 mod 3", vtNumber, 1, ""},
+      {"10:3", vtNumber, 3, ""},
+      {"10^3", vtNumber, 1, ""},
+      {"-7 DIV 2", vtNumber, -3, ""},
+      {"5/0", vtNumber, 0, ""},
+      {"0/0", vtNumber, 0, ""},
+      {"5 DIV 0,5", vtNumber, 0, ""},
+      {"5 MOD 0", vtNumber, 0, ""},
+      {"5^0,9", vtNumber, 0, ""},
+      {"200%15", vtNumber, 30, ""},
       // Comparisons and bit operations.
-      {"5 >= 5", vtNumber, 1, ""}, {"5<=4", vtNumber, 0, ""}, {"3=3", vtNumber, 1, ""},
-      {"3<>3", vtNumber, 0, ""}, {"6 XOR 3", vtNumber, 5, ""}, {"6 AND 3", vtNumber, 2, ""},
-      {"6 OR 3", vtNumber, 7, ""}, {"6&3", vtNumber, 2, ""}, {"6|3", vtNumber, 7, ""},
+      {"5 >= 5", vtNumber, 1, ""},
+      {"5<=4", vtNumber, 0, ""},
+      {"3=3", vtNumber, 1, ""},
+      {"3<>3", vtNumber, 0, ""},
+      {"6 XOR 3", vtNumber, 5, ""},
+      {"6 AND 3", vtNumber, 2, ""},
+      {"6 OR 3", vtNumber, 7, ""},
+      {"6&3", vtNumber, 2, ""},
+      {"6|3", vtNumber, 7, ""},
       {"2,5 AND 3", vtNumber, 2, ""},
       // Texts: equality ignores case, the others compare bytes.
-      {"'abc'='ABC'", vtNumber, 1, ""}, {"'abc'<>'ABC'", vtNumber, 1, ""}, {"'abc'<>'abc'", vtNumber, 0, ""},
-      {"'b'>'a'", vtNumber, 1, ""}, {"'a'<'b'", vtNumber, 1, ""}, {"'a'<='b'", vtNumber, 0, ""},
-      {"'ab'*2", vtNumber, 0, ""}, {"2*'12,5'", vtNumber, 25, ""},
+      {"'abc'='ABC'", vtNumber, 1, ""},
+      {"'abc'<>'ABC'", vtNumber, 1, ""},
+      {"'abc'<>'abc'", vtNumber, 0, ""},
+      {"'b'>'a'", vtNumber, 1, ""},
+      {"'a'<'b'", vtNumber, 1, ""},
+      {"'a'<='b'", vtNumber, 0, ""},
+      {"'ab'*2", vtNumber, 0, ""},
+      {"2*'12,5'", vtNumber, 25, ""},
       // Containment in texts and lists.
-      {"'bc' IN 'ABCD'", vtNumber, 1, ""}, {"'x' IN 'abc'", vtNumber, 0, ""}, {"3 IN [1,2,3]", vtNumber, 1, ""},
-      {"3,7 IN [1 2 3]", vtNumber, 1, ""}, {"4 IN [1,2,3]", vtNumber, 0, ""}, {"'x' IN ['a','x']", vtNumber, 1, ""},
-      {"'X' in ['a','x']", vtNumber, 1, ""}, {"'y' IN ['a','x']", vtNumber, 0, ""}, {"2 IN 2", vtNumber, 1, ""},
+      {"'bc' IN 'ABCD'", vtNumber, 1, ""},
+      {"'x' IN 'abc'", vtNumber, 0, ""},
+      {"3 IN [1,2,3]", vtNumber, 1, ""},
+      {"3,7 IN [1 2 3]", vtNumber, 1, ""},
+      {"4 IN [1,2,3]", vtNumber, 0, ""},
+      {"'x' IN ['a','x']", vtNumber, 1, ""},
+      {"'X' in ['a','x']", vtNumber, 1, ""},
+      {"'y' IN ['a','x']", vtNumber, 0, ""},
+      {"2 IN 2", vtNumber, 1, ""},
       {"[1,2] IN [1,2]", vtNumber, 0, ""},
       // NOT applies to the operand after it.
-      {"NOT 0", vtNumber, 1, ""}, {"NOT 5", vtNumber, 0, ""}, {"1 AND NOT 0", vtNumber, 1, ""},
-      {"NOT NOT 5", vtNumber, 5, ""}, {"-NOT 0", vtNumber, 1, ""}, {"2*-NOT 0", vtNumber, -2, ""},
+      {"NOT 0", vtNumber, 1, ""},
+      {"NOT 5", vtNumber, 0, ""},
+      {"1 AND NOT 0", vtNumber, 1, ""},
+      {"NOT NOT 5", vtNumber, 5, ""},
+      {"-NOT 0", vtNumber, 1, ""},
+      {"2*-NOT 0", vtNumber, -2, ""},
       // Terms in a row are added or joined; the last term decides the type.
-      {"'ab' 'cd'", vtChars, 0, "abcd"}, {"'ab'+1", vtNumber, 1, "ab"}, {"12abc", vtNumber, 12, ""},
+      {"'ab' 'cd'", vtChars, 0, "abcd"},
+      {"'ab'+1", vtNumber, 1, "ab"},
+      {"12abc", vtNumber, 12, ""},
       // The first # ends the expression; characters outside the language are skipped.
-      {"2 # 3", vtNumber, 2, ""}, {"a!b", vtNumber, 5, ""}, {"a;b?", vtNumber, 5, ""}, {"?", vtNumber, 0, ""},
+      {"2 # 3", vtNumber, 2, ""},
+      {"a!b", vtNumber, 5, ""},
+      {"a;b?", vtNumber, 5, ""},
+      {"?", vtNumber, 0, ""},
       // Variables.
-      {"a*b", vtNumber, 6, ""}, {"t", vtChars, 0, "xyz"}, {"t='XYZ'", vtNumber, 1, ""},
-      {"unknown", vtNumber, 0, ""}, {"unknown+1", vtNumber, 1, ""}, {"1,5+a", vtNumber, 3.5, ""},
+      {"a*b", vtNumber, 6, ""},
+      {"t", vtChars, 0, "xyz"},
+      {"t='XYZ'", vtNumber, 1, ""},
+      {"unknown", vtNumber, 0, ""},
+      {"unknown+1", vtNumber, 1, ""},
+      {"1,5+a", vtNumber, 3.5, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -117,10 +158,10 @@ TEST_F(Formulas, ValuesOfFormulas) {
 TEST_F(Formulas, MalformedExpressionsRaise) {
   const AnsiString deep = AnsiString(kMaxFormulaNesting + 1, '(') + "1" + AnsiString(kMaxFormulaNesting + 1, ')');
   const AnsiString skewed = AnsiString(100000, ')') + "+" + AnsiString(100000, '(') + "1";
-  for (const AnsiString& text : {AnsiString("* 2"), AnsiString("2+"), AnsiString("(2+3"), AnsiString("2)"),
-                                  AnsiString("(1+2)3"), AnsiString("2(3)"), AnsiString("]"), AnsiString("1 ]"),
-                                  AnsiString("()"), AnsiString("2*)"), AnsiString("1,2,3"), AnsiString("'abc"),
-                                  AnsiString("[1,2"), deep, skewed}) {
+  for (const AnsiString& text :
+       {AnsiString("* 2"), AnsiString("2+"), AnsiString("(2+3"), AnsiString("2)"), AnsiString("(1+2)3"),
+        AnsiString("2(3)"), AnsiString("]"), AnsiString("1 ]"), AnsiString("()"), AnsiString("2*)"),
+        AnsiString("1,2,3"), AnsiString("'abc"), AnsiString("[1,2"), deep, skewed}) {
     SCOPED_TRACE(text.substr(0, 20));
     try {
       ParseExpression(text, Binder());

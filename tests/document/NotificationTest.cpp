@@ -135,9 +135,9 @@ TEST(CellNotifications, ModifiedFollowsTheCodeTable) {
     TCellNotifyCode code;
     bool modifies;
   } cases[] = {
-      {ncChanged, true},       {ncRecalc, true},     {ncRedrawAll, true},  {ncIsHeader, false},
-      {ncIsFooter, false},     {ncSplit, true},      {ncRootBounds, false}, {ncRecordChanged, false},
-      {ncModified, true},      {ncAutoText, false},  {ncSelect, false},    {ncReserved8, false},
+      {ncChanged, true},   {ncRecalc, true},    {ncRedrawAll, true},   {ncIsHeader, false},
+      {ncIsFooter, false}, {ncSplit, true},     {ncRootBounds, false}, {ncRecordChanged, false},
+      {ncModified, true},  {ncAutoText, false}, {ncSelect, false},     {ncReserved8, false},
   };
   for (const Case& c : cases) {
     control.SetModified(false);
@@ -173,7 +173,7 @@ TEST(CellNotifications, LockedCellsReportNothingAndAnswerQuestionsThemselves) {
   EXPECT_TRUE(cell->IsHeader());
   EXPECT_FALSE(cell->IsFooter());
   cell->SetName(u"head");
-  EXPECT_FALSE(cell->IsHeader());  // the header name is compared exactly
+  EXPECT_FALSE(cell->IsHeader());     // the header name is compared exactly
   EXPECT_FALSE(rows[0]->IsHeader());  // unnamed
 
   cell->Lock();

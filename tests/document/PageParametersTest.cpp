@@ -24,8 +24,13 @@ TEST(PageParameters, OptionsAndOrientationShareTheWordWithoutDisturbingEachOther
     TPrintOption option;
     std::uint16_t bit;
   } cases[] = {
-      {poHeader, 1},           {poFooter, 2},          {poFirstPageHeader, 4}, {poLastPageFooter, 8},
-      {poNotLastPageHeader, 32}, {poNotFirstPageFooter, 64}, {poJoinFooter, 128},
+      {poHeader, 1},
+      {poFooter, 2},
+      {poFirstPageHeader, 4},
+      {poLastPageFooter, 8},
+      {poNotLastPageHeader, 32},
+      {poNotFirstPageFooter, 64},
+      {poJoinFooter, 128},
   };
   for (const Case& c : cases) {
     p->SetPrintOptions({c.option});
@@ -67,7 +72,7 @@ TEST(PageParameters, EverySetterButSetParamsMarksTheDocumentModified) {
   int changes = 0;
   control.OnChange = [&](TObject*) { ++changes; };
   std::function<void()> setters[] = {
-      [&] { p->SetLeftBorder(1); },  [&] { p->SetRightBorder(1); },        [&] { p->SetTopBorder(1); },
+      [&] { p->SetLeftBorder(1); },   [&] { p->SetRightBorder(1); },           [&] { p->SetTopBorder(1); },
       [&] { p->SetBottomBorder(1); }, [&] { p->SetOrientation(poLandscape); }, [&] { p->SetPrintOptions({}); },
   };
   for (auto& set : setters) {

@@ -6,10 +6,10 @@
 #include "document/PictureBlob.h"
 #include "foundation/StreamPrimitives.h"
 #include "platform/vcl/graphics/Bitmap.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/graphics/IconImage.h"
 #include "platform/vcl/graphics/JpegImage.h"
 #include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 
@@ -21,9 +21,8 @@ TEST(PictureBlob, ClassesByExtension) {
     const char* extension;
     TGraphicClass cls;
   } cases[] = {
-      {"wmf", TMetafile::Class()}, {"EMF", TMetafile::Class()}, {"bmp", TBitmap::Class()},
-      {"Ico", TIcon::Class()},     {"jpg", TJPEGImage::Class()}, {"png", TJPEGImage::Class()},
-      {"", TJPEGImage::Class()},
+      {"wmf", TMetafile::Class()},  {"EMF", TMetafile::Class()},  {"bmp", TBitmap::Class()}, {"Ico", TIcon::Class()},
+      {"jpg", TJPEGImage::Class()}, {"png", TJPEGImage::Class()}, {"", TJPEGImage::Class()},
   };
   for (const Case& c : cases) EXPECT_EQ(GraphicClassByExtension(c.extension), c.cls) << c.extension;
 }

@@ -1,11 +1,10 @@
-#include "document/VarManager.h"
-
 #include <gtest/gtest.h>
 
 #include "document/EvaluationGuard.h"
-#include "platform/vcl/system/Exceptions.h"
+#include "document/VarManager.h"
 #include "platform/vcl/format/Format.h"
 #include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -34,33 +33,94 @@ TEST_F(TextExpressions, ValuesOfExpressions) {
     const char* result;
   } cases[] = {
       // Two levels: signs bind loosest, every other operator left to right.
-      {"2+3*4", "14"}, {"2*3+4", "10"}, {"10-2-3", "5"}, {"2*-3", "-6"}, {"--2", "2"},
-      {"-2*3", "-6"}, {"+-+2", "-2"}, {"2*(3+4)", "14"}, {"(1+2)*(3+4)", "21"}, {"2+3*4/2", "8"},
-      {"1+2<4", "2"}, {"3?3", "1"}, {"3?4", "0"}, {"5>2", "1"}, {"5<2", "0"},
+      {"2+3*4", "14"},
+      {"2*3+4", "10"},
+      {"10-2-3", "5"},
+      {"2*-3", "-6"},
+      {"--2", "2"},
+      {"-2*3", "-6"},
+      {"+-+2", "-2"},
+      {"2*(3+4)", "14"},
+      {"(1+2)*(3+4)", "21"},
+      {"2+3*4/2", "8"},
+      {"1+2<4", "2"},
+      {"3?3", "1"},
+      {"3?4", "0"},
+      {"5>2", "1"},
+      {"5<2", "0"},
       // Whole-number division, remainder and the guarded divisors.
-      {"8:3", "2"}, {"8^3", "2"}, {"-7:2", "-3"}, {"7,5^2", "1,5"}, {"10/4", "2,5"},
-      {"7:0,5", "0"}, {"7^0,5", "0"}, {"5/0", "0"}, {"5/(2-2)", "0"}, {"0/0", "0"},
+      {"8:3", "2"},
+      {"8^3", "2"},
+      {"-7:2", "-3"},
+      {"7,5^2", "1,5"},
+      {"10/4", "2,5"},
+      {"7:0,5", "0"},
+      {"7^0,5", "0"},
+      {"5/0", "0"},
+      {"5/(2-2)", "0"},
+      {"0/0", "0"},
       // Percentage and bit operations on rounded whole numbers.
-      {"200%15", "30"}, {"6&3", "2"}, {"6|3", "7"}, {"2,5&3", "2"}, {"3,5|0", "4"},
+      {"200%15", "30"},
+      {"6&3", "2"},
+      {"6|3", "7"},
+      {"2,5&3", "2"},
+      {"3,5|0", "4"},
       // The selector operator.
-      {"-5#0", "5"}, {"5#0", "0"}, {"5#1", "5"}, {"-5#1", "0"}, {"2,5#3", "2"}, {"3,5#3", "4"},
-      {"10#2", "10"}, {"9#2", "0"}, {"12#4", "12"}, {"5#2,4", "0"},
+      {"-5#0", "5"},
+      {"5#0", "0"},
+      {"5#1", "5"},
+      {"-5#1", "0"},
+      {"2,5#3", "2"},
+      {"3,5#3", "4"},
+      {"10#2", "10"},
+      {"9#2", "0"},
+      {"12#4", "12"},
+      {"5#2,4", "0"},
       // Operands in a row are added; the first "=" ends the expression.
-      {"1 234", "235"}, {"2=3", "2"}, {"2 x", "2"},
+      {"1 234", "235"},
+      {"2=3", "2"},
+      {"2 x", "2"},
       // Numbers with the decimal comma and the printed form.
-      {"1/3", "0,333333333"}, {"2/3", "0,666666667"}, {"100", "100"}, {"0,5+0,25", "0,75"},
-      {"5,", "5"}, {",5", "0,5"}, {",", "0"}, {"0-1/10000000000", "0"},
-      {"1234567890123,5", "1234567890123,5"}, {"100000000000000000000", "1E20"},
+      {"1/3", "0,333333333"},
+      {"2/3", "0,666666667"},
+      {"100", "100"},
+      {"0,5+0,25", "0,75"},
+      {"5,", "5"},
+      {",5", "0,5"},
+      {",", "0"},
+      {"0-1/10000000000", "0"},
+      {"1234567890123,5", "1234567890123,5"},
+      {"100000000000000000000", "1E20"},
       {"123456789012345678", "1,23456789012346E17"},
       // Names come from the manager; unknown ones, and texts no expression, are 0.
-      {"Price*Count", "50"}, {"Total+1", "51"}, {"price", "12,5"}, {"Foo", "0"}, {"Foo Bar", "0"},
-      {"Dotted", "0"}, {"Empty+1", "1"}, {"Root\\2\\3", "0"}, {"SUM!Table!2", "0"},
+      {"Price*Count", "50"},
+      {"Total+1", "51"},
+      {"price", "12,5"},
+      {"Foo", "0"},
+      {"Foo Bar", "0"},
+      {"Dotted", "0"},
+      {"Empty+1", "1"},
+      {"Root\\2\\3", "0"},
+      {"SUM!Table!2", "0"},
       // Blanks, line breaks and carriage returns separate tokens.
-      {"1\r\n+\n2", "3"}, {"  7  ", "7"},
+      {"1\r\n+\n2", "3"},
+      {"  7  ", "7"},
       // Texts that are no expression come back unchanged.
-      {"1.5", "1.5"}, {"(1+2", "(1+2"}, {"2(3)", "2(3)"}, {"(1+2)3", "(1+2)3"}, {"* 2", "* 2"},
-      {"2+", "2+"}, {"()", "()"}, {"Hello, world", "Hello, world"}, {"12.05.2020", "12.05.2020"},
-      {"a\tb", "a\tb"}, {"x;y", "x;y"}, {"\"q\"", "\"q\""}, {"1~2", "1~2"}, {"", ""}, {"2**3", "2**3"},
+      {"1.5", "1.5"},
+      {"(1+2", "(1+2"},
+      {"2(3)", "2(3)"},
+      {"(1+2)3", "(1+2)3"},
+      {"* 2", "* 2"},
+      {"2+", "2+"},
+      {"()", "()"},
+      {"Hello, world", "Hello, world"},
+      {"12.05.2020", "12.05.2020"},
+      {"a\tb", "a\tb"},
+      {"x;y", "x;y"},
+      {"\"q\"", "\"q\""},
+      {"1~2", "1~2"},
+      {"", ""},
+      {"2**3", "2**3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -92,9 +152,9 @@ TEST_F(TextExpressions, FailureIsReportedWithZero) {
 TEST_F(TextExpressions, TokensAndTheirKinds) {
   auto tokens = TokenizeExpression("a.b[1]+1,5*(x)=");
   ASSERT_TRUE(tokens);
-  std::vector<std::pair<AnsiString, TTokenKind>> expected = {
-      {"a.b[1]", tkVariable}, {"+", tkSign}, {"1,5", tkNumber}, {"*", tkOperator},
-      {"(", tkOpen},          {"x", tkVariable}, {")", tkClose}, {"=", tkEnd}};
+  std::vector<std::pair<AnsiString, TTokenKind>> expected = {{"a.b[1]", tkVariable}, {"+", tkSign}, {"1,5", tkNumber},
+                                                             {"*", tkOperator},      {"(", tkOpen}, {"x", tkVariable},
+                                                             {")", tkClose},         {"=", tkEnd}};
   ASSERT_EQ(tokens->size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ((*tokens)[i].Text, expected[i].first);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -22,15 +22,15 @@
 #include "foundation/TextSettings.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/graphics/Graphic.h"
 #include "platform/vcl/graphics/IconImage.h"
 #include "platform/vcl/graphics/JpegImage.h"
 #include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 #include "support/ZvkBuilder.h"
 
@@ -116,12 +116,12 @@ const unsigned char kTinyDocument[] = {
     0x02, 0x05, 0x02, 0x07, 0x03, 0x2C, 0x01, 0x02, 0x64,  // left 5, top 7, width 300, height 100
     0x04, 0x00, 0x00, 0x00, 0x00,                          // no font table
     0x09,                                                  // splits vertically
-    0x06, 0x02, 'h', 'i',                                  // text
-    0x06, 0x03, 'D', 'o', 'c',                             // name
+    0x06, 0x02, 'h',  'i',                                 // text
+    0x06, 0x03, 'D',  'o',  'c',                           // name
     0x06, 0x00, 0x06, 0x00,                                // formula, format
     0x02, 0x00, 0x02, 0x00, 0x02, 0x02, 0x02, 0x01,        // out type, aggregate, vert centre, horz right
     0x04, 0x2F, 0x00, 0x80, 0x00,                          // flags
-    0x06, 0x05, 'A', 'r', 'i', 'a', 'l', 0x02, 0x0C,       // font name, size 12
+    0x06, 0x05, 'A',  'r',  'i',  'a',  'l',  0x02, 0x0C,  // font name, size 12
     0x02, 0x01, 0x03, 0xFF, 0x00, 0x02, 0xCC, 0x02, 0x02,  // bold, colour 255, charset 204, fixed
     0x04, 0xFF, 0xFF, 0xFF, 0x00, 0x02, 0x00,              // brush white, solid
     0x02, 0x00,                                            // no children
@@ -129,7 +129,7 @@ const unsigned char kTinyDocument[] = {
     0x0A, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00,        // margins 10, 20
     0x1E, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00,        // margins 30, 40
     0x10, 0x00, 0x00, 0x00,                                // landscape, padding
-    0x06, 0x01, 'H', 0x06, 0x00, 0x06, 0x01, 'F',          // header, body, footer
+    0x06, 0x01, 'H',  0x06, 0x00, 0x06, 0x01, 'F',         // header, body, footer
 };
 
 TEST(ZvkDocument, HandCheckedBytesLoad) {
@@ -192,13 +192,17 @@ TEST(ZvkDocument, WrittenBytesFollowTheStoredLayout) {
 // ---- The writer against the independent builder
 
 test::ZvkFont BuilderFont(const TFont& f) {
-  return test::ZvkFont{UnicodeToAnsi(f.Name()), f.Size(), f.Style().Bits(), f.Color(), f.Charset(),
+  return test::ZvkFont{UnicodeToAnsi(f.Name()),
+                       f.Size(),
+                       f.Style().Bits(),
+                       f.Color(),
+                       f.Charset(),
                        static_cast<std::uint8_t>(f.Pitch())};
 }
 
 bool SameFont(const test::ZvkFont& a, const test::ZvkFont& b) {
-  return a.Name == b.Name && a.Size == b.Size && a.Style == b.Style && a.Color == b.Color &&
-         a.Charset == b.Charset && a.Pitch == b.Pitch;
+  return a.Name == b.Name && a.Size == b.Size && a.Style == b.Style && a.Color == b.Color && a.Charset == b.Charset &&
+         a.Pitch == b.Pitch;
 }
 
 // The builder's description of what a cell holds apart from its options and
@@ -235,11 +239,11 @@ ZvkDocument BuilderDocument(TCustomCellControl& control) {
 // product's own table.
 TEST(ZvkDocument, WrittenOptionBitsMatchTheStoredWord) {
   const std::pair<TCellOutLine, int> bits[] = {
-      {olLeft, 0},         {olTop, 1},          {olRight, 2},         {olBottom, 3},      {olStretch, 5},
-      {olAutoSize, 6},     {olExactPrint, 8},   {olHideText, 10},     {olVerticalText, 11}, {olPageBreaker, 12},
-      {olWholePrint, 14},  {olDontPrint, 15},   {olNoEditing, 17},    {olSingleLine, 18}, {olEllipsis, 20},
-      {olOppositeText, 21}, {olReadOnly, 22},   {olReference, 25},    {olAutoInc, 26},    {olRichFormat, 27},
-      {olEditFormat, 28},  {olSkipOnAggr, 31},  {olDefault, -1},      {olRichText, -1},
+      {olLeft, 0},          {olTop, 1},         {olRight, 2},      {olBottom, 3},        {olStretch, 5},
+      {olAutoSize, 6},      {olExactPrint, 8},  {olHideText, 10},  {olVerticalText, 11}, {olPageBreaker, 12},
+      {olWholePrint, 14},   {olDontPrint, 15},  {olNoEditing, 17}, {olSingleLine, 18},   {olEllipsis, 20},
+      {olOppositeText, 21}, {olReadOnly, 22},   {olReference, 25}, {olAutoInc, 26},      {olRichFormat, 27},
+      {olEditFormat, 28},   {olSkipOnAggr, 31}, {olDefault, -1},   {olRichText, -1},
   };
   for (const auto& [option, bit] : bits) {
     SCOPED_TRACE(option);
@@ -347,8 +351,8 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   a.OutType = 4;                        // a formatted number: single line implied
   a.OptionBits = (1u << 0) | (1u << 6) | (1u << 11) | (1u << 31);
   a.FontIndex = 1;
-  a.Borders = {{test::ZvkBorder{2, 0xFF, 7}, test::ZvkBorder{0, 0, -4}, test::ZvkBorder{1, 5, 2},
-                test::ZvkBorder{200, 0, 1}}};
+  a.Borders = {
+      {test::ZvkBorder{2, 0xFF, 7}, test::ZvkBorder{0, 0, -4}, test::ZvkBorder{1, 5, 2}, test::ZvkBorder{200, 0, 1}}};
   a.BrushColor = 0x00FF00;
   a.BrushStyle = 6;
   a.Mask = "#.##";
@@ -386,7 +390,8 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   EXPECT_EQ(cb->SelfOffset(), 40);
   EXPECT_EQ(ca->SelfText(), U("Привет"));
   EXPECT_EQ(ca->OutType(), otInteger);
-  EXPECT_EQ(ca->OutLines(), (TCellOutLines{olLeft, olAutoSize, olVerticalText, olSkipOnAggr, olSingleLine, olPickList}));
+  EXPECT_EQ(ca->OutLines(),
+            (TCellOutLines{olLeft, olAutoSize, olVerticalText, olSkipOnAggr, olSingleLine, olPickList}));
   EXPECT_EQ(ca->Font()->Name(), u"Courier New");
   EXPECT_EQ(ca->Font()->Size(), 8);
   EXPECT_TRUE(ca->Font()->Style().Contains(fsItalic));
@@ -536,9 +541,9 @@ void BuildRichDocument(TCustomCellControl& control) {
   a->SetAggregate(agMaxChild);
   a->SetVertAlignment(alVertBottom);
   a->SetHorzAlignment(alHorzWidth);
-  a->SetOutLines(TCellOutLines{olTop, olExactPrint, olHideText, olPageBreaker, olWholePrint, olDontPrint,
-                               olNoEditing, olEllipsis, olOppositeText, olReadOnly, olAutoInc, olRichFormat,
-                               olEditFormat, olReference, olDefault, olSingleLine});
+  a->SetOutLines(TCellOutLines{olTop, olExactPrint, olHideText, olPageBreaker, olWholePrint, olDontPrint, olNoEditing,
+                               olEllipsis, olOppositeText, olReadOnly, olAutoInc, olRichFormat, olEditFormat,
+                               olReference, olDefault, olSingleLine});
   a->Borders().SetBorder(0, psDashDot, 2, 0x112233);
   a->Borders().SetBorder(3, psClear, 0, 0);
   a->Font()->SetName(u"Courier New");
@@ -1016,9 +1021,9 @@ TEST(ZvkDocument, ClaimsBeyondTheBytesAreRefused) {
 // of the given name.
 std::string BindingWithField(const std::string& fieldName) {
   std::string b;
-  test::PutBool(b, true);  // repeats downwards
-  test::PutInt(b, 20);     // record size
-  test::PutBool(b, true);  // holds the main cluster
+  test::PutBool(b, true);   // repeats downwards
+  test::PutInt(b, 20);      // record size
+  test::PutBool(b, true);   // holds the main cluster
   test::PutBool(b, false);  // no datum
   test::PutInt(b, 0);
   b.push_back(1);

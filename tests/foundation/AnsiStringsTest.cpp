@@ -1,10 +1,9 @@
-#include "foundation/AnsiStrings.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
+#include "foundation/AnsiStrings.h"
 #include "foundation/ProcessServices.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
@@ -147,8 +146,11 @@ TEST(AnsiStrings, TextAndCommaText) {
     const char* text;
   };
   const Case cases[] = {
-      {{"a b", "c"}, false, "\"a b\",c"}, {{"a b", "c"}, true, "a b,c"}, {{""}, false, "\"\""},
-      {{"", ""}, false, ","},             {{"q\"x", "y,z"}, false, "\"q\"\"x\",\"y,z\""},
+      {{"a b", "c"}, false, "\"a b\",c"},
+      {{"a b", "c"}, true, "a b,c"},
+      {{""}, false, "\"\""},
+      {{"", ""}, false, ","},
+      {{"q\"x", "y,z"}, false, "\"q\"\"x\",\"y,z\""},
   };
   for (const Case& c : cases) {
     TAnsiStrings l;
@@ -232,10 +234,12 @@ TEST(AnsiStrings, FindAndSorting) {
   EXPECT_EQ(at, 2);
   EXPECT_FALSE(list.Find("bb", at));
   EXPECT_EQ(at, 2);
-  list.CustomSort([](TAnsiStrings* l, int i, int j, void* info) {
-    EXPECT_EQ(info, reinterpret_cast<void*>(7));
-    return l->Get(j).compare(l->Get(i));
-  }, reinterpret_cast<void*>(7));
+  list.CustomSort(
+      [](TAnsiStrings* l, int i, int j, void* info) {
+        EXPECT_EQ(info, reinterpret_cast<void*>(7));
+        return l->Get(j).compare(l->Get(i));
+      },
+      reinterpret_cast<void*>(7));
   EXPECT_EQ(Items(list), (V{"d", "c", "b", "a"}));
   list.SetSorted(true);
   EXPECT_EQ(Items(list), (V{"a", "b", "c", "d"}));

@@ -1,9 +1,8 @@
-#include "foundation/DateText.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "foundation/DateText.h"
 #include "platform/vcl/system/Clock.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -28,8 +27,8 @@ TEST_F(DateTextTest, MonthNamesAndWrittenDates) {
     int month;
     const char* nominative;
     const char* genitive;
-  } cases[] = {{1, "январь", "января"}, {3, "март", "марта"}, {5, "май", "мая"},
-               {8, "август", "августа"}, {12, "декабрь", "декабря"}, {0, "", ""}, {13, "", ""}};
+  } cases[] = {{1, "январь", "января"},    {3, "март", "марта"}, {5, "май", "мая"}, {8, "август", "августа"},
+               {12, "декабрь", "декабря"}, {0, "", ""},          {13, "", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.month);
     EXPECT_EQ(MonthName(c.month, false), A(c.nominative));
@@ -48,16 +47,16 @@ TEST_F(DateTextTest, TextToDateCompletesFromToday) {
     TDateTime expected;
   } cases[] = {
       {"5.3.26", EncodeDate(2026, 3, 5)},
-      {"5.3.5", EncodeDate(2025, 3, 5)},     // short year from today's leading digits
+      {"5.3.5", EncodeDate(2025, 3, 5)},  // short year from today's leading digits
       {"31.02.2024", EncodeDate(2024, 2, 29)},
-      {"45000", 45000},                        // a day serial
+      {"45000", 45000},  // a day serial
       {"7", EncodeDate(2026, 12, 7)},
       {"7/6", EncodeDate(2026, 6, 7)},
       {"", EncodeDate(2026, 12, 13)},
-      {"0.0.0", EncodeDate(2020, 1, 1)},     // clamped parts, the year completed
+      {"0.0.0", EncodeDate(2020, 1, 1)},  // clamped parts, the year completed
       {"0.0.0000", EncodeDate(1, 1, 1)},
       {"1.13.123456", EncodeDate(1234, 12, 1)},
-      {"3 мая 2021 г. 12", EncodeDate(2012, 12, 3)},  // groups: 3, 2021 (month), 12 (year)
+      {"3 мая 2021 г. 12", EncodeDate(2012, 12, 3)},    // groups: 3, 2021 (month), 12 (year)
       {"99999999999.1.2020", EncodeDate(2020, 1, 13)},  // an unreadable day is today's
       {"99.1.2020", EncodeDate(2020, 1, 31)},
   };

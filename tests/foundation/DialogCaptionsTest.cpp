@@ -1,7 +1,6 @@
-#include "foundation/DialogCaptions.h"
-
 #include <gtest/gtest.h>
 
+#include "foundation/DialogCaptions.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {

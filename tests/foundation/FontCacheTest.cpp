@@ -1,12 +1,11 @@
-#include "foundation/FontCache.h"
-
 #include <gtest/gtest.h>
 
 #include "TextTestSupport.h"
+#include "foundation/FontCache.h"
 #include "foundation/TextSettings.h"
 #include "platform/vcl/system/Exceptions.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,13 +1,12 @@
-#include "foundation/FontRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "foundation/FontRecord.h"
 #include "foundation/TextDrawFlags.h"
 #include "foundation/TextSettings.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -16,8 +15,12 @@ TEST(DrawFlagsToOrientation, VerticalAndOppositeFlagsGiveTheCode) {
   struct {
     TTextDrawFlags flags;
     int code;
-  } cases[] = {{0, 0}, {tdfVertical, 1}, {tdfOpposite, 2}, {tdfVertical | tdfOpposite, 3},
-               {tdfClip | tdfMeasureOnly | tdfCharAdvances | tdfOpaque, 0}, {tdfClip | tdfVertical | tdfOpposite, 3}};
+  } cases[] = {{0, 0},
+               {tdfVertical, 1},
+               {tdfOpposite, 2},
+               {tdfVertical | tdfOpposite, 3},
+               {tdfClip | tdfMeasureOnly | tdfCharAdvances | tdfOpaque, 0},
+               {tdfClip | tdfVertical | tdfOpposite, 3}};
   for (const auto& c : cases) EXPECT_EQ(DrawFlagsToOrientation(c.flags), c.code) << int(c.flags);
 }
 
@@ -44,11 +47,11 @@ TEST(FontRecord, StoredLayoutIsTheDocumentsByteForm) {
   unsigned char expected[44] = {};
   expected[0] = 5;
   std::memcpy(expected + 1, "Arial", 5);
-  expected[32] = 12;    // Size, little-endian
-  expected[36] = 2;     // fpFixed
-  expected[37] = 1 | 4; // bold, underline
-  expected[38] = 204;   // charset
-  expected[40] = 0x99;  // colour, little-endian
+  expected[32] = 12;     // Size, little-endian
+  expected[36] = 2;      // fpFixed
+  expected[37] = 1 | 4;  // bold, underline
+  expected[38] = 204;    // charset
+  expected[40] = 0x99;   // colour, little-endian
   expected[41] = 0x66;
   expected[42] = 0x33;
   EXPECT_EQ(0, std::memcmp(bytes, expected, sizeof bytes));

@@ -1,9 +1,8 @@
-#include "foundation/GradientFill.h"
-
 #include <gtest/gtest.h>
 
 #include "TextTestSupport.h"
 #include "foundation/ControlLook.h"
+#include "foundation/GradientFill.h"
 #include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {

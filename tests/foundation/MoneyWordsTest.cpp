@@ -1,9 +1,8 @@
-#include "foundation/Money.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "foundation/Money.h"
 #include "foundation/NumberWords.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -18,8 +17,12 @@ TEST(Money, FormatAndParse) {
     const char* text;
     const char* withZero;
   } cases[] = {
-      {12345, "123-45", "123-45"}, {100, "1", "1-00"},     {5, "0-05", "0-05"},
-      {-250, "-2-50", "-2-50"},    {-5, "-0-05", "-0-05"}, {0, "", ""},
+      {12345, "123-45", "123-45"},
+      {100, "1", "1-00"},
+      {5, "0-05", "0-05"},
+      {-250, "-2-50", "-2-50"},
+      {-5, "-0-05", "-0-05"},
+      {0, "", ""},
       {INT32_MIN, "-21474836-48", "-21474836-48"},  // no overflow of the magnitude
       {INT32_MAX, "21474836-47", "21474836-47"},
   };
@@ -39,11 +42,21 @@ TEST(Money, ParseMoneyTexts) {
     const char* text;
     std::int32_t kopecks;
   } cases[] = {
-      {"12-5", 1250},     {"12,05", 1205},   {"-3", -300},      {"  7-1 \t", 710},
-      {"abc", 0},         {"", 0},           {"12-", 1200},     {"-0-05", -5},
-      {"1-234", 123},     {"1-235", 124},    {"1-995", 200},    // half up, carried
-      {"1-1000", 110},    {"1-12x", 100},    {"1-1x3", 100},
-      {"30000000", INT32_MAX},              // beyond the range: clamped
+      {"12-5", 1250},
+      {"12,05", 1205},
+      {"-3", -300},
+      {"  7-1 \t", 710},
+      {"abc", 0},
+      {"", 0},
+      {"12-", 1200},
+      {"-0-05", -5},
+      {"1-234", 123},
+      {"1-235", 124},
+      {"1-995", 200},  // half up, carried
+      {"1-1000", 110},
+      {"1-12x", 100},
+      {"1-1x3", 100},
+      {"30000000", INT32_MAX},  // beyond the range: clamped
       {"-30000000", INT32_MIN},
   };
   for (const auto& c : cases) {
@@ -61,8 +74,13 @@ TEST(Money, RoundToDigits) {
     bool truncate;
     double result;
   } cases[] = {
-      {2.345, 2, false, 2.35}, {2.345, 2, true, 2.34}, {2.5, 0, false, 3}, {-2.5, 0, false, -2},
-      {1.005, 2, false, 1.01}, {123.456, -1, false, 123}, {0.1234567890123, 12, false, 0.123456789012},
+      {2.345, 2, false, 2.35},
+      {2.345, 2, true, 2.34},
+      {2.5, 0, false, 3},
+      {-2.5, 0, false, -2},
+      {1.005, 2, false, 1.01},
+      {123.456, -1, false, 123},
+      {0.1234567890123, 12, false, 0.123456789012},
       {1e300, 2, false, 1e300},
   };
   for (const auto& c : cases) {
@@ -148,9 +166,9 @@ TEST(NumberWords, NumberInWords) {
       {3.011, 12, "Три целых одиннадцать тысячных"},
       {3.5, 5, "Три рубля 50 копеек"},
       {3, 5, "Три рубля"},
-      {1.9996, 10, "Два"},  // a thousand thousandths carry; no fraction keeps mode 2
-      {-2.5, 10, "Минус две целых пять десятых"},      // the fraction has no sign of its own
-      {7, 9, "Семь рублей"},  // flag 8 on mode 1 without a fraction
+      {1.9996, 10, "Два"},                         // a thousand thousandths carry; no fraction keeps mode 2
+      {-2.5, 10, "Минус две целых пять десятых"},  // the fraction has no sign of its own
+      {7, 9, "Семь рублей"},                       // flag 8 on mode 1 without a fraction
       {7, 6, "неверный параметр преобразования"},
   };
   for (const auto& c : cases) {

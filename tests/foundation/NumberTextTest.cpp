@@ -1,9 +1,8 @@
-#include "foundation/NumberText.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/vcl/system/Exceptions.h"
+#include "foundation/NumberText.h"
 #include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/strings/Crt.h"
 
@@ -19,14 +18,30 @@ TEST(NumberText, StrToIntAFollowsTheRunTimeLibrary) {
     bool ok;
     std::int32_t value;
   } cases[] = {
-      {"12", true, 12},           {" 12", true, 12},          {"\t-3", true, -3},
-      {"+4", true, 4},            {"12 ", false, 0},          {"", false, 0},
-      {" ", false, 0},            {"0", true, 0},             {"-0", true, 0},
-      {"$1F", true, 31},          {"$1f", true, 31},          {"-$10", true, -16},
-      {"$FFFFFFFF", true, -1},    {"$100000000", false, 0},   {"-$80000000", true, INT32_MIN},
-      {"$", false, 0},            {"$G", false, 0},           {"2147483647", true, INT32_MAX},
-      {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0}, {"-2147483649", false, 0},
-      {"0x10", false, 0},         {"1e3", false, 0},          {"x", false, 0},
+      {"12", true, 12},
+      {" 12", true, 12},
+      {"\t-3", true, -3},
+      {"+4", true, 4},
+      {"12 ", false, 0},
+      {"", false, 0},
+      {" ", false, 0},
+      {"0", true, 0},
+      {"-0", true, 0},
+      {"$1F", true, 31},
+      {"$1f", true, 31},
+      {"-$10", true, -16},
+      {"$FFFFFFFF", true, -1},
+      {"$100000000", false, 0},
+      {"-$80000000", true, INT32_MIN},
+      {"$", false, 0},
+      {"$G", false, 0},
+      {"2147483647", true, INT32_MAX},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"0x10", false, 0},
+      {"1e3", false, 0},
+      {"x", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -92,8 +107,8 @@ TEST(NumberText, ExtractInteger) {
       {"1$F", 2147483647},
       {"", 0},
       {"шт.", 0},
-      {"9999999999", 2147483647},   // ten digits beyond the range
-      {"-$80000000", INT32_MIN},    // wraps instead of overflowing
+      {"9999999999", 2147483647},  // ten digits beyond the range
+      {"-$80000000", INT32_MIN},   // wraps instead of overflowing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -119,7 +134,7 @@ TEST(NumberText, ExtractFloatKeepsTheCommaDecimal) {
       {"2e-3 кг", 0.002, 0.002},
       {"1,2,3", 1.23, 0},
       {"-1-2", -12, -12},  // a minus after the start only counts in the exponent
-      {"1e-2-3", 0, 0},     // every minus after the exponent letter is kept
+      {"1e-2-3", 0, 0},    // every minus after the exponent letter is kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,8 +1,7 @@
-#include "foundation/ProcessServices.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/AnsiStrings.h"
+#include "foundation/ProcessServices.h"
 #include "platform/vcl/system/FileNames.h"
 
 namespace tabrix {
@@ -23,8 +22,7 @@ std::atomic<std::int32_t>* RegisteredCounter(TBlockStrings& registry, const Ansi
 TEST(ProcessServices, CountersAreRegisteredInOrder) {
   TBlockStrings& registry = InstanceCounters();
   ASSERT_GE(registry.Count(), 5);
-  EXPECT_EQ(registry.CommaText().substr(0, 63),
-            "TItems,TAnsiStrings,TProjectObject,TProjectComponent,TProjectSt");
+  EXPECT_EQ(registry.CommaText().substr(0, 63), "TItems,TAnsiStrings,TProjectObject,TProjectComponent,TProjectSt");
   EXPECT_EQ(RegisteredCounter(registry, "TAnsiStrings"), &InstanceCount(TInstanceCounterKind::AnsiStrings));
   EXPECT_EQ(RegisteredCounter(registry, "nothing"), nullptr);
   std::atomic<std::int32_t> mine{3};

@@ -1,5 +1,3 @@
-#include "foundation/RawNodeStream.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 
 #include "foundation/AxStream.h"
 #include "foundation/NodeDump.h"
+#include "foundation/RawNodeStream.h"
 #include "foundation/XMLNodes.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
@@ -46,8 +45,8 @@ std::string DataOf(TXMLNodes& node) {
 std::string Describe(TXMLNodes& node, int indent = 0) {
   std::string out(static_cast<std::size_t>(indent), ' ');
   out += "[" + node.Name() + "] flags=" + std::to_string(node.Flags()) + " content=" + node.Content() +
-         " tag=" + std::to_string(node.Tag()) + " value=" + std::to_string(node.Value()) + " data=" +
-         Hex(DataOf(node)) + "\n";
+         " tag=" + std::to_string(node.Tag()) + " value=" + std::to_string(node.Value()) +
+         " data=" + Hex(DataOf(node)) + "\n";
   for (int i = 0; i < node.Count(); ++i)
     out += std::string(static_cast<std::size_t>(indent) + 2, ' ') + "@" + Utf16ToUtf8(node.Get(i)) + " #" +
            std::to_string(node.AttributeSlotValue(i)) + "\n";
@@ -314,11 +313,12 @@ TEST(RawNodeStreamDamage, ShortFieldsReadAsZeroOrAsWhatIsThere) {
       {"cut inside the value", head + LeStr("") + LeInt32(-9) + "\x01\x02\x03\x04", "node", "", -9, 0, 0, 0},
       {"attribute count without items", head + LeStr("") + LeInt32(0) + LeDouble(1) + LeInt32(0) + LeInt32(0x7FFFFFFF),
        "node", "", 0, 1, 0, 0},
-      {"attribute without its slot", head + LeStr("") + LeInt32(0) + LeDouble(1) + LeInt32(0) + LeInt32(2) + LeStr("k=v") +
-           "\x01\x02",
-       "node", "", 0, 1, 1, 0},
-      {"huge child count", head + LeStr("") + LeInt32(0) + LeDouble(0) + LeInt32(0) + LeInt32(0) +
-           LeInt32(0x7FFFFFFF) + LeInt32(0) + "\x01",
+      {"attribute without its slot",
+       head + LeStr("") + LeInt32(0) + LeDouble(1) + LeInt32(0) + LeInt32(2) + LeStr("k=v") + "\x01\x02", "node", "", 0,
+       1, 1, 0},
+      {"huge child count",
+       head + LeStr("") + LeInt32(0) + LeDouble(0) + LeInt32(0) + LeInt32(0) + LeInt32(0x7FFFFFFF) + LeInt32(0) +
+           "\x01",
        "node", "", 0, 0, 0, 1},
   };
   for (const Case& c : cases) {
@@ -382,8 +382,8 @@ TEST(RawNodeStreamDepth, DeepNestingStopsAtTheDepthBound) {
 TEST(RawNodeStreamDepth, ManyChildrenRoundTrip) {
   constexpr std::int32_t kChildren = 20000;
   const std::string emptyChild(36, '\0');  // every field of a record present and zero
-  std::string bytes = LeInt32(0) + LeStr("wide") + LeStr("") + LeInt32(0) + LeDouble(0) + LeInt32(0) + LeInt32(0) +
-                      LeInt32(kChildren);
+  std::string bytes =
+      LeInt32(0) + LeStr("wide") + LeStr("") + LeInt32(0) + LeDouble(0) + LeInt32(0) + LeInt32(0) + LeInt32(kChildren);
   for (std::int32_t i = 0; i < kChildren; ++i) bytes += emptyChild;
   TXMLNodes root;
   Load(root, bytes);

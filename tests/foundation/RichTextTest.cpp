@@ -1,8 +1,6 @@
 // Rich text runs and their layout. Widths and heights are the platform's
 // own (GetCharWidth32W and GetTextExtentPoint32W of the same fonts).
 
-#include "foundation/RichText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,9 +8,10 @@
 
 #include "TextTestSupport.h"
 #include "foundation/FontCache.h"
+#include "foundation/RichText.h"
 #include "platform/vcl/system/StringList.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -58,8 +57,8 @@ TEST_F(RichTextTest, RunsOfTwoSizesShareALineAndTheSmallerSitsLower) {
   TFontDc small(kFace, kSmall), large(kFace, kLarge);
   auto runs = MakeRuns({{rtFont, CachedFont(kSmall), 3}, {rtFont, CachedFont(kLarge), 3}});
   TTraceDc dc;
-  const TSize size = DrawRichTextRect(dc.Dc, TRect(10, 20, 500, 300), u"abcdef", tdfClip, alHorzLeft, alVertTop,
-                                      runs.get());
+  const TSize size =
+      DrawRichTextRect(dc.Dc, TRect(10, 20, 500, 300), u"abcdef", tdfClip, alHorzLeft, alVertTop, runs.get());
   const auto& calls = dc.Trace.TextOuts;
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].Text, u"abc");
@@ -79,8 +78,10 @@ TEST_F(RichTextTest, RunsOfTwoSizesShareALineAndTheSmallerSitsLower) {
 
 TEST_F(RichTextTest, ARunOfNoCharactersOnlyChangesTheAttribute) {
   TFontDc font(kFace, kSmall);
-  auto runs = MakeRuns({{rtColor, static_cast<std::uint32_t>(clRed), 0}, {rtFont, CachedFont(kSmall), 4},
-                        {rtColor, static_cast<std::uint32_t>(clBlue), 0}, {rtFlag, 0, 2}});
+  auto runs = MakeRuns({{rtColor, static_cast<std::uint32_t>(clRed), 0},
+                        {rtFont, CachedFont(kSmall), 4},
+                        {rtColor, static_cast<std::uint32_t>(clBlue), 0},
+                        {rtFlag, 0, 2}});
   TTraceDc dc;
   DrawRichTextRect(dc.Dc, TRect(0, 0, 500, 100), u"abcdef", 0, alHorzLeft, alVertTop, runs.get());
   const auto& calls = dc.Trace.TextOuts;
@@ -141,18 +142,17 @@ TEST_P(RichWrap, LinesAndWhatIsDrawnOfThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RichWrap,
-    ::testing::Values(
-        TRichWrapCase{"WordMovesDown", "abc def", "abc de", {"abc", "def"}, {0, 1}},
-        // A space right after a word that does not fit sends the word down
-        // and stays on the line.
-        TRichWrapCase{"SpaceAfterWordDoesNotFit", "abc def x", "abc def", {"abc ", "def x"}, {0, 1}},
-        TRichWrapCase{"WordWiderThanLine", "abcdefgh", "abcd", {"abcd", "efgh"}, {0, 1}},
-        TRichWrapCase{"CrLfIsNotDrawn", "ab\r\ncd", "abcdefgh", {"ab", "cd"}, {0, 1}},
-        TRichWrapCase{"EmptyLineBetweenCrLfs", "ab\r\n\r\ncd", "abcdefgh", {"ab", "cd"}, {0, 2}},
-        // A lone line-end character keeps the character before it.
-        TRichWrapCase{"LoneLf", "ab\ncd", "abcdefgh", {"ab", "cd"}, {0, 1}},
-        TRichWrapCase{"LoneCr", "ab\rcd", "abcdefgh", {"ab", "cd"}, {0, 1}},
-        TRichWrapCase{"Cyrillic", "Съешь ещё", "Съешь е", {"Съешь", "ещё"}, {0, 1}}),
+    ::testing::Values(TRichWrapCase{"WordMovesDown", "abc def", "abc de", {"abc", "def"}, {0, 1}},
+                      // A space right after a word that does not fit sends the word down
+                      // and stays on the line.
+                      TRichWrapCase{"SpaceAfterWordDoesNotFit", "abc def x", "abc def", {"abc ", "def x"}, {0, 1}},
+                      TRichWrapCase{"WordWiderThanLine", "abcdefgh", "abcd", {"abcd", "efgh"}, {0, 1}},
+                      TRichWrapCase{"CrLfIsNotDrawn", "ab\r\ncd", "abcdefgh", {"ab", "cd"}, {0, 1}},
+                      TRichWrapCase{"EmptyLineBetweenCrLfs", "ab\r\n\r\ncd", "abcdefgh", {"ab", "cd"}, {0, 2}},
+                      // A lone line-end character keeps the character before it.
+                      TRichWrapCase{"LoneLf", "ab\ncd", "abcdefgh", {"ab", "cd"}, {0, 1}},
+                      TRichWrapCase{"LoneCr", "ab\rcd", "abcdefgh", {"ab", "cd"}, {0, 1}},
+                      TRichWrapCase{"Cyrillic", "Съешь ещё", "Съешь е", {"Съешь", "ещё"}, {0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TRichAlignCase {
@@ -208,8 +208,8 @@ TEST_F(RichTextTest, MeasureOnlyAndEmptyTextDrawNothing) {
   auto runs = MakeRuns({{rtFont, CachedFont(kSmall), 11}});
   TTraceDc dc;
   const TRect rect(0, 0, font.Width(u"abc de"), 100);
-  const TSize measured = DrawRichTextRect(dc.Dc, rect, u"abc def ghi", tdfMeasureOnly, alHorzLeft, alVertTop,
-                                          runs.get());
+  const TSize measured =
+      DrawRichTextRect(dc.Dc, rect, u"abc def ghi", tdfMeasureOnly, alHorzLeft, alVertTop, runs.get());
   EXPECT_TRUE(dc.Trace.TextOuts.empty());
   const TSize drawn = DrawRichTextRect(dc.Dc, rect, u"abc def ghi", 0, alHorzLeft, alVertTop, runs.get());
   EXPECT_EQ(measured, drawn);
@@ -222,7 +222,8 @@ TEST_F(RichTextTest, MeasureOnlyAndEmptyTextDrawNothing) {
 
 TEST_F(RichTextTest, RunCountsPastTheTextStopAtItsEnd) {
   TFontDc font(kFace, kSmall);
-  auto runs = MakeRuns({{rtFont, CachedFont(kSmall), 2}, {rtColor, static_cast<std::uint32_t>(clRed), 4000000000u},
+  auto runs = MakeRuns({{rtFont, CachedFont(kSmall), 2},
+                        {rtColor, static_cast<std::uint32_t>(clRed), 4000000000u},
                         {rtFlag, 0, 4000000000u}});
   TTraceDc dc;
   DrawRichTextRect(dc.Dc, TRect(0, 0, 500, 100), u"abcd", 0, alHorzLeft, alVertTop, runs.get());
@@ -326,20 +327,31 @@ const std::vector<TRun> kFieldRuns = {{rtFlag, 0, 2}, {rtInplace, 3, 3}, {rtFlag
 INSTANTIATE_TEST_SUITE_P(
     Cases, InplaceFields,
     ::testing::Values(
-        TFieldCase{"EveryFieldFilled", kFieldRuns, u"a xxx by", {u"Hello", u"W"}, u"a Hello bW",
+        TFieldCase{"EveryFieldFilled",
+                   kFieldRuns,
+                   u"a xxx by",
+                   {u"Hello", u"W"},
+                   u"a Hello bW",
                    {{0, 2}, {5, 5}, {0, 2}, {1, 1}}},
-        TFieldCase{"FewerLinesEmptyTheRest", kFieldRuns, u"a xxx by", {u"Hello"}, u"a Hello b",
+        TFieldCase{"FewerLinesEmptyTheRest",
+                   kFieldRuns,
+                   u"a xxx by",
+                   {u"Hello"},
+                   u"a Hello b",
                    {{0, 2}, {5, 5}, {0, 2}, {0, 0}}},
         // A field run may hold more than its field text: only the field goes.
         TFieldCase{"RunLongerThanItsField", {{rtInplace, 2, 4}}, u"xx:)", {u"abc"}, u"abc:)", {{3, 5}}},
         // Stored values that claim more than the run or the text holds delete
         // only what is there.
-        TFieldCase{"ValuePastTheRun", {{rtInplace, 50, 3}, {rtFlag, 0, 2}}, u"xxxab", {u"Q"}, u"Qab",
-                   {{1, 1}, {0, 2}}},
-        TFieldCase{"CountPastTheText", {{rtFlag, 0, 2}, {rtInplace, 4000000000u, 4000000000u}}, u"abxyz", {u"Q"},
-                   u"abQ", {{0, 2}, {1, 3999999998u}}},
-        TFieldCase{"FieldAfterTheText", {{rtFlag, 0, 90}, {rtInplace, 3, 3}}, u"ab", {u"Q"}, u"abQ",
-                   {{0, 90}, {1, 4}}}),
+        TFieldCase{"ValuePastTheRun", {{rtInplace, 50, 3}, {rtFlag, 0, 2}}, u"xxxab", {u"Q"}, u"Qab", {{1, 1}, {0, 2}}},
+        TFieldCase{"CountPastTheText",
+                   {{rtFlag, 0, 2}, {rtInplace, 4000000000u, 4000000000u}},
+                   u"abxyz",
+                   {u"Q"},
+                   u"abQ",
+                   {{0, 2}, {1, 3999999998u}}},
+        TFieldCase{
+            "FieldAfterTheText", {{rtFlag, 0, 90}, {rtInplace, 3, 3}}, u"ab", {u"Q"}, u"abQ", {{0, 90}, {1, 4}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InplaceFieldsNil, NoFieldListChangesNothing) {

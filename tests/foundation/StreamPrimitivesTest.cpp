@@ -1,8 +1,7 @@
-#include "foundation/StreamPrimitives.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/AxStream.h"
+#include "foundation/StreamPrimitives.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
@@ -39,12 +38,21 @@ TEST(StreamPrimitives, ShortDataReadsAsEmpty) {
     std::int64_t endPosition;
   };
   const Case strings[] = {
-      {std::string("\0\0\0\0", 4), "", 4},                // length 0
-      {std::string("\xFF\xFF\xFF\xFF" "abc", 7), "", 4},  // negative length: the field stays consumed
-      {std::string("\x05\0\0\0" "abc", 7), "", 4},        // longer than what is left
-      {std::string("\x7F\xFF\xFF\x7F", 4), "", 4},        // a huge claim allocates nothing
-      {std::string("\x03\0\0", 3), "", 0},                // not even a length
-      {std::string("\x03\0\0\0" "abcd", 8), "abc", 7},
+      {std::string("\0\0\0\0", 4), "", 4},  // length 0
+      {std::string("\xFF\xFF\xFF\xFF"
+                   "abc",
+                   7),
+       "", 4},  // negative length: the field stays consumed
+      {std::string("\x05\0\0\0"
+                   "abc",
+                   7),
+       "", 4},                                      // longer than what is left
+      {std::string("\x7F\xFF\xFF\x7F", 4), "", 4},  // a huge claim allocates nothing
+      {std::string("\x03\0\0", 3), "", 0},          // not even a length
+      {std::string("\x03\0\0\0"
+                   "abcd",
+                   8),
+       "abc", 7},
   };
   for (const Case& c : strings) {
     TStringStream s(c.bytes);
@@ -57,7 +65,7 @@ TEST(StreamPrimitives, ShortDataReadsAsEmpty) {
   EXPECT_TRUE(StreamCheckEnd(&three, 4));
   EXPECT_FALSE(StreamCheckEnd(&three, 3));
   TStringStream two("\x02");
-  EXPECT_TRUE(StreamReadBoolean(&two));  // any non-zero byte is true
+  EXPECT_TRUE(StreamReadBoolean(&two));   // any non-zero byte is true
   EXPECT_FALSE(StreamReadBoolean(&two));  // nothing left
   EXPECT_EQ(two.Position(), 1);
 }

@@ -1,7 +1,6 @@
-#include "foundation/StringListAdapter.h"
-
 #include <gtest/gtest.h>
 
+#include "foundation/StringListAdapter.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/StringList.h"
 

@@ -1,9 +1,9 @@
-#include "foundation/TextExtent.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+
+#include "foundation/TextExtent.h"
 
 namespace tabrix {
 namespace {

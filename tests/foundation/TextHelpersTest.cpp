@@ -1,10 +1,9 @@
-#include "foundation/TextHelpers.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "foundation/BitsAndRanges.h"
+#include "foundation/TextHelpers.h"
 #include "platform/vcl/system/StringList.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -46,9 +45,8 @@ TEST(TextHelpers, PadStr) {
     Byte side;
     const char* result;
   } cases[] = {
-      {"7", 2, true, 1, "07"},    {"7", 2, true, 2, "7"},       {"7", 3, false, 0, "700"},
-      {"12345", 3, true, 1, "123"}, {"12345", 3, false, 1, "12345"}, {"", 2, false, 0, "00"},
-      {"ab", -1, true, 0, ""},    {"ab", 2, false, 1, "ab"},
+      {"7", 2, true, 1, "07"},         {"7", 2, true, 2, "7"},  {"7", 3, false, 0, "700"}, {"12345", 3, true, 1, "123"},
+      {"12345", 3, false, 1, "12345"}, {"", 2, false, 0, "00"}, {"ab", -1, true, 0, ""},   {"ab", 2, false, 1, "ab"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.s);
@@ -61,7 +59,7 @@ TEST(TextHelpers, EntityNamesAndComparisons) {
   struct Case {
     char ch;
     const char* name;
-  } cases[] = {{'<', "lt"}, {'>', "gt"}, {'&', "amp"}, {'"', "quot"}, {'\'', "apos"},
+  } cases[] = {{'<', "lt"},   {'>', "gt"},  {'&', "amp"}, {'"', "quot"},   {'\'', "apos"},
                {' ', "nbsp"}, {'\t', "#9"}, {'A', "#65"}, {'\xE9', "#233"}};
   for (const auto& c : cases) EXPECT_EQ(CharEntityName(c.ch), c.name);
 
@@ -135,11 +133,20 @@ TEST(BitsAndRanges, RoundingAndDivisionOfDoubles) {
     double x;
     double intPart, halfUp;
   } cases[] = {
-      {1.5, 1, 2},     {2.5, 2, 3},      {-1.5, -1, -1},  {-2.5, -2, -2},  {0.5, 0, 1},
-      {-0.5, 0, 0},    {0.49999, 0, 1},  {2.4, 2, 2},     {-7.6, -7, -8},
-      {3e9 + 0.5, 3e9, 3e9 + 1},         {-3e9 - 0.5, -3e9, -3e9 - 1},
-      {1e300, 1e300, 1e300},              // beyond 64 bits: already whole
-      {kNaN, 0, 0},    {kInf, kInf, kInf},
+      {1.5, 1, 2},
+      {2.5, 2, 3},
+      {-1.5, -1, -1},
+      {-2.5, -2, -2},
+      {0.5, 0, 1},
+      {-0.5, 0, 0},
+      {0.49999, 0, 1},
+      {2.4, 2, 2},
+      {-7.6, -7, -8},
+      {3e9 + 0.5, 3e9, 3e9 + 1},
+      {-3e9 - 0.5, -3e9, -3e9 - 1},
+      {1e300, 1e300, 1e300},  // beyond 64 bits: already whole
+      {kNaN, 0, 0},
+      {kInf, kInf, kInf},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);

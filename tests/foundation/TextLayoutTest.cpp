@@ -1,8 +1,6 @@
 // Plain text layout. Expected widths come from the platform's advances of
 // the same font (GetCharWidth32W), never from the layout under test.
 
-#include "foundation/TextLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "foundation/TextLayout.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -67,16 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         // adding to its width.
         TWrapCase{"SpaceThatDoesNotFit", "abc def", "abc", 0, {"abc ", "def"}, {"abc", "def"}},
         TWrapCase{"FitsExactly", "abc def", "abc def", 0, {"abc def"}, {"abc def"}},
-        TWrapCase{"CrLfGivesEmptyLine", "one\r\n\r\ntwo", "one two three", 0, {"one", "", "two"},
-                  {"one", "", "two"}},
+        TWrapCase{"CrLfGivesEmptyLine", "one\r\n\r\ntwo", "one two three", 0, {"one", "", "two"}, {"one", "", "two"}},
         TWrapCase{"CrLfAtTheEndAddsNoLine", "one\r\n", "one two", 0, {"one"}, {"one"}},
         // A lone line-end character keeps the character before it.
         TWrapCase{"LoneLf", "ab\ncd", "abcdef", 0, {"ab", "cd"}, {"ab", "cd"}},
         TWrapCase{"LoneCr", "ab\rcd", "abcdef", 0, {"ab", "cd"}, {"ab", "cd"}},
         TWrapCase{"LfLfIsOneLineEnd", "ab\n\ncd", "abcdef", 0, {"ab", "cd"}, {"ab", "cd"}},
         TWrapCase{"CrLfThenLoneLf", "ab\r\n\ncd", "abcdef", 0, {"ab", "", "cd"}, {"ab", "", "cd"}},
-        TWrapCase{"Cyrillic", "Съешь ещё этих", "Съешь ещё э", 0, {"Съешь ещё", "этих"},
-                  {"Съешь ещё", "этих"}}),
+        TWrapCase{"Cyrillic", "Съешь ещё этих", "Съешь ещё э", 0, {"Съешь ещё", "этих"}, {"Съешь ещё", "этих"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlainLayout, NarrowerThanEveryCharacterPutsOneOnEachLine) {
@@ -141,8 +138,7 @@ TEST(PlainLayout, TabEndsWhenNothingCanBeMeasured) {
 
 TEST(PlainLayout, WrappedLinesOfJustifiedTextAreMarked) {
   TFontDc font(kFace, kEm);
-  const TTextLayout layout =
-      LayoutText(font.Dc, font.Width(u"aa bb c"), u"aa bb cc dd\r\nee ff gg", alHorzWidth);
+  const TTextLayout layout = LayoutText(font.Dc, font.Width(u"aa bb c"), u"aa bb cc dd\r\nee ff gg", alHorzWidth);
   ASSERT_EQ(LineTexts(layout), (std::vector<std::u16string>{u"aa bb", u"cc dd", u"ee ff", u"gg"}));
   // The line ended by CR LF and the last line of the text are not justified.
   EXPECT_TRUE(layout.Lines[0].Justify);
@@ -219,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TAlignCase{"CenterTooLow", alHorzLeft, alVertCenter, tdfClip, TRect(10, 20, 210, 25)},
                       TAlignCase{"Vertical", alHorzRight, alVertBottom, tdfClip | tdfVertical, kRect},
                       TAlignCase{"Opposite", alHorzRight, alVertBottom, tdfClip | tdfOpposite, kRect},
-                      TAlignCase{"VerticalOpposite", alHorzCenter, alVertCenter,
-                                 tdfClip | tdfVertical | tdfOpposite, TRect(0, 0, 100, 300)}),
+                      TAlignCase{"VerticalOpposite", alHorzCenter, alVertCenter, tdfClip | tdfVertical | tdfOpposite,
+                                 TRect(0, 0, 100, 300)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlainDraw, LinesAreSpacedByTheLineHeight) {
@@ -371,9 +367,8 @@ TEST_P(PlainScaled, BreaksLikeTheScreenAndPassesScaledAdvances) {
     if (ch) pageWidth += scaled(screen.Width(std::u16string(1, ch)));
   }
   const TRect pageRect(0, 0, pageWidth, 1000);
-  const TSize size =
-      DrawTextRectScaled(screen.Dc, page.Dc, pageRect, c.scaleX, c.scaleY, text, tdfCharAdvances, alHorzLeft,
-                         alVertTop);
+  const TSize size = DrawTextRectScaled(screen.Dc, page.Dc, pageRect, c.scaleX, c.scaleY, text, tdfCharAdvances,
+                                        alHorzLeft, alVertTop);
   const auto& calls = page.Trace.TextOuts;
   ASSERT_EQ(calls.size(), onScreen.Lines.size());
   const int lineHeight = static_cast<int>(std::nearbyint(screen.Height() * c.scaleY));
@@ -399,8 +394,7 @@ TEST(PlainScaledDraw, RightAlignmentKeepsTheRoundedScale) {
   TFontDc screen(kFace, kEm);
   TTraceDc page;
   const double scale = 3.0;
-  DrawTextRectScaled(screen.Dc, page.Dc, TRect(0, 0, 1000, 100), scale, scale, u"ab", tdfClip, alHorzRight,
-                     alVertTop);
+  DrawTextRectScaled(screen.Dc, page.Dc, TRect(0, 0, 1000, 100), scale, scale, u"ab", tdfClip, alHorzRight, alVertTop);
   ASSERT_EQ(page.Trace.TextOuts.size(), 1u);
   const int w = 3 * screen.Width(u"a") + 3 * screen.Width(u"b");
   EXPECT_EQ(page.Trace.TextOuts[0].X, 1000 - w - 3);

@@ -1,10 +1,9 @@
-#include "foundation/TextSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "foundation/TextSettings.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -72,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSettingsCase{"ErrorBlackTwoIsOff", "[System]\r\nErrorBlackFont=2\r\n", 96, 72, false, 7.5, 7.5},
         // The scales are read in the locale's number format (decimal comma).
         TSettingsCase{"Scales", "[System]\r\nTextScaleX=1,25\r\nTextScaleY=10\r\n", 96, 72, false, 1.25, 10.0},
-        TSettingsCase{"ScaleNotANumber", "[System]\r\nTextScaleX=wide\r\nTextScaleY=\r\n", 96, 72, false, 7.5,
-                      7.5}),
+        TSettingsCase{"ScaleNotANumber", "[System]\r\nTextScaleX=wide\r\nTextScaleY=\r\n", 96, 72, false, 7.5, 7.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrintSettingsLoad, StartUpSetsTheSettingsOfTheRun) {

@@ -11,8 +11,8 @@ namespace {
 class TTraceBackend final : public TDcBackend {
  public:
   explicit TTraceBackend(TTrace& trace) : FTrace(trace) {}
-  BOOL ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text,
-                   UINT count, const INT* dx, bool callerDx) override {
+  BOOL ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                   const INT* dx, bool callerDx) override {
     TTextOutCall call;
     call.X = x;
     call.Y = y;

@@ -1,5 +1,3 @@
-#include "foundation/XMLNodes.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "foundation/StringListAdapter.h"
+#include "foundation/XMLNodes.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -203,9 +202,8 @@ TEST(XMLNodesAttributes, IntegerAndBooleanValues) {
     bool boolVal;
   };
   const Case cases[] = {
-      {u"", 0, false},      {u"$10", 16, false}, {u"12", 12, false},  {u"1", 1, true},
-      {u"TRUE", 0, true},   {u"True", 0, true},  {u"yes", 0, false}, {u"-7", -7, false},
-      {u"12abc", 0, false},
+      {u"", 0, false},    {u"$10", 16, false}, {u"12", 12, false}, {u"1", 1, true},      {u"TRUE", 0, true},
+      {u"True", 0, true}, {u"yes", 0, false},  {u"-7", -7, false}, {u"12abc", 0, false},
   };
   for (const Case& c : cases) {
     TXMLNodes node;
@@ -350,9 +348,7 @@ TEST(XMLNodesInterface, ReferenceCountingNeverFreesANode) {
   EXPECT_EQ(itf->Release(), 0);
   EXPECT_EQ(itf->Release(), -1);
   EXPECT_EQ(itf->GetSelf(), &root);
-  {
-    TInterfacePtr<IXMLNodes> held(itf);
-  }
+  { TInterfacePtr<IXMLNodes> held(itf); }
   EXPECT_EQ(root.Interface(), itf);
 }
 
@@ -419,11 +415,7 @@ TEST(XMLNodesInterface, SortNodesByKeys) {
     const char* order;
   };
   const Case cases[] = {
-      {u"", "a,b,c,d"},
-      {u"%n", "c,a,d,b"},
-      {u"%-n", "b,d,a,c"},
-      {u" k ; %n ", "a,d,b,c"},
-      {u"k;%-n", "d,a,b,c"},
+      {u"", "a,b,c,d"}, {u"%n", "c,a,d,b"}, {u"%-n", "b,d,a,c"}, {u" k ; %n ", "a,d,b,c"}, {u"k;%-n", "d,a,b,c"},
   };
   for (const Case& c : cases) {
     TXMLNodes root;

@@ -1,16 +1,15 @@
-#include "frontend/ConversionPage.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
+#include "frontend/ConversionPage.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Metafile.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/metafile/EmfRecords.h"
-#include "platform/win/gdi/Gdi.h"
 #include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
@@ -23,10 +22,10 @@ TEST(ConversionPage, PrintAreaSizeRoundsEachSideHalvesToEven) {
     TPageSize expected;
   };
   const std::vector<Case> cases = {
-      {TRect(0, 0, 760, 1090), kVectorPageFactors, {593, 861}},   // 592.8, 861.1
-      {TRect(0, 0, 760, 1090), kRasterPageFactors, {787, 1173}},  // 787.36, 1172.84
+      {TRect(0, 0, 760, 1090), kVectorPageFactors, {593, 861}},    // 592.8, 861.1
+      {TRect(0, 0, 760, 1090), kRasterPageFactors, {787, 1173}},   // 787.36, 1172.84
       {TRect(40, 30, 800, 1120), kVectorPageFactors, {593, 861}},  // only the size counts
-      {TRect(0, 0, 50, 2), TPageFactors{0.25, 0.25}, {12, 1}},    // 12.5 -> 12, 0.5 -> 0 -> at least 1
+      {TRect(0, 0, 50, 2), TPageFactors{0.25, 0.25}, {12, 1}},     // 12.5 -> 12, 0.5 -> 0 -> at least 1
       {TRect(0, 0, 0, 0), kVectorPageFactors, {1, 1}},
       {TRect(0, 0, 2000000000, 2000000000), kRasterPageFactors, {kMaxPageSide, kMaxPageSide}},
       {TRect(100, 100, 0, 0), kRasterPageFactors, {1, 1}},

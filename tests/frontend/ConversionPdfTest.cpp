@@ -1,13 +1,12 @@
-#include "frontend/ConversionPdf.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "frontend/ConversionPdf.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfStreams.h"
-#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"

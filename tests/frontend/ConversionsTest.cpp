@@ -1,19 +1,18 @@
-#include "frontend/Conversions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "document/CustomCellControl.h"
+#include "frontend/Conversions.h"
 #include "pdf/PdfStreams.h"
+#include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/system/Clock.h"
-#include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
 #include "support/ZvkBuilder.h"

@@ -132,8 +132,7 @@ TEST(ConverterBinary, TheLogFollowsTheSystemCodePage) {
     ASSERT_EQ(zvk2pdf.Run({input.string()}, c.codePage).exitCode, 0);
     const std::string log = ReadFileBytes(zvk2pdf.Log());
     EXPECT_NE(log.find("\r\nEFCreateError: Cannot create file \""), std::string::npos) << log;
-    EXPECT_NE(log.find("/" + c.name + "\"\r\n\r\n"), std::string::npos)
-        << c.codePage << ": " << log;
+    EXPECT_NE(log.find("/" + c.name + "\"\r\n\r\n"), std::string::npos) << c.codePage << ": " << log;
   }
 }
 
@@ -148,8 +147,7 @@ TEST(ConverterBinary, ALogThatCannotBeWrittenGivesExitCodeOne) {
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_NE(o.err.find("EFCreateError"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("Cannot create file \"" + zvk2pdf.Log().string() + "\". Access is denied"),
-            std::string::npos)
+  EXPECT_NE(o.err.find("Cannot create file \"" + zvk2pdf.Log().string() + "\". Access is denied"), std::string::npos)
       << o.err;
 }
 

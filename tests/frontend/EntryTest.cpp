@@ -1,5 +1,3 @@
-#include "frontend/Entry.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <stdexcept>
 
 #include "frontend/ConverterLog.h"
+#include "frontend/Entry.h"
 #include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
@@ -86,10 +85,9 @@ TEST(Entry, HandsTheInputToTheRightRoutine) {
   EXPECT_EQ(run({Name(input), u"BMP"}), 0);
   EXPECT_EQ(run({Name(input), u"xml"}), 0);
   EXPECT_EQ(run({Name(input), u"XML", u"Last"}), 0);
-  EXPECT_EQ(run.calls, (std::vector<std::string>{"doc " + in + " -> " + out + " vector",
-                                                 "doc " + in + " -> " + out + " raster",
-                                                 "env ENVELOPE -> " + out + " every",
-                                                 "env ENVELOPE -> " + out + " last"}));
+  EXPECT_EQ(run.calls,
+            (std::vector<std::string>{"doc " + in + " -> " + out + " vector", "doc " + in + " -> " + out + " raster",
+                                      "env ENVELOPE -> " + out + " every", "env ENVELOPE -> " + out + " last"}));
   EXPECT_FALSE(std::filesystem::exists(run.dir / "run.log"));
   EXPECT_TRUE(run.err.str().empty());
 }

@@ -1,8 +1,7 @@
-#include "frontend/EnvelopeStamps.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/XMLNodes.h"
+#include "frontend/EnvelopeStamps.h"
 #include "platform/vcl/graphics/Bitmap.h"
 
 namespace tabrix {

@@ -1,16 +1,15 @@
-#include "frontend/Stamp.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/XMLNodes.h"
+#include "frontend/Stamp.h"
 #include "platform/vcl/graphics/Bitmap.h"
-#include "platform/vcl/system/Streams.h"
 #include "platform/vcl/graphics/Canvas.h"
-#include "platform/win/strings/CodePages.h"
+#include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/DeviceContext.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/NodeStreamBuilder.h"
 
 namespace tabrix {
@@ -82,8 +81,8 @@ TEST(Stamp, SettersIgnoreTheValuesTheyReject) {
       {"x 40", [](TStamp& s) { s.SetX(40); }, true},
   };
   auto state = [](TStamp& s) {
-    return std::to_string(s.Color()) + "|" + std::to_string(s.FontSize()) + "|" + std::to_string(s.PenWidth()) +
-           "|" + std::to_string(s.Width()) + "|" + std::to_string(s.Opacity()) + "|" + std::to_string(s.X()) + "|" +
+    return std::to_string(s.Color()) + "|" + std::to_string(s.FontSize()) + "|" + std::to_string(s.PenWidth()) + "|" +
+           std::to_string(s.Width()) + "|" + std::to_string(s.Opacity()) + "|" + std::to_string(s.X()) + "|" +
            std::to_string(s.Y()) + "|" + Utf16ToUtf8(s.FontName());
   };
   for (const Case& c : cases) {
@@ -168,11 +167,11 @@ TEST(Stamp, RowColoursComeFromTheNumberedChild) {
   };
   const Case cases[] = {
       {"", "", {0, 0, 0, 0}, true},
-      {"$00FFFF", "", {0, 180, 180, 180}, true},  // yellow, semi-transparent
+      {"$00FFFF", "", {0, 180, 180, 180}, true},   // yellow, semi-transparent
       {"16776960", "", {180, 180, 0, 180}, true},  // decimal $FFFF00: cyan
-      {"$FFFFFF", "", {0, 0, 0, 0}, true},        // white fill stays transparent
-      {"", "$FFFFFF", {0, 0, 0, 0}, false},       // white text vanishes
-      {"junk", "", {0, 0, 0, 0}, false},          // not a number: black fill
+      {"$FFFFFF", "", {0, 0, 0, 0}, true},         // white fill stays transparent
+      {"", "$FFFFFF", {0, 0, 0, 0}, false},        // white text vanishes
+      {"junk", "", {0, 0, 0, 0}, false},           // not a number: black fill
   };
   for (const Case& c : cases) {
     TStamp stamp;
@@ -199,15 +198,13 @@ TEST(Stamp, RowColoursComeFromTheNumberedChild) {
 // conversion does, colour the stamp.
 TEST(Stamp, RowsCopiedFromAnEnvelope) {
   using testing::NodeRecord;
-  const std::string bytes =
-      NodeRecord("envelope")
-          .WithData("zvk bytes")
-          .WithChild(NodeRecord("Stamp")
-                         .WithAttribute("Opacity=300")
-                         .WithChild(NodeRecord("Rows")
-                                        .WithAttribute("A=100")
-                                        .WithChild(NodeRecord("1").WithAttribute("FillColor=$00FFFF"))))
-          .Bytes();
+  const std::string bytes = NodeRecord("envelope")
+                                .WithData("zvk bytes")
+                                .WithChild(NodeRecord("Stamp")
+                                               .WithAttribute("Opacity=300")
+                                               .WithChild(NodeRecord("Rows").WithAttribute("A=100").WithChild(
+                                                   NodeRecord("1").WithAttribute("FillColor=$00FFFF"))))
+                                .Bytes();
   TMemoryStream stream;
   stream.WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
   stream.SetPosition(0);

@@ -90,8 +90,8 @@ int StampPixels(const RgbPicture& page) {
   return count;
 }
 
-const std::vector<std::string> kStamp = {"HeaderText=Принято", "FooterText=Signed", "X=610", "Y=8", "Width=150",
-                                          "Opacity=255"};
+const std::vector<std::string> kStamp = {"HeaderText=Принято", "FooterText=Signed", "X=610", "Y=8",
+                                         "Width=150",          "Opacity=255"};
 
 class ConversionAcceptance : public ::testing::Test {
  protected:
@@ -226,7 +226,8 @@ TEST_F(ConversionAcceptance, ADamagedDocumentConvertsAsEmpty) {
   for (const char* mode : {"", "bmp"}) {
     SCOPED_TRACE(mode);
     ConverterRun run;
-    const auto pdf = run.Convert("damaged.zvk", damaged, *mode ? std::vector<std::string>{mode} : std::vector<std::string>{});
+    const auto pdf =
+        run.Convert("damaged.zvk", damaged, *mode ? std::vector<std::string>{mode} : std::vector<std::string>{});
     const PdfInfoResult info = CheckedInfo(pdf);
     EXPECT_EQ(info.Pages, 1);
     EXPECT_EQ(testing::PdfText(pdf).find("Строка"), std::string::npos);
@@ -261,15 +262,18 @@ TEST_F(ConversionAcceptance, EverythingAPageDrawsLiesOnThePage) {
     for (const char* mode : {"", "bmp"}) {
       SCOPED_TRACE(std::string(c.what) + (*mode ? " raster" : " vector"));
       ConverterRun run;
-      const auto pdf = run.Convert("page.zvk", BuildRowsDocument(c.doc), *mode ? std::vector<std::string>{mode} : std::vector<std::string>{});
+      const auto pdf = run.Convert("page.zvk", BuildRowsDocument(c.doc),
+                                   *mode ? std::vector<std::string>{mode} : std::vector<std::string>{});
       const PdfInfoResult info = CheckedInfo(pdf);
       int inkedPages = 0;
       for (int i = 1; i <= info.Pages; ++i) {
         const RgbPicture page = testing::RenderPage(pdf, i);
         ASSERT_GT(page.Width, 0);
         if (page.CountInked(0, 0, page.Width, page.Height) > 0) ++inkedPages;
-        EXPECT_EQ(page.CountInked(0, page.Height - 2, page.Width, page.Height), 0) << "page " << i << " cut at the bottom";
-        EXPECT_EQ(page.CountInked(page.Width - 2, 0, page.Width, page.Height), 0) << "page " << i << " cut at the right";
+        EXPECT_EQ(page.CountInked(0, page.Height - 2, page.Width, page.Height), 0)
+            << "page " << i << " cut at the bottom";
+        EXPECT_EQ(page.CountInked(page.Width - 2, 0, page.Width, page.Height), 0)
+            << "page " << i << " cut at the right";
       }
       EXPECT_EQ(inkedPages, info.Pages);
       const std::string text = *mode ? std::string() : testing::PdfText(pdf);

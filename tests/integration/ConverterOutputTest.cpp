@@ -9,8 +9,8 @@
 #include "frontend/ConversionPage.h"
 #include "frontend/ConversionPdf.h"
 #include "pdf/PdfDocument.h"
-#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/system/Clock.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/PdfTools.h"
 #include "support/TempFolder.h"
@@ -29,9 +29,7 @@ using testing::WriteFileBytes;
 // there and nothing else does.
 class Converter {
  public:
-  Converter() {
-    std::filesystem::copy_file(std::filesystem::path(TABRIX_BINARY_DIR) / "zvk2pdf", Exe());
-  }
+  Converter() { std::filesystem::copy_file(std::filesystem::path(TABRIX_BINARY_DIR) / "zvk2pdf", Exe()); }
   std::filesystem::path Exe() const { return FDir / "zvk2pdf"; }
   std::filesystem::path Log() const { return FDir / "zvk2pdf.log"; }
   std::filesystem::path operator/(const std::string& name) const { return FDir / name; }

@@ -45,9 +45,9 @@ class RasterPageImages : public ::testing::Test {
   // Converts the rows document to raster pages; the images of the pages in
   // `failing` (0-based, in the order they are made) raise, by default the
   // platform's EOutOfResources. Answers the number of page images asked for.
-  int Convert(const std::set<int>& failing, const std::function<void()>& fail = [] {
-    throw EOutOfResources("Not enough storage for the page image");
-  }) {
+  int Convert(
+      const std::set<int>& failing,
+      const std::function<void()>& fail = [] { throw EOutOfResources("Not enough storage for the page image"); }) {
     int asked = 0;
     const TPageImageFactory images = [&](TPdfDocument* pdf, TBitmap* page) -> std::unique_ptr<TPdfXObject> {
       if (failing.count(asked++)) fail();

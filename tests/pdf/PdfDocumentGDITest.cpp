@@ -1,19 +1,18 @@
 // Documents drawn on the platform's canvas: page canvases, compressed
 // finished pages, saving whole or page by page, and form XObjects of
 // metafiles, judged by qpdf and poppler as a reader sees them.
-#include "pdf/PdfDocumentGDI.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "PdfTestSupport.h"
+#include "pdf/PdfDocumentGDI.h"
 #include "pdf/PdfForm.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/graphics/Metafile.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/PdfTools.h"
 
 namespace tabrix {

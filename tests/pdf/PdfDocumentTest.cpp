@@ -1,5 +1,3 @@
-#include "pdf/PdfDocument.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,11 +9,11 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDate.h"
+#include "pdf/PdfDocument.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
-
 
 class PdfFiles : public ::testing::Test {
  protected:
@@ -36,9 +34,7 @@ class PdfFiles : public ::testing::Test {
   pdftest::TempDir FDir;
 };
 
-void DrawBox(TPdfDocument& doc) {
-  doc.Canvas().Contents()->Writer().Add("0 0 1 rg\n100 100 200 150 re\nf\n");
-}
+void DrawBox(TPdfDocument& doc) { doc.Canvas().Contents()->Writer().Add("0 0 1 rg\n100 100 200 150 re\nf\n"); }
 
 TEST_F(PdfFiles, ClassicTableForPdf13) {
   TPdfDocument doc;
@@ -69,8 +65,7 @@ TEST_F(PdfFiles, ClassicTableForPdf13) {
   EXPECT_EQ(pdftest::Field(info.Output, "Producer"), "Tabrix PDF engine 1.0");
   EXPECT_EQ(pdftest::Field(info.Output, "Page size"), "595 x 842 pts (A4)");
   // Dictionaries keep their order of first insertion.
-  EXPECT_NE(bytes.find("1 0 obj\n<</Type/Catalog/PageLayout/SinglePage/Pages 3 0 R>>\nendobj\n"),
-            std::string::npos);
+  EXPECT_NE(bytes.find("1 0 obj\n<</Type/Catalog/PageLayout/SinglePage/Pages 3 0 R>>\nendobj\n"), std::string::npos);
   EXPECT_NE(bytes.find("4 0 obj\n<</MediaBox[0 0 595 842]/Type/Page/Parent 3 0 R/Resources<</Font<<>>"
                        "/XObject<<>>/ProcSet[/PDF/Text/ImageC]>>/Contents 5 0 R>>\nendobj\n"),
             std::string::npos);
@@ -93,11 +88,11 @@ TEST_F(PdfFiles, ObjectStreamAndCrossReferenceStreamForPdf15) {
   // one object), content streams and the two streams as plain entries.
   // Objects: 1 catalog, 2 info, 3 pages, 4/5 6/7 8/9 page+contents, 10 xref stream, 11 object stream.
   for (int n : {1, 2, 3, 4, 6, 8})
-    EXPECT_NE(xref.Output.find(std::to_string(n) + "/0: compressed; stream = 11"), std::string::npos)
-        << n << "\n" << xref.Output;
+    EXPECT_NE(xref.Output.find(std::to_string(n) + "/0: compressed; stream = 11"), std::string::npos) << n << "\n"
+                                                                                                      << xref.Output;
   for (int n : {5, 7, 9, 10, 11})
-    EXPECT_NE(xref.Output.find(std::to_string(n) + "/0: uncompressed; offset = "), std::string::npos)
-        << n << "\n" << xref.Output;
+    EXPECT_NE(xref.Output.find(std::to_string(n) + "/0: uncompressed; offset = "), std::string::npos) << n << "\n"
+                                                                                                      << xref.Output;
   // The cross-reference stream's own entry equals startxref.
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bytes, m, std::regex("startxref\n(\\d+)\n%%EOF\n$")));
@@ -141,8 +136,8 @@ TEST_F(PdfFiles, ObjectStreamHoldsTheDictionariesVerbatim) {
   ASSERT_NE(at, std::string::npos);
   std::smatch m;
   const std::string tail = bytes.substr(at);
-  ASSERT_TRUE(std::regex_search(tail, m, std::regex(
-      "^7 0 obj\n<</Length (\\d+)/Type/ObjStm/N 4/First (\\d+)/Filter/FlateDecode>>\nstream\n")));
+  ASSERT_TRUE(std::regex_search(
+      tail, m, std::regex("^7 0 obj\n<</Length (\\d+)/Type/ObjStm/N 4/First (\\d+)/Filter/FlateDecode>>\nstream\n")));
   const std::string body = pdftest::Inflate(tail.substr(m.length(0), std::stoul(m[1].str())));
   const std::size_t first = std::stoul(m[2].str());
   EXPECT_EQ(body.substr(0, first).substr(0, 4), "1 0 ");
@@ -281,9 +276,9 @@ TEST_F(PdfFiles, PdfA1AddsOutputIntentMetadataAndIdentifier) {
       << trailer.Output;
   const auto catalog = pdftest::Run("qpdf --show-object=1 '" + path + "'");
   EXPECT_TRUE(std::regex_search(catalog.Output, std::regex("/OutputIntents \\[ << /DestOutputProfile \\d+ 0 R "
-                                                          "/OutputConditionIdentifier \\(sRGB\\) "
-                                                          "/RegistryName \\(http://www.color.org\\) "
-                                                          "/S /GTS_PDFA1 /Type /OutputIntent >> \\]")))
+                                                           "/OutputConditionIdentifier \\(sRGB\\) "
+                                                           "/RegistryName \\(http://www.color.org\\) "
+                                                           "/S /GTS_PDFA1 /Type /OutputIntent >> \\]")))
       << catalog.Output;
   EXPECT_NE(catalog.Output.find("/MarkInfo << /Marked true >>"), std::string::npos);
   const auto meta = pdftest::Run("pdfinfo -meta '" + path + "'");

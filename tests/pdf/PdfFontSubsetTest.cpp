@@ -1,5 +1,3 @@
-#include "pdf/PdfFontSubset.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include "PdfTestFonts.h"
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfFontSubset.h"
 #include "pdf/PdfTrueType.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -93,7 +92,8 @@ TEST_F(FontSubset, KeepsUsedGlyphsAtTheirIdsAndEmptiesTheRest) {
   const Font sub(subset);
   ASSERT_EQ(sub.GlyphCount(), full.GlyphCount());
   EXPECT_EQ(sub.Tables.at("hmtx"), full.Tables.at("hmtx"));
-  for (const char* tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"}) EXPECT_TRUE(sub.Tables.count(tag)) << tag;
+  for (const char* tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"})
+    EXPECT_TRUE(sub.Tables.count(tag)) << tag;
   EXPECT_FALSE(sub.Tables.count("GSUB"));
   std::size_t kept = 0;
   for (std::size_t g = 0; g < full.GlyphCount(); ++g) {
@@ -116,8 +116,8 @@ TEST_F(FontSubset, KeepsTheComponentsOfCompositeGlyphs) {
   auto source = pdftest::SystemTestFonts();
   ASSERT_TRUE(source);
   doc.SetFontSource(std::move(source));
-  auto* font = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {},
-                                        pdftest::MakeLogFont(u"DejaVu Sans"));
+  auto* font =
+      TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {}, pdftest::MakeLogFont(u"DejaVu Sans"));
   char16_t found = 0;
   std::uint16_t glyph = 0;
   for (char16_t c : std::u16string(u"éÉàüöčšžёЁйЙ")) {
@@ -211,9 +211,9 @@ struct CollectionCase {
 
 TEST(CollectionFaceIndex, ByNameWithinTheFontCount) {
   const CollectionCase cases[] = {
-      {"MS PGothic", 3, true, 1},       {"ms pgothic", 3, true, 1},  {"Cambria Math", 2, true, 1},
-      {"Cambria Math", 1, false, 1},    {"ＭＳ Ｐゴシック", 3, true, 1}, {"ＭＳ Ｐゴシック", 1, false, 1},
-      {"GulimChe", 4, true, 1},         {"SimSun", 2, true, 0},      {"Arial", 4, false, 77},
+      {"MS PGothic", 3, true, 1},         {"ms pgothic", 3, true, 1},      {"Cambria Math", 2, true, 1},
+      {"Cambria Math", 1, false, 1},      {"ＭＳ Ｐゴシック", 3, true, 1}, {"ＭＳ Ｐゴシック", 1, false, 1},
+      {"GulimChe", 4, true, 1},           {"SimSun", 2, true, 0},          {"Arial", 4, false, 77},
       {"MINGLIU_HKSCS-EXTB", 3, true, 2},
   };
   for (const auto& c : cases) {
@@ -237,8 +237,7 @@ class EmbeddedFonts : public FontSubset {
     doc.SetEmbeddedTTF(embed);
     doc.SetEmbeddedWholeTTF(whole);
     doc.AddPage();
-    auto* arial =
-        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), {}, pdftest::MakeLogFont(u"Arial"));
+    auto* arial = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), {}, pdftest::MakeLogFont(u"Arial"));
     TPdfCanvas& canvas = doc.Canvas();
     TPdfWrite& w = canvas.Contents()->Writer();
     w.Add("BT\n72 700 Td\n");

@@ -1,9 +1,8 @@
-#include "pdf/PdfFont.h"
-
 #include <gtest/gtest.h>
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfFont.h"
 
 namespace tabrix {
 namespace {
@@ -54,8 +53,9 @@ TEST(StandardFonts, DictionaryOmitsTheWidthsReadersKnow) {
   m.Clear();
   font.Data()->WriteBareValue(bare);
   bare.Save();
-  EXPECT_EQ(m.Data(), "<</Type/Font/Subtype/Type1/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255"
-                      "/BaseFont/Helvetica>>");
+  EXPECT_EQ(m.Data(),
+            "<</Type/Font/Subtype/Type1/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255"
+            "/BaseFont/Helvetica>>");
   EXPECT_NE(font.Data()->PdfArrayByName("Widths"), nullptr);
 }
 

@@ -75,8 +75,8 @@ TEST(PdfFuzzRegression, PatternBlitsReachingPastTheIntRangeStayWhereTheyStart) {
   // the range's end; wrapped round, it flipped to cover the page.
   TEmfBytes emf;
   emf.Header(40, 30);
-  emf.Begin(39).U32(1).U32(0).U32(0x0000FF).U32(0).End();  // CREATEBRUSHINDIRECT, solid red
-  emf.Begin(37).U32(1).End();                              // SELECTOBJECT
+  emf.Begin(39).U32(1).U32(0).U32(0x0000FF).U32(0).End();                             // CREATEBRUSHINDIRECT, solid red
+  emf.Begin(37).U32(1).End();                                                         // SELECTOBJECT
   emf.Begin(76).Ints({0, 0, 40, 30, 0x10000000, 0, 0x71000000, 20}).U32(0x00F00021);  // BITBLT, PATCOPY, no source
   emf.Ints({0, 0}).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
   emf.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).End();

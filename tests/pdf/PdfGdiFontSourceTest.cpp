@@ -1,5 +1,3 @@
-#include "pdf/PdfGdiFontSource.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -7,6 +5,7 @@
 #include "PdfTestFonts.h"
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfTrueType.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -22,8 +21,8 @@ class GdiFonts : public ::testing::Test {
   TPdfFontTrueType* Font(TPdfDocument& doc, const std::u16string& face, TFontStyles style = {}) {
     const int index = doc.TrueTypeFontIndex(Utf16ToUtf8(face));
     EXPECT_GE(index, 0) << Utf16ToUtf8(face);
-    return TPdfFontTrueType::Create(
-        &doc, index, style, pdftest::MakeLogFont(face, style.Contains(fsBold), style.Contains(fsItalic), 204));
+    return TPdfFontTrueType::Create(&doc, index, style,
+                                    pdftest::MakeLogFont(face, style.Contains(fsBold), style.Contains(fsItalic), 204));
   }
   pdftest::FixedClock FClock;
 };

@@ -1,8 +1,8 @@
-#include "pdf/PdfImageHash.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "pdf/PdfImageHash.h"
 
 namespace tabrix {
 namespace {

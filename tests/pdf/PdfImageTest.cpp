@@ -1,5 +1,3 @@
-#include "pdf/PdfImage.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfImage.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Jpeg.h"
 #include "platform/vcl/graphics/JpegImage.h"
@@ -56,7 +55,9 @@ struct BitmapCase {
   Rgb left, right;
 };
 
-TRgbQuad Quad(int r, int g, int b) { return TRgbQuad{static_cast<Byte>(b), static_cast<Byte>(g), static_cast<Byte>(r), 0}; }
+TRgbQuad Quad(int r, int g, int b) {
+  return TRgbQuad{static_cast<Byte>(b), static_cast<Byte>(g), static_cast<Byte>(r), 0};
+}
 
 std::vector<TRgbQuad> Palette(std::size_t entries, std::initializer_list<std::pair<std::size_t, TRgbQuad>> set) {
   std::vector<TRgbQuad> p(entries, Quad(128, 128, 128));
@@ -72,21 +73,30 @@ const BitmapCase kBitmaps[] = {
        b.SetColorTable({Quad(255, 0, 0), Quad(0, 0, 255)});
        b.ScanLine(0)[0] = 0x40;  // pixel 0: index 0, pixel 1: index 1
      },
-     "index", 1, {255, 0, 0}, {0, 0, 255}},
+     "index",
+     1,
+     {255, 0, 0},
+     {0, 0, 255}},
     {"1-bit black and white",
      [](TBitmap& b) {
        b.SetPixelFormat(pf1bit);
        b.SetColorTable({Quad(0, 0, 0), Quad(255, 255, 255)});
        b.ScanLine(0)[0] = 0x40;
      },
-     "index", 1, {0, 0, 0}, {255, 255, 255}},
+     "index",
+     1,
+     {0, 0, 0},
+     {255, 255, 255}},
     {"4-bit",
      [](TBitmap& b) {
        b.SetPixelFormat(pf4bit);
        b.SetColorTable(Palette(16, {{3, Quad(0, 255, 0)}, {9, Quad(255, 255, 0)}}));
        b.ScanLine(0)[0] = 0x39;
      },
-     "index", 4, {0, 255, 0}, {255, 255, 0}},
+     "index",
+     4,
+     {0, 255, 0},
+     {255, 255, 0}},
     {"8-bit",
      [](TBitmap& b) {
        b.SetPixelFormat(pf8bit);
@@ -94,7 +104,10 @@ const BitmapCase kBitmaps[] = {
        b.ScanLine(0)[0] = 200;
        b.ScanLine(0)[1] = 7;
      },
-     "index", 8, {255, 0, 255}, {0, 255, 255}},
+     "index",
+     8,
+     {255, 0, 255},
+     {0, 255, 255}},
     {"8-bit with a short colour table",
      [](TBitmap& b) {
        b.SetPixelFormat(pf8bit);
@@ -102,7 +115,10 @@ const BitmapCase kBitmaps[] = {
        b.ScanLine(0)[0] = 1;
        b.ScanLine(0)[1] = 0;
      },
-     "index", 8, {0, 0, 255}, {255, 0, 0}},
+     "index",
+     8,
+     {0, 0, 255},
+     {255, 0, 0}},
     {"24-bit",
      [](TBitmap& b) {
        b.SetPixelFormat(pf24bit);
@@ -110,7 +126,10 @@ const BitmapCase kBitmaps[] = {
        const Byte px[] = {0, 0, 255, 255, 0, 0};  // B, G, R: red, then blue
        std::copy(std::begin(px), std::end(px), row);
      },
-     "rgb", 8, {255, 0, 0}, {0, 0, 255}},
+     "rgb",
+     8,
+     {255, 0, 0},
+     {0, 0, 255}},
     {"32-bit",
      [](TBitmap& b) {
        b.SetPixelFormat(pf32bit);
@@ -118,7 +137,10 @@ const BitmapCase kBitmaps[] = {
        const Byte px[] = {0, 255, 0, 7, 255, 255, 0, 9};  // green, then cyan
        std::copy(std::begin(px), std::end(px), row);
      },
-     "rgb", 8, {0, 255, 0}, {0, 255, 255}},
+     "rgb",
+     8,
+     {0, 255, 0},
+     {0, 255, 255}},
     {"16-bit",
      [](TBitmap& b) {
        b.SetPixelFormat(pf16bit);
@@ -126,7 +148,10 @@ const BitmapCase kBitmaps[] = {
        const Byte px[] = {0x00, 0xF8, 0x1F, 0x00};  // 5-6-5: red, then blue
        std::copy(std::begin(px), std::end(px), row);
      },
-     "rgb", 8, {255, 0, 0}, {0, 0, 255}},
+     "rgb",
+     8,
+     {255, 0, 0},
+     {0, 0, 255}},
 };
 
 TEST(PdfImage, BitmapsOfEveryDepthKeepTheirColours) {
@@ -142,8 +167,8 @@ TEST(PdfImage, BitmapsOfEveryDepthKeepTheirColours) {
     ASSERT_TRUE(d.Doc.SaveToFile(path));
     EXPECT_EQ(pdftest::Run("qpdf --check '" + path + "'").ExitCode, 0);
     const auto list = pdftest::Run("pdfimages -list '" + path + "'");
-    EXPECT_TRUE(std::regex_search(list.Output, std::regex("image +2 +1 +" + std::string(c.listColor) + " +\\d +" +
-                                                           std::to_string(c.bpc) + " ")))
+    EXPECT_TRUE(std::regex_search(
+        list.Output, std::regex("image +2 +1 +" + std::string(c.listColor) + " +\\d +" + std::to_string(c.bpc) + " ")))
         << list.Output;
     const Rgb left = pdftest::RenderedPixel(path, 20, 40, 100), right = pdftest::RenderedPixel(path, 20, 130, 100);
     EXPECT_TRUE(Near(left, c.left)) << Show(left);
@@ -214,14 +239,39 @@ TEST(PdfImage, JpegDataKeepsItsComponentsAndAdobeInversion) {
   if (!pdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
   // CMYK: the left half in full black ink, the right half without ink.
   const JpegCase cases[] = {
-      {"cmyk", Jpeg(TJpegSampleSpace::Cmyk, 4, [](int x) { return std::vector<Byte>{0, 0, 0, Byte(x < 16 ? 255 : 0)}; }),
-       "/ColorSpace/DeviceCMYK", true, {0, 0, 0}, {255, 255, 255}},
-      {"ycck", Jpeg(TJpegSampleSpace::Ycck, 4, [](int x) { return std::vector<Byte>{0, 0, 0, Byte(x < 16 ? 255 : 0)}; }),
-       "/ColorSpace/DeviceCMYK", true, {0, 0, 0}, {255, 255, 255}},
-      {"gray", Jpeg(TJpegSampleSpace::Gray, 1, [](int x) { return std::vector<Byte>{Byte(x < 16 ? 0 : 255)}; }),
-       "/ColorSpace/DeviceGray", false, {0, 0, 0}, {255, 255, 255}},
-      {"rgb", Jpeg(TJpegSampleSpace::Rgb, 3, [](int x) { return x < 16 ? std::vector<Byte>{255, 0, 0} : std::vector<Byte>{0, 0, 255}; }),
-       "/ColorSpace/DeviceRGB", false, {255, 0, 0}, {0, 0, 255}},
+      {"cmyk",
+       Jpeg(TJpegSampleSpace::Cmyk, 4,
+            [](int x) {
+              return std::vector<Byte>{0, 0, 0, Byte(x < 16 ? 255 : 0)};
+            }),
+       "/ColorSpace/DeviceCMYK",
+       true,
+       {0, 0, 0},
+       {255, 255, 255}},
+      {"ycck",
+       Jpeg(TJpegSampleSpace::Ycck, 4,
+            [](int x) {
+              return std::vector<Byte>{0, 0, 0, Byte(x < 16 ? 255 : 0)};
+            }),
+       "/ColorSpace/DeviceCMYK",
+       true,
+       {0, 0, 0},
+       {255, 255, 255}},
+      {"gray",
+       Jpeg(TJpegSampleSpace::Gray, 1, [](int x) { return std::vector<Byte>{Byte(x < 16 ? 0 : 255)}; }),
+       "/ColorSpace/DeviceGray",
+       false,
+       {0, 0, 0},
+       {255, 255, 255}},
+      {"rgb",
+       Jpeg(TJpegSampleSpace::Rgb, 3,
+            [](int x) {
+              return x < 16 ? std::vector<Byte>{255, 0, 0} : std::vector<Byte>{0, 0, 255};
+            }),
+       "/ColorSpace/DeviceRGB",
+       false,
+       {255, 0, 0},
+       {0, 0, 255}},
   };
   pdftest::TempDir dir;
   for (const JpegCase& c : cases) {
@@ -329,8 +379,10 @@ TEST(PdfImage, IdenticalBitmapsAreStoredOnce) {
   // Pages 1 and 2 draw one image object.
   const auto list = pdftest::Run("pdfimages -list '" + path + "'");
   std::smatch m1, m2;
-  ASSERT_TRUE(std::regex_search(list.Output, m1, std::regex("\n +1 +0 +image +5 +4 +rgb .*? no +(\\d+) +0 "))) << list.Output;
-  ASSERT_TRUE(std::regex_search(list.Output, m2, std::regex("\n +2 +1 +image +5 +4 +rgb .*? no +(\\d+) +0 "))) << list.Output;
+  ASSERT_TRUE(std::regex_search(list.Output, m1, std::regex("\n +1 +0 +image +5 +4 +rgb .*? no +(\\d+) +0 ")))
+      << list.Output;
+  ASSERT_TRUE(std::regex_search(list.Output, m2, std::regex("\n +2 +1 +image +5 +4 +rgb .*? no +(\\d+) +0 ")))
+      << list.Output;
   EXPECT_EQ(m1[1], m2[1]) << list.Output;
 }
 

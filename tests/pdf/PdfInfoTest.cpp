@@ -1,10 +1,9 @@
-#include "pdf/PdfInfo.h"
-
 #include <gtest/gtest.h>
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDate.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfInfo.h"
 
 namespace tabrix {
 namespace {

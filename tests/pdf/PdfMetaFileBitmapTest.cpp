@@ -5,14 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <regex>
+#include <set>
 
-#include "support/EmfTestBytes.h"
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/metafile/EmfReader.h"
+#include "support/EmfTestBytes.h"
 
 namespace tabrix {
 namespace {

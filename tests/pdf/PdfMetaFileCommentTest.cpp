@@ -12,8 +12,8 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {
@@ -119,16 +119,18 @@ TEST_F(PdfMetaFileComments, DamagedAndForeignCommentsAreSkipped) {
   // cbData beyond the record: the reader refuses the record.
   b.Begin(EMR_GDICOMMENT).U32(100).U8(pgcOutline).U8(1).U8('X').U8('Y').End();
   // Too short for what the kind needs.
-  Comment(b, Mark(pgcOutline, std::string(1, '\1')));   // a level but no title
-  Comment(b, Mark(pgcBookmark, ""));                    // the kind byte alone
-  Comment(b, Link(1, 2, 3, 4, ""));                     // a rectangle but no name
+  Comment(b, Mark(pgcOutline, std::string(1, '\1')));  // a level but no title
+  Comment(b, Mark(pgcBookmark, ""));                   // the kind byte alone
+  Comment(b, Link(1, 2, 3, 4, ""));                    // a rectangle but no name
   // Kinds of other writers: the platform's public comment and unknown bytes.
   Comment(b, std::string("GDIC\x02\0\0\0payload", 15));
   Comment(b, Mark(static_cast<TPdfGDIComment>(3), "other"));
   Comment(b, Mark(static_cast<TPdfGDIComment>(255), "other"));
   // Absurd level, invalid UTF-8 and an extreme rectangle still make sound
   // objects.
-  Comment(b, Outline(255, "\xFF\xFE" "ab\xC3"));
+  Comment(b, Outline(255,
+                     "\xFF\xFE"
+                     "ab\xC3"));
   Comment(b, Link(INT_MIN, INT_MIN, INT_MAX, INT_MAX, "\xFF"));
   // The same bookmark name twice: the first place keeps it and the page
   // goes on.

@@ -71,8 +71,8 @@ TEST(PdfMetaFileCorpus, EveryMappingModeGivesThePictureItsSize) {
   const fs::path dir = fs::path(TABRIX_TESTDATA_DIR) / "emf" / "generated";
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) GTEST_SKIP() << "no generated metafiles under " << dir;
-  for (const char* mode : {"text", "lometric", "himetric", "loenglish", "hienglish", "twips", "isotropic",
-                           "anisotropic"}) {
+  for (const char* mode :
+       {"text", "lometric", "himetric", "loenglish", "hienglish", "twips", "isotropic", "anisotropic"}) {
     SCOPED_TRACE(mode);
     const std::string bytes = pdftest::ReadFile((dir / ("test_mm_" + std::string(mode) + "_ref.emf")).string());
     HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));

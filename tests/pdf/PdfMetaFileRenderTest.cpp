@@ -9,10 +9,10 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"
-#include "platform/win/text/GdiFonts.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
 namespace {
@@ -156,8 +156,8 @@ HENHMETAFILE RecordPage(std::vector<Word>& words) {
   words = {{"Invoice", 20, 200}, {"Total", 150, 200}, {"12345.67", 260, 240}};
   for (const Word& w : words) {
     const std::u16string text(w.Text.begin(), w.Text.end());
-    ExtTextOutW(dc, w.X, w.Y, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()),
-                static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutW(dc, w.X, w.Y, 0, nullptr, reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<UINT>(text.size()),
+                nullptr);
   }
   SelectObject(dc, oldFont);
   SelectObject(dc, oldPen);

@@ -1,8 +1,6 @@
 // The metafile replay on hand-made metafiles: the mapping of every mapping
 // mode, the paint operators of lines and figures, the state stack, fills,
 // and text placement and fitting. Each case reads the page's content stream.
-#include "pdf/PdfMetaFileInternal.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfWrite.h"
 #include "platform/win/metafile/EmfMetafile.h"
@@ -143,8 +142,7 @@ TEST_F(PdfReplay, EveryMappingModeMapsItsUnitToThePage) {
        },
        38, 38},
       // Origins: window origin 100 maps to viewport origin 0.
-      {"window origin",
-       [](TEmfBytes& b) { Pair(b, EMR_SETWINDOWORGEX, 100, 100); }, 196, 196},
+      {"window origin", [](TEmfBytes& b) { Pair(b, EMR_SETWINDOWORGEX, 100, 100); }, 196, 196},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,9 +165,9 @@ TEST(PdfMetaFilePoints, AreasBecomeWholePointsOfTheReplaysMapping) {
   auto recorded = [](std::uint32_t dpi) {
     TEmfBytes b;
     b.Header();
-    b.Patch(72, dpi * 10);                       // device width, pixels
-    b.Patch(100, dpi ? 254000 : 0);              // the same in micrometres: ten inches
-    b.Patch(80, dpi ? 254 : 0);                  // and in millimetres
+    b.Patch(72, dpi * 10);           // device width, pixels
+    b.Patch(100, dpi ? 254000 : 0);  // the same in micrometres: ten inches
+    b.Patch(80, dpi ? 254 : 0);      // and in millimetres
     b.Eof();
     const std::vector<std::uint8_t> bytes = b.Finish();
     return SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
@@ -207,9 +205,9 @@ TEST_F(PdfReplay, BrokenExtentsAndTransformsNeverWriteNonNumbers) {
     Pen(b, 1, PS_SOLID, 3, 0);
     Select(b, 1);
     Value(b, EMR_SETMAPMODE, MM_ANISOTROPIC);
-    Pair(b, EMR_SETWINDOWEXTEX, 0, 0);        // refused, as the platform does
+    Pair(b, EMR_SETWINDOWEXTEX, 0, 0);  // refused, as the platform does
     Pair(b, EMR_SETVIEWPORTEXTEX, 0, 100);
-    Transform(b, 0, 0, 5, 5);                 // singular: refused
+    Transform(b, 0, 0, 5, 5);  // singular: refused
     Transform(b, std::numeric_limits<float>::infinity(), 1, 0, 0);
     Transform(b, std::numeric_limits<float>::quiet_NaN(), 1, 0, 0);
     Pair(b, EMR_MOVETOEX, 10, 10);
@@ -400,9 +398,9 @@ TEST_F(PdfReplay, SavesAndRestoresOutsideTheStackAreIgnored) {
     SCOPED_TRACE(c.name);
     std::string content;
     ASSERT_NO_THROW(content = Play([&](TEmfBytes& b) {
-      c.records(b);
-      Pair(b, EMR_LINETO, 4, 4);
-    }));
+                      c.records(b);
+                      Pair(b, EMR_LINETO, 4, 4);
+                    }));
     std::string last;
     for (const std::string& line : Lines(content))
       if (line.ends_with(" RG")) last = line;
@@ -424,13 +422,20 @@ std::vector<TShown> ShownTextState(const std::string& content) {
   std::vector<std::string> operands;
   std::istringstream in(content);
   for (std::string tok; in >> tok;) {
-    if (tok == "q") stack.push_back(now);
-    else if (tok == "Q" && !stack.empty()) now = stack.back(), stack.pop_back();
-    else if (tok == "Tw" && !operands.empty()) now.wordSpace = std::stod(operands.back());
-    else if (tok == "Tz" && !operands.empty()) now.scaling = std::stod(operands.back());
-    else if (tok == "Tj") shown.push_back(now);
-    if (std::isdigit(static_cast<unsigned char>(tok[0])) || tok[0] == '-') operands.push_back(tok);
-    else operands.clear();
+    if (tok == "q")
+      stack.push_back(now);
+    else if (tok == "Q" && !stack.empty())
+      now = stack.back(), stack.pop_back();
+    else if (tok == "Tw" && !operands.empty())
+      now.wordSpace = std::stod(operands.back());
+    else if (tok == "Tz" && !operands.empty())
+      now.scaling = std::stod(operands.back());
+    else if (tok == "Tj")
+      shown.push_back(now);
+    if (std::isdigit(static_cast<unsigned char>(tok[0])) || tok[0] == '-')
+      operands.push_back(tok);
+    else
+      operands.clear();
   }
   return shown;
 }
@@ -449,7 +454,7 @@ TEST_F(PdfReplay, TextFittingNeverOutlivesItsRecord) {
     Text(b, {10, 80, u"abc", 0, {}, {30, 30, 30}});            // no blanks: scaled
     Empty(b, EMR_SAVEDC);
     b.Begin(EMR_EXTSELECTCLIPRGN).U32(0).U32(RGN_COPY).End();  // clip region away
-    Text(b, {10, 110, u"abc", 0, {}, {}});                    // nothing to fit
+    Text(b, {10, 110, u"abc", 0, {}, {}});                     // nothing to fit
     Text(b, {10, 140, u"a b c", 0, {}, {30, 30, 30, 30, 30}});
     Text(b, {10, 170, u"abc", 0, {}, {}});
   });
@@ -502,8 +507,7 @@ TEST_F(PdfReplay, TextRecordsAsTheFormatDefinesThem) {
         },
         c.tp);
     const std::vector<std::string> lines = Lines(content);
-    EXPECT_NE(std::search(lines.begin(), lines.end(), c.expected.begin(), c.expected.end()), lines.end())
-        << content;
+    EXPECT_NE(std::search(lines.begin(), lines.end(), c.expected.begin(), c.expected.end()), lines.end()) << content;
   }
 }
 
@@ -557,8 +561,16 @@ TEST(PdfCanvasOperators, WriteTheirOperandsAndFollowTheGraphicsStateStack) {
   };
   const Case cases[] = {
       {"empty dash", [](TPdfCanvas& c) { c.SetDash({}, 2); }, "[] 2 d\n"},
-      {"dash starting with zero", [](TPdfCanvas& c) { c.SetDash({0, 4}, 0); }, "[] 0 d\n"},
-      {"dash", [](TPdfCanvas& c) { c.SetDash({4, 4}, 0); }, "[4 4 ] 0 d\n"},
+      {"dash starting with zero",
+       [](TPdfCanvas& c) {
+         c.SetDash({0, 4}, 0);
+       },
+       "[] 0 d\n"},
+      {"dash",
+       [](TPdfCanvas& c) {
+         c.SetDash({4, 4}, 0);
+       },
+       "[4 4 ] 0 d\n"},
       {"scaling written as given, kept clamped",
        [](TPdfCanvas& c) {
          c.SetHorizontalScaling(5);
@@ -602,8 +614,8 @@ TEST(PdfCanvasText, GetNextWordKeepsItsSeparator) {
     int next;
   };
   const Case cases[] = {
-      {"ab cd", 1, "ab ", 4}, {"ab cd", 4, "cd", 6}, {"a\r\nb", 1, "a\r\n", 4},
-      {"a\rb c", 1, "a\rb ", 5}, {"ab", 3, "", 3}, {"", 1, "", 1},
+      {"ab cd", 1, "ab ", 4},    {"ab cd", 4, "cd", 6}, {"a\r\nb", 1, "a\r\n", 4},
+      {"a\rb c", 1, "a\rb ", 5}, {"ab", 3, "", 3},      {"", 1, "", 1},
   };
   for (const Case& c : cases) {
     int index = c.index;
@@ -624,9 +636,7 @@ TEST(PdfCanvasText, MultilineTextRectWrapsAndBreaksLines) {
   // any more; CR LF breaks; the line after it would fall below the box.
   canvas.MultilineTextRect({0, 100, 40, 60}, "aaa bbb ccc\r\nddd eee fff", true);
   const std::string content = canvas.Contents()->Writer().ToPDFString();
-  EXPECT_NE(content.find("BT\n0 91.5 Td\n(aaa bbb ) Tj\nT*\n(ccc) Tj\nT*\nET\n"),
-            std::string::npos)
-      << content;
+  EXPECT_NE(content.find("BT\n0 91.5 Td\n(aaa bbb ) Tj\nT*\n(ccc) Tj\nT*\nET\n"), std::string::npos) << content;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Destinations, the outline tree, bookmarks and links, annotations and
 // optional content groups of a document, read back as the PDF syntax they
 // write; and a whole file with all of them checked by qpdf.
-#include "pdf/PdfOutline.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfOutline.h"
 #include "pdf/PdfPage.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -49,14 +48,10 @@ TEST_F(PdfNavigation, DestinationArrayOfEveryType) {
     std::string expected;  // after the page reference
   };
   const Case cases[] = {
-      {TPdfDestinationType::dtXYZ, "/XYZ 10 300 1.5]"},
-      {TPdfDestinationType::dtFit, "/Fit]"},
-      {TPdfDestinationType::dtFitH, "/FitH 300]"},
-      {TPdfDestinationType::dtFitV, "/FitV 10]"},
-      {TPdfDestinationType::dtFitR, "/FitR 10 50 200 300]"},
-      {TPdfDestinationType::dtFitB, "/FitB]"},
-      {TPdfDestinationType::dtFitBH, "/FitBH 300]"},
-      {TPdfDestinationType::dtFitBV, "/FitBV 10]"},
+      {TPdfDestinationType::dtXYZ, "/XYZ 10 300 1.5]"},      {TPdfDestinationType::dtFit, "/Fit]"},
+      {TPdfDestinationType::dtFitH, "/FitH 300]"},           {TPdfDestinationType::dtFitV, "/FitV 10]"},
+      {TPdfDestinationType::dtFitR, "/FitR 10 50 200 300]"}, {TPdfDestinationType::dtFitB, "/FitB]"},
+      {TPdfDestinationType::dtFitBH, "/FitBH 300]"},         {TPdfDestinationType::dtFitBV, "/FitBV 10]"},
   };
   for (const Case& c : cases) {
     TPdfDestination* d = FDoc.CreateDestination();
@@ -135,14 +130,13 @@ TEST_F(PdfNavigation, OutlineTreeLinksAndCounts) {
   EXPECT_EQ(child->Parent(), first);
 
   root->Save();
-  const std::string r = Ref(root->Data()), f = Ref(first->Data()), s = Ref(second->Data()),
-                    c = Ref(child->Data());
+  const std::string r = Ref(root->Data()), f = Ref(first->Data()), s = Ref(second->Data()), c = Ref(child->Data());
   EXPECT_EQ(Body(root->Data()), "<</Type/Outlines/Count 3/First " + f + "/Last " + s + ">>");
   // A closed entry counts its descendants negatively; a leaf counts 0.
   EXPECT_EQ(Body(first->Data()),
             "<</Parent " + r + "/Count -1/Title(First)/First " + c + "/Last " + c + "/Next " + s + ">>");
-  EXPECT_EQ(Body(second->Data()), "<</Parent " + r + "/Count 0/Title<FEFF04120442043E0440043E0439>/Dest[" +
-                                      Ref(page) + "/XYZ 0 500 0]/Prev " + f + ">>");
+  EXPECT_EQ(Body(second->Data()), "<</Parent " + r + "/Count 0/Title<FEFF04120442043E0440043E0439>/Dest[" + Ref(page) +
+                                      "/XYZ 0 500 0]/Prev " + f + ">>");
   EXPECT_EQ(Body(child->Data()), "<</Parent " + f + "/Count 0/Title(Child)>>");
   first->SetOpened(true);
   root->Save();
@@ -200,11 +194,9 @@ TEST_F(PdfNavigationNoOutlines, OutlinesOffGiveNoEntriesAndNoRoot) {
 }
 
 TEST_F(PdfNavigation, OutlineEntryWithPositionNeedsAPage) {
-  EXPECT_EQ(Raised<EPdfInvalidOperation>([&] { FDoc.CreateOutline(u"x", 1, 100); }),
-            "TPdfDocument.Document is null");
+  EXPECT_EQ(Raised<EPdfInvalidOperation>([&] { FDoc.CreateOutline(u"x", 1, 100); }), "TPdfDocument.Document is null");
   const int objects = FDoc.Xref()->ItemCount();
-  EXPECT_EQ(Raised<EPdfInvalidOperation>([&] { FDoc.OutlineRoot()->AddChild(10); }),
-            "TPdfDocument.Document is null");
+  EXPECT_EQ(Raised<EPdfInvalidOperation>([&] { FDoc.OutlineRoot()->AddChild(10); }), "TPdfDocument.Document is null");
   EXPECT_EQ(FDoc.Xref()->ItemCount(), objects);
   // Without a position no page is needed.
   EXPECT_NE(FDoc.CreateOutline(u"x", 1, -1), nullptr);
@@ -232,8 +224,9 @@ TEST_F(PdfNavigation, HugeOutlinesSaveWithoutRecursion) {
 
 TEST_F(PdfNavigation, AnnotationsGoOnTheCurrentPage) {
   const int before = FDoc.Xref()->ItemCount();
-  EXPECT_EQ(Raised<EPdfInvalidOperation>(
-                [&] { FDoc.CreateAnnotation(TPdfAnnotationSubType::asTextNotes, TPdfRect{1, 2, 3, 4}); }),
+  EXPECT_EQ(Raised<EPdfInvalidOperation>([&] {
+              FDoc.CreateAnnotation(TPdfAnnotationSubType::asTextNotes, TPdfRect{1, 2, 3, 4});
+            }),
             "GetPage");
   EXPECT_EQ(FDoc.Xref()->ItemCount(), before);
   TPdfPage* page = FDoc.AddPage();
@@ -316,8 +309,7 @@ TEST_F(PdfNavigation, OptionalContentGroupsAndTheirViewerOrder) {
                                                Ref(b1) + "[" + Ref(b11) + "] " + Ref(b2) + "]]");
   EXPECT_EQ(Body(d->ValueByName("OFF")), "[" + Ref(b) + " " + Ref(b11) + "]");
   EXPECT_EQ(Body(oc->ValueByName("OCGs")), "[" + Ref(a) + " " + Ref(b) + " " + Ref(b1) + " " + Ref(b2) + " " +
-                                              Ref(b11) + " " + Ref(a1) + " " + Ref(stray) + " " + Ref(unknown) +
-                                              "]");
+                                               Ref(b11) + " " + Ref(a1) + " " + Ref(stray) + " " + Ref(unknown) + "]");
 
   FDoc.CreateOptionalContentRadioGroup({a, nullptr, b});
   FDoc.CreateOptionalContentRadioGroup({nullptr});

@@ -1,13 +1,13 @@
 // Fixed-point number texts near halves of the last digit, checked against
 // the exact decimal expansion of the double.
-#include "pdf/PdfNumbers.h"
-
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
+
+#include "pdf/PdfNumbers.h"
 
 namespace tabrix {
 namespace {
@@ -24,8 +24,10 @@ std::string ExactlyRounded(double a, unsigned decimals) {
   if (digits[point + 1 + decimals] >= '5') {
     std::size_t i = kept.size();
     while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-    if (i == 0) kept.insert(kept.begin(), '1');
-    else ++kept[i - 1];
+    if (i == 0)
+      kept.insert(kept.begin(), '1');
+    else
+      ++kept[i - 1];
   }
   std::string out = kept.substr(0, kept.size() - decimals);
   if (decimals) out += "." + kept.substr(kept.size() - decimals);
@@ -39,7 +41,8 @@ TEST(PdfNumbers, ValuesAtAndBesideHalvesRoundAsTheirExactExpansion) {
     const double scale = std::pow(10.0, decimals);
     for (int i = 0; i < 3000; ++i) {
       // A half of the last digit, at magnitudes from tiny to large.
-      const double units = std::floor(std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 12)));
+      const double units =
+          std::floor(std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 12)));
       const double half = (units + 0.5) / scale;
       for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), half * 0.75, half * 1.5}) {
         if (!(v < 1e9 / scale)) continue;

@@ -1,8 +1,7 @@
-#include "pdf/PdfObjects.h"
-
 #include <gtest/gtest.h>
 
 #include "PdfTestSupport.h"
+#include "pdf/PdfObjects.h"
 #include "pdf/PdfXref.h"
 
 namespace tabrix {

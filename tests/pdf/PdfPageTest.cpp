@@ -1,9 +1,8 @@
-#include "pdf/PdfPage.h"
-
 #include <gtest/gtest.h>
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
+#include "pdf/PdfPage.h"
 
 namespace tabrix {
 namespace {
@@ -39,10 +38,10 @@ TEST_F(PdfPageText, WidthsWithCharacterAndWordSpacing) {
     float width;
   };
   const Case cases[] = {
-      {"a b", 19},   // 6 + 8 + 6 - 1: the inner space gets the word space
-      {"aa ", 17},   // a trailing space gets none
-      {"", -1},      // minus the character spacing
-      {"a0b", 11},   // a zero-width glyph adds nothing, not even CharSpace
+      {"a b", 19},  // 6 + 8 + 6 - 1: the inner space gets the word space
+      {"aa ", 17},  // a trailing space gets none
+      {"", -1},     // minus the character spacing
+      {"a0b", 11},  // a zero-width glyph adds nothing, not even CharSpace
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(FPage->TextWidth(c.text), c.width) << c.text;
   EvenFont zeroWidth(FDoc.Xref(), 0);

@@ -1,7 +1,5 @@
 // Streams deflated ahead of the save, on worker threads, must leave the file
 // byte for byte as a save that deflates them one after another.
-#include "pdf/PdfStreamSealer.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
+#include "pdf/PdfStreamSealer.h"
 #include "platform/vcl/graphics/Bitmap.h"
 
 namespace tabrix {

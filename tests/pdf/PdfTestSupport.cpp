@@ -1,5 +1,6 @@
 #include "PdfTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <array>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "pdf/PdfDate.h"
 #include "pdf/PdfStreams.h"
@@ -86,8 +85,8 @@ namespace tabrix::pdftest {
 Rgb RenderedPixel(const std::string& pdfPath, int dpi, int x, int y) {
   TempDir dir;
   const std::string stem = dir.File("page");
-  if (Run("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdfPath + "' '" + stem + "'")
-          .ExitCode != 0)
+  if (Run("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdfPath + "' '" + stem + "'").ExitCode !=
+      0)
     return {};
   const std::string ppm = ReadFile(stem + ".ppm");
   // P6, width, height, maxval, one whitespace byte, then RGB triples.

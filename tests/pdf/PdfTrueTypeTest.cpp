@@ -1,5 +1,3 @@
-#include "pdf/PdfTrueType.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -7,6 +5,7 @@
 #include "PdfTestFonts.h"
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfTrueType.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -91,8 +90,8 @@ class TrueTypeFonts : public ::testing::Test {
   TrueTypeFonts() : FDoc(false, 1251) {}
   TPdfFontTrueType* Font(const std::u16string& face, TFontStyles style = {}, BYTE charSet = 0) {
     const int index = FDoc.TrueTypeFontIndex(Utf16ToUtf8(face));
-    return TPdfFontTrueType::Create(&FDoc, index, style,
-                                    pdftest::MakeLogFont(face, style.Contains(fsBold), style.Contains(fsItalic), charSet));
+    return TPdfFontTrueType::Create(
+        &FDoc, index, style, pdftest::MakeLogFont(face, style.Contains(fsBold), style.Contains(fsItalic), charSet));
   }
   std::string Bare(TPdfObject* o) {
     TPdfMemoryStream m;
@@ -108,8 +107,8 @@ TEST_F(TrueTypeFonts, WidthsUseTheRealUnitsPerEmAndTheLastAdvance) {
   auto source = std::make_unique<pdftest::TestFontSource>();
   // Glyph 0 advance 500, glyph 1 advance 600; glyphs 2 and 3 lie beyond the
   // long metrics and share glyph 1's advance.
-  source->AddTables(u"Thousand", MakeFace(1000, {500, 600}, 2, {{0x411, 0x411, 1}, {0x416, 0x417, 2}},
-                                          1, -12 * 65536 - 32768));
+  source->AddTables(u"Thousand",
+                    MakeFace(1000, {500, 600}, 2, {{0x411, 0x411, 1}, {0x416, 0x417, 2}}, 1, -12 * 65536 - 32768));
   FDoc.SetFontSource(std::move(source));
   TPdfFontTrueType* font = Font(u"Thousand");
   EXPECT_EQ(font->GetWideCharWidth(u'\u0411'), 600);
@@ -155,7 +154,7 @@ TEST_F(TrueTypeFonts, DamagedTablesGiveAFontWithoutCharacters) {
   auto truncated = face;
   truncated["cmap"].resize(30);  // the subtable's arrays are cut off
   auto badOffset = face;
-  badOffset["cmap"][11] = 7;     // odd subtable offset
+  badOffset["cmap"][11] = 7;  // odd subtable offset
   auto noHmtx = face;
   noHmtx.erase("hmtx");
   auto wildRange = MakeFace(2048, {1000, 500}, 0, {{'A', 'Z', 1}});
@@ -196,8 +195,7 @@ TEST_F(TrueTypeFonts, CompletionWritesWidthsTwinAndToUnicode) {
   const std::string dict = Bare(onlyGlyphs->Data());
   EXPECT_NE(dict.find("/FirstChar 32/LastChar 32/Widths [0 ]"), std::string::npos) << dict;
   const std::string twin = Bare(onlyGlyphs->UnicodeFont()->Data());
-  EXPECT_TRUE(std::regex_search(twin, std::regex("/DescendantFonts\\[\\d+ 0 R\\]/ToUnicode \\d+ 0 R")))
-      << twin;
+  EXPECT_TRUE(std::regex_search(twin, std::regex("/DescendantFonts\\[\\d+ 0 R\\]/ToUnicode \\d+ 0 R"))) << twin;
   auto* map = dynamic_cast<TPdfStream*>(onlyGlyphs->UnicodeFont()->Data()->ValueByName("ToUnicode"));
   ASSERT_NE(map, nullptr);
   map->SetFilter("");
@@ -293,12 +291,12 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
     const auto check = pdftest::Run("qpdf --check '" + path + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
     const auto text = pdftest::Run("pdftotext -layout '" + path + "' -");
-    for (const auto& line : lines)
-      EXPECT_NE(text.Output.find(Utf16ToUtf8(line)), std::string::npos) << text.Output;
+    for (const auto& line : lines) EXPECT_NE(text.Output.find(Utf16ToUtf8(line)), std::string::npos) << text.Output;
     const auto fonts = pdftest::Run("pdffonts '" + path + "'");
     EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no")))
         << fonts.Output;
-    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+Arial +CID TrueType +Identity-H +yes +yes +yes")))
+    EXPECT_TRUE(
+        std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+Arial +CID TrueType +Identity-H +yes +yes +yes")))
         << fonts.Output;
     if (pdftest::HaveTool("pdftoppm")) {
       const auto ppm = pdftest::Run("pdftoppm -r 20 -gray '" + path + "' '" + FDir.File("r") + "'");
@@ -316,15 +314,16 @@ TEST_F(TrueTypeFiles, RealFacesMeasureAsTheirTablesSay) {
   EXPECT_EQ(arial->GetWideCharWidth(u' '), 278);
   EXPECT_EQ(arial->GetWideCharWidth(u'\u0416'), 923);  // 1891 of 2048 units
   EXPECT_FALSE(arial->FixedWidth());
-  auto* mono = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Courier New"), {},
-                                        pdftest::MakeLogFont(u"Courier New"));
+  auto* mono =
+      TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Courier New"), {}, pdftest::MakeLogFont(u"Courier New"));
   EXPECT_TRUE(mono->FixedWidth());
   EXPECT_EQ(mono->GetAnsiCharWidth("W", 1), mono->GetAnsiCharWidth(" ", 1));
   EXPECT_EQ(mono->GetWideCharWidth(u'\u0416'), mono->DefaultWidth());
   mono->FindOrAddUsedWideChar(u'\u0416');
   mono->UnicodeFont()->CompleteBeforeSave();
   EXPECT_EQ(mono->UnicodeFont()->Data()->PdfDictionaryByName("DescendantFonts"), nullptr);
-  auto* cid = dynamic_cast<TPdfDictionary*>(mono->UnicodeFont()->Data()->PdfArrayByName("DescendantFonts")->GetItems(0));
+  auto* cid =
+      dynamic_cast<TPdfDictionary*>(mono->UnicodeFont()->Data()->PdfArrayByName("DescendantFonts")->GetItems(0));
   ASSERT_NE(cid, nullptr);
   EXPECT_EQ(cid->ValueByName("W"), nullptr);  // /DW alone for a fixed pitch
 }
@@ -338,8 +337,8 @@ namespace {
 TEST(TrueTypeText, MixedRunsAndTheirOperators) {
   TPdfDocument doc(false, 1251);
   auto source = std::make_unique<pdftest::TestFontSource>();
-  source->AddTables(u"Face", MakeFace(2048, {1000, 1000, 1000, 1000}, 40,
-                                      {{'A', 'Z', 1}, {'a', 'z', 27}, {0x410, 0x44F, 3}}));
+  source->AddTables(u"Face",
+                    MakeFace(2048, {1000, 1000, 1000, 1000}, 40, {{'A', 'Z', 1}, {'a', 'z', 27}, {0x410, 0x44F, 3}}));
   doc.SetFontSource(std::move(source));
   doc.AddPage();
   auto* font = TPdfFontTrueType::Create(&doc, 0, {}, pdftest::MakeLogFont(u"Face"));

@@ -1,10 +1,9 @@
-#include "pdf/PdfWrite.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "pdf/PdfDate.h"
+#include "pdf/PdfWrite.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -20,8 +19,8 @@ std::string Written(const std::function<void(TPdfWrite&)>& f) {
 
 struct RealCase {
   double value;
-  const char* add;            // Add(double)
-  const char* addWithSpace;   // AddWithSpace(double)
+  const char* add;           // Add(double)
+  const char* addWithSpace;  // AddWithSpace(double)
 };
 
 class RealFormatting : public ::testing::TestWithParam<RealCase> {};
@@ -32,22 +31,21 @@ TEST_P(RealFormatting, TwoDecimalsTrimmedHalvesAwayFromZero) {
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddWithSpace(c.value); }), c.addWithSpace) << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writer, RealFormatting,
-    ::testing::Values(RealCase{12.34, "12.34", "12.34 "}, RealCase{12.5, "12.5", "12.5 "},
-                      RealCase{12.0, "12", "12 "}, RealCase{7, "7", "7 "},
-                      RealCase{0.001, "0", "0 "}, RealCase{-0.004, "0", "0 "},
-                      RealCase{-0.25, "-0.25", "-0.25 "}, RealCase{0, "0", "0 "},
-                      RealCase{-0.0, "0", "0 "}, RealCase{0.01, "0.01", "0.01 "},
-                      // exact binary halves of the last kept digit round away from zero
-                      RealCase{0.125, "0.13", "0.13 "}, RealCase{-0.125, "-0.13", "-0.13 "},
-                      RealCase{2.375, "2.38", "2.38 "}, RealCase{-2.625, "-2.63", "-2.63 "},
-                      RealCase{0.005, "0.01", "0 "}, RealCase{-0.005, "-0.01", "0 "},
-                      RealCase{-0.0049, "0", "0 "}, RealCase{9.995, "9.99", "9.99 "},
-                      RealCase{9.996, "10", "10 "}, RealCase{-99.999, "-100", "-100 "},
-                      RealCase{1.005, "1", "1 "},  // 1.005 is stored just below the half
-                      RealCase{123456789.125, "123456789.13", "123456789.13 "},
-                      RealCase{1e300, "1000000000000000", "1000000000000000 "}));
+INSTANTIATE_TEST_SUITE_P(Writer, RealFormatting,
+                         ::testing::Values(RealCase{12.34, "12.34", "12.34 "}, RealCase{12.5, "12.5", "12.5 "},
+                                           RealCase{12.0, "12", "12 "}, RealCase{7, "7", "7 "},
+                                           RealCase{0.001, "0", "0 "}, RealCase{-0.004, "0", "0 "},
+                                           RealCase{-0.25, "-0.25", "-0.25 "}, RealCase{0, "0", "0 "},
+                                           RealCase{-0.0, "0", "0 "}, RealCase{0.01, "0.01", "0.01 "},
+                                           // exact binary halves of the last kept digit round away from zero
+                                           RealCase{0.125, "0.13", "0.13 "}, RealCase{-0.125, "-0.13", "-0.13 "},
+                                           RealCase{2.375, "2.38", "2.38 "}, RealCase{-2.625, "-2.63", "-2.63 "},
+                                           RealCase{0.005, "0.01", "0 "}, RealCase{-0.005, "-0.01", "0 "},
+                                           RealCase{-0.0049, "0", "0 "}, RealCase{9.995, "9.99", "9.99 "},
+                                           RealCase{9.996, "10", "10 "}, RealCase{-99.999, "-100", "-100 "},
+                                           RealCase{1.005, "1", "1 "},  // 1.005 is stored just below the half
+                                           RealCase{123456789.125, "123456789.13", "123456789.13 "},
+                                           RealCase{1e300, "1000000000000000", "1000000000000000 "}));
 
 TEST(Writer, FixedDecimalsAndDigitCounts) {
   EXPECT_EQ(Written([](TPdfWrite& w) { w.AddWithSpace(1.5, 3); }), "1.500 ");
@@ -103,8 +101,7 @@ TEST(Writer, LongOutputKeepsItsOrderAcrossTheBuffer) {
   // Blocks larger than the free buffer go straight to the destination after
   // what is buffered; hexadecimal output is converted in chunks.
   const std::string block(600, 'x');
-  EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add("0123456789").Add(block).Add('!'); }),
-            "0123456789" + block + "!");
+  EXPECT_EQ(Written([&](TPdfWrite& w) { w.Add("0123456789").Add(block).Add('!'); }), "0123456789" + block + "!");
   std::u16string wide(300, u'\u0416');
   std::string expected;
   for (int i = 0; i < 300; ++i) expected += "0416";

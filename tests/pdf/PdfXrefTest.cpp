@@ -1,11 +1,10 @@
-#include "pdf/PdfXref.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "PdfTestSupport.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfXref.h"
 
 namespace tabrix {
 namespace {
@@ -85,8 +84,7 @@ TEST(CrossReference, StreamEntriesPointAtTheirObjects) {
   const std::string file = pdftest::SaveToString(doc);
   const XrefStream x = ReadXrefStream(file);
   // Trailer entries ride in the stream's dictionary, after its own.
-  EXPECT_EQ(x.dictionary.substr(x.dictionary.find("/Size")),
-            "/Size 8/Root 1 0 R/Info 2 0 R/Type/XRef/W[1 2 1]>>");
+  EXPECT_EQ(x.dictionary.substr(x.dictionary.find("/Size")), "/Size 8/Root 1 0 R/Info 2 0 R/Type/XRef/W[1 2 1]>>");
   EXPECT_EQ(x.dictionary.find("/Index"), std::string::npos);
   ASSERT_EQ(x.data.size(), 8u * 4);
   auto entry = [&](int i) {

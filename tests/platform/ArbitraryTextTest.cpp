@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/vcl/format/DateTime.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/format/Format.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/strings/Crt.h"

@@ -1,13 +1,12 @@
-#include "platform/vcl/graphics/Bitmap.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/win/gdi/Gdi.h"
 #include "BmpBuilder.h"
 #include "HandleLeakCheck.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {
@@ -52,8 +51,8 @@ TEST(Bitmap, CanvasFillsAndKeepsPicturesAcrossResizes) {
     EXPECT_EQ(Rgb(bitmap, 0, 0), 0xFF0000u);
     EXPECT_EQ(Rgb(bitmap, 3, 3), 0xFF0000u);
     EXPECT_EQ(Rgb(bitmap, 4, 0), 0x0000FFu);
-    EXPECT_EQ(Rgb(bitmap, 8, 0), 0xFFFFFFu);  // right edge excluded
-    EXPECT_EQ(Rgb(bitmap, 0, 4), 0xFFFFFFu);  // bottom edge excluded
+    EXPECT_EQ(Rgb(bitmap, 8, 0), 0xFFFFFFu);   // right edge excluded
+    EXPECT_EQ(Rgb(bitmap, 0, 4), 0xFFFFFFu);   // bottom edge excluded
     EXPECT_EQ(canvas->Pixel(1, 1), 0x0000FF);  // TColor: 0x00BBGGRR
 
     bitmap.SetSize(12, 6);  // keeps the common area, the new part white

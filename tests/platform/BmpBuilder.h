@@ -27,9 +27,9 @@ struct DibFields {
   std::uint32_t Compression = 0;
   std::uint32_t SizeImage = 0;
   std::uint32_t ClrUsed = 0;
-  std::vector<std::uint32_t> Masks;  // R, G, B[, A]: in the header for V4/V5, after it for 40
+  std::vector<std::uint32_t> Masks;    // R, G, B[, A]: in the header for V4/V5, after it for 40
   std::vector<std::uint32_t> Palette;  // 0x00RRGGBB
-  Bytes Pixels;  // exactly as stored
+  Bytes Pixels;                        // exactly as stored
 };
 
 // Header, masks and colour table.

@@ -1,6 +1,6 @@
-#include "platform/base/ByteCursor.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/base/ByteCursor.h"
 
 namespace tabrix {
 namespace {

@@ -1,8 +1,7 @@
-#include "platform/win/strings/CaseMap.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CaseMap.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/strings/Collation.h"
 
@@ -63,14 +62,14 @@ TEST(Collation, LinguisticOrder) {
     int str;   // AnsiCompareStr sign
   } cases[] = {
       {"apple", "Banana", -1, -1},
-      {"a", "A", 0, -1},          // lower case first when case counts
-      {"ёж", "ЕЖ", 1, 1},         // ё is е with an accent
-      {"ёа", "еб", -1, -1},       // a letter outweighs the accent
+      {"a", "A", 0, -1},     // lower case first when case counts
+      {"ёж", "ЕЖ", 1, 1},    // ё is е with an accent
+      {"ёа", "еб", -1, -1},  // a letter outweighs the accent
       {"еж", "ёж", -1, -1},
       {"яблоко", "Ящик", -1, -1},
       {"zebra", "абрикос", -1, -1},  // Latin before Cyrillic
       {"10", "9", -1, -1},
-      {"!", "1", -1, -1},         // symbols before digits
+      {"!", "1", -1, -1},  // symbols before digits
       {"1", "a", -1, -1},
       {"coop", "co-op", -1, -1},  // hyphens count last
       {"co-op", "cop", -1, -1},

@@ -1,6 +1,6 @@
-#include "platform/win/strings/CodePages.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -21,17 +21,13 @@ TEST_P(AnsiRoundTrip, DecodesAndEncodes) {
   EXPECT_FALSE(usedDefault);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodePages, AnsiRoundTrip,
-    ::testing::Values(AnsiCase{1251, "\xCF\xF0\xE8\xE2\xE5\xF2", u"Привет"},
-                      AnsiCase{1251, "\xA8\xB8", u"Ёё"},
-                      AnsiCase{1251, "\xB9", u"№"},
-                      AnsiCase{1251, "\xA0", u"\u00A0"},
-                      AnsiCase{1252, "\x80\xE9", u"€é"},
-                      AnsiCase{1252, "\x81", u"\u0081"},  // undefined byte maps to itself
-                      AnsiCase{1250, "\x8A", u"Š"},
-                      AnsiCase{1253, "\xE1", u"α"},
-                      AnsiCase{1252, "plain ascii", u"plain ascii"}));
+INSTANTIATE_TEST_SUITE_P(CodePages, AnsiRoundTrip,
+                         ::testing::Values(AnsiCase{1251, "\xCF\xF0\xE8\xE2\xE5\xF2", u"Привет"},
+                                           AnsiCase{1251, "\xA8\xB8", u"Ёё"}, AnsiCase{1251, "\xB9", u"№"},
+                                           AnsiCase{1251, "\xA0", u"\u00A0"}, AnsiCase{1252, "\x80\xE9", u"€é"},
+                                           AnsiCase{1252, "\x81", u"\u0081"},  // undefined byte maps to itself
+                                           AnsiCase{1250, "\x8A", u"Š"}, AnsiCase{1253, "\xE1", u"α"},
+                                           AnsiCase{1252, "plain ascii", u"plain ascii"}));
 
 TEST(CodePages, UnmappableCharactersBecomeTheDefaultCharacter) {
   bool usedDefault = false;
@@ -56,10 +52,12 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
   } cases[] = {
       {"\xD0\x9F", u"П"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},      // overlong
-      {"\xED\xA0\x80", u"\uFFFD"},        // encoded surrogate
-      {"\xE2\x82", u"\uFFFD\uFFFD"},      // truncated
-      {"a\xFF" "b", u"a\uFFFDb"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},  // overlong
+      {"\xED\xA0\x80", u"\uFFFD"},    // encoded surrogate
+      {"\xE2\x82", u"\uFFFD\uFFFD"},  // truncated
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.text) << c.utf8;
   EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");

@@ -1,7 +1,6 @@
-#include "platform/vcl/graphics/Colors.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -13,16 +12,11 @@ TEST(Colors, ColorToRGBResolvesSystemColoursOnly) {
     TColor In;
     TColorRef Out;
   } cases[] = {
-      {clRed, 0x0000FF},
-      {0x123456, 0x123456},
-      {clWindow, 0xFFFFFF},
-      {clBtnFace, 0xF0F0F0},
-      {clWindowText, 0x000000},
-      {clInfoBk, 0xE1FFFF},
-      {clHighlight, 0xFF9933},
-      {SystemColor(25), 0},    // the unused index
-      {SystemColor(200), 0},   // beyond the table
-      {clNone, 0x1FFFFFFF},    // markers pass through unchanged
+      {clRed, 0x0000FF},       {0x123456, 0x123456},     {clWindow, 0xFFFFFF},
+      {clBtnFace, 0xF0F0F0},   {clWindowText, 0x000000}, {clInfoBk, 0xE1FFFF},
+      {clHighlight, 0xFF9933}, {SystemColor(25), 0},  // the unused index
+      {SystemColor(200), 0},                          // beyond the table
+      {clNone, 0x1FFFFFFF},                           // markers pass through unchanged
       {clDefault, 0x20000000},
   };
   for (const Case& c : cases) EXPECT_EQ(ColorToRGB(c.In), c.Out) << std::hex << c.In;
@@ -57,10 +51,11 @@ TEST(Colors, StringToColorAcceptsIntegerFormsAndAnyCase) {
     const char* Text;
     TColor Color;
   } cases[] = {
-      {"CLRED", clRed},         {"clbtnface", clBtnFace},
-      {"255", 255},             {"-16777201", clBtnFace}, {"$ff", 255},
-      {"0x00FF00", clLime},     {"$FFFFFFFF", -1},        {"  12", 12},
-      {"+7", 7},                {"-2147483648", static_cast<TColor>(0x80000000u)},
+      {"CLRED", clRed},  {"clbtnface", clBtnFace},
+      {"255", 255},      {"-16777201", clBtnFace},
+      {"$ff", 255},      {"0x00FF00", clLime},
+      {"$FFFFFFFF", -1}, {"  12", 12},
+      {"+7", 7},         {"-2147483648", static_cast<TColor>(0x80000000u)},
   };
   for (const Case& c : cases) EXPECT_EQ(StringToColor(U(c.Text)), c.Color) << c.Text;
 

@@ -1,6 +1,6 @@
-#include "platform/win/strings/Crt.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/win/strings/Crt.h"
 
 namespace tabrix {
 namespace {

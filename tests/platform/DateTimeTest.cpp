@@ -1,9 +1,8 @@
-#include "platform/vcl/format/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
@@ -20,9 +19,9 @@ TEST(DateTime, SerialsRoundTrip) {
     double serial;
     int dayOfWeek;
   } cases[] = {
-      {1899, 12, 30, 0, 7},     {1899, 12, 31, 1, 1},  {1900, 1, 1, 2, 2},     {1900, 3, 1, 61, 5},
-      {2000, 2, 29, 36585, 3},  {2023, 3, 15, 45000, 4}, {2026, 12, 13, 46369, 1},
-      {1, 1, 1, -693593, 2},    {9999, 12, 31, 2958465, 6}, {1800, 1, 1, -36522, 4},
+      {1899, 12, 30, 0, 7},       {1899, 12, 31, 1, 1},    {1900, 1, 1, 2, 2},       {1900, 3, 1, 61, 5},
+      {2000, 2, 29, 36585, 3},    {2023, 3, 15, 45000, 4}, {2026, 12, 13, 46369, 1}, {1, 1, 1, -693593, 2},
+      {9999, 12, 31, 2958465, 6}, {1800, 1, 1, -36522, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -105,8 +104,8 @@ TEST(DateTime, FormatPatterns) {
   } cases[] = {
       {"yyyy-mm-dd hh:nn:ss.zzz", "2026-03-05 09:04:03.021"},
       {"d/m/yy", "5.3.26"},
-      {"h:mm", "9:04"},                         // m after an hour means minutes
-      {"dddddd", "5 марта 2026 г."},          // long date with the genitive month
+      {"h:mm", "9:04"},               // m after an hour means minutes
+      {"dddddd", "5 марта 2026 г."},  // long date with the genitive month
       {"mmmm yyyy", "Март 2026"},
       {"ddd, d mmm", "Чт, 5 мар"},
       {"dddd", "четверг"},

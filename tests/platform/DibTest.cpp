@@ -1,12 +1,11 @@
-#include "platform/vcl/graphics/Dib.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/vcl/system/Exceptions.h"
 #include "BmpBuilder.h"
+#include "platform/vcl/graphics/Dib.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 namespace {
@@ -14,8 +13,7 @@ namespace {
 using test::Bytes;
 using test::DibFields;
 
-constexpr std::uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF,
-                        kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
 std::uint32_t Rgb(const TRgbQuad& q) { return (q.Red << 16) | (q.Green << 8) | q.Blue; }
 
@@ -95,9 +93,9 @@ std::vector<DecodeCase> DecodeCases() {
   {
     DibFields s;
     s.Width = 4, s.Height = 3, s.BitCount = 8, s.Compression = BI_RLE8, s.ClrUsed = 4, s.Palette = four;
-    s.Pixels = {4, 1, 0, 0,                    // bottom: four reds, end of line
-                0, 3, 2, 3, 1, 0, 0, 0,        // absolute run of 3 (padded), end of line
-                0, 2, 1, 0, 2, 2, 0, 1};       // delta +1, two greens, end of bitmap
+    s.Pixels = {4, 1, 0, 0,               // bottom: four reds, end of line
+                0, 3, 2, 3, 1, 0, 0, 0,   // absolute run of 3 (padded), end of line
+                0, 2, 1, 0, 2, 2, 0, 1};  // delta +1, two greens, end of bitmap
     cases.push_back({"RLE8 runs, absolute, delta",
                      s,
                      {{kBlack, kGreen, kGreen, kBlack}, {kGreen, kBlue, kRed, kBlack}, {kRed, kRed, kRed, kRed}},
@@ -106,9 +104,9 @@ std::vector<DecodeCase> DecodeCases() {
   {
     DibFields s;
     s.Width = 4, s.Height = 2, s.BitCount = 4, s.Compression = BI_RLE4, s.ClrUsed = 4, s.Palette = four;
-    s.Pixels = {4, 0x12, 0, 0,   // bottom: 1 2 1 2
-                0, 3, 0x31, 0x20,  // absolute 3,1,2
-                9, 0x33,           // a run that overshoots the width is cut
+    s.Pixels = {4, 0x12, 0,    0,     // bottom: 1 2 1 2
+                0, 3,    0x31, 0x20,  // absolute 3,1,2
+                9, 0x33,              // a run that overshoots the width is cut
                 0, 1};
     cases.push_back({"RLE4 runs and absolute", s, {{kBlue, kRed, kGreen, kBlue}, {kRed, kGreen, kRed, kGreen}}, {}});
   }
@@ -145,9 +143,9 @@ TEST(Dib, DecodesEveryDepthAndCompression) {
     try {
       ExpectPixels(ReadBmpFile(TByteCursor(file.data(), file.size())), c, "file");
       ExpectPixels(ReadPackedDib(TByteCursor(packed.data(), packed.size())), c, "packed");
-      ExpectPixels(ReadDib(TByteCursor(info.data(), info.size()),
-                           TByteCursor(c.Fields.Pixels.data(), c.Fields.Pixels.size())),
-                   c, "apart");
+      ExpectPixels(
+          ReadDib(TByteCursor(info.data(), info.size()), TByteCursor(c.Fields.Pixels.data(), c.Fields.Pixels.size())),
+          c, "apart");
     } catch (const Exception& e) {
       ADD_FAILURE() << c.Name << ": " << e.what();
     }
@@ -278,8 +276,7 @@ TEST(Dib, WrittenBitmapsReadBackUnchanged) {
 
     const std::vector<Byte> info = WriteBitmapInfo(dib);
     const std::vector<Byte> bits = WriteDibBits(dib);
-    EXPECT_EQ(ReadDib(TByteCursor(info.data(), info.size()), TByteCursor(bits.data(), bits.size())).Bits(),
-              dib.Bits());
+    EXPECT_EQ(ReadDib(TByteCursor(info.data(), info.size()), TByteCursor(bits.data(), bits.size())).Bits(), dib.Bits());
   }
 }
 

@@ -1,19 +1,18 @@
-#include "platform/win/metafile/EmfMetafile.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "UemfCheck.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/metafile/EmfDump.h"
+#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/metafile/EmfReader.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {
@@ -230,10 +229,10 @@ TEST(EmfRecorder, WritesAWellFormedMetafile) {
     }
   }
   const std::vector<std::pair<DWORD, DWORD>> expected = {
-      {EMR_CREATEPEN, 1}, {EMR_CREATEBRUSHINDIRECT, 2}, {EMR_EXTCREATEFONTINDIRECTW, 3},
+      {EMR_CREATEPEN, 1},           {EMR_CREATEBRUSHINDIRECT, 2}, {EMR_EXTCREATEFONTINDIRECTW, 3},
       {EMR_CREATEBRUSHINDIRECT, 4},  // FillRect's brush
-      {EMR_CREATEPEN, 5},
-      {EMR_DELETEOBJECT, 1}, {EMR_DELETEOBJECT, 2}, {EMR_DELETEOBJECT, 4}, {EMR_DELETEOBJECT, 3}, {EMR_DELETEOBJECT, 5}};
+      {EMR_CREATEPEN, 5},           {EMR_DELETEOBJECT, 1},        {EMR_DELETEOBJECT, 2},
+      {EMR_DELETEOBJECT, 4},        {EMR_DELETEOBJECT, 3},        {EMR_DELETEOBJECT, 5}};
   EXPECT_EQ(objectRecords, expected);
   EXPECT_EQ(h.nHandles, highest + 1);
 
@@ -308,8 +307,8 @@ TEST(EmfRecorder, ObjectIndexesAreReused) {
     if (r.type == EMR_DELETEOBJECT) seen.push_back("delete " + std::to_string(std::get<TEmfValueData>(r.data).value));
   }
   const std::vector<std::string> expected = {
-      "pen 1", "select 1", "brush 2", "select 2", "select 2147483655", "delete 1", "pen 1", "select 1",
-      "select 2", "select 2147483655", "select 2147483648", "delete 2", "delete 1"};
+      "pen 1",    "select 1", "brush 2",           "select 2",          "select 2147483655", "delete 1", "pen 1",
+      "select 1", "select 2", "select 2147483655", "select 2147483648", "delete 2",          "delete 1"};
   EXPECT_EQ(seen, expected);
   ENHMETAHEADER h;
   GetEnhMetaFileHeader(mf, sizeof h, &h);
@@ -345,7 +344,8 @@ TEST(EmfRecorder, MeasuresLikeItsReference) {
 }
 
 TEST(EmfRecorder, AGivenFrameIsKeptAndAFileIsWritten) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / ("tabrix_emf_" + std::to_string(::getpid()) + ".emf");
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tabrix_emf_" + std::to_string(::getpid()) + ".emf");
   std::u16string name = Utf8ToUtf16(path.string());
   RECT frame{0, 0, 21000, 29700};
   HDC mdc = CreateEnhMetaFileW(HDC(), name.c_str(), &frame, nullptr);
@@ -469,7 +469,9 @@ TEST(EmfPlayer, MapModesOfTheMetafileArePlayed) {
     RECT expectBlack;  // a pixel inside and the box it must lie in
   } cases[] = {
       {"text", MappedSquare(MM_TEXT, {}), {0, 0, 49, 49}},
-      {"anisotropic half", MappedSquare(MM_ANISOTROPIC, {{EMR_SETWINDOWEXTEX, 100, 100}, {EMR_SETVIEWPORTEXTEX, 50, 50}}), {0, 0, 24, 24}},
+      {"anisotropic half",
+       MappedSquare(MM_ANISOTROPIC, {{EMR_SETWINDOWEXTEX, 100, 100}, {EMR_SETVIEWPORTEXTEX, 50, 50}}),
+       {0, 0, 24, 24}},
       {"window origin", MappedSquare(MM_TEXT, {{EMR_SETWINDOWORGEX, -20, -10}}), {20, 10, 69, 59}},
       {"viewport origin", MappedSquare(MM_TEXT, {{EMR_SETVIEWPORTORGEX, 30, 30}}), {30, 30, 79, 79}},
   };
@@ -539,20 +541,21 @@ TEST(EmfPlayer, EnumerationHandsOutEveryRecordAndCanStop) {
   std::vector<BYTE> bytes = EnhMetaFileBytes(mf);
   std::vector<TEmfRecord> expected = Records(bytes);
   std::vector<DWORD> types;
-  EXPECT_TRUE(EnumEnhMetaFile(HDC(), mf,
-                              [&](HDC, HANDLETABLE* table, const ENHMETARECORD* r, int handles) {
-                                EXPECT_NE(table, nullptr);
-                                EXPECT_GE(handles, 1);
-                                types.push_back(r->iType);
-                                return 1;
-                              },
-                              nullptr));
+  EXPECT_TRUE(EnumEnhMetaFile(
+      HDC(), mf,
+      [&](HDC, HANDLETABLE* table, const ENHMETARECORD* r, int handles) {
+        EXPECT_NE(table, nullptr);
+        EXPECT_GE(handles, 1);
+        types.push_back(r->iType);
+        return 1;
+      },
+      nullptr));
   ASSERT_EQ(types.size(), expected.size());
   for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(types[i], expected[i].type);
 
   int seen = 0;
-  EXPECT_FALSE(EnumEnhMetaFile(HDC(), mf, [&](HDC, HANDLETABLE*, const ENHMETARECORD*, int) { return ++seen < 3; },
-                               nullptr));
+  EXPECT_FALSE(EnumEnhMetaFile(
+      HDC(), mf, [&](HDC, HANDLETABLE*, const ENHMETARECORD*, int) { return ++seen < 3; }, nullptr));
   EXPECT_EQ(seen, 3);
 
   // A callback that plays all but the text records: the objects the others
@@ -565,7 +568,8 @@ TEST(EmfPlayer, EnumerationHandsOutEveryRecordAndCanStop) {
     bool* filled;
   } data{&tableFilled};
   ENHMFENUMPROC proc = [](HDC dc, HANDLETABLE* table, const ENHMETARECORD* r, int handles, void* p) -> int {
-    if (r->iType == EMR_SELECTOBJECT && r->dParm[0] == 1 && table->objectHandle[1]) *static_cast<TData*>(p)->filled = true;
+    if (r->iType == EMR_SELECTOBJECT && r->dParm[0] == 1 && table->objectHandle[1])
+      *static_cast<TData*>(p)->filled = true;
     if (r->iType != EMR_EXTTEXTOUTW) PlayEnhMetaRecord(dc, table, r, static_cast<UINT>(handles));
     return 1;
   };
@@ -589,7 +593,7 @@ TEST(EmfPlayer, RejectsBytesThatAreNoMetafile) {
 // A font-creation record for object `ih` with a full LOGFONTW of `quality`.
 void FontRecord(test::TEmfBytes& b, std::uint32_t ih, std::uint8_t quality) {
   b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(ih);
-  b.Ints({-16, 0, 0, 0, 400});                        // height, width, escapement, orientation, weight
+  b.Ints({-16, 0, 0, 0, 400});                              // height, width, escapement, orientation, weight
   b.U8(0).U8(0).U8(0).U8(1).U8(0).U8(0).U8(quality).U8(0);  // ..., charset, precisions, quality, pitch
   std::u16string face = u"Arial";
   face.resize(32);
@@ -699,21 +703,27 @@ TEST(EmfPlayer, HugeShapesAreCutToTheSurface) {
   } cases[] = {
       {"rectangle", [](HDC dc, int far) { Rectangle(dc, -far, -far, far, 32); }, true},
       {"pattern fill", [](HDC dc, int far) { PatBlt(dc, -far, 16, 2 * far, 16, BLACKNESS); }, true},
-      {"polygon", [](HDC dc, int far) {
+      {"polygon",
+       [](HDC dc, int far) {
          POINT p[3] = {{-far, -far}, {64 + far, -far}, {-far, 64 + far}};  // the edge x + y = 64
          Polygon(dc, p, 3);
-       }, true},
-      {"line", [](HDC dc, int far) {
+       },
+       true},
+      {"line",
+       [](HDC dc, int far) {
          MoveToEx(dc, -far, 10, nullptr);
          LineTo(dc, far, 10);
          MoveToEx(dc, 20, -far, nullptr);
          LineTo(dc, 20, 40);  // from far away into the surface
          LineTo(dc, 40, 40);  // and on from where the cut line ended
-       }, true},
-      {"polyline", [](HDC dc, int far) {
+       },
+       true},
+      {"polyline",
+       [](HDC dc, int far) {
          POINT p[3] = {{5, -far}, {5, far}, {far, far}};
          Polyline(dc, p, 3);
-       }, true},
+       },
+       true},
       {"ellipse", [](HDC dc, int far) { Ellipse(dc, -far, -far, far, far); }, false},
   };
   constexpr int kNear = 2000, kFar = 1 << 26;

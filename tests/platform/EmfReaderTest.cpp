@@ -1,5 +1,3 @@
-#include "platform/win/metafile/EmfReader.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,8 +5,9 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/win/metafile/EmfDump.h"
 #include "UemfCheck.h"
+#include "platform/win/metafile/EmfDump.h"
+#include "platform/win/metafile/EmfReader.h"
 #include "support/EmfTestBytes.h"
 
 namespace tabrix {
@@ -213,30 +212,30 @@ TEST(EmfReader, DamagedCountsAndOffsetsMakeTheRecordInvalid) {
     std::size_t field;  // byte offset inside the record
     std::uint32_t value;
   } cases[] = {
-      {"polyline16", 24, 0xFFFFFFFF},       // point count
-      {"polyline16", 24, 4},                // one point more than there is
-      {"polypolygon", 24, 0x40000000},      // polygon count
-      {"polypolygon", 28, 6},               // total differs from the counts
-      {"polypolygon", 32, 0xFFFFFFFE},      // a count that overflows the sum
-      {"polydraw16", 24, 3},                // points and types beyond the record
-      {"exttextoutw", 44, 1000},            // nChars
-      {"exttextoutw", 48, 0xFFFFFFFC},      // offString
-      {"exttextoutw", 72, 90},              // offDx runs past the end
-      {"stretchdibits", 48, 0x7FFFFFF0},    // offBmiSrc
-      {"stretchdibits", 52, 0xFFFFFFFF},    // cbBmiSrc
-      {"stretchdibits", 60, 5},             // cbBitsSrc
-      {"stretchdibits", 84, 1000},          // biWidth: more pixels than bits
-      {"stretchdibits", 112, 0x40000000},   // biClrUsed: a table beyond the header
-      {"stretchdibits", 94, 7},             // biBitCount of no known depth
-      {"comment", 8, 100},                  // cbData
-      {"extselectcliprgn", 8, 1000},        // cbRgnData
-      {"extselectcliprgn", 24, 0x10000000}, // nCount of the region
-      {"extselectcliprgn", 16, 40},         // RGNDATAHEADER.dwSize
-      {"gradientfill", 24, 0x10000000},     // nVer
-      {"gradientfill", 68, 5},              // a mesh index with no vertex
-      {"extcreatepen", 48, 0xFFFFFFFF},     // elpNumEntries
-      {"extcreatepen", 16, 1},              // cbBmi too small for a bitmap header
-      {"stretchdibits", 48, 8},             // offBmiSrc inside the fixed fields
+      {"polyline16", 24, 0xFFFFFFFF},        // point count
+      {"polyline16", 24, 4},                 // one point more than there is
+      {"polypolygon", 24, 0x40000000},       // polygon count
+      {"polypolygon", 28, 6},                // total differs from the counts
+      {"polypolygon", 32, 0xFFFFFFFE},       // a count that overflows the sum
+      {"polydraw16", 24, 3},                 // points and types beyond the record
+      {"exttextoutw", 44, 1000},             // nChars
+      {"exttextoutw", 48, 0xFFFFFFFC},       // offString
+      {"exttextoutw", 72, 90},               // offDx runs past the end
+      {"stretchdibits", 48, 0x7FFFFFF0},     // offBmiSrc
+      {"stretchdibits", 52, 0xFFFFFFFF},     // cbBmiSrc
+      {"stretchdibits", 60, 5},              // cbBitsSrc
+      {"stretchdibits", 84, 1000},           // biWidth: more pixels than bits
+      {"stretchdibits", 112, 0x40000000},    // biClrUsed: a table beyond the header
+      {"stretchdibits", 94, 7},              // biBitCount of no known depth
+      {"comment", 8, 100},                   // cbData
+      {"extselectcliprgn", 8, 1000},         // cbRgnData
+      {"extselectcliprgn", 24, 0x10000000},  // nCount of the region
+      {"extselectcliprgn", 16, 40},          // RGNDATAHEADER.dwSize
+      {"gradientfill", 24, 0x10000000},      // nVer
+      {"gradientfill", 68, 5},               // a mesh index with no vertex
+      {"extcreatepen", 48, 0xFFFFFFFF},      // elpNumEntries
+      {"extcreatepen", 16, 1},               // cbBmi too small for a bitmap header
+      {"stretchdibits", 48, 8},              // offBmiSrc inside the fixed fields
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.record) + " +" + std::to_string(c.field) + " = " + std::to_string(c.value));
@@ -264,9 +263,9 @@ TEST(EmfReader, ImpossibleRecordSizesEndTheWalk) {
   } cases[] = {
       {"polyline16", 0, TEmfWalkEnd::BadRecord, false},
       {"polyline16", 6, TEmfWalkEnd::BadRecord, false},
-      {"polyline16", 39, TEmfWalkEnd::BadRecord, false},    // not a multiple of 4
+      {"polyline16", 39, TEmfWalkEnd::BadRecord, false},  // not a multiple of 4
       {"polyline16", 0x7FFFFFF0, TEmfWalkEnd::BadRecord, false},
-      {"setmapmode", 8, TEmfWalkEnd::BadRecord, true},      // too short for its type; the next is lost
+      {"setmapmode", 8, TEmfWalkEnd::BadRecord, true},  // too short for its type; the next is lost
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.record) + " size " + std::to_string(c.size));

@@ -19,9 +19,9 @@ TEST(Filer, IntegersTakeTheSmallestFormAndReadBack) {
     std::size_t size;
   };
   const Case cases[] = {
-      {0, vaInt8, 2},        {-128, vaInt8, 2},     {127, vaInt8, 2},
-      {128, vaInt16, 3},     {-129, vaInt16, 3},    {32767, vaInt16, 3},
-      {-32768, vaInt16, 3},  {32768, vaInt32, 5},   {std::numeric_limits<std::int32_t>::min(), vaInt32, 5},
+      {0, vaInt8, 2},       {-128, vaInt8, 2},   {127, vaInt8, 2},
+      {128, vaInt16, 3},    {-129, vaInt16, 3},  {32767, vaInt16, 3},
+      {-32768, vaInt16, 3}, {32768, vaInt32, 5}, {std::numeric_limits<std::int32_t>::min(), vaInt32, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -42,10 +42,10 @@ TEST(Filer, StringsChooseTheirForm) {
     std::uint8_t tag;
   };
   const Case cases[] = {
-      {u"", vaWString},                       // 0 >= 2 * 0
+      {u"", vaWString},  // 0 >= 2 * 0
       {u"Plain", vaString},
       {UnicodeString(300, u'a'), vaLString},
-      {U("Цена"), vaWString},                 // two UTF-8 bytes a character
+      {U("Цена"), vaWString},  // two UTF-8 bytes a character
       {u"caf\u00e9 au lait", vaUTF8String},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,10 @@
-#include "platform/vcl/format/FormatFloat.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "platform/vcl/format/EditMask.h"
+#include "platform/vcl/format/FormatFloat.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {

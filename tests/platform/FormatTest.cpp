@@ -1,7 +1,6 @@
-#include "platform/vcl/format/Format.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/vcl/format/Format.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 

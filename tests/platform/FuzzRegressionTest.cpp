@@ -12,13 +12,13 @@
 #include "GdiTestDc.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Graphic.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Filer.h"
-#include "platform/vcl/graphics/Graphic.h"
 #include "platform/vcl/system/Streams.h"
+#include "platform/win/gdi/GdiPath.h"
 #include "platform/win/metafile/EmfDump.h"
 #include "platform/win/metafile/EmfMetafile.h"
-#include "platform/win/gdi/GdiPath.h"
 #include "support/EmfTestBytes.h"
 #include "support/FilerValues.h"
 #include "support/RegressionInputs.h"
@@ -26,8 +26,8 @@
 namespace tabrix {
 namespace {
 
-using test::RegressionInputs;
 using test::FilerValue;
+using test::RegressionInputs;
 using test::TEmfBytes;
 
 // Plays the metafile bytes over the whole of a 48 x 48 bitmap: they must be
@@ -66,8 +66,8 @@ TEST(FuzzRegression, FilerValuesSurviveWritingAndReadingBack) {
 
 TEST(FuzzRegression, FilerKeepsSurrogatesWithoutPartner) {
   // A pair written either way round, or a half alone, must read back as it was.
-  const std::vector<UnicodeString> texts = {
-      u"\xDE00", u"a\xD800", u"\xDC00\xD800", u"x\xD83D\xDE00y", std::u16string(1, u'\0') + u"\xDE00"};
+  const std::vector<UnicodeString> texts = {u"\xDE00", u"a\xD800", u"\xDC00\xD800", u"x\xD83D\xDE00y",
+                                            std::u16string(1, u'\0') + u"\xDE00"};
   for (const UnicodeString& text : texts) {
     TWriter writer;
     writer.WriteString(text);
@@ -118,8 +118,10 @@ TEST(FuzzRegression, BlitsReachingPastTheCoordinateRangeAreCut) {
   struct Case {
     std::int32_t x, y, cx, cy;
   };
-  const Case cases[] = {{0x10000000, 0, 0x71000000, 20}, {0, 0x10000000, 20, 0x71000000},
-                        {kMin + 5, kMin + 5, -20, -20}, {kMax, kMax, kMax, kMax}};
+  const Case cases[] = {{0x10000000, 0, 0x71000000, 20},
+                        {0, 0x10000000, 20, 0x71000000},
+                        {kMin + 5, kMin + 5, -20, -20},
+                        {kMax, kMax, kMax, kMax}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.cx << "x" << c.cy);
     TEmfBytes emf;
@@ -149,7 +151,7 @@ TEST(FuzzRegression, StoredBrushesWithPatternStylesPlayAsSolid) {
     TEmfBytes emf;
     emf.Header(48, 48);
     emf.Begin(39).U32(1).U32(style).U32(0x0000FF).U32(5).End();  // CREATEBRUSHINDIRECT, red
-    emf.Begin(37).U32(1).End();                                   // SELECTOBJECT
+    emf.Begin(37).U32(1).End();                                  // SELECTOBJECT
     emf.Begin(37).U32(kNullPen).End();
     emf.Begin(43).Ints({4, 4, 40, 40}).End();  // RECTANGLE
     emf.Eof();
@@ -175,8 +177,18 @@ TEST(FuzzRegression, TextWhoseGlyphsCannotBeScaledIsLeftOut) {
     TEmfBytes emf;
     emf.Header(48, 48);
     emf.Begin(35).F32(c.m11).F32(0).F32(0).F32(c.m22).F32(0).F32(0).End();  // SETWORLDTRANSFORM
-    emf.Begin(82).U32(1).Ints({-20, 0, c.escapement, c.escapement, 400});  // EXTCREATEFONTINDIRECTW
-    emf.U8(0).U8(0).U8(0).U8(204).U8(0).U8(0).U8(0).U8(0).Text16(u"Arial").Raw(std::string(64 - 10, '\0').data(), 54).End();
+    emf.Begin(82).U32(1).Ints({-20, 0, c.escapement, c.escapement, 400});   // EXTCREATEFONTINDIRECTW
+    emf.U8(0)
+        .U8(0)
+        .U8(0)
+        .U8(204)
+        .U8(0)
+        .U8(0)
+        .U8(0)
+        .U8(0)
+        .Text16(u"Arial")
+        .Raw(std::string(64 - 10, '\0').data(), 54)
+        .End();
     emf.Begin(37).U32(1).End();  // SELECTOBJECT
     const std::int32_t x = static_cast<std::int32_t>(24 / c.m11), y = static_cast<std::int32_t>(40 / c.m22);
     emf.Begin(84).Ints({0, 0, 48, 48}).U32(2).F32(1).F32(1);  // EXTTEXTOUTW

@@ -18,9 +18,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
 // Every pixel of the picture equals `expected` (rows of '.', '#', 'r').
-void ExpectPicture(const TTestDc& t, const std::string& expected) {
-  EXPECT_EQ(t.Picture(), expected);
-}
+void ExpectPicture(const TTestDc& t, const std::string& expected) { EXPECT_EQ(t.Picture(), expected); }
 
 TEST(RasterShapes, RectangleCoversRightMinusOneWithThePenInside) {
   TTestDc t(10, 8);
@@ -95,9 +93,9 @@ TEST_P(RasterLines, CosmeticLineLeavesOutItsLastPixel) {
 }
 
 std::string LineCaseName(const ::testing::TestParamInfo<TLineCase>& info) {
-                           static const char* const kNames[] = {"Right", "Left", "Down", "Diagonal", "Point"};
-                           return std::string(kNames[info.index]);
-                         }
+  static const char* const kNames[] = {"Right", "Left", "Down", "Diagonal", "Point"};
+  return std::string(kNames[info.index]);
+}
 
 INSTANTIATE_TEST_SUITE_P(Directions, RasterLines,
                          ::testing::Values(TLineCase{1, 1, 5, 1, "......\n.####.\n......\n......\n"},
@@ -270,9 +268,15 @@ TEST(RasterBlt, RasterOperationsOnOnePixel) {
   // Destination 0x0000FF00-ish: colours as 0x00BBGGRR.
   const COLORREF src = RGB(0xF0, 0x0F, 0x33), dst = RGB(0x3C, 0xFF, 0x00), pat = RGB(0x11, 0x22, 0x44);
   const TCase cases[] = {
-      {SRCCOPY, src},        {SRCAND, src & dst},       {SRCPAINT, src | dst},
-      {SRCINVERT, src ^ dst}, {DSTINVERT, ~dst & 0xFFFFFF}, {BLACKNESS, 0},
-      {WHITENESS, 0xFFFFFF}, {PATCOPY, pat},            {NOTSRCCOPY, ~src & 0xFFFFFF},
+      {SRCCOPY, src},
+      {SRCAND, src & dst},
+      {SRCPAINT, src | dst},
+      {SRCINVERT, src ^ dst},
+      {DSTINVERT, ~dst & 0xFFFFFF},
+      {BLACKNESS, 0},
+      {WHITENESS, 0xFFFFFF},
+      {PATCOPY, pat},
+      {NOTSRCCOPY, ~src & 0xFFFFFF},
   };
   TTestDc source(1, 1);
   SetPixel(source.Dc, 0, 0, src);
@@ -316,7 +320,7 @@ TEST(RasterBlt, StretchDIBitsReadsBottomUpRows) {
   bi.bmiHeader.biWidth = 2;
   bi.bmiHeader.biHeight = 2;
   bi.bmiHeader.biBitCount = 24;
-  const BYTE bits[16] = {0, 0, 255, 0, 0, 0, 0, 0,  // bottom: red, black (+2 padding)
+  const BYTE bits[16] = {0,   0,   255, 0,   0,   0,   0, 0,  // bottom: red, black (+2 padding)
                          255, 255, 255, 255, 255, 255, 0, 0};
   TTestDc t(2, 2);
   EXPECT_EQ(StretchDIBits(t.Dc, 0, 0, 2, 2, 0, 0, 2, 2, bits, &bi, DIB_RGB_COLORS, SRCCOPY), 2);
@@ -507,7 +511,7 @@ TEST(RasterText, OpaqueRectangleAndClipping) {
   SetBkColor(t.Dc, kRed);
   const RECT box{0, 0, 20, 30};
   ASSERT_TRUE(ExtTextOutW(t.Dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWWWW", 6, nullptr));
-  EXPECT_EQ(t.Px(0, 29), kRed);  // the opaque rectangle
+  EXPECT_EQ(t.Px(0, 29), kRed);     // the opaque rectangle
   EXPECT_EQ(t.InkBox().right, 20);  // nothing past the clip rectangle
   // Underline: a dark row below the baseline inside the box.
   bool underline = false;
@@ -621,7 +625,6 @@ TEST(RasterText, DrawTextWrapsAndCalculates) {
   DeleteObject(font);
 }
 
-
 struct TShapeCase {
   const char* name;
   BOOL (*draw)(HDC);
@@ -724,7 +727,6 @@ TEST(RasterBlt, SetDIBitsToDeviceWithAPartialBlock) {
   EXPECT_EQ(t.Picture(), ".\n#\nr\n.\n");
 }
 
-
 // Coordinates from damaged metafiles reach these calls unchanged: extreme
 // values must neither overflow (the sanitizer build checks) nor hang.
 TEST(RasterExtremes, ExtremeCoordinatesAreHandled) {
@@ -772,7 +774,8 @@ TEST(RasterExtremes, ExtremeCoordinatesAreHandled) {
   bi.bmiHeader.biBitCount = 32;
   const BYTE px[4] = {0, 0, 0, 0};
   EXPECT_EQ(SetDIBitsToDevice(t.Dc, kMax, kMax, 4, 4, kMax, kMax, 0, 1, px, &bi, DIB_RGB_COLORS), 1);
-  EXPECT_EQ(StretchDIBits(t.Dc, kMin, kMin, kMax, kMax, kMax, kMin, kMax, kMax, px, &bi, DIB_RGB_COLORS, SRCCOPY), kMax);
+  EXPECT_EQ(StretchDIBits(t.Dc, kMin, kMin, kMax, kMax, kMax, kMin, kMax, kMax, px, &bi, DIB_RGB_COLORS, SRCCOPY),
+            kMax);
 
   RECT r{kMax, kMax, kMax, kMax};
   EXPECT_TRUE(OffsetRect(&r, 1, 1));  // wraps as the platform's does
@@ -809,9 +812,9 @@ TEST_P(DrawTextFormats, CalcRectWidth) {
 }
 
 std::string DrawTextCaseName(const ::testing::TestParamInfo<TDrawTextCase>& info) {
-      static const char* const kNames[] = {"Prefix", "DoubledPrefix", "NoPrefix", "ExpandTabs", "EndEllipsis"};
-      return std::string(kNames[info.index]);
-    }
+  static const char* const kNames[] = {"Prefix", "DoubledPrefix", "NoPrefix", "ExpandTabs", "EndEllipsis"};
+  return std::string(kNames[info.index]);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, DrawTextFormats,

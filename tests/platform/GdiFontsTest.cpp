@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TAdvanceCase{u"Liberation Sans", 20, u'Ж', 18}, TAdvanceCase{u"Liberation Sans", 16, u'я', 9},
                       TAdvanceCase{u"Liberation Serif", 11, u'a', 5}, TAdvanceCase{u"Liberation Serif", 16, u'a', 7},
                       TAdvanceCase{u"Liberation Serif", 27, u'W', 25}, TAdvanceCase{u"Liberation Serif", 16, u'1', 8},
-                      TAdvanceCase{u"Liberation Serif", 16, u'Ж', 14},
-                      TAdvanceCase{u"Liberation Mono", 11, u'a', 7}, TAdvanceCase{u"Liberation Mono", 13, u'W', 8},
-                      TAdvanceCase{u"Liberation Mono", 20, u'.', 12}, TAdvanceCase{u"Liberation Mono", 27, u'я', 16}),
+                      TAdvanceCase{u"Liberation Serif", 16, u'Ж', 14}, TAdvanceCase{u"Liberation Mono", 11, u'a', 7},
+                      TAdvanceCase{u"Liberation Mono", 13, u'W', 8}, TAdvanceCase{u"Liberation Mono", 20, u'.', 12},
+                      TAdvanceCase{u"Liberation Mono", 27, u'я', 16}),
     [](const ::testing::TestParamInfo<TAdvanceCase>& info) {
       return NamePart(info.param.face) + "_" + std::to_string(info.param.ppem) + "_U" +
              std::to_string(static_cast<unsigned>(info.param.ch));
@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Liberation, FontMetrics,
                                            TMetricsCase{u"Liberation Sans", 16, 13, 3, 2, 8}),
                          [](const ::testing::TestParamInfo<TMetricsCase>& info) {
                            const int h = info.param.height;
-                           return NamePart(info.param.face) + (h < 0 ? "_em" : "_cell") + std::to_string(h < 0 ? -h : h);
+                           return NamePart(info.param.face) + (h < 0 ? "_em" : "_cell") +
+                                  std::to_string(h < 0 ? -h : h);
                          });
 
 TEST(FontMetrics, BoldPicksTheBoldFace) {

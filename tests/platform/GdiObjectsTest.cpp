@@ -148,9 +148,9 @@ TEST_P(RegionCombine, TwoOverlappingRectangles) {
 }
 
 std::string RegionCaseName(const ::testing::TestParamInfo<TRegionCase>& info) {
-                           static const char* const kNames[] = {"", "And", "Or", "Xor", "Diff", "Copy"};
-                           return std::string(kNames[info.param.mode]);
-                         }
+  static const char* const kNames[] = {"", "And", "Or", "Xor", "Diff", "Copy"};
+  return std::string(kNames[info.param.mode]);
+}
 
 INSTANTIATE_TEST_SUITE_P(Modes, RegionCombine,
                          ::testing::Values(TRegionCase{RGN_AND, SIMPLEREGION, {5, 0, 10, 10}, false, true, false},
@@ -262,9 +262,9 @@ TEST(Bitmaps, DibSectionsWithPalettesAndInvalidHeaders) {
     WORD bits;
     DWORD compression;
   };
-  for (const TBad& bad : {TBad{0, 1, 32, BI_RGB}, TBad{1, 0, 32, BI_RGB}, TBad{1, 1, 3, BI_RGB},
-                          TBad{1, 1, 24, BI_BITFIELDS}, TBad{70000, 70000, 32, BI_RGB}, TBad{1, 1, 8, BI_RLE8},
-                          TBad{1, INT32_MIN, 32, BI_RGB}}) {
+  for (const TBad& bad :
+       {TBad{0, 1, 32, BI_RGB}, TBad{1, 0, 32, BI_RGB}, TBad{1, 1, 3, BI_RGB}, TBad{1, 1, 24, BI_BITFIELDS},
+        TBad{70000, 70000, 32, BI_RGB}, TBad{1, 1, 8, BI_RLE8}, TBad{1, INT32_MIN, 32, BI_RGB}}) {
     BITMAPINFO b{};
     b.bmiHeader.biWidth = bad.width;
     b.bmiHeader.biHeight = bad.height;

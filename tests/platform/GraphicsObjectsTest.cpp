@@ -1,9 +1,8 @@
-#include "platform/vcl/graphics/GraphicsObjects.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/win/gdi/Gdi.h"
 #include "HandleLeakCheck.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 namespace {
@@ -217,8 +216,10 @@ TEST(PenAndBrush, PenModesMapToRasterOperations) {
   struct Case {
     TPenMode Mode;
     int Rop2;
-  } cases[] = {{pmBlack, R2_BLACK}, {pmWhite, R2_WHITE},     {pmNop, R2_NOP},     {pmNot, R2_NOT},
-               {pmCopy, R2_COPYPEN}, {pmNotCopy, R2_NOTCOPYPEN}, {pmXor, R2_XORPEN}, {pmNotXor, R2_NOTXORPEN},
+  } cases[] = {{pmBlack, R2_BLACK},  {pmWhite, R2_WHITE},
+               {pmNop, R2_NOP},      {pmNot, R2_NOT},
+               {pmCopy, R2_COPYPEN}, {pmNotCopy, R2_NOTCOPYPEN},
+               {pmXor, R2_XORPEN},   {pmNotXor, R2_NOTXORPEN},
                {pmMask, R2_MASKPEN}, {pmMergePenNot, R2_MERGEPENNOT}};
   for (const Case& c : cases) EXPECT_EQ(PenModeToRop2(c.Mode), c.Rop2) << c.Mode;
 }

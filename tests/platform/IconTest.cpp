@@ -1,9 +1,8 @@
-#include "platform/vcl/graphics/Icon.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/vcl/system/Exceptions.h"
 #include "BmpBuilder.h"
+#include "platform/vcl/graphics/Icon.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 namespace {
@@ -85,7 +84,7 @@ TEST(Icon, DecodesColourAndMask) {
   }
 
   EXPECT_EQ(DecodeIconImage(bytes, dir, 1).Pixel(0, 0).Reserved, 0x80);  // own alpha wins
-  EXPECT_THROW(DecodeIconImage(bytes, dir, 2), EInvalidGraphic);        // PNG kept as bytes only
+  EXPECT_THROW(DecodeIconImage(bytes, dir, 2), EInvalidGraphic);         // PNG kept as bytes only
   EXPECT_THROW(DecodeIconImage(bytes, dir, 3), EInvalidGraphic);
 }
 
@@ -124,7 +123,8 @@ TEST(Icon, RejectsBrokenDirectories) {
       {"more images than entries", edited(4, 2)},
       {"image past the end", edited(6 + 8, 0xFF)},
       {"offset past the end", edited(6 + 15, 0x7F)},
-      {"zero size", [&] {
+      {"zero size",
+       [&] {
          Bytes b = good;
          b[6 + 8] = b[6 + 9] = 0;
          return b;

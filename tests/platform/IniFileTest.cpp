@@ -1,9 +1,8 @@
-#include "platform/vcl/system/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "platform/vcl/system/IniFile.h"
 #include "platform/vcl/system/StringList.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
@@ -48,14 +47,11 @@ TEST(IniFile, ReadsTheWayTheProfileFunctionsDo) {
     const char* expected;
   };
   const Case strings[] = {
-      {"SYSTEM", "fontSCALErate", "90"},  // first key of a name wins, blanks trimmed
-      {"System", "Quoted", "  spaced  "},  // matching quotes removed
-      {"System", "Half", "\"open"},
-      {"System", "Bare", "(default)"},  // listed, but without a value
+      {"SYSTEM", "fontSCALErate", "90"},                                    // first key of a name wins, blanks trimmed
+      {"System", "Quoted", "  spaced  "},                                   // matching quotes removed
+      {"System", "Half", "\"open"},       {"System", "Bare", "(default)"},  // listed, but without a value
       {"System", "Later", "(default)"},  // the second section of a name is never read
-      {"System", "top", "(default)"},
-      {"Missing", "x", "(default)"},
-      {"Раздел", "ключ", "Значение"},
+      {"System", "top", "(default)"},     {"Missing", "x", "(default)"},   {"Раздел", "ключ", "Значение"},
   };
   for (const Case& c : strings)
     EXPECT_EQ(Utf16ToUtf8(ini.ReadString(U(c.section), U(c.key), u"(default)")), c.expected)

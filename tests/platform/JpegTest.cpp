@@ -1,10 +1,9 @@
-#include "platform/vcl/graphics/Jpeg.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "platform/vcl/graphics/Jpeg.h"
 #include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
@@ -72,12 +71,12 @@ TEST(Jpeg, CmykAndYcckDecodeToRgb) {
     Byte C, M, Y, K;
     std::uint32_t Rgb;
   } inks[] = {
-      {255, 0, 0, 0, 0x00FFFF},    // cyan
-      {0, 255, 0, 0, 0xFF00FF},    // magenta
-      {0, 0, 255, 0, 0xFFFF00},    // yellow
-      {0, 0, 0, 255, 0x000000},    // black
-      {0, 0, 0, 0, 0xFFFFFF},      // paper
-      {0, 0, 0, 128, 0x7F7F7F},    // half black
+      {255, 0, 0, 0, 0x00FFFF},  // cyan
+      {0, 255, 0, 0, 0xFF00FF},  // magenta
+      {0, 0, 255, 0, 0xFFFF00},  // yellow
+      {0, 0, 0, 255, 0x000000},  // black
+      {0, 0, 0, 0, 0xFFFFFF},    // paper
+      {0, 0, 0, 128, 0x7F7F7F},  // half black
   };
   constexpr int kBlock = 8;  // one flat block per ink keeps the colours exact
   const int width = kBlock * static_cast<int>(std::size(inks));

@@ -1,8 +1,7 @@
-#include "platform/vcl/system/List.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/List.h"
 
 namespace tabrix {
 namespace {

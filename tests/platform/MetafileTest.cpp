@@ -1,15 +1,14 @@
-#include "platform/vcl/graphics/Metafile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/vcl/graphics/Bitmap.h"
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/win/strings/CodePages.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "HandleLeakCheck.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {

@@ -1,10 +1,9 @@
-#include "platform/vcl/system/SysUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -19,13 +18,26 @@ TEST(IntegerText, ParsesLikeTheClassLibrary) {
     bool ok;
     std::int32_t value;
   } cases[] = {
-      {"12", true, 12},           {"  -7", true, -7},          {"+5", true, 5},
-      {"$1F", true, 31},          {"0x10", true, 16},          {"x1f", true, 31},
-      {"-$10", true, -16},        {"$FFFFFFFF", true, -1},     {"$100000000", false, 0},
-      {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0},
-      {"-2147483649", false, 0},  {"", false, 0},              {" ", false, 0},
-      {"12 ", false, 0},          {"1a", false, 0},            {"-", false, 0},
-      {"$", false, 0},            {"\t1", false, 0},
+      {"12", true, 12},
+      {"  -7", true, -7},
+      {"+5", true, 5},
+      {"$1F", true, 31},
+      {"0x10", true, 16},
+      {"x1f", true, 31},
+      {"-$10", true, -16},
+      {"$FFFFFFFF", true, -1},
+      {"$100000000", false, 0},
+      {"2147483647", true, INT32_MAX},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"", false, 0},
+      {" ", false, 0},
+      {"12 ", false, 0},
+      {"1a", false, 0},
+      {"-", false, 0},
+      {"$", false, 0},
+      {"\t1", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -102,7 +114,7 @@ TEST(FloatText, FixedNumberCurrencyAndExponent) {
     const char* en;
   } cases[] = {
       {1234567.891, TFloatFormat::ffFixed, 15, 2, "1234567,89", "1234567.89"},
-      {0.125, TFloatFormat::ffFixed, 15, 2, "0,13", "0.13"},   // halves away from zero
+      {0.125, TFloatFormat::ffFixed, 15, 2, "0,13", "0.13"},  // halves away from zero
       {-0.125, TFloatFormat::ffFixed, 15, 2, "-0,13", "-0.13"},
       {2.675, TFloatFormat::ffFixed, 15, 2, "2,68", "2.68"},   // 15 digits see 2.675 exactly
       {-0.001, TFloatFormat::ffFixed, 15, 2, "0,00", "0.00"},  // no negative zero
@@ -128,12 +140,23 @@ TEST(FloatText, ParsesWithTheLocaleDecimalSeparator) {
     bool ok;
     double value;
   } cases[] = {
-      {"1,5", &kRu, true, 1.5},       {"1.5", &kRu, false, 0},      {"1.5", &kEn, true, 1.5},
-      {"1,5", &kEn, false, 0},        {" -2,5e3 ", &kRu, true, -2500}, {",5", &kRu, true, 0.5},
-      {"5,", &kRu, true, 5},          {"1E-2", &kEn, true, 0.01},   {"1e", &kEn, false, 0},
-      {"", &kRu, false, 0},           {"-", &kRu, false, 0},        {"1 000", &kRu, false, 0},
-      {"1,5,", &kRu, false, 0},       {"1e999", &kEn, false, 0},    {"1e-999", &kEn, true, 0},
-      {"0,000001e-400", &kRu, true, 0}, {"123456789012345678901234567890", &kEn, true, 1.2345678901234568e29},
+      {"1,5", &kRu, true, 1.5},
+      {"1.5", &kRu, false, 0},
+      {"1.5", &kEn, true, 1.5},
+      {"1,5", &kEn, false, 0},
+      {" -2,5e3 ", &kRu, true, -2500},
+      {",5", &kRu, true, 0.5},
+      {"5,", &kRu, true, 5},
+      {"1E-2", &kEn, true, 0.01},
+      {"1e", &kEn, false, 0},
+      {"", &kRu, false, 0},
+      {"-", &kRu, false, 0},
+      {"1 000", &kRu, false, 0},
+      {"1,5,", &kRu, false, 0},
+      {"1e999", &kEn, false, 0},
+      {"1e-999", &kEn, true, 0},
+      {"0,000001e-400", &kRu, true, 0},
+      {"123456789012345678901234567890", &kEn, true, 1.2345678901234568e29},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

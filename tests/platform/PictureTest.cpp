@@ -1,14 +1,13 @@
-#include "platform/vcl/graphics/Graphic.h"
-
 #include <gtest/gtest.h>
 
+#include "BmpBuilder.h"
 #include "platform/vcl/graphics/Bitmap.h"
-#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/graphics/Graphic.h"
 #include "platform/vcl/graphics/IconImage.h"
 #include "platform/vcl/graphics/JpegImage.h"
-#include "BmpBuilder.h"
-#include "support/TempFolder.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "support/TempFolder.h"
 
 namespace tabrix {
 namespace {
@@ -30,9 +29,8 @@ std::vector<Byte> JpegBytes() {
 std::vector<Byte> IconBytes() {
   test::DibFields s;
   s.Width = 2, s.Height = 4, s.BitCount = 24;
-  s.Pixels = {0, 0, 255, 0, 0, 255, 0, 0,   // colour rows (bottom first): red
-              0, 0, 255, 0, 0, 255, 0, 0,
-              0x40, 0, 0, 0, 0x40, 0, 0, 0};  // mask: right column transparent
+  s.Pixels = {0, 0, 255, 0, 0, 255, 0, 0,                                 // colour rows (bottom first): red
+              0, 0, 255, 0, 0, 255, 0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 0};  // mask: right column transparent
   const test::Bytes image = test::PackedDib(s);
   test::Bytes b;
   test::Put16(b, 0);
@@ -51,8 +49,13 @@ TEST(GraphicRegistry, ExtensionsAndSignaturesNameTheClasses) {
   struct Case {
     const char16_t* Extension;
     TGraphicClass Class;
-  } cases[] = {{u"bmp", TBitmap::Class()}, {u".BMP", TBitmap::Class()}, {u"jpg", TJPEGImage::Class()},
-               {u"JPEG", TJPEGImage::Class()}, {u"ico", TIcon::Class()}, {u"png", nullptr}, {u"", nullptr}};
+  } cases[] = {{u"bmp", TBitmap::Class()},
+               {u".BMP", TBitmap::Class()},
+               {u"jpg", TJPEGImage::Class()},
+               {u"JPEG", TJPEGImage::Class()},
+               {u"ico", TIcon::Class()},
+               {u"png", nullptr},
+               {u"", nullptr}};
   for (const Case& c : cases) EXPECT_EQ(FindGraphicClassByExtension(c.Extension), c.Class);
   EXPECT_EQ(GraphicExtension(TBitmap::Class()), u"bmp");
   EXPECT_EQ(GraphicExtension(TJPEGImage::Class()), u"jpg");

@@ -1,8 +1,7 @@
-#include "platform/vcl/system/Process.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Process.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {

@@ -1,10 +1,9 @@
-#include "platform/vcl/format/Rounding.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "platform/vcl/format/Rounding.h"
 #include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix {
@@ -18,10 +17,21 @@ TEST(Rounding, RoundHalvesToEvenTruncTowardZero) {
     double value;
     std::int64_t round, trunc;
   } cases[] = {
-      {0.5, 0, 0},     {1.5, 2, 1},     {2.5, 2, 2},       {3.5, 4, 3},     {-0.5, 0, 0},
-      {-1.5, -2, -1},  {-2.5, -2, -2},  {2.4999999, 2, 2}, {2.5000001, 3, 2}, {-7.9, -8, -7},
-      {kNaN, 0, 0},    {kInf, INT64_MAX, INT64_MAX},        {-kInf, INT64_MIN, INT64_MIN},
-      {1e300, INT64_MAX, INT64_MAX},   {-1e300, INT64_MIN, INT64_MIN},
+      {0.5, 0, 0},
+      {1.5, 2, 1},
+      {2.5, 2, 2},
+      {3.5, 4, 3},
+      {-0.5, 0, 0},
+      {-1.5, -2, -1},
+      {-2.5, -2, -2},
+      {2.4999999, 2, 2},
+      {2.5000001, 3, 2},
+      {-7.9, -8, -7},
+      {kNaN, 0, 0},
+      {kInf, INT64_MAX, INT64_MAX},
+      {-kInf, INT64_MIN, INT64_MIN},
+      {1e300, INT64_MAX, INT64_MAX},
+      {-1e300, INT64_MIN, INT64_MIN},
       {9223372036854775807.0, INT64_MAX, INT64_MAX},
       {4503599627370497.0, 4503599627370497, 4503599627370497},
   };
@@ -51,15 +61,21 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFlagsErrors) {
   struct Case {
     std::int32_t a, b, c, result;
   } cases[] = {
-      {10, 3, 4, 8},                    // 7.5 -> 8
-      {-10, 3, 4, -8},                  // -7.5 -> -8
-      {10, -3, 4, -8},     {10, 3, -4, -8},    {-10, -3, -4, -8},
-      {5, 1, 2, 3},        {3, 1, 2, 2},        // halves go up, not to even
-      {7, 1, 3, 2},        {8, 1, 3, 3},
-      {100, 96, 72, 133},  {1, 1, 0, -1},       // zero divisor
-      {INT32_MAX, INT32_MAX, 1, -1},            // overflow
-      {INT32_MAX, 2, 2, INT32_MAX},             // 64-bit product
-      {INT32_MIN, 1, 1, INT32_MIN},  {INT32_MIN, -1, 1, -1},
+      {10, 3, 4, 8},    // 7.5 -> 8
+      {-10, 3, 4, -8},  // -7.5 -> -8
+      {10, -3, 4, -8},
+      {10, 3, -4, -8},
+      {-10, -3, -4, -8},
+      {5, 1, 2, 3},
+      {3, 1, 2, 2},  // halves go up, not to even
+      {7, 1, 3, 2},
+      {8, 1, 3, 3},
+      {100, 96, 72, 133},
+      {1, 1, 0, -1},                  // zero divisor
+      {INT32_MAX, INT32_MAX, 1, -1},  // overflow
+      {INT32_MAX, 2, 2, INT32_MAX},   // 64-bit product
+      {INT32_MIN, 1, 1, INT32_MIN},
+      {INT32_MIN, -1, 1, -1},
       {0, 5, 7, 0},
   };
   for (const auto& c : cases) {
@@ -74,9 +90,12 @@ TEST(MulDiv, NegatedQuotientOfMinusTwoToThe31IsTheLargestInt) {
   struct Case {
     std::int32_t a, b, c, result;
   } cases[] = {
-      {12, 96, 72, -16},        {-16, 72, 96, 12},          {INT32_MIN, 1, 1, INT32_MAX},
-      {-1610612736, 96, 72, INT32_MAX},                      {INT32_MAX, 1, 1, -INT32_MAX},
-      {INT32_MAX, INT32_MAX, 1, 1},                          // overflow: -(-1)
+      {12, 96, 72, -16},
+      {-16, 72, 96, 12},
+      {INT32_MIN, 1, 1, INT32_MAX},
+      {-1610612736, 96, 72, INT32_MAX},
+      {INT32_MAX, 1, 1, -INT32_MAX},
+      {INT32_MAX, INT32_MAX, 1, 1},  // overflow: -(-1)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "-" << c.a << "*" << c.b << "/" << c.c);

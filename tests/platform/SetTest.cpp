@@ -1,10 +1,9 @@
-#include "platform/base/Set.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/base/Set.h"
 #include "platform/vcl/graphics/FontStyles.h"
 
 namespace tabrix {
@@ -137,7 +136,11 @@ TEST(Set, UnionDifferenceIntersection) {
       {{}, {shRed}, {shRed}, {}, {}},
       {{shRed, shGreen}, {shGreen, shBlue}, {shRed, shGreen, shBlue}, {shRed}, {shGreen}},
       {{shRed, shGrey}, {shRed, shGrey}, {shRed, shGrey}, {}, {shRed, shGrey}},
-      {{shRed, shGreen, shBlue, shGrey}, {shBlue}, {shRed, shGreen, shBlue, shGrey}, {shRed, shGreen, shGrey}, {shBlue}},
+      {{shRed, shGreen, shBlue, shGrey},
+       {shBlue},
+       {shRed, shGreen, shBlue, shGrey},
+       {shRed, shGreen, shGrey},
+       {shBlue}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.a.Bits()) << " with " << int(c.b.Bits()));

@@ -1,5 +1,3 @@
-#include "platform/vcl/system/Streams.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
 

@@ -1,9 +1,8 @@
-#include "platform/vcl/system/StringList.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
+#include "platform/vcl/system/StringList.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -179,12 +178,9 @@ TEST(StringList, CommaTextReading) {
     V items;
   };
   const Case cases[] = {
-      {u"a,b,", false, {"a", "b", ""}},
-      {u"a b", false, {"a", "b"}},  // blanks separate like commas
-      {u"a b", true, {"a b"}},
-      {u"  a ,  b  ", false, {"a", "b"}},
-      {u" a , b", true, {" a ", " b"}},
-      {u"\"q\"\"x\",y", false, {"q\"x", "y"}},
+      {u"a,b,", false, {"a", "b", ""}}, {u"a b", false, {"a", "b"}},  // blanks separate like commas
+      {u"a b", true, {"a b"}},          {u"  a ,  b  ", false, {"a", "b"}},
+      {u" a , b", true, {" a ", " b"}}, {u"\"q\"\"x\",y", false, {"q\"x", "y"}},
       {u"\"open", false, {"open"}},  // a missing closing quote runs to the end
       {u"a,,b", false, {"a", "", "b"}},
   };

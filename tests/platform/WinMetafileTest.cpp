@@ -1,15 +1,14 @@
-#include "platform/vcl/graphics/WinMetafile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "platform/vcl/graphics/Bitmap.h"
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/vcl/graphics/Metafile.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "BmpBuilder.h"
 #include "HandleLeakCheck.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Metafile.h"
+#include "platform/vcl/graphics/WinMetafile.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/metafile/EmfMetafile.h"
 
 namespace tabrix {
 namespace {
@@ -34,7 +33,7 @@ class WmfBuilder {
       test::Put32(b, kPlaceableMetafileKey);
       test::Put16(b, 0);
       for (int v : {0, 0, 1440, 720}) test::Put16(b, static_cast<std::uint32_t>(v));  // 1 x 0.5 inch
-      test::Put16(b, 1440);                                                          // twips
+      test::Put16(b, 1440);                                                           // twips
       test::Put32(b, 0);
       test::Put16(b, 0);
     }
@@ -77,21 +76,22 @@ Bytes SamplePage(bool placeable) {
   test::Put16(text, 100);  // x
   WmfBuilder w;
   w.Record(0x0103, {MM_ANISOTROPIC})
-      .Record(0x020B, {0, 0})        // window origin (y, x)
-      .Record(0x020C, {720, 1440})   // window extent (y, x)
+      .Record(0x020B, {0, 0})       // window origin (y, x)
+      .Record(0x020C, {720, 1440})  // window extent (y, x)
       .Record(0x02FA, {PS_NULL, 0, 0, 0, 0})
       .Record(0x02FC, {BS_SOLID, 0x00FF, 0x0000, 0})  // red
       .Record(0x012D, {0})
       .Record(0x012D, {1})
       .Record(0x041B, {720, 720, 0, 0})  // rectangle (bottom, right, top, left)
-      .Record(0x0F43, {static_cast<int>(SRCCOPY & 0xFFFF), static_cast<int>(SRCCOPY >> 16), DIB_RGB_COLORS, 2, 2, 0,
-                       0, 360, 720, 0, 720},
+      .Record(0x0F43,
+              {static_cast<int>(SRCCOPY & 0xFFFF), static_cast<int>(SRCCOPY >> 16), DIB_RGB_COLORS, 2, 2, 0, 0, 360,
+               720, 0, 720},
               test::PackedDib(blue))
       .Record(0x02FB, {}, font)
       .Record(0x012D, {2})
       .Record(0x0102, {TRANSPARENT})
       .Record(0x0521, {2}, text)  // "Да" in code page 1251, at (100, 100)
-      .Record(0x1234, {1, 2, 3})                   // unknown: skipped
+      .Record(0x1234, {1, 2, 3})  // unknown: skipped
       .Record(0x01F0, {1});
   return w.Build(placeable);
 }

@@ -14,14 +14,12 @@ TEST(BorderPenOffsets, RescaledPerSideWidthAndScale) {
     TScaledPenOffsets expected;
   };
   const Case cases[] = {
-      {0, 2, 1.5, 1.0, {3, 0, 1, 1}},     // 3.0 wide, nothing to move
-      {0, 3, 2.0, 1.0, {6, -2, 3, 2}},    // h = 1: every non-zero offset moves out
-      {1, 3, 2.0, 1.0, {6, -2, 3, -2}},
-      {2, 3, 1.0, 2.0, {6, 2, -3, 2}},    // top and bottom follow the vertical scale
-      {3, 2, 5.0, 1.0, {2, 1, -1, 0}},
-      {0, 1, 1.0, 1.0, {1, 0, 0, 0}},
-      {0, 1, 2.5, 1.0, {2, 0, 0, 0}},     // 2.5 rounds to even
-      {0, 0, 2.0, 2.0, {0, 0, 0, 0}},     // no row for width 0
+      {0, 2, 1.5, 1.0, {3, 0, 1, 1}},                                     // 3.0 wide, nothing to move
+      {0, 3, 2.0, 1.0, {6, -2, 3, 2}},                                    // h = 1: every non-zero offset moves out
+      {1, 3, 2.0, 1.0, {6, -2, 3, -2}}, {2, 3, 1.0, 2.0, {6, 2, -3, 2}},  // top and bottom follow the vertical scale
+      {3, 2, 5.0, 1.0, {2, 1, -1, 0}},  {0, 1, 1.0, 1.0, {1, 0, 0, 0}},
+      {0, 1, 2.5, 1.0, {2, 0, 0, 0}},  // 2.5 rounds to even
+      {0, 0, 2.0, 2.0, {0, 0, 0, 0}},  // no row for width 0
       {4, 2, 2.0, 2.0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -74,8 +72,7 @@ TEST(PrintRun, NullCanvasPrintsNothing) {
   TPrintRun run;
   InitializePrint(run, doc.Control.get(), false);
   std::int32_t result = 0;
-  EXPECT_FALSE(
-      PrintControlToCanvas(run, doc.Control.get(), nullptr, TRect(0, 0, 100, 100), result, 1, 1, psPreview));
+  EXPECT_FALSE(PrintControlToCanvas(run, doc.Control.get(), nullptr, TRect(0, 0, 100, 100), result, 1, 1, psPreview));
   PrintHeaderToCanvas(run, doc.Control.get(), nullptr, result, TRect(0, 0, 100, 100), 1, 1, true, psPreview);
   EXPECT_EQ(doc.Rows[0]->IsPrinted(), 0);
 }

@@ -12,9 +12,9 @@
 #include "foundation/FontCache.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/system/Exceptions.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/metafile/EmfReader.h"
+#include "platform/win/strings/CodePages.h"
 #include "render/CellReport.h"
 
 namespace tabrix {
@@ -119,8 +119,11 @@ TEST(ReportPagination, HeaderAndFooterRulesPerPage) {
   const HeaderFooterCase cases[] = {
       {"first header, last footer", {poHeader, poFooter, poFirstPageHeader, poLastPageFooter}, false, all, all},
       {"no first header, no last footer", {poHeader, poFooter}, false, notFirst, notLast},
-      {"footer not on the first page", {poHeader, poFooter, poFirstPageHeader, poLastPageFooter, poNotFirstPageFooter},
-       false, all, notFirst},
+      {"footer not on the first page",
+       {poHeader, poFooter, poFirstPageHeader, poLastPageFooter, poNotFirstPageFooter},
+       false,
+       all,
+       notFirst},
       // Without a page count every page looks like the last one.
       {"no last header, no count", {poHeader, poFirstPageHeader, poNotLastPageHeader}, false, firstOnly, none},
       {"no last header, counted", {poHeader, poFirstPageHeader, poNotLastPageHeader}, true, notLast, none},
@@ -611,10 +614,11 @@ TEST(ReportDamage, HostileSettingsStillLayOut) {
       // A footer option without a footer name is no footer at all; it
       // must not take the body's room away.
       {"footer option without a name",
-       [](TDoc& d) { d.Control->PageParameters()->SetPrintOptions({poFooter, poHeader, poLastPageFooter}); },
+       [](TDoc& d) {
+         d.Control->PageParameters()->SetPrintOptions({poFooter, poHeader, poLastPageFooter});
+       },
        "R39"},
-      {"left margin beyond any sheet", [](TDoc& d) { d.Control->PageParameters()->SetLeftBorder(INT32_MAX); },
-       nullptr},
+      {"left margin beyond any sheet", [](TDoc& d) { d.Control->PageParameters()->SetLeftBorder(INT32_MAX); }, nullptr},
       {"margins at the lowest value",
        [](TDoc& d) {
          auto* p = d.Control->PageParameters();

@@ -9,8 +9,8 @@
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
 #include "document/Root.h"
-#include "platform/vcl/graphics/Metafile.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/graphics/Metafile.h"
 
 namespace tabrix::test {
 

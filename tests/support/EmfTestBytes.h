@@ -58,14 +58,14 @@ class TEmfBytes {
   // fills in its size, record count and handle count.
   TEmfBytes& Header(std::int32_t right = 100, std::int32_t bottom = 100) {
     Begin(1);
-    Ints({0, 0, right, bottom});                     // bounds
-    Ints({0, 0, right * 26, bottom * 26});           // frame, 0.01 mm
-    U32(0x464D4520).U32(0x10000).U32(0).U32(0);      // signature, version, bytes, records
-    U16(1).U16(0);                                   // handles, reserved
-    U32(0).U32(0).U32(0);                            // description, palette
-    Ints({1920, 1440, 508, 381});                    // device, millimetres
-    U32(0).U32(0).U32(0);                            // pixel format, OpenGL
-    Ints({508000, 381000});                          // micrometres
+    Ints({0, 0, right, bottom});                 // bounds
+    Ints({0, 0, right * 26, bottom * 26});       // frame, 0.01 mm
+    U32(0x464D4520).U32(0x10000).U32(0).U32(0);  // signature, version, bytes, records
+    U16(1).U16(0);                               // handles, reserved
+    U32(0).U32(0).U32(0);                        // description, palette
+    Ints({1920, 1440, 508, 381});                // device, millimetres
+    U32(0).U32(0).U32(0);                        // pixel format, OpenGL
+    Ints({508000, 381000});                      // micrometres
     return End();
   }
   TEmfBytes& Eof() {

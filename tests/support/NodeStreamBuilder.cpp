@@ -14,8 +14,8 @@ std::string LeBytes(std::uint64_t bits, std::size_t count) {
 }
 
 std::string RecordHead(const NodeRecord& r, std::int32_t childCount) {
-  std::string out = LeInt32(static_cast<std::int32_t>(r.Flags)) + LeStr(r.Name) + LeStr(r.Content) +
-                    LeInt32(r.Tag) + LeDouble(r.Value) + LeInt32(static_cast<std::int32_t>(r.Data.size())) + r.Data +
+  std::string out = LeInt32(static_cast<std::int32_t>(r.Flags)) + LeStr(r.Name) + LeStr(r.Content) + LeInt32(r.Tag) +
+                    LeDouble(r.Value) + LeInt32(static_cast<std::int32_t>(r.Data.size())) + r.Data +
                     LeInt32(static_cast<std::int32_t>(r.Attributes.size()));
   for (const auto& a : r.Attributes) out += LeStr(a.Item) + LeUInt64(a.Slot);
   return out + LeInt32(childCount);

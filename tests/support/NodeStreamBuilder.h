@@ -21,17 +21,35 @@ class NodeRecord {
  public:
   explicit NodeRecord(std::string name = std::string()) : Name(std::move(name)) {}
 
-  NodeRecord& WithFlags(std::uint32_t v) { Flags = v; return *this; }
-  NodeRecord& WithContent(std::string v) { Content = std::move(v); return *this; }
-  NodeRecord& WithTag(std::int32_t v) { Tag = v; return *this; }
-  NodeRecord& WithValue(double v) { Value = v; return *this; }
-  NodeRecord& WithData(std::string v) { Data = std::move(v); return *this; }
+  NodeRecord& WithFlags(std::uint32_t v) {
+    Flags = v;
+    return *this;
+  }
+  NodeRecord& WithContent(std::string v) {
+    Content = std::move(v);
+    return *this;
+  }
+  NodeRecord& WithTag(std::int32_t v) {
+    Tag = v;
+    return *this;
+  }
+  NodeRecord& WithValue(double v) {
+    Value = v;
+    return *this;
+  }
+  NodeRecord& WithData(std::string v) {
+    Data = std::move(v);
+    return *this;
+  }
   // `item` is the whole attribute text, "name=value".
   NodeRecord& WithAttribute(std::string item, std::uint64_t slot = 0) {
     Attributes.push_back({std::move(item), slot});
     return *this;
   }
-  NodeRecord& WithChild(NodeRecord child) { Children.push_back(std::move(child)); return *this; }
+  NodeRecord& WithChild(NodeRecord child) {
+    Children.push_back(std::move(child));
+    return *this;
+  }
 
   // The record with its children, exactly as stored.
   std::string Bytes() const;

@@ -111,8 +111,8 @@ PdfInfoResult PdfInfo(const std::filesystem::path& pdf) {
   info.CreationDate = info.Fields["CreationDate"];
   info.Pages = std::atoi(info.Fields["Pages"].c_str());
   if (info.Pages > 0) {
-    ProcessOutcome all = RunProcess(
-        {"pdfinfo", "-isodates", "-f", "1", "-l", std::to_string(info.Pages), pdf.string()});
+    ProcessOutcome all =
+        RunProcess({"pdfinfo", "-isodates", "-f", "1", "-l", std::to_string(info.Pages), pdf.string()});
     // The first run printed the size of page 1 alone.
     info.PageSizes.clear();
     if (all.ExitCode == 0) parse(all.Out);

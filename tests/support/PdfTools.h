@@ -34,13 +34,13 @@ struct PdfPageSize {
 };
 
 struct PdfInfoResult {
-  bool Ok = false;        // pdfinfo read the file
-  std::string Version;    // "1.5"
+  bool Ok = false;      // pdfinfo read the file
+  std::string Version;  // "1.5"
   std::string Author;
   std::string Producer;
   std::string CreationDate;  // as pdfinfo -isodates prints it, e.g. "2026-12-13T15:04:05"
   int Pages = 0;
-  std::vector<PdfPageSize> PageSizes;  // one per page
+  std::vector<PdfPageSize> PageSizes;         // one per page
   std::map<std::string, std::string> Fields;  // every "Key: value" line
 };
 

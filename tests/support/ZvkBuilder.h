@@ -29,7 +29,7 @@ struct ZvkBorder {
 };
 
 struct ZvkRun {
-  std::int32_t Token = 0;  // 0 flag, 1 font, 2 colour, 3 in-place
+  std::int32_t Token = 0;      // 0 flag, 1 font, 2 colour, 3 in-place
   std::int32_t FontIndex = 0;  // font runs, with a table
   ZvkFont Font;                // font runs, without a table
   std::int64_t Value = 0;

@@ -17,13 +17,9 @@
 namespace tabrix {
 
 // a * b into `out`; false on overflow.
-inline bool CheckedMul(std::size_t a, std::size_t b, std::size_t& out) {
-  return !__builtin_mul_overflow(a, b, &out);
-}
+inline bool CheckedMul(std::size_t a, std::size_t b, std::size_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 // a + b into `out`; false on overflow.
-inline bool CheckedAdd(std::size_t a, std::size_t b, std::size_t& out) {
-  return !__builtin_add_overflow(a, b, &out);
-}
+inline bool CheckedAdd(std::size_t a, std::size_t b, std::size_t& out) { return !__builtin_add_overflow(a, b, &out); }
 
 class TByteCursor {
  public:

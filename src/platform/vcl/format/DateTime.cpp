@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 
@@ -119,12 +119,18 @@ class DateFormatter {
           }
           break;
         case u'D':
-          if (count == 1) Out += Num(P.day, 1);
-          else if (count == 2) Out += Num(P.day, 2);
-          else if (count == 3) Out += FS.ShortDayNames[static_cast<size_t>(P.dayOfWeek - 1)];
-          else if (count == 4) Out += FS.LongDayNames[static_cast<size_t>(P.dayOfWeek - 1)];
-          else if (count == 5) Append(FS.ShortDateFormat, level + 1);
-          else Append(FS.LongDateFormat, level + 1);
+          if (count == 1)
+            Out += Num(P.day, 1);
+          else if (count == 2)
+            Out += Num(P.day, 2);
+          else if (count == 3)
+            Out += FS.ShortDayNames[static_cast<size_t>(P.dayOfWeek - 1)];
+          else if (count == 4)
+            Out += FS.LongDayNames[static_cast<size_t>(P.dayOfWeek - 1)];
+          else if (count == 5)
+            Append(FS.ShortDateFormat, level + 1);
+          else
+            Append(FS.LongDateFormat, level + 1);
           break;
         case u'M':
           if (lastToken == u'H' && count <= 2) {
@@ -134,14 +140,19 @@ class DateFormatter {
             Out += Num(P.month, static_cast<int>(count));
           } else if (P.month >= 1 && P.month <= 12) {
             size_t m = static_cast<size_t>(P.month - 1);
-            if (count == 3) Out += FS.ShortMonthNames[m];
-            else if (lastToken == u'D' && !FS.GenitiveMonthNames[m].empty()) Out += FS.GenitiveMonthNames[m];
-            else Out += FS.LongMonthNames[m];
+            if (count == 3)
+              Out += FS.ShortMonthNames[m];
+            else if (lastToken == u'D' && !FS.GenitiveMonthNames[m].empty())
+              Out += FS.GenitiveMonthNames[m];
+            else
+              Out += FS.LongMonthNames[m];
           }
           break;
         case u'Y':
-          if (count <= 2) Out += Num(P.year % 100, 2);
-          else Out += Num(P.year, 4);
+          if (count <= 2)
+            Out += Num(P.year % 100, 2);
+          else
+            Out += Num(P.year, 4);
           break;
         case u'H': {
           int h = P.hour;
@@ -155,18 +166,14 @@ class DateFormatter {
         case u'N': Out += Num(P.min, count >= 2 ? 2 : 1); break;
         case u'S': Out += Num(P.sec, count >= 2 ? 2 : 1); break;
         case u'Z': Out += Num(P.msec, count >= 3 ? 3 : 1); break;
-        case u'T':
-          Append(count == 1 ? FS.ShortTimeFormat : FS.LongTimeFormat, level + 1);
-          break;
+        case u'T': Append(count == 1 ? FS.ShortTimeFormat : FS.LongTimeFormat, level + 1); break;
         case u'/':
           if (FS.DateSeparator) Out += FS.DateSeparator;
           break;
         case u':':
           if (FS.TimeSeparator) Out += FS.TimeSeparator;
           break;
-        default:
-          Out.append(count, c);
-          break;
+        default: Out.append(count, c); break;
       }
       if (token >= u'A' && token <= u'Z') lastToken = token;
       i += count;
@@ -199,8 +206,7 @@ Word DaysInAMonth(Word year, Word month) {
 }
 
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
-    return false;
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month)) return false;
   date = static_cast<double>(DaysFromCivil(year, month, day) - kEpochDays);
   return true;
 }
@@ -223,8 +229,7 @@ TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec) {
   return t;
 }
 
-void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
-                    Word& msec) {
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec) {
   year = month = day = hour = min = sec = msec = 0;
   std::int64_t serial = 0, ms = 0;
   if (!Split(value, serial, ms)) return;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/vcl/format/FormatSettings.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/format/FormatSettings.h"
 
 namespace tabrix {
 
@@ -34,8 +34,7 @@ TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
 // time is taken to the nearest millisecond.
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime time, Word& hour, Word& min, Word& sec, Word& msec);
-void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
-                    Word& msec);
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec);
 // 1 = Sunday .. 7 = Saturday.
 int DayOfWeek(TDateTime date);
 

@@ -46,9 +46,7 @@ std::vector<TSlot> ParsePicture(std::u16string_view picture, const TFormatSettin
     const char16_t c = picture[i];
     TSlot slot;
     switch (c) {
-      case u'!':
-        leadingBlanks = true;
-        continue;
+      case u'!': leadingBlanks = true; continue;
       case u'<':
         if (i + 1 < picture.size() && picture[i + 1] == u'>') {
           current = TCase::None;
@@ -57,32 +55,27 @@ std::vector<TSlot> ParsePicture(std::u16string_view picture, const TFormatSettin
           current = TCase::Lower;
         }
         continue;
-      case u'>':
-        current = TCase::Upper;
-        continue;
+      case u'>': current = TCase::Upper; continue;
       case u'\\':
         if (i + 1 >= picture.size()) continue;
         slot.Literal = picture[++i];
         break;
-      case u'L': case u'A': case u'C': case u'0':
-        slot.Input = true;
-        break;
-      case u'l': case u'a': case u'c': case u'9': case u'#':
+      case u'L':
+      case u'A':
+      case u'C':
+      case u'0': slot.Input = true; break;
+      case u'l':
+      case u'a':
+      case u'c':
+      case u'9':
+      case u'#':
         slot.Input = true;
         slot.Optional = true;
         break;
-      case u':':
-        slot.Literal = fs.TimeSeparator;
-        break;
-      case u'/':
-        slot.Literal = fs.DateSeparator;
-        break;
-      case u'_':
-        slot.Literal = u' ';
-        break;
-      default:
-        slot.Literal = c;
-        break;
+      case u':': slot.Literal = fs.TimeSeparator; break;
+      case u'/': slot.Literal = fs.DateSeparator; break;
+      case u'_': slot.Literal = u' '; break;
+      default: slot.Literal = c; break;
     }
     slot.Case = current;
     slots.push_back(slot);
@@ -111,8 +104,7 @@ char16_t MaskGetMaskBlank(std::u16string_view editMask) {
   return (fields.size() >= 3 && !fields[2].empty()) ? fields[2][0] : kDefaultBlank;
 }
 
-UnicodeString FormatMaskText(std::u16string_view editMask, std::u16string_view value,
-                             const TFormatSettings& settings) {
+UnicodeString FormatMaskText(std::u16string_view editMask, std::u16string_view value, const TFormatSettings& settings) {
   const std::u16string_view picture = MaskPicture(editMask);
   // No picture, nothing to lay out: the value as it is.
   if (picture.empty()) return UnicodeString(value);

@@ -18,8 +18,8 @@
 
 #include <string_view>
 
-#include "platform/vcl/format/FormatSettings.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/format/FormatSettings.h"
 
 namespace tabrix {
 

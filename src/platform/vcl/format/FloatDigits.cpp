@@ -53,8 +53,8 @@ TFloatDigits FloatToDigits(double value, int precision, int decimals) {
   }
   precision = std::clamp(precision, 1, kMaxDigits);
   char buffer[64];
-  auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
-                           kMaxDigits - 1);
+  auto res =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, kMaxDigits - 1);
   std::string text(buffer, res.ptr);
   size_t e = text.find('e');
   int exp10 = 0;

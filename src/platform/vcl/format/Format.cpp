@@ -95,8 +95,10 @@ class Formatter {
       UnicodeString text = Convert(item);
       if (item.width > 0 && text.size() < static_cast<size_t>(item.width)) {
         size_t pad = static_cast<size_t>(item.width) - text.size();
-        if (item.left) text.append(pad, u' ');
-        else text.insert(0, pad, u' ');
+        if (item.left)
+          text.append(pad, u' ');
+        else
+          text.insert(0, pad, u' ');
       }
       out += text;
     }
@@ -146,15 +148,20 @@ class Formatter {
         return PadDigits(Ascii(std::to_string(static_cast<std::uint64_t>(a.AsInt()))), item.precision);
       case u'x': {
         if (!isInt) Invalid();
-        std::uint64_t bits = a.VType() == TVarRec::Kind::Integer
-                                 ? static_cast<std::uint32_t>(a.AsInt())
-                                 : static_cast<std::uint64_t>(a.AsInt());
+        std::uint64_t bits = a.VType() == TVarRec::Kind::Integer ? static_cast<std::uint32_t>(a.AsInt())
+                                                                 : static_cast<std::uint64_t>(a.AsInt());
         return PadDigits(UnsignedHex(bits), item.precision);
       }
-      case u'e': case u'f': case u'g': case u'n': case u'm': {
+      case u'e':
+      case u'f':
+      case u'g':
+      case u'n':
+      case u'm': {
         double v;
-        if (a.VType() == TVarRec::Kind::Extended) v = a.AsFloat();
-        else Invalid();
+        if (a.VType() == TVarRec::Kind::Extended)
+          v = a.AsFloat();
+        else
+          Invalid();
         int p = item.precision;
         switch (item.type) {
           case u'e': return FloatToStrF(v, TFloatFormat::ffExponent, p < 0 ? 15 : p, 3, FSettings);
@@ -185,8 +192,7 @@ class Formatter {
         UnicodeString h = UnsignedHex(reinterpret_cast<std::uintptr_t>(a.AsPointer()));
         return PadDigits(h, 16);
       }
-      default:
-        Invalid();
+      default: Invalid();
     }
   }
 
@@ -202,8 +208,7 @@ UnicodeString Format(std::u16string_view format, std::initializer_list<TVarRec> 
   return Format(format, args, FormatSettings());
 }
 
-UnicodeString Format(std::u16string_view format, std::initializer_list<TVarRec> args,
-                     const TFormatSettings& settings) {
+UnicodeString Format(std::u16string_view format, std::initializer_list<TVarRec> args, const TFormatSettings& settings) {
   return Formatter(format, args, settings).Run();
 }
 

@@ -163,14 +163,12 @@ TPlaced Place(TFloatDigits d, const TLayout& l) {
     p.Dec.resize(static_cast<size_t>(std::max(l.DecCount, 0)));
   }
   // Optional decimals: zeros after the last "0" placeholder go.
-  while (static_cast<int>(p.Dec.size()) > l.LastDecZero + 1 && !p.Dec.empty() && p.Dec.back() == '0')
-    p.Dec.pop_back();
+  while (static_cast<int>(p.Dec.size()) > l.LastDecZero + 1 && !p.Dec.empty() && p.Dec.back() == '0') p.Dec.pop_back();
   return p;
 }
 
 // Writes one section with the placed digits.
-UnicodeString Emit(std::u16string_view s, const TLayout& l, const TPlaced& p, bool minus,
-                   const TFormatSettings& fs) {
+UnicodeString Emit(std::u16string_view s, const TLayout& l, const TPlaced& p, bool minus, const TFormatSettings& fs) {
   UnicodeString out;
   if (minus) out += u'-';
   // The integer digits with the mandatory zeros in front.
@@ -204,8 +202,10 @@ UnicodeString Emit(std::u16string_view s, const TLayout& l, const TPlaced& p, bo
       exponentDone = true;
       out += c;
       const int e = p.Exponent;
-      if (e < 0) out += u'-';
-      else if (s[i + 1] == u'+') out += u'+';
+      if (e < 0)
+        out += u'-';
+      else if (s[i + 1] == u'+')
+        out += u'+';
       std::string digits = std::to_string(e < 0 ? -static_cast<long long>(e) : e);
       while (static_cast<int>(digits.size()) < l.ExpDigits) digits.insert(digits.begin(), '0');
       for (char d : digits) out += static_cast<char16_t>(d);
@@ -287,8 +287,8 @@ UnicodeString FormatCurr(std::u16string_view format, std::int64_t amount, const 
   if (amount != 0) {
     d.Negative = amount < 0;
     // The magnitude as unsigned, so that the most negative amount works too.
-    const std::uint64_t magnitude =
-        d.Negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+    const std::uint64_t magnitude = d.Negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(amount)
+                                               : static_cast<std::uint64_t>(amount);
     d.Digits = std::to_string(magnitude);
     d.Exponent = static_cast<int>(d.Digits.size()) - 4;
     while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();

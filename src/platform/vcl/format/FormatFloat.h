@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/vcl/format/FormatSettings.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/format/FormatSettings.h"
 
 namespace tabrix {
 
@@ -41,8 +41,7 @@ namespace tabrix {
 // and not its binary neighbour's 0,28.
 inline constexpr int kFormatFloatPrecision = 15;
 
-UnicodeString FormatFloat(std::u16string_view format, double value,
-                          const TFormatSettings& settings = FormatSettings());
+UnicodeString FormatFloat(std::u16string_view format, double value, const TFormatSettings& settings = FormatSettings());
 
 // `amount` counts ten-thousandths (the class library's Currency): 12345
 // is 1.2345. Formatting is exact on those digits.

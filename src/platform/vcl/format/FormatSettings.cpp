@@ -50,10 +50,8 @@ TFormatSettings TFormatSettings::Russian() {
                                 "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
   const char* genitiveMonths[12] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                     "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
-  const char* shortMonths[12] = {"янв", "фев", "мар", "апр", "май", "июн",
-                                 "июл", "авг", "сен", "окт", "ноя", "дек"};
-  const char* longDays[7] = {"воскресенье", "понедельник", "вторник", "среда",
-                             "четверг",     "пятница",     "суббота"};
+  const char* shortMonths[12] = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
+  const char* longDays[7] = {"воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
   const char* shortDays[7] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
   for (int i = 0; i < 12; ++i) {
     s.LongMonthNames[i] = U(longMonths[i]);
@@ -115,8 +113,7 @@ TFormatSettings& FormatSettings() {
   return *slot;
 }
 
-TFormatSettingsOverride::TFormatSettingsOverride(const TFormatSettings& settings)
-    : FSaved(FormatSettings()) {
+TFormatSettingsOverride::TFormatSettingsOverride(const TFormatSettings& settings) : FSaved(FormatSettings()) {
   FormatSettings() = settings;
 }
 

@@ -107,9 +107,7 @@ TBitmap::TBitmap(int width, int height) { SetSize(width, height); }
 
 TBitmap::~TBitmap() { FreeHandles(); }
 
-TGdiBitmap* TBitmap::GdiBitmap() const {
-  return FHandle ? FindGdiObjectAs<TGdiBitmap>(FHandle).get() : nullptr;
-}
+TGdiBitmap* TBitmap::GdiBitmap() const { return FHandle ? FindGdiObjectAs<TGdiBitmap>(FHandle).get() : nullptr; }
 
 void TBitmap::FreeContext() {
   if (FCanvas) FCanvas->FreeContext();
@@ -166,8 +164,8 @@ void TBitmap::NewImage(int width, int height, TPixelFormat format, const std::ve
     std::memcpy(info->bmiColors, masks, sizeof masks);
   }
   void* bitsPtr = nullptr;
-  FHandle = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.get()), DIB_RGB_COLORS, &bitsPtr,
-                             nullptr, 0);
+  FHandle =
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.get()), DIB_RGB_COLORS, &bitsPtr, nullptr, 0);
   TGdiBitmap* gdi = GdiBitmap();
   if (!gdi) {
     FHandle = nullptr;
@@ -183,7 +181,7 @@ void TBitmap::NewImage(int width, int height, TPixelFormat format, const std::ve
       case 4:
       case 8: {
         const int white = NearestPaletteEntry(colors, kWhite);
-        const Byte fill = bits == 8 ? static_cast<Byte>(white)
+        const Byte fill = bits == 8   ? static_cast<Byte>(white)
                           : bits == 4 ? static_cast<Byte>(white << 4 | white)
                                       : static_cast<Byte>(white ? 0xFF : 0x00);
         std::memset(row, fill, stride);
@@ -243,7 +241,8 @@ TDib TBitmap::ToDib() const {
     TDib dib(FWidth, FHeight, 24);
     for (int y = 0; y < FHeight; ++y) {
       const Byte* row = gdi->Row(y);
-      for (int x = 0; x < FWidth; ++x) dib.SetPixel(x, y, Decode16(static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8), six));
+      for (int x = 0; x < FWidth; ++x)
+        dib.SetPixel(x, y, Decode16(static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8), six));
     }
     return dib;
   }
@@ -323,8 +322,10 @@ void TBitmap::SetAlphaFormat(TAlphaFormat format) {
           Byte* p = row + 4 * static_cast<std::size_t>(x);
           const unsigned a = p[3];
           for (int c = 0; c < 3; ++c) {
-            if (multiply) p[c] = static_cast<Byte>((p[c] * a + 127) / 255);
-            else p[c] = a ? static_cast<Byte>(std::min(255u, (p[c] * 255u + a / 2) / a)) : 0;
+            if (multiply)
+              p[c] = static_cast<Byte>((p[c] * a + 127) / 255);
+            else
+              p[c] = a ? static_cast<Byte>(std::min(255u, (p[c] * 255u + a / 2) / a)) : 0;
           }
         }
       }
@@ -475,8 +476,10 @@ void TBitmap::Assign(const TPersistent* source) {
       NewImage(0, 0, format, nullptr);
     } else {
       LoadFromDib(bitmap->ToDib());
-      if (format == pf15bit || format == pf16bit) SetPixelFormat(format);
-      else FPixelFormat = format;  // pfDevice keeps its 32-bit layout
+      if (format == pf15bit || format == pf16bit)
+        SetPixelFormat(format);
+      else
+        FPixelFormat = format;  // pfDevice keeps its 32-bit layout
     }
     FAlphaFormat = bitmap->FAlphaFormat;
     FTransparentMode = bitmap->FTransparentMode;

@@ -1,7 +1,7 @@
 #include "platform/vcl/graphics/Canvas.h"
 
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/graphics/Graphic.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {

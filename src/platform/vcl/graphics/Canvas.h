@@ -14,9 +14,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/vcl/system/Persistent.h"
-#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Types.h"
 #include "platform/win/WinTypes.h"
 

@@ -85,8 +85,10 @@ void DecodeRle(TByteCursor& in, int bitCount, TDib& dib) {
     if (!in.Read(count) || !in.Read(value)) InvalidBitmap();  // no end-of-bitmap code
     if (count > 0) {
       for (int i = 0; i < count; ++i) {
-        if (bitCount == 8) put(value);
-        else put((i & 1) ? (value & 0x0F) : (value >> 4));
+        if (bitCount == 8)
+          put(value);
+        else
+          put((i & 1) ? (value & 0x0F) : (value >> 4));
       }
       continue;
     }
@@ -106,8 +108,10 @@ void DecodeRle(TByteCursor& in, int bitCount, TDib& dib) {
       const Byte* p = in.Take(bytes);
       if (!p) InvalidBitmap();
       for (int i = 0; i < n; ++i) {
-        if (bitCount == 8) put(p[i]);
-        else put((i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4));
+        if (bitCount == 8)
+          put(p[i]);
+        else
+          put((i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4));
       }
       if (bytes & 1) in.Skip(1);
     }
@@ -250,7 +254,8 @@ void TDib::SetIndex(int x, int y, unsigned index) {
     }
     case 4: {
       Byte& b = row[x / 2];
-      b = (x & 1) ? static_cast<Byte>((b & 0xF0) | (index & 0x0F)) : static_cast<Byte>((b & 0x0F) | ((index & 0x0F) << 4));
+      b = (x & 1) ? static_cast<Byte>((b & 0xF0) | (index & 0x0F))
+                  : static_cast<Byte>((b & 0x0F) | ((index & 0x0F) << 4));
       return;
     }
     case 8: row[x] = static_cast<Byte>(index); return;
@@ -384,13 +389,22 @@ TDibHeader ReadDibHeader(TByteCursor& info, bool doubleHeight) {
   h.Height = static_cast<int>(height);
   if (!SizeAllowed(h.Width, h.Height)) InvalidBitmap();
   switch (h.BitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: InvalidBitmap();
   }
   switch (h.Compression) {
     case BI_RGB: break;
-    case BI_RLE8: if (h.BitCount != 8 || h.TopDown) InvalidBitmap(); break;
-    case BI_RLE4: if (h.BitCount != 4 || h.TopDown) InvalidBitmap(); break;
+    case BI_RLE8:
+      if (h.BitCount != 8 || h.TopDown) InvalidBitmap();
+      break;
+    case BI_RLE4:
+      if (h.BitCount != 4 || h.TopDown) InvalidBitmap();
+      break;
     case BI_BITFIELDS:
     case BI_ALPHABITFIELDS:
       if (h.BitCount != 16 && h.BitCount != 32) InvalidBitmap();
@@ -417,17 +431,17 @@ TDib ReadDibBits(const TDibHeader& h, TByteCursor& bits) {
     return dib;
   }
   std::size_t stride = 0, total = 0;
-  if (!StoredStride(h.Width, h.BitCount, stride) ||
-      !CheckedMul(stride, static_cast<std::size_t>(h.Height), total) || !bits.Has(total)) {
+  if (!StoredStride(h.Width, h.BitCount, stride) || !CheckedMul(stride, static_cast<std::size_t>(h.Height), total) ||
+      !bits.Has(total)) {
     InvalidBitmap();
   }
   const Byte* src = bits.Take(total);
   auto srcRow = [&](int y) { return src + stride * static_cast<std::size_t>(h.TopDown ? y : h.Height - 1 - y); };
 
   const bool masks = h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS;
-  const bool standard32 = h.BitCount == 32 && (!masks || (h.RedMask == 0xFF0000 && h.GreenMask == 0xFF00 &&
-                                                          h.BlueMask == 0xFF &&
-                                                          (h.AlphaMask == 0 || h.AlphaMask == 0xFF000000u)));
+  const bool standard32 =
+      h.BitCount == 32 && (!masks || (h.RedMask == 0xFF0000 && h.GreenMask == 0xFF00 && h.BlueMask == 0xFF &&
+                                      (h.AlphaMask == 0 || h.AlphaMask == 0xFF000000u)));
   if (palette || h.BitCount == 24 || standard32) {
     TDib dib(h.Width, h.Height, h.BitCount);
     if (palette) dib.Palette() = h.Palette;
@@ -452,8 +466,10 @@ TDib ReadDibBits(const TDibHeader& h, TByteCursor& bits) {
     Byte* d = dib.ScanLine(y);
     for (int x = 0; x < h.Width; ++x) {
       std::uint32_t px = 0;
-      if (h.BitCount == 16) px = s[2 * x] | (s[2 * x + 1] << 8);
-      else px = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (std::uint32_t{s[4 * x + 3]} << 24);
+      if (h.BitCount == 16)
+        px = s[2 * x] | (s[2 * x + 1] << 8);
+      else
+        px = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (std::uint32_t{s[4 * x + 3]} << 24);
       Byte* p = d + static_cast<std::size_t>(x) * (outBits / 8);
       p[0] = cb.Get(px, 0);
       p[1] = cg.Get(px, 0);

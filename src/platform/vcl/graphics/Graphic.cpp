@@ -5,12 +5,12 @@
 #include "platform/base/Limits.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/graphics/IconImage.h"
 #include "platform/vcl/graphics/JpegImage.h"
 #include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/graphics/WinMetafile.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileNames.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -70,8 +70,10 @@ void TGraphic::DrawTransparent(TCanvas* canvas, const TRect& rect, Byte opacity)
 }
 
 void TGraphic::SetModified(bool value) {
-  if (value) Changed();
-  else FModified = false;
+  if (value)
+    Changed();
+  else
+    FModified = false;
 }
 
 void TGraphic::Changed() {
@@ -145,8 +147,8 @@ TGraphicClass GraphicClassBySignature(const Byte* b, std::size_t size) {
   if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return TJPEGImage::Class();
   if (size >= 4 && b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0) return TIcon::Class();
   // An enhanced metafile: EMR_HEADER first, " EMF" at byte 40.
-  if (size >= 44 && b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[40] == ' ' && b[41] == 'E' &&
-      b[42] == 'M' && b[43] == 'F') {
+  if (size >= 44 && b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[40] == ' ' && b[41] == 'E' && b[42] == 'M' &&
+      b[43] == 'F') {
     return FindGraphicClassByExtension(u"emf");
   }
   if (IsWinMetafile(b, size)) return FindGraphicClassByExtension(u"wmf");

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Persistent.h"
 #include "platform/vcl/system/Streams.h"
-#include "platform/base/SysTypes.h"
 #include "platform/vcl/system/Types.h"
 
 namespace tabrix {

@@ -11,7 +11,6 @@
 
 namespace tabrix {
 
-
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
 }
@@ -235,10 +234,10 @@ std::size_t SharedBrushCount() { return Caches().Brushes.Count(); }
 // TPen
 
 int PenModeToRop2(TPenMode mode) {
-  static constexpr int kRop2[] = {R2_BLACK,       R2_WHITE,       R2_NOP,         R2_NOT,
-                                  R2_COPYPEN,     R2_NOTCOPYPEN,  R2_MERGEPENNOT, R2_MASKPENNOT,
-                                  R2_MERGENOTPEN, R2_MASKNOTPEN,  R2_MERGEPEN,    R2_NOTMERGEPEN,
-                                  R2_MASKPEN,     R2_NOTMASKPEN,  R2_XORPEN,      R2_NOTXORPEN};
+  static constexpr int kRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                  R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                  R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                  R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
   const int i = static_cast<int>(mode);
   return i >= 0 && i < static_cast<int>(std::size(kRop2)) ? kRop2[i] : R2_COPYPEN;
 }

@@ -14,11 +14,11 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "platform/base/SysTypes.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/graphics/FontStyles.h"
 #include "platform/vcl/graphics/GraphicsResources.h"
 #include "platform/vcl/system/Persistent.h"
-#include "platform/base/SysTypes.h"
 #include "platform/win/WinTypes.h"
 
 namespace tabrix {
@@ -209,7 +209,6 @@ class TPen : public TGraphicsObject {
   TSharedGdiResource<TPenData>* FResource = nullptr;
   HPEN FHandle;  // the resource's handle, once asked for
 };
-
 
 class TBrush : public TGraphicsObject {
  public:

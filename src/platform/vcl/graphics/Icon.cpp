@@ -28,8 +28,8 @@ TIconFile ReadIconDirectory(TByteCursor bytes) {
     TIconEntry e;
     const Byte w = bytes.U8();
     const Byte h = bytes.U8();
-    bytes.U8();  // colour count
-    bytes.U8();  // reserved
+    bytes.U8();   // colour count
+    bytes.U8();   // reserved
     bytes.U16();  // planes (hot spot x of a cursor)
     const std::uint16_t bitCount = bytes.U16();
     e.Size = bytes.U32();

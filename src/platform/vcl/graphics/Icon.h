@@ -13,13 +13,13 @@
 
 #include "platform/base/ByteCursor.h"
 #include "platform/base/Limits.h"
-#include "platform/vcl/graphics/Dib.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/graphics/Dib.h"
 
 namespace tabrix {
 
 struct TIconEntry {
-  int Width = 0;   // from the directory; 0 there means 256
+  int Width = 0;  // from the directory; 0 there means 256
   int Height = 0;
   int BitCount = 0;  // from the directory (0 when it leaves it open)
   bool Png = false;

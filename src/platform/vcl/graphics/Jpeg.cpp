@@ -1,12 +1,12 @@
 #include "platform/vcl/graphics/Jpeg.h"
 
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "platform/base/Limits.h"
 #include "platform/vcl/system/Exceptions.h"
@@ -89,17 +89,20 @@ int RawDecode(TRawDecode* r) {
     return 0;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  if (cinfo.num_components == 1) cinfo.out_color_space = JCS_GRAYSCALE;
-  else if (cmyk) cinfo.out_color_space = JCS_CMYK;
-  else cinfo.out_color_space = JCS_RGB;
+  if (cinfo.num_components == 1)
+    cinfo.out_color_space = JCS_GRAYSCALE;
+  else if (cmyk)
+    cinfo.out_color_space = JCS_CMYK;
+  else
+    cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   r->OutComponents = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
   const std::size_t outStride = static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(r->OutComponents);
   // Zeroed: rows libjpeg cannot deliver stay black rather than undefined.
   r->Pixels = static_cast<unsigned char*>(std::calloc(outStride * static_cast<std::size_t>(r->Height), 1));
-  row = static_cast<unsigned char*>(
-      (*cinfo.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(cinfo.output_components)));
+  row = static_cast<unsigned char*>((*cinfo.mem->alloc_large)(
+      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+      static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(cinfo.output_components)));
   if (!r->Pixels) {
     std::snprintf(r->Message, sizeof r->Message, "Out of memory decoding JPEG image");
     jpeg_destroy_decompress(&cinfo);
@@ -245,8 +248,7 @@ TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info) {
   return dib;
 }
 
-std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, TJpegSampleSpace space,
-                                    int quality) {
+std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, TJpegSampleSpace space, int quality) {
   if (!samples || width <= 0 || height <= 0 || width > kMaxDibSide || height > kMaxDibSide) {
     throw EInvalidGraphic("Cannot encode an empty or oversized JPEG image");
   }
@@ -256,8 +258,14 @@ std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, 
   r.Quality = std::clamp(quality, 1, 100);
   std::vector<Byte> inverted;
   switch (space) {
-    case TJpegSampleSpace::Gray: r.Components = 1; r.Space = JCS_GRAYSCALE; break;
-    case TJpegSampleSpace::Rgb: r.Components = 3; r.Space = JCS_RGB; break;
+    case TJpegSampleSpace::Gray:
+      r.Components = 1;
+      r.Space = JCS_GRAYSCALE;
+      break;
+    case TJpegSampleSpace::Rgb:
+      r.Components = 3;
+      r.Space = JCS_RGB;
+      break;
     case TJpegSampleSpace::Cmyk:
     case TJpegSampleSpace::Ycck:
       r.Components = 4;

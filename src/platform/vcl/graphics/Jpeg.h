@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/base/ByteCursor.h"
-#include "platform/vcl/graphics/Dib.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/graphics/Dib.h"
 
 namespace tabrix {
 
@@ -47,8 +47,7 @@ enum class TJpegSampleSpace {
 
 // Encodes `samples` (rows top-down, no padding) at `quality` 1..100 (clamped).
 // Raises EInvalidGraphic on failure.
-std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, TJpegSampleSpace space,
-                                    int quality);
+std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, TJpegSampleSpace space, int quality);
 // Encodes a bitmap as baseline JPEG: RGB, or one grey component.
 std::vector<Byte> EncodeJpeg(const TDib& dib, int quality, bool grayscale = false);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/graphics/WinMetafile.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/metafile/EmfMetafile.h"
 
 namespace tabrix {
@@ -33,9 +33,7 @@ TMetafile::~TMetafile() {
 }
 
 int TMetafile::Width() const { return ScaleRounded(FMMWidth, kScreenPixelsPerInchForMetafiles, kHundredthMMPerInch); }
-int TMetafile::Height() const {
-  return ScaleRounded(FMMHeight, kScreenPixelsPerInchForMetafiles, kHundredthMMPerInch);
-}
+int TMetafile::Height() const { return ScaleRounded(FMMHeight, kScreenPixelsPerInchForMetafiles, kHundredthMMPerInch); }
 
 void TMetafile::SetWidth(int pixels) {
   SetMMWidth(ScaleRounded(pixels, kHundredthMMPerInch, kScreenPixelsPerInchForMetafiles));

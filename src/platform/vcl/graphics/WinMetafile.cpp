@@ -7,10 +7,10 @@
 #include "platform/base/ByteCursor.h"
 #include "platform/vcl/graphics/Dib.h"
 #include "platform/vcl/system/Exceptions.h"
-#include "platform/win/strings/CodePages.h"
-#include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -168,8 +168,7 @@ class TWmfPlayer {
     const Byte* bytes = p.Take(length);
     if (!bytes) return UnicodeString();
     if (length & 1) p.Skip(1);
-    return AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(bytes), length),
-                         CodePageOfCharset(FCharset));
+    return AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(bytes), length), CodePageOfCharset(FCharset));
   }
 
   void Blit(std::uint16_t function, TByteCursor p, std::size_t recordWords);
@@ -263,16 +262,20 @@ void TWmfPlayer::Play(std::uint16_t function, TByteCursor p) {
     case META_SCALEVIEWPORTEXT: {
       const int yDenom = S16(p), yNum = S16(p), xDenom = S16(p), xNum = S16(p);
       if (!p.Ok() || !yDenom || !xDenom) break;
-      if (function == META_SCALEWINDOWEXT) ScaleWindowExtEx(FDc, xNum, xDenom, yNum, yDenom, nullptr);
-      else ScaleViewportExtEx(FDc, xNum, xDenom, yNum, yDenom, nullptr);
+      if (function == META_SCALEWINDOWEXT)
+        ScaleWindowExtEx(FDc, xNum, xDenom, yNum, yDenom, nullptr);
+      else
+        ScaleViewportExtEx(FDc, xNum, xDenom, yNum, yDenom, nullptr);
       break;
     }
     case META_LINETO:
     case META_MOVETO: {
       const int y = S16(p), x = S16(p);
       if (!p.Ok()) break;
-      if (function == META_LINETO) LineTo(FDc, x, y);
-      else MoveToEx(FDc, x, y, nullptr);
+      if (function == META_LINETO)
+        LineTo(FDc, x, y);
+      else
+        MoveToEx(FDc, x, y, nullptr);
       break;
     }
     case META_EXCLUDECLIPRECT:
@@ -281,10 +284,14 @@ void TWmfPlayer::Play(std::uint16_t function, TByteCursor p) {
     case META_RECTANGLE: {
       const int bottom = S16(p), right = S16(p), top = S16(p), left = S16(p);
       if (!p.Ok()) break;
-      if (function == META_EXCLUDECLIPRECT) ExcludeClipRect(FDc, left, top, right, bottom);
-      else if (function == META_INTERSECTCLIPRECT) IntersectClipRect(FDc, left, top, right, bottom);
-      else if (function == META_ELLIPSE) Ellipse(FDc, left, top, right, bottom);
-      else Rectangle(FDc, left, top, right, bottom);
+      if (function == META_EXCLUDECLIPRECT)
+        ExcludeClipRect(FDc, left, top, right, bottom);
+      else if (function == META_INTERSECTCLIPRECT)
+        IntersectClipRect(FDc, left, top, right, bottom);
+      else if (function == META_ELLIPSE)
+        Ellipse(FDc, left, top, right, bottom);
+      else
+        Rectangle(FDc, left, top, right, bottom);
       break;
     }
     case META_ROUNDRECT: {
@@ -298,9 +305,12 @@ void TWmfPlayer::Play(std::uint16_t function, TByteCursor p) {
       const int yEnd = S16(p), xEnd = S16(p), yStart = S16(p), xStart = S16(p);
       const int bottom = S16(p), right = S16(p), top = S16(p), left = S16(p);
       if (!p.Ok()) break;
-      if (function == META_ARC) Arc(FDc, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
-      else if (function == META_PIE) Pie(FDc, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
-      else Chord(FDc, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+      if (function == META_ARC)
+        Arc(FDc, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+      else if (function == META_PIE)
+        Pie(FDc, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+      else
+        Chord(FDc, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
       break;
     }
     case META_SETPIXEL: {
@@ -314,8 +324,10 @@ void TWmfPlayer::Play(std::uint16_t function, TByteCursor p) {
       const std::size_t count = p.U16();
       const std::vector<POINT> pts = Points(p, count);
       if (pts.size() != count || count == 0) break;
-      if (function == META_POLYGON) Polygon(FDc, pts.data(), static_cast<int>(count));
-      else Polyline(FDc, pts.data(), static_cast<int>(count));
+      if (function == META_POLYGON)
+        Polygon(FDc, pts.data(), static_cast<int>(count));
+      else
+        Polyline(FDc, pts.data(), static_cast<int>(count));
       break;
     }
     case META_POLYPOLYGON: {

@@ -4,12 +4,10 @@
 
 namespace tabrix {
 
-Exception::Exception(UnicodeString message)
-    : FMessage(std::move(message)), FWhat(Utf16ToUtf8(FMessage)) {}
+Exception::Exception(UnicodeString message) : FMessage(std::move(message)), FWhat(Utf16ToUtf8(FMessage)) {}
 
 Exception::Exception(const char* utf8Message)
-    : FMessage(Utf8ToUtf16(utf8Message ? utf8Message : "")),
-      FWhat(utf8Message ? utf8Message : "") {}
+    : FMessage(Utf8ToUtf16(utf8Message ? utf8Message : "")), FWhat(utf8Message ? utf8Message : "") {}
 
 Exception::~Exception() = default;
 

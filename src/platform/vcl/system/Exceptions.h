@@ -31,11 +31,11 @@ class Exception : public std::exception {
 
 // Declares an exception class derived from `Base` whose ClassName() is its
 // own name, e.g. TABRIX_DECLARE_EXCEPTION(EConvertError, Exception).
-#define TABRIX_DECLARE_EXCEPTION(Name, Base)                      \
-  class Name : public Base {                                      \
-   public:                                                        \
-    using Base::Base;                                             \
-    const char* ClassName() const override { return #Name; }      \
+#define TABRIX_DECLARE_EXCEPTION(Name, Base)                 \
+  class Name : public Base {                                 \
+   public:                                                   \
+    using Base::Base;                                        \
+    const char* ClassName() const override { return #Name; } \
   }
 
 TABRIX_DECLARE_EXCEPTION(EConvertError, Exception);

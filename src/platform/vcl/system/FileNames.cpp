@@ -22,13 +22,9 @@ std::size_t ExtensionDot(const UnicodeString& fileName) {
 
 }  // namespace
 
-UnicodeString ExtractFilePath(const UnicodeString& fileName) {
-  return fileName.substr(0, NameStart(fileName));
-}
+UnicodeString ExtractFilePath(const UnicodeString& fileName) { return fileName.substr(0, NameStart(fileName)); }
 
-UnicodeString ExtractFileName(const UnicodeString& fileName) {
-  return fileName.substr(NameStart(fileName));
-}
+UnicodeString ExtractFileName(const UnicodeString& fileName) { return fileName.substr(NameStart(fileName)); }
 
 UnicodeString ExtractFileExt(const UnicodeString& fileName) {
   auto dot = ExtensionDot(fileName);

@@ -51,8 +51,7 @@ std::int32_t TReader::ReadInteger() {
       if (!FCursor.Read(v)) ReadError();
       return v;
     }
-    default:
-      PropertyError();
+    default: PropertyError();
   }
 }
 
@@ -99,8 +98,7 @@ UnicodeString TReader::ReadString() {
       length = static_cast<std::uint32_t>(n);
       break;
     }
-    default:
-      PropertyError();
+    default: PropertyError();
   }
   std::size_t bytes = length;
   if (tag == vaWString && !CheckedMul(bytes, 2, bytes)) ReadError();

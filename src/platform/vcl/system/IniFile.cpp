@@ -81,8 +81,7 @@ bool ParseFloat(const UnicodeString& text, double& out) {
 UnicodeString IntText(int value) { return Utf8ToUtf16(std::to_string(value)); }
 
 UnicodeString ResolveName(const UnicodeString& fileName, bool profileRules) {
-  if (profileRules && fileName.find(PathDelim) == UnicodeString::npos)
-    return WindowsFolder() + fileName;
+  if (profileRules && fileName.find(PathDelim) == UnicodeString::npos) return WindowsFolder() + fileName;
   return fileName;
 }
 
@@ -118,8 +117,8 @@ void TCustomIniFile::Load() {
   } else if (view.substr(0, 2) == "\xFF\xFE") {
     FBom = 16;
     for (std::size_t i = 2; i + 1 < view.size(); i += 2)
-      text += static_cast<char16_t>(static_cast<unsigned char>(view[i]) |
-                                    (static_cast<unsigned char>(view[i + 1]) << 8));
+      text +=
+          static_cast<char16_t>(static_cast<unsigned char>(view[i]) | (static_cast<unsigned char>(view[i + 1]) << 8));
   } else {
     text = AnsiToUnicode(view);
   }
@@ -142,8 +141,7 @@ void TCustomIniFile::Parse() {
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
       auto close = line.rfind(u']');
-      UnicodeString name = close == UnicodeString::npos || close == 0 ? line.substr(1)
-                                                                     : line.substr(1, close - 1);
+      UnicodeString name = close == UnicodeString::npos || close == 0 ? line.substr(1) : line.substr(1, close - 1);
       FEntries.push_back({Entry::Section, i, TrimBlanks(name), UnicodeString(), false});
       inSection = true;
       continue;
@@ -153,7 +151,8 @@ void TCustomIniFile::Parse() {
     if (eq == UnicodeString::npos) {
       FEntries.push_back({Entry::Key, i, line, UnicodeString(), false});
     } else {
-      FEntries.push_back({Entry::Key, i, TrimBlanks(line.substr(0, eq)), Unquote(TrimBlanks(line.substr(eq + 1))), true});
+      FEntries.push_back(
+          {Entry::Key, i, TrimBlanks(line.substr(0, eq)), Unquote(TrimBlanks(line.substr(eq + 1))), true});
     }
   }
 }
@@ -197,25 +196,21 @@ UnicodeString TCustomIniFile::ReadString(const UnicodeString& section, const Uni
   return FEntries[static_cast<std::size_t>(key)].value;
 }
 
-int TCustomIniFile::ReadInteger(const UnicodeString& section, const UnicodeString& ident,
-                                int defaultValue) {
+int TCustomIniFile::ReadInteger(const UnicodeString& section, const UnicodeString& ident, int defaultValue) {
   int value;
   return ParseInteger(ReadString(section, ident, UnicodeString()), value) ? value : defaultValue;
 }
 
-bool TCustomIniFile::ReadBool(const UnicodeString& section, const UnicodeString& ident,
-                              bool defaultValue) {
+bool TCustomIniFile::ReadBool(const UnicodeString& section, const UnicodeString& ident, bool defaultValue) {
   return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
-double TCustomIniFile::ReadFloat(const UnicodeString& section, const UnicodeString& ident,
-                                 double defaultValue) {
+double TCustomIniFile::ReadFloat(const UnicodeString& section, const UnicodeString& ident, double defaultValue) {
   double value;
   return ParseFloat(ReadString(section, ident, UnicodeString()), value) ? value : defaultValue;
 }
 
-void TCustomIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident,
-                                 const UnicodeString& value) {
+void TCustomIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident, const UnicodeString& value) {
   BeforeRead();
   const UnicodeString name = TrimBlanks(ident);
   const UnicodeString line = name + u"=" + value;
@@ -313,7 +308,7 @@ void TCustomIniFile::EraseSection(const UnicodeString& section) {
   int first = FEntries[static_cast<std::size_t>(sec)].line;
   int end = SectionEnd(sec);
   int stop = end < static_cast<int>(FEntries.size()) ? FEntries[static_cast<std::size_t>(end)].line
-                                                    : static_cast<int>(FLines.size());
+                                                     : static_cast<int>(FLines.size());
   FLines.erase(FLines.begin() + first, FLines.begin() + stop);
   AfterWrite();
 }

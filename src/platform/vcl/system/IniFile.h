@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/base/Limits.h"
-#include "platform/vcl/system/Persistent.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 
@@ -39,8 +39,7 @@ class TCustomIniFile : public TObject {
 
   const UnicodeString& FileName() const { return FFileName; }
 
-  UnicodeString ReadString(const UnicodeString& section, const UnicodeString& ident,
-                           const UnicodeString& defaultValue);
+  UnicodeString ReadString(const UnicodeString& section, const UnicodeString& ident, const UnicodeString& defaultValue);
   // Decimal or, with 0x, hexadecimal; the default for anything else.
   int ReadInteger(const UnicodeString& section, const UnicodeString& ident, int defaultValue);
   // An integer that is not 0 is true.
@@ -49,8 +48,7 @@ class TCustomIniFile : public TObject {
   // anything else.
   double ReadFloat(const UnicodeString& section, const UnicodeString& ident, double defaultValue);
 
-  void WriteString(const UnicodeString& section, const UnicodeString& ident,
-                   const UnicodeString& value);
+  void WriteString(const UnicodeString& section, const UnicodeString& ident, const UnicodeString& value);
   void WriteInteger(const UnicodeString& section, const UnicodeString& ident, int value);
   void WriteBool(const UnicodeString& section, const UnicodeString& ident, bool value);
 

@@ -46,9 +46,7 @@ int TList::Remove(void* item) {
   return i;
 }
 
-void* TList::Extract(void* item) {
-  return Remove(item) >= 0 ? item : nullptr;
-}
+void* TList::Extract(void* item) { return Remove(item) >= 0 ? item : nullptr; }
 
 int TList::IndexOf(void* item) const {
   auto it = std::find(FItems.begin(), FItems.end(), item);
@@ -82,8 +80,7 @@ void TList::Sort(const std::function<int(void*, void*)>& compare) {
 }
 
 void TList::SetCapacity(int capacity) {
-  if (capacity < Count())
-    throw EListError(("List capacity out of bounds (" + std::to_string(capacity) + ")").c_str());
+  if (capacity < Count()) throw EListError(("List capacity out of bounds (" + std::to_string(capacity) + ")").c_str());
   FItems.reserve(static_cast<std::size_t>(capacity));
 }
 

@@ -5,8 +5,7 @@
 namespace tabrix {
 
 void TPersistent::Assign(const TPersistent* source) {
-  throw EConvertError(source ? "Cannot assign an object of an incompatible class"
-                             : "Cannot assign nil");
+  throw EConvertError(source ? "Cannot assign an object of an incompatible class" : "Cannot assign nil");
 }
 
 }  // namespace tabrix

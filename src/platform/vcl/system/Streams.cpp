@@ -40,8 +40,7 @@ bool ParentMissing(const std::string& native) {
 
 UnicodeString FileErrorText(const char* what, const UnicodeString& fileName, int err) {
   UnicodeString reason = FileSystemErrorMessage(err);
-  if (err == ENOENT && ParentMissing(FileNameToNative(fileName)))
-    reason = u"The system cannot find the path specified";
+  if (err == ENOENT && ParentMissing(FileNameToNative(fileName))) reason = u"The system cannot find the path specified";
   UnicodeString text = Utf8ToUtf16(what);
   text += u" \"";
   text += ExpandedName(fileName);
@@ -68,8 +67,7 @@ UnicodeString FileSystemErrorMessage(int errnoValue) {
     case ENFILE: return u"The system cannot open the file";
     case ENAMETOOLONG: return u"The filename or extension is too long";
     case EBUSY:
-    case ETXTBSY:
-      return u"The process cannot access the file because it is being used by another process";
+    case ETXTBSY: return u"The process cannot access the file because it is being used by another process";
     case EIO: return u"The request could not be performed because of an I/O device error";
     case ENOMEM: return u"Not enough memory resources are available to process this command";
     case EINVAL: return u"The parameter is incorrect";
@@ -173,8 +171,7 @@ Int64 TMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(Int64 newSize) {
-  if (newSize < 0 || newSize > kMaxMemoryStreamSize)
-    throw EStreamError("Out of memory while expanding memory stream");
+  if (newSize < 0 || newSize > kMaxMemoryStreamSize) throw EStreamError("Out of memory while expanding memory stream");
   try {
     FData.resize(static_cast<std::size_t>(newSize), 0);
   } catch (const std::bad_alloc&) {
@@ -234,9 +231,7 @@ AnsiString TStringStream::ReadString(Longint count) {
   return s;
 }
 
-void TStringStream::WriteString(const AnsiString& s) {
-  WriteBuffer(s.data(), static_cast<Longint>(s.size()));
-}
+void TStringStream::WriteString(const AnsiString& s) { WriteBuffer(s.data(), static_cast<Longint>(s.size())); }
 
 // ---------------------------------------------------------- THandleStream
 
@@ -281,8 +276,7 @@ void THandleStream::SetSize(Int64 newSize) {
 
 // ------------------------------------------------------------ TFileStream
 
-TFileStream::TFileStream(const UnicodeString& fileName, Word mode)
-    : THandleStream(-1), FFileName(fileName) {
+TFileStream::TFileStream(const UnicodeString& fileName, Word mode) : THandleStream(-1), FFileName(fileName) {
   const std::string native = FileNameToNative(fileName);
   const bool create = (mode & 0xFF00) == fmCreate;
   int flags = O_CLOEXEC;

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vcl/system/Persistent.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 

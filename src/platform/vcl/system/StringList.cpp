@@ -172,8 +172,7 @@ void TStrings::AddStrings(const TStrings* strings) {
   if (!strings) return;
   BeginUpdate();
   try {
-    for (int i = 0, n = strings->GetCount(); i < n; ++i)
-      AddObject(strings->Get(i), strings->GetObject(i));
+    for (int i = 0, n = strings->GetCount(); i < n; ++i) AddObject(strings->Get(i), strings->GetObject(i));
   } catch (...) {
     EndUpdate();
     throw;
@@ -336,9 +335,7 @@ void TStrings::SetDelimitedText(const UnicodeString& text) {
       } else {
         std::size_t start = pos;
         // A zero character belongs to the item; stopping there would never move on.
-        while (pos < end && text[pos] != FDelimiter &&
-               (FStrictDelimiter || text[pos] > u' ' || text[pos] == 0))
-          ++pos;
+        while (pos < end && text[pos] != FDelimiter && (FStrictDelimiter || text[pos] > u' ' || text[pos] == 0)) ++pos;
         item = text.substr(start, pos - start);
       }
       Add(item);
@@ -457,9 +454,7 @@ void TStrings::SaveToFile(const UnicodeString& fileName, TTextEncoding encoding)
   SaveToStream(&file, encoding);
 }
 
-int TStrings::CompareStrings(const UnicodeString& s1, const UnicodeString& s2) const {
-  return AnsiCompareText(s1, s2);
-}
+int TStrings::CompareStrings(const UnicodeString& s1, const UnicodeString& s2) const { return AnsiCompareText(s1, s2); }
 
 // ------------------------------------------------------------- TStringList
 
@@ -600,9 +595,7 @@ void TStringList::CustomSort(const TStringListSortCompare& compare) {
   Changing();
   detail::QuickSortItems(
       0, GetCount() - 1, [&](int i, int j) { return compare(this, i, j); },
-      [&](int i, int j) {
-        std::swap(FList[static_cast<std::size_t>(i)], FList[static_cast<std::size_t>(j)]);
-      });
+      [&](int i, int j) { std::swap(FList[static_cast<std::size_t>(i)], FList[static_cast<std::size_t>(j)]); });
   Changed();
 }
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/vcl/system/Persistent.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 

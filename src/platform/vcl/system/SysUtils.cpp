@@ -40,10 +40,14 @@ bool ParseInteger(std::basic_string_view<Char> s, bool wide64, std::int64_t& out
   for (; i < s.size(); ++i) {
     unsigned c = static_cast<unsigned>(s[i]);
     unsigned digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     unsigned base = hex ? 16 : 10;
     std::uint64_t limit = hex ? hexLimit : decLimit;
     if (magnitude > (limit - digit) / base) return false;
@@ -108,8 +112,10 @@ UnicodeString ScientificText(const TFloatDigits& d, const TFormatSettings& fs, i
   }
   int e = d.Digits.empty() ? 0 : d.Exponent - 1;
   r += u'E';
-  if (e < 0) r += u'-';
-  else if (plusSign) r += u'+';
+  if (e < 0)
+    r += u'-';
+  else if (plusSign)
+    r += u'+';
   UnicodeString exp = Ascii(std::to_string(e < 0 ? -e : e));
   while (static_cast<int>(exp.size()) < expDigits) exp.insert(exp.begin(), u'0');
   return r + exp;
@@ -123,7 +129,8 @@ UnicodeString FixedBody(const TFloatDigits& d, int decimals, const TFormatSettin
     intPart = u"0";
   } else {
     for (int i = 0; i < d.Exponent; ++i)
-      intPart += static_cast<size_t>(i) < d.Digits.size() ? static_cast<char16_t>(d.Digits[static_cast<size_t>(i)]) : u'0';
+      intPart +=
+          static_cast<size_t>(i) < d.Digits.size() ? static_cast<char16_t>(d.Digits[static_cast<size_t>(i)]) : u'0';
   }
   if (thousands && fs.ThousandSeparator != 0) {
     UnicodeString grouped;
@@ -138,7 +145,9 @@ UnicodeString FixedBody(const TFloatDigits& d, int decimals, const TFormatSettin
   intPart += fs.DecimalSeparator;
   for (int i = 0; i < decimals; ++i) {
     int pos = (d.Digits.empty() ? 0 : d.Exponent) + i;
-    intPart += (pos >= 0 && static_cast<size_t>(pos) < d.Digits.size()) ? static_cast<char16_t>(d.Digits[static_cast<size_t>(pos)]) : u'0';
+    intPart += (pos >= 0 && static_cast<size_t>(pos) < d.Digits.size())
+                   ? static_cast<char16_t>(d.Digits[static_cast<size_t>(pos)])
+                   : u'0';
   }
   return intPart;
 }
@@ -313,8 +322,7 @@ UnicodeString FloatToStrF(double value, TFloatFormat format, int precision, int 
                           const TFormatSettings& settings) {
   precision = std::clamp(precision, 1, 18);
   switch (format) {
-    case TFloatFormat::ffGeneral:
-      return GeneralText(value, precision, std::clamp(digits, 0, 4), settings);
+    case TFloatFormat::ffGeneral: return GeneralText(value, precision, std::clamp(digits, 0, 4), settings);
     case TFloatFormat::ffExponent: {
       TFloatDigits d = FloatToDigits(value, precision);
       if (d.IsNan || d.IsInf) return Special(d);
@@ -516,17 +524,15 @@ AnsiString AnsiLowerCase(std::string_view text) {
 }
 
 int AnsiCompareStr(std::u16string_view a, std::u16string_view b) { return CompareStringW(0, a, b) - 2; }
-int AnsiCompareText(std::u16string_view a, std::u16string_view b) {
-  return CompareStringW(NORM_IGNORECASE, a, b) - 2;
-}
+int AnsiCompareText(std::u16string_view a, std::u16string_view b) { return CompareStringW(NORM_IGNORECASE, a, b) - 2; }
 bool AnsiSameStr(std::u16string_view a, std::u16string_view b) { return AnsiCompareStr(a, b) == 0; }
 bool AnsiSameText(std::u16string_view a, std::u16string_view b) { return AnsiCompareText(a, b) == 0; }
 int AnsiCompareStr(std::string_view a, std::string_view b) { return CompareStringA(0, a, b) - 2; }
 int AnsiCompareText(std::string_view a, std::string_view b) { return CompareStringA(NORM_IGNORECASE, a, b) - 2; }
 bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
 
-UnicodeString StringReplace(std::u16string_view text, std::u16string_view oldPattern,
-                            std::u16string_view newPattern, unsigned flags) {
+UnicodeString StringReplace(std::u16string_view text, std::u16string_view oldPattern, std::u16string_view newPattern,
+                            unsigned flags) {
   return ReplaceImpl(text, oldPattern, newPattern, flags, [](char16_t c) { return CharUpperW(c); });
 }
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/vcl/system/Exceptions.h"
-#include "platform/vcl/format/FormatSettings.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/Exceptions.h"
 
 namespace tabrix {
 
@@ -65,17 +65,13 @@ UnicodeString CurrToStr(double value, const TFormatSettings& settings = FormatSe
 // settings' decimal separator, an optional exponent ("E", sign, digits).
 // Thousands separators are not accepted. Values beyond the double range fail;
 // values below it read as 0.
-bool TryStrToFloat(std::u16string_view text, double& value,
-                   const TFormatSettings& settings = FormatSettings());
-bool TryStrToFloat(std::string_view text, double& value,
-                   const TFormatSettings& settings = FormatSettings());
+bool TryStrToFloat(std::u16string_view text, double& value, const TFormatSettings& settings = FormatSettings());
+bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& settings = FormatSettings());
 // Raise EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(std::u16string_view text, const TFormatSettings& settings = FormatSettings());
 double StrToFloat(std::string_view text, const TFormatSettings& settings = FormatSettings());
-double StrToFloatDef(std::u16string_view text, double defaultValue,
-                     const TFormatSettings& settings = FormatSettings());
-double StrToFloatDef(std::string_view text, double defaultValue,
-                     const TFormatSettings& settings = FormatSettings());
+double StrToFloatDef(std::u16string_view text, double defaultValue, const TFormatSettings& settings = FormatSettings());
+double StrToFloatDef(std::string_view text, double defaultValue, const TFormatSettings& settings = FormatSettings());
 
 // ---- Strings -----------------------------------------------------------------
 
@@ -117,8 +113,8 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 
 // StringReplace with the platform's flags.
 enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
-UnicodeString StringReplace(std::u16string_view text, std::u16string_view oldPattern,
-                            std::u16string_view newPattern, unsigned flags);
+UnicodeString StringReplace(std::u16string_view text, std::u16string_view oldPattern, std::u16string_view newPattern,
+                            unsigned flags);
 AnsiString StringReplace(std::string_view text, std::string_view oldPattern, std::string_view newPattern,
                          unsigned flags);
 

@@ -33,8 +33,7 @@ struct TRect {
   LONG Right = 0;
   LONG Bottom = 0;
   constexpr TRect() = default;
-  constexpr TRect(LONG left, LONG top, LONG right, LONG bottom)
-      : Left(left), Top(top), Right(right), Bottom(bottom) {}
+  constexpr TRect(LONG left, LONG top, LONG right, LONG bottom) : Left(left), Top(top), Right(right), Bottom(bottom) {}
   constexpr TRect(const RECT& r) : Left(r.left), Top(r.top), Right(r.right), Bottom(r.bottom) {}
   constexpr operator RECT() const { return RECT{Left, Top, Right, Bottom}; }
   friend constexpr bool operator==(const TRect&, const TRect&) = default;

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/win/text/BitmapText.h"
+#include "platform/base/Numeric.h"
 #include "platform/win/gdi/CairoTarget.h"
 #include "platform/win/gdi/DeviceContext.h"
 #include "platform/win/gdi/GdiGeometry.h"
-#include "platform/base/Numeric.h"
 #include "platform/win/gdi/RasterOps.h"
 #include "platform/win/gdi/WidePen.h"
+#include "platform/win/text/BitmapText.h"
 
 namespace tabrix {
 
@@ -175,7 +175,7 @@ class TBitmapBackend final : public TDcBackend {
                 int xEnd, int yEnd) override {
     if (dc.State().InPath) return TRUE;
     const bool ccw = dc.State().ArcDirection == AD_COUNTERCLOCKWISE;
-    const TArcFigure figure = kind == TArcKind::Pie ? TArcFigure::Pie
+    const TArcFigure figure = kind == TArcKind::Pie     ? TArcFigure::Pie
                               : kind == TArcKind::Chord ? TArcFigure::Chord
                                                         : TArcFigure::Arc;
     double sx = 0, sy = 0;
@@ -354,8 +354,8 @@ class TBitmapBackend final : public TDcBackend {
     return Blit(dc, x, y, width, height, source, xSrc, ySrc, width, height, rop, nullptr, nullptr);
   }
 
-  BOOL StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
-                  int ySrc, int wSrc, int hSrc, DWORD rop) override {
+  BOOL StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc, int ySrc,
+                  int wSrc, int hSrc, DWORD rop) override {
     return Blit(dc, x, y, width, height, source, xSrc, ySrc, wSrc, hSrc, rop, nullptr, nullptr);
   }
 
@@ -365,8 +365,8 @@ class TBitmapBackend final : public TDcBackend {
     return Blit(dc, x, y, width, height, source, xSrc, ySrc, wSrc, hSrc, SRCCOPY, &key, nullptr);
   }
 
-  BOOL AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
-                  int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) override {
+  BOOL AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc, int ySrc,
+                  int wSrc, int hSrc, BLENDFUNCTION blend) override {
     return Blit(dc, x, y, width, height, source, xSrc, ySrc, wSrc, hSrc, SRCCOPY, nullptr, &blend);
   }
 
@@ -385,17 +385,16 @@ class TBitmapBackend final : public TDcBackend {
     // Bottom-up DIBs count the source rectangle from their bottom row.
     const bool bottomUp = info->bmiHeader.biHeight > 0;
     const double top = bottomUp ? static_cast<double>(view.Height()) - ySrc - hSrc : ySrc;
-    StretchFrom(dc, t, x, y, width, height, xSrc, top, wSrc, hSrc, rop,
-                [&](LONG sx, LONG sy, BYTE bgra[4]) {
-                  if (sx < 0 || sy < 0 || sx >= view.Width() || sy >= view.Height()) return false;
-                  view.PixelBgra(sx, sy, bgra);
-                  return true;
-                });
+    StretchFrom(dc, t, x, y, width, height, xSrc, top, wSrc, hSrc, rop, [&](LONG sx, LONG sy, BYTE bgra[4]) {
+      if (sx < 0 || sy < 0 || sx >= view.Width() || sy >= view.Height()) return false;
+      view.PixelBgra(sx, sy, bgra);
+      return true;
+    });
     return std::abs(hSrc);
   }
 
-  int SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc,
-                        UINT startScan, UINT lines, const void* bits, std::size_t bitsSize, const BITMAPINFO* info,
+  int SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
+                        UINT lines, const void* bits, std::size_t bitsSize, const BITMAPINFO* info,
                         std::size_t infoSize, UINT usage) override {
     TRasterTarget t(dc);
     // The block holds `lines` scan lines from `startScan`.
@@ -556,8 +555,8 @@ class TBitmapBackend final : public TDcBackend {
   // device rectangle of the logical (x, y, width, height), nearest pixel,
   // mirrored for negative extents.
   template <class Fetch>
-  void StretchFrom(TDeviceContext& dc, TRasterTarget& t, int x, int y, int width, int height, double xSrc,
-                   double ySrc, double wSrc, double hSrc, DWORD rop, Fetch fetch, const COLORREF* key = nullptr,
+  void StretchFrom(TDeviceContext& dc, TRasterTarget& t, int x, int y, int width, int height, double xSrc, double ySrc,
+                   double wSrc, double hSrc, DWORD rop, Fetch fetch, const COLORREF* key = nullptr,
                    const BLENDFUNCTION* blend = nullptr) {
     double x0 = x, y0 = y, x1 = static_cast<double>(x) + width, y1 = static_cast<double>(y) + height;
     dc.LogicalToDevice(x0, y0);
@@ -567,8 +566,8 @@ class TBitmapBackend final : public TDcBackend {
     if (dw == 0 || dh == 0) return;
     const TBrushPaint paint(dc, dc.State().Brush.get());
     const TRegion visible = TRegion::Combine(TRegion(dest), t.Clip(), RGN_AND);
-    const bool raw32 = rop == SRCCOPY && !key && !blend && t.Bitmap().BitCount() == 32 &&
-                       t.Bitmap().Info.biCompression == BI_RGB;
+    const bool raw32 =
+        rop == SRCCOPY && !key && !blend && t.Bitmap().BitCount() == 32 && t.Bitmap().Info.biCompression == BI_RGB;
     const bool halftone = dc.State().StretchBltMode == HALFTONE && !key &&
                           (std::abs(wSrc) > std::abs(dw) + 1e-9 || std::abs(hSrc) > std::abs(dh) + 1e-9);
     for (const RECT& v : visible.Rects()) {
@@ -604,8 +603,8 @@ class TBitmapBackend final : public TDcBackend {
           const COLORREF sc = RGB(s[2], s[1], s[0]);
           if (key && sc == *key) continue;
           BYTE* dst = (t.Bitmap().BitCount() == 32 && t.Bitmap().Info.biCompression == BI_RGB)
-                           ? t.Bitmap().Row(py) + 4 * px
-                           : nullptr;
+                          ? t.Bitmap().Row(py) + 4 * px
+                          : nullptr;
           if (blend) {
             // dst = src * ca + dst * (1 - srcAlpha * ca), premultiplied source.
             const double ca = blend->SourceConstantAlpha / 255.0;
@@ -655,24 +654,25 @@ class TBitmapBackend final : public TDcBackend {
     const COLORREF textColor = dc.State().TextColor & 0xFFFFFF;
     const COLORREF bkColor = dc.State().BkColor & 0xFFFFFF;
     const COLORREF sourceBk = source->State().BkColor & 0xFFFFFF;
-    StretchFrom(dc, t, x, y, width, height, sx0, sy0, sx1 - sx0, sy1 - sy0, rop,
-                [&](LONG sx, LONG sy, BYTE bgra[4]) {
-                  if (sx < 0 || sy < 0 || sx >= view.Width() || sy >= view.Height()) return false;
-                  if (monoSource && !monoDest) {
-                    // Monochrome to colour: 0 bits in the text colour, 1 bits in the background.
-                    const COLORREF c = view.PixelIndex(sx, sy) ? bkColor : textColor;
-                    bgra[0] = GetBValue(c), bgra[1] = GetGValue(c), bgra[2] = GetRValue(c), bgra[3] = 0;
-                    return true;
-                  }
-                  view.PixelBgra(sx, sy, bgra);
-                  if (monoDest && !monoSource) {
-                    // Colour to monochrome: the source background colour becomes white.
-                    const bool white = RGB(bgra[2], bgra[1], bgra[0]) == sourceBk;
-                    bgra[0] = bgra[1] = bgra[2] = white ? 255 : 0;
-                  }
-                  return true;
-                },
-                key, blend);
+    StretchFrom(
+        dc, t, x, y, width, height, sx0, sy0, sx1 - sx0, sy1 - sy0, rop,
+        [&](LONG sx, LONG sy, BYTE bgra[4]) {
+          if (sx < 0 || sy < 0 || sx >= view.Width() || sy >= view.Height()) return false;
+          if (monoSource && !monoDest) {
+            // Monochrome to colour: 0 bits in the text colour, 1 bits in the background.
+            const COLORREF c = view.PixelIndex(sx, sy) ? bkColor : textColor;
+            bgra[0] = GetBValue(c), bgra[1] = GetGValue(c), bgra[2] = GetRValue(c), bgra[3] = 0;
+            return true;
+          }
+          view.PixelBgra(sx, sy, bgra);
+          if (monoDest && !monoSource) {
+            // Colour to monochrome: the source background colour becomes white.
+            const bool white = RGB(bgra[2], bgra[1], bgra[0]) == sourceBk;
+            bgra[0] = bgra[1] = bgra[2] = white ? 255 : 0;
+          }
+          return true;
+        },
+        key, blend);
     return TRUE;
   }
 };

@@ -55,7 +55,8 @@ TCairoTarget::~TCairoTarget() {
       const int stride = cairo_image_surface_get_stride(FSurface);
       for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-          const unsigned char* p = FCopy.data() + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x);
+          const unsigned char* p =
+              FCopy.data() + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x);
           const COLORREF c = RGB(p[2], p[1], p[0]);
           if (c != bm.GetPixelColor(x, y)) bm.SetPixelColor(x, y, c);
         }

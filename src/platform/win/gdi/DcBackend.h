@@ -111,23 +111,20 @@ class TDcBackend {
   // ---- Lines and shapes (logical units)
   virtual BOOL LineTo(TDeviceContext& dc, int x, int y) { return TRUE; }
   virtual BOOL Rectangle(TDeviceContext& dc, int left, int top, int right, int bottom) { return TRUE; }
-  virtual BOOL RoundRect(TDeviceContext& dc, int left, int top, int right, int bottom, int width,
-                         int height) {
+  virtual BOOL RoundRect(TDeviceContext& dc, int left, int top, int right, int bottom, int width, int height) {
     return TRUE;
   }
   virtual BOOL Ellipse(TDeviceContext& dc, int left, int top, int right, int bottom) { return TRUE; }
   // Arc, ArcTo, Pie, Chord: `kind` tells which (the EMR names are the same).
   enum class TArcKind { Arc, ArcTo, Pie, Chord };
-  virtual BOOL ArcShape(TDeviceContext& dc, TArcKind kind, int left, int top, int right, int bottom,
-                        int xStart, int yStart, int xEnd, int yEnd) {
+  virtual BOOL ArcShape(TDeviceContext& dc, TArcKind kind, int left, int top, int right, int bottom, int xStart,
+                        int yStart, int xEnd, int yEnd) {
     return TRUE;
   }
   virtual BOOL Polyline(TDeviceContext& dc, const POINT* points, int count) { return TRUE; }
   virtual BOOL PolylineTo(TDeviceContext& dc, const POINT* points, DWORD count) { return TRUE; }
   virtual BOOL Polygon(TDeviceContext& dc, const POINT* points, int count) { return TRUE; }
-  virtual BOOL PolyPolygon(TDeviceContext& dc, const POINT* points, const INT* counts, int polygons) {
-    return TRUE;
-  }
+  virtual BOOL PolyPolygon(TDeviceContext& dc, const POINT* points, const INT* counts, int polygons) { return TRUE; }
   virtual BOOL PolyPolyline(TDeviceContext& dc, const POINT* points, const DWORD* counts, DWORD polylines) {
     return TRUE;
   }
@@ -143,12 +140,11 @@ class TDcBackend {
   virtual BOOL StrokeAndFillPath(TDeviceContext& dc) { return TRUE; }
 
   // ---- Regions (region in logical units, as the caller's HRGN holds it)
-  virtual BOOL FillRgn(TDeviceContext& dc, const TRegion& region, HBRUSH brushHandle,
-                       const TGdiBrush& brush) {
+  virtual BOOL FillRgn(TDeviceContext& dc, const TRegion& region, HBRUSH brushHandle, const TGdiBrush& brush) {
     return TRUE;
   }
-  virtual BOOL FrameRgn(TDeviceContext& dc, const TRegion& region, HBRUSH brushHandle,
-                        const TGdiBrush& brush, int width, int height) {
+  virtual BOOL FrameRgn(TDeviceContext& dc, const TRegion& region, HBRUSH brushHandle, const TGdiBrush& brush,
+                        int width, int height) {
     return TRUE;
   }
   virtual BOOL PaintRgn(TDeviceContext& dc, const TRegion& region) { return TRUE; }
@@ -160,8 +156,8 @@ class TDcBackend {
   // from the selected font, character extra and justification when the
   // caller gave none (`callerDx` tells which). With ETO_GLYPH_INDEX, `text`
   // holds glyph indexes.
-  virtual BOOL ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, const RECT* rect,
-                           const WCHAR* text, UINT count, const INT* dx, bool callerDx) {
+  virtual BOOL ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text,
+                           UINT count, const INT* dx, bool callerDx) {
     return TRUE;
   }
 
@@ -169,40 +165,38 @@ class TDcBackend {
   // bitmap (source->State().Bitmap) holds the source pixels; the source
   // rectangle is in the source DC's logical units.
   virtual BOOL PatBlt(TDeviceContext& dc, int x, int y, int width, int height, DWORD rop) { return TRUE; }
-  virtual BOOL BitBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source,
-                      int xSrc, int ySrc, DWORD rop) {
+  virtual BOOL BitBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                      int ySrc, DWORD rop) {
     return TRUE;
   }
-  virtual BOOL StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source,
-                          int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
+  virtual BOOL StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                          int ySrc, int wSrc, int hSrc, DWORD rop) {
     return TRUE;
   }
-  virtual BOOL TransparentBlt(TDeviceContext& dc, int x, int y, int width, int height,
-                              TDeviceContext* source, int xSrc, int ySrc, int wSrc, int hSrc,
-                              UINT transparent) {
+  virtual BOOL TransparentBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                              int ySrc, int wSrc, int hSrc, UINT transparent) {
     return TRUE;
   }
-  virtual BOOL AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source,
-                          int xSrc, int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
+  virtual BOOL AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                          int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
     return TRUE;
   }
   // `info` spans `infoSize` bytes (header and colour table) and `bits`
   // `bitsSize` bytes; the DC checked both against the header before the call.
   // Answers the scan lines drawn.
-  virtual int StretchDIBits(TDeviceContext& dc, int x, int y, int width, int height, int xSrc, int ySrc,
-                            int wSrc, int hSrc, const void* bits, std::size_t bitsSize,
-                            const BITMAPINFO* info, std::size_t infoSize, UINT usage, DWORD rop) {
+  virtual int StretchDIBits(TDeviceContext& dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc,
+                            int hSrc, const void* bits, std::size_t bitsSize, const BITMAPINFO* info,
+                            std::size_t infoSize, UINT usage, DWORD rop) {
     return hSrc < 0 ? -hSrc : hSrc;
   }
-  virtual int SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD width, DWORD height, int xSrc,
-                                int ySrc, UINT startScan, UINT lines, const void* bits,
-                                std::size_t bitsSize, const BITMAPINFO* info, std::size_t infoSize,
-                                UINT usage) {
+  virtual int SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc,
+                                UINT startScan, UINT lines, const void* bits, std::size_t bitsSize,
+                                const BITMAPINFO* info, std::size_t infoSize, UINT usage) {
     return static_cast<int>(lines);
   }
   // Vertex and mesh counts were checked by the DC (mesh indexes < vertexCount).
-  virtual BOOL GradientFill(TDeviceContext& dc, const TRIVERTEX* vertices, ULONG vertexCount,
-                            const void* mesh, ULONG meshCount, ULONG mode) {
+  virtual BOOL GradientFill(TDeviceContext& dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh,
+                            ULONG meshCount, ULONG mode) {
     return TRUE;
   }
 

@@ -6,79 +6,50 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/win/text/FontEngineInternal.h"
 #include "platform/base/Numeric.h"
+#include "platform/win/text/FontEngineInternal.h"
 
 namespace tabrix {
 
 int TDeviceCaps::Get(int index) const {
   switch (index) {
-    case DRIVERVERSION:
-      return 0x4000;
-    case TECHNOLOGY:
-      return Technology;
-    case HORZSIZE:
-      return HorzSizeMm;
-    case VERTSIZE:
-      return VertSizeMm;
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return Technology;
+    case HORZSIZE: return HorzSizeMm;
+    case VERTSIZE: return VertSizeMm;
     case HORZRES:
-    case DESKTOPHORZRES:
-      return HorzRes;
+    case DESKTOPHORZRES: return HorzRes;
     case VERTRES:
-    case DESKTOPVERTRES:
-      return VertRes;
-    case BITSPIXEL:
-      return BitsPixel;
-    case PLANES:
-      return Planes;
+    case DESKTOPVERTRES: return VertRes;
+    case BITSPIXEL: return BitsPixel;
+    case PLANES: return Planes;
     case NUMBRUSHES:
     case NUMPENS:
-    case NUMCOLORS:
-      return -1;  // more than 256 colours
-    case NUMFONTS:
-      return 0;
+    case NUMCOLORS: return -1;  // more than 256 colours
+    case NUMFONTS: return 0;
     case CURVECAPS:
     case LINECAPS:
-    case POLYGONALCAPS:
-      return 0xFF;
-    case TEXTCAPS:
-      return 0x7FFF;
-    case CLIPCAPS:
-      return 1;
-    case RASTERCAPS:
-      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case POLYGONALCAPS: return 0xFF;
+    case TEXTCAPS: return 0x7FFF;
+    case CLIPCAPS: return 1;
+    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
     case ASPECTX:
-    case ASPECTY:
-      return 36;
-    case ASPECTXY:
-      return 51;
-    case LOGPIXELSX:
-      return LogPixelsX;
-    case LOGPIXELSY:
-      return LogPixelsY;
+    case ASPECTY: return 36;
+    case ASPECTXY: return 51;
+    case LOGPIXELSX: return LogPixelsX;
+    case LOGPIXELSY: return LogPixelsY;
     case SIZEPALETTE:
-    case NUMRESERVED:
-      return 0;
-    case COLORRES:
-      return 24;
-    case PHYSICALWIDTH:
-      return PhysicalWidth;
-    case PHYSICALHEIGHT:
-      return PhysicalHeight;
-    case PHYSICALOFFSETX:
-      return PhysicalOffsetX;
-    case PHYSICALOFFSETY:
-      return PhysicalOffsetY;
-    case VREFRESH:
-      return Technology == DT_RASDISPLAY ? 60 : 0;
-    case BLTALIGNMENT:
-      return 0;
-    case SHADEBLENDCAPS:
-      return SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_GRAD_RECT | SB_GRAD_TRI;
-    case COLORMGMTCAPS:
-      return 0;
-    default:
-      return 0;
+    case NUMRESERVED: return 0;
+    case COLORRES: return 24;
+    case PHYSICALWIDTH: return PhysicalWidth;
+    case PHYSICALHEIGHT: return PhysicalHeight;
+    case PHYSICALOFFSETX: return PhysicalOffsetX;
+    case PHYSICALOFFSETY: return PhysicalOffsetY;
+    case VREFRESH: return Technology == DT_RASDISPLAY ? 60 : 0;
+    case BLTALIGNMENT: return 0;
+    case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_GRAD_RECT | SB_GRAD_TRI;
+    case COLORMGMTCAPS: return 0;
+    default: return 0;
   }
 }
 

@@ -18,11 +18,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win/WinTypes.h"
 #include "platform/win/gdi/DcBackend.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/GdiPath.h"
 #include "platform/win/gdi/GdiRegion.h"
-#include "platform/win/WinTypes.h"
 
 namespace tabrix {
 
@@ -147,7 +147,10 @@ class TDeviceContext final : public TGdiObject {
   // (cached until the font or the mapping changes). Never null: a DC always
   // has a font.
   const TRealizedFont& Font() const;
-  void InvalidateFont() const { FRealized.reset(); FRealizedKey = {}; }
+  void InvalidateFont() const {
+    FRealized.reset();
+    FRealizedKey = {};
+  }
 
  private:
   std::unique_ptr<TDcBackend> FBackend;
@@ -170,8 +173,7 @@ class TDeviceContext final : public TGdiObject {
 // for TDeviceContext. The DC starts with the stock black pen, white brush,
 // system font and default palette selected, and a 1 x 1 monochrome bitmap for
 // OBJ_MEMDC. Calls backend->Attached(). Delete it with DeleteDC.
-HDC CreateDeviceContext(std::unique_ptr<TDcBackend> backend, HDC reference,
-                        DWORD objectType = OBJ_ENHMETADC);
+HDC CreateDeviceContext(std::unique_ptr<TDcBackend> backend, HDC reference, DWORD objectType = OBJ_ENHMETADC);
 // The DC behind `dc`, or null when the handle is not a live DC.
 TDeviceContext* DeviceContextFromHandle(HDC dc);
 // Calls backend->Detaching() and removes the DC from the handle table (the

@@ -1,12 +1,10 @@
-#include "platform/win/gdi/DibViewInternal.h"
-
 #include <cstring>
 
 #include "platform/base/ByteCursor.h"
+#include "platform/win/gdi/DibViewInternal.h"
 #include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
-
 
 std::size_t PackedDibSize(const BITMAPINFOHEADER& header, UINT usage) {
   if (header.biSize < 40 || header.biSize > kMaxDibHeaderSize) return 0;
@@ -15,8 +13,8 @@ std::size_t PackedDibSize(const BITMAPINFOHEADER& header, UINT usage) {
   return DibHeaderSize(header, usage) + image;
 }
 
-TDibView::TDibView(const BITMAPINFO* info, std::size_t infoSize, const void* bits, std::size_t bitsSize,
-                   UINT usage, const std::vector<PALETTEENTRY>* palette) {
+TDibView::TDibView(const BITMAPINFO* info, std::size_t infoSize, const void* bits, std::size_t bitsSize, UINT usage,
+                   const std::vector<PALETTEENTRY>* palette) {
   if (!info || !bits || infoSize < 40) return;
   BITMAPINFOHEADER h;
   std::memcpy(static_cast<void*>(&h), info, sizeof h);
@@ -81,8 +79,8 @@ TDibView TDibView::FromPacked(const BYTE* data, std::size_t size, UINT usage,
   std::size_t headerSize = DibHeaderSize(h, usage);
   if (h.biCompression == BI_BITFIELDS && h.biSize >= 52) headerSize = h.biSize;
   if (headerSize > size) return TDibView();
-  return TDibView(reinterpret_cast<const BITMAPINFO*>(data), headerSize, data + headerSize, size - headerSize,
-                  usage, palette);
+  return TDibView(reinterpret_cast<const BITMAPINFO*>(data), headerSize, data + headerSize, size - headerSize, usage,
+                  palette);
 }
 
 TDibView TDibView::FromBitmap(const TGdiBitmap& bitmap) {
@@ -112,12 +110,9 @@ unsigned TDibView::PixelIndex(LONG x, LONG y) const {
   if (!FValid || x < 0 || y < 0 || x >= FWidth || y >= FHeight) return 0;
   const BYTE* row = RowPtr(y);
   switch (FBitCount) {
-    case 1:
-      return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4:
-      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
-    case 8:
-      return row[x];
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
+    case 8: return row[x];
   }
   return 0;
 }
@@ -136,8 +131,7 @@ COLORREF TDibView::Pixel(LONG x, LONG y) const {
       const DWORD v = static_cast<DWORD>(row[2 * x]) | (static_cast<DWORD>(row[2 * x + 1]) << 8);
       return RGB(ExtractChannel(v, FMasks[0]), ExtractChannel(v, FMasks[1]), ExtractChannel(v, FMasks[2]));
     }
-    case 24:
-      return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case 24: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     case 32: {
       if (FFields) {
         DWORD v;

@@ -9,11 +9,11 @@
 // state. FillRect, FrameRect and InvertRect are brush selections around
 // PatBlt calls, so that a metafile records them as blits.
 
+#include "platform/win/WinTypes.h"
 #include "platform/win/gdi/DcBackend.h"
 #include "platform/win/gdi/DeviceContext.h"
-#include "platform/win/text/GdiFonts.h"
 #include "platform/win/gdi/GdiObjects.h"
-#include "platform/win/WinTypes.h"
+#include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
 
@@ -160,8 +160,7 @@ BOOL InvertRgn(HDC dc, HRGN region);
 // ---- Text
 // `dx`: advances in logical units (count entries; 2 * count with ETO_PDY);
 // null: the DC computes them from the font (see DcBackend.h).
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
-                 const INT* dx);
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx);
 BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int count);
 // `count` -1: NUL-terminated. Answers the height of the text (from the top of
 // `rect` for DT_VCENTER/DT_BOTTOM as on the platform: the offset of the bottom
@@ -171,20 +170,19 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
 // ---- Bitmaps
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc,
-                int hSrc, DWORD rop);
-BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc,
-                    int hSrc, UINT transparent);
-BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc,
-                int hSrc, BLENDFUNCTION blend);
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc, int hSrc,
+                DWORD rop);
+BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc, int hSrc,
+                    UINT transparent);
+BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc, int hSrc,
+                BLENDFUNCTION blend);
 // `info` must hold the header and its colour table; the pixel data is read
 // only as far as the header says. Answers the scan lines drawn, 0 on failure.
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc,
-                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
-int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc,
-                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
-BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount,
-                  ULONG mode);
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop);
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage);
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount, ULONG mode);
 BOOL GdiComment(HDC dc, UINT size, const BYTE* data);
 
 // ---- Rectangle helpers of the platform

@@ -152,7 +152,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     h.biClrUsed = 0;
     if (usage == DIB_RGB_COLORS) std::memcpy(DibColorTable(info), table.data(), table.size() * 4);
   } else if (h.biCompression == BI_BITFIELDS) {
-    DWORD masks[3] = {bpp == 16 ? 0xF800u : 0xFF0000u, bpp == 16 ? 0x07E0u : 0x00FF00u, bpp == 16 ? 0x001Fu : 0x0000FFu};
+    DWORD masks[3] = {bpp == 16 ? 0xF800u : 0xFF0000u, bpp == 16 ? 0x07E0u : 0x00FF00u,
+                      bpp == 16 ? 0x001Fu : 0x0000FFu};
     std::memcpy(DibColorTable(info), masks, 12);
   }
   if (!bits) return 1;
@@ -189,8 +190,7 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
   auto bm = FindGdiObjectAs<TGdiBitmap>(bitmap);
   if (!bm || !info || !bits || !bm->Bits()) return 0;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < 40 || h.biSize > kMaxDibHeaderSize || h.biWidth <= 0 || h.biHeight == 0 ||
-      h.biHeight == INT32_MIN) {
+  if (h.biSize < 40 || h.biSize > kMaxDibHeaderSize || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) {
     return 0;
   }
   const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -205,7 +205,8 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
   std::memcpy(header.data(), info, headerSize);
   std::memcpy(header.data(), &part, sizeof part);
   std::vector<PALETTEENTRY> palette;
-  if (TDeviceContext* ctx = DeviceContextFromHandle(dc); ctx && ctx->State().Palette) palette = ctx->State().Palette->Entries;
+  if (TDeviceContext* ctx = DeviceContextFromHandle(dc); ctx && ctx->State().Palette)
+    palette = ctx->State().Palette->Entries;
   TDibView view(reinterpret_cast<const BITMAPINFO*>(header.data()), header.size(), bits, DibImageSize(part), usage,
                 &palette);
   if (!view.Valid()) return 0;

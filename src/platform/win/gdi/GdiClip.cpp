@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/base/Numeric.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiGeometry.h"
-#include "platform/base/Numeric.h"
 
 namespace tabrix {
 
@@ -152,7 +152,7 @@ BOOL RectVisible(HDC dc, const RECT* rect) {
   TDeviceContext* ctx = DeviceContextFromHandle(dc);
   if (!ctx || !rect) return FALSE;
   return ctx->EffectiveClip().Intersects(DeviceRect(*ctx, rect->left, rect->top, rect->right, rect->bottom)) ? TRUE
-                                                                                                            : FALSE;
+                                                                                                             : FALSE;
 }
 
 BOOL SelectClipPath(HDC dc, int mode) {

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform/base/Limits.h"
+#include "platform/base/Numeric.h"
 #include "platform/win/gdi/BitmapBackend.h"
 #include "platform/win/gdi/Gdi.h"
-#include "platform/base/Numeric.h"
 
 namespace tabrix {
 
@@ -28,12 +28,12 @@ void FixIsotropic(TDcState& s) {
   const double sx = std::abs(static_cast<double>(s.ViewportExt.cx) / s.WindowExt.cx);
   const double sy = std::abs(static_cast<double>(s.ViewportExt.cy) / s.WindowExt.cy);
   if (sx < sy) {
-    const double cy = static_cast<double>(s.WindowExt.cy) * sx * (s.ViewportExt.cy < 0 ? -1 : 1) *
-                      (s.WindowExt.cy < 0 ? -1 : 1);
+    const double cy =
+        static_cast<double>(s.WindowExt.cy) * sx * (s.ViewportExt.cy < 0 ? -1 : 1) * (s.WindowExt.cy < 0 ? -1 : 1);
     s.ViewportExt.cy = RoundToInt32(cy);
   } else if (sy < sx) {
-    const double cx = static_cast<double>(s.WindowExt.cx) * sy * (s.ViewportExt.cx < 0 ? -1 : 1) *
-                      (s.WindowExt.cx < 0 ? -1 : 1);
+    const double cx =
+        static_cast<double>(s.WindowExt.cx) * sy * (s.ViewportExt.cx < 0 ? -1 : 1) * (s.WindowExt.cx < 0 ? -1 : 1);
     s.ViewportExt.cx = RoundToInt32(cx);
   }
 }
@@ -44,23 +44,12 @@ void SetFixedExtents(TDeviceContext& dc, int mode) {
   const TDeviceCaps& c = dc.Caps();
   double unitsPerMm = 0;
   switch (mode) {
-    case MM_LOMETRIC:
-      unitsPerMm = 10;
-      break;
-    case MM_HIMETRIC:
-      unitsPerMm = 100;
-      break;
-    case MM_LOENGLISH:
-      unitsPerMm = 100 / 25.4;
-      break;
-    case MM_HIENGLISH:
-      unitsPerMm = 1000 / 25.4;
-      break;
-    case MM_TWIPS:
-      unitsPerMm = 1440 / 25.4;
-      break;
-    default:
-      return;
+    case MM_LOMETRIC: unitsPerMm = 10; break;
+    case MM_HIMETRIC: unitsPerMm = 100; break;
+    case MM_LOENGLISH: unitsPerMm = 100 / 25.4; break;
+    case MM_HIENGLISH: unitsPerMm = 1000 / 25.4; break;
+    case MM_TWIPS: unitsPerMm = 1440 / 25.4; break;
+    default: return;
   }
   s.WindowExt = SIZE{RoundToInt32(c.HorzSizeMm * unitsPerMm), RoundToInt32(c.VertSizeMm * unitsPerMm)};
   s.ViewportExt = SIZE{c.HorzRes, -c.VertRes};  // y grows upwards
@@ -143,8 +132,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       const int result = SelectClipRgn(dc, HRGN(object));
       return HGDIOBJ::FromId(static_cast<std::uint32_t>(result));
     }
-    default:
-      return HGDIOBJ();
+    default: return HGDIOBJ();
   }
   ctx->Backend().SelectObject(*ctx, object, *obj);
   return old;
@@ -156,18 +144,12 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
   const TDcState& s = ctx->State();
   switch (type) {
     case OBJ_PEN:
-    case OBJ_EXTPEN:
-      return s.PenHandle;
-    case OBJ_BRUSH:
-      return s.BrushHandle;
-    case OBJ_FONT:
-      return s.FontHandle;
-    case OBJ_BITMAP:
-      return s.BitmapHandle;
-    case OBJ_PAL:
-      return s.PaletteHandle;
-    default:
-      return HGDIOBJ();
+    case OBJ_EXTPEN: return s.PenHandle;
+    case OBJ_BRUSH: return s.BrushHandle;
+    case OBJ_FONT: return s.FontHandle;
+    case OBJ_BITMAP: return s.BitmapHandle;
+    case OBJ_PAL: return s.PaletteHandle;
+    default: return HGDIOBJ();
   }
 }
 
@@ -628,9 +610,7 @@ BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode) {
   if (s.GraphicsMode != GM_ADVANCED) return FALSE;
   XFORM result;
   switch (mode) {
-    case MWT_IDENTITY:
-      result = XFORM{};
-      break;
+    case MWT_IDENTITY: result = XFORM{}; break;
     case MWT_LEFTMULTIPLY:
       if (!xform || !CombineTransform(&result, xform, &s.WorldTransform)) return FALSE;
       break;
@@ -641,8 +621,7 @@ BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode) {
       if (!xform) return FALSE;
       result = *xform;
       break;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   if (!Finite(result) || !Invertible(result)) return FALSE;
   s.WorldTransform = result;

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
-#include <cstring>
 
 #include "platform/base/ByteCursor.h"
 #include "platform/base/Limits.h"
+#include "platform/base/Numeric.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiGeometry.h"
-#include "platform/base/Numeric.h"
 
 namespace tabrix {
 
@@ -259,8 +259,8 @@ BOOL ArcCall(HDC dc, TDcBackend::TArcKind kind, int left, int top, int right, in
                             : kind == TDcBackend::TArcKind::Chord ? TArcFigure::Chord
                                                                   : TArcFigure::Arc;
   double sx = 0, sy = 0, ex = 0, ey = 0;
-  const TGdiPath arc = ArcPath(figure, left, top, right, bottom, xStart, yStart, xEnd, yEnd, ccw, Inclusive(*ctx),
-                               &sx, &sy, &ex, &ey);
+  const TGdiPath arc =
+      ArcPath(figure, left, top, right, bottom, xStart, yStart, xEnd, yEnd, ccw, Inclusive(*ctx), &sx, &sy, &ex, &ey);
   if (InPath(*ctx)) {
     if (kind == TDcBackend::TArcKind::ArcTo) {
       PathLineTo(*ctx, RoundToInt32(sx), RoundToInt32(sy));
@@ -276,7 +276,8 @@ BOOL ArcCall(HDC dc, TDcBackend::TArcKind kind, int left, int top, int right, in
     }
   }
   const BOOL ok = ctx->Backend().ArcShape(*ctx, kind, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
-  if (kind == TDcBackend::TArcKind::ArcTo) ctx->MutableState().CurrentPosition = POINT{RoundToInt32(ex), RoundToInt32(ey)};
+  if (kind == TDcBackend::TArcKind::ArcTo)
+    ctx->MutableState().CurrentPosition = POINT{RoundToInt32(ex), RoundToInt32(ey)};
   return ok;
 }
 
@@ -571,8 +572,8 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSr
   if (!ctx) return FALSE;
   TDeviceContext* src = Dc(source);
   if (UsesSource(rop) && !src) return FALSE;
-  return ctx->Backend().StretchBlt(*ctx, x, y, width, height, UsesSource(rop) ? src : nullptr, xSrc, ySrc, wSrc,
-                                   hSrc, rop);
+  return ctx->Backend().StretchBlt(*ctx, x, y, width, height, UsesSource(rop) ? src : nullptr, xSrc, ySrc, wSrc, hSrc,
+                                   rop);
 }
 
 BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc, int hSrc,
@@ -624,27 +625,26 @@ bool DibSizes(const BITMAPINFO* info, UINT usage, UINT lines, std::size_t& infoS
 
 }  // namespace
 
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc,
-                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop) {
   TDeviceContext* ctx = Dc(dc);
   std::size_t infoSize = 0, bitsSize = 0;
   if (!ctx || (UsesSource(rop) && !bits)) return 0;
   if (UsesSource(rop) && !DibSizes(info, usage, 0, infoSize, bitsSize)) return 0;
-  return ctx->Backend().StretchDIBits(*ctx, x, y, width, height, xSrc, ySrc, wSrc, hSrc, bits, bitsSize, info,
-                                      infoSize, usage, rop);
+  return ctx->Backend().StretchDIBits(*ctx, x, y, width, height, xSrc, ySrc, wSrc, hSrc, bits, bitsSize, info, infoSize,
+                                      usage, rop);
 }
 
-int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
-                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
   TDeviceContext* ctx = Dc(dc);
   std::size_t infoSize = 0, bitsSize = 0;
   if (!ctx || !bits || lines == 0 || !DibSizes(info, usage, lines, infoSize, bitsSize)) return 0;
-  return ctx->Backend().SetDIBitsToDevice(*ctx, x, y, width, height, xSrc, ySrc, startScan, lines, bits, bitsSize,
-                                          info, infoSize, usage);
+  return ctx->Backend().SetDIBitsToDevice(*ctx, x, y, width, height, xSrc, ySrc, startScan, lines, bits, bitsSize, info,
+                                          infoSize, usage);
 }
 
-BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount,
-                  ULONG mode) {
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount, ULONG mode) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || !vertices || !mesh || vertexCount == 0 || meshCount == 0) return FALSE;
   if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win/gdi/DeviceContext.h"
 #include "platform/base/Numeric.h"
+#include "platform/win/gdi/DeviceContext.h"
 
 namespace tabrix {
 

@@ -7,9 +7,9 @@
 // an integer device coordinate is the centre of a pixel; shape boxes exclude
 // their right and bottom edges in GM_COMPATIBLE.
 
+#include "platform/win/WinTypes.h"
 #include "platform/win/gdi/GdiPath.h"
 #include "platform/win/gdi/GdiRegion.h"
-#include "platform/win/WinTypes.h"
 
 namespace tabrix {
 
@@ -25,8 +25,8 @@ TGdiPath RoundRectPath(int left, int top, int right, int bottom, int width, int 
 // it from the current position first).
 enum class TArcFigure { Arc, Pie, Chord };
 TGdiPath ArcPath(TArcFigure figure, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
-                 int yEnd, bool counterClockwise, bool inclusive, double* startX = nullptr,
-                 double* startY = nullptr, double* endX = nullptr, double* endY = nullptr);
+                 int yEnd, bool counterClockwise, bool inclusive, double* startX = nullptr, double* startY = nullptr,
+                 double* endX = nullptr, double* endY = nullptr);
 
 // `path` mapped point by point with the DC's logical-to-device transform.
 TGdiPath ToDevice(const TDeviceContext& dc, const TGdiPath& logical);

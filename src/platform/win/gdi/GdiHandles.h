@@ -48,11 +48,7 @@ struct TGdiHandle {
     h.Id = id;
     return h;
   }
-  constexpr operator HGDIOBJ() const
-    requires IsObject
-  {
-    return HGDIOBJ::FromId(Id);
-  }
+  constexpr operator HGDIOBJ() const requires IsObject { return HGDIOBJ::FromId(Id); }
   constexpr explicit operator bool() const { return Id != 0; }
   friend constexpr bool operator==(TGdiHandle a, TGdiHandle b) { return a.Id == b.Id; }
 };

@@ -352,18 +352,14 @@ COLORREF TGdiBitmap::GetPixelColor(LONG x, LONG y) const {
   if (!FBits || x < 0 || y < 0 || x >= Width() || y >= Height()) return CLR_INVALID;
   const BYTE* row = Row(y);
   switch (BitCount()) {
-    case 1:
-      return TableColor(ColorTable, (row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4:
-      return TableColor(ColorTable, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-    case 8:
-      return TableColor(ColorTable, row[x]);
+    case 1: return TableColor(ColorTable, (row[x >> 3] >> (7 - (x & 7))) & 1);
+    case 4: return TableColor(ColorTable, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+    case 8: return TableColor(ColorTable, row[x]);
     case 16: {
       const DWORD v = static_cast<DWORD>(row[2 * x]) | (static_cast<DWORD>(row[2 * x + 1]) << 8);
       return RGB(ExtractChannel(v, Masks[0]), ExtractChannel(v, Masks[1]), ExtractChannel(v, Masks[2]));
     }
-    case 24:
-      return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case 24: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     case 32: {
       if (Info.biCompression == BI_BITFIELDS) {
         DWORD v;
@@ -395,9 +391,7 @@ void TGdiBitmap::SetPixelColor(LONG x, LONG y, COLORREF c) {
       b = (x & 1) ? static_cast<BYTE>((b & 0xF0) | i) : static_cast<BYTE>((b & 0x0F) | (i << 4));
       break;
     }
-    case 8:
-      row[x] = NearestIndex(ColorTable, c);
-      break;
+    case 8: row[x] = NearestIndex(ColorTable, c); break;
     case 16: {
       const DWORD v = InsertChannel(GetRValue(c), Masks[0]) | InsertChannel(GetGValue(c), Masks[1]) |
                       InsertChannel(GetBValue(c), Masks[2]);
@@ -510,11 +504,11 @@ struct TStockObjects {
     font(DEFAULT_GUI_FONT, StockLogFont(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"MS Shell Dlg"));
     auto palette = MakeStock<TGdiPalette>();
     // The 20 static colours of the default palette.
-    static constexpr BYTE kDefault[20][3] = {
-        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-        {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    static constexpr BYTE kDefault[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                                             {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                                             {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+                                             {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                             {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
     for (const auto& c : kDefault) palette->Entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
     Ids[DEFAULT_PALETTE] = RegisterGdiObject(palette);
   }
@@ -625,22 +619,18 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return HBRUSH();
   switch (lb->lbStyle) {
-    case BS_SOLID:
-      return CreateSolidBrush(lb->lbColor);
+    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
     case BS_NULL: {
       auto b = std::make_shared<TGdiBrush>();
       b->Style = BS_NULL;
       return HBRUSH::FromId(RegisterGdiObject(b));
     }
-    case BS_HATCHED:
-      return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
-    case BS_PATTERN:
-      return CreatePatternBrush(HBITMAP::FromId(static_cast<std::uint32_t>(lb->lbHatch)));
+    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+    case BS_PATTERN: return CreatePatternBrush(HBITMAP::FromId(static_cast<std::uint32_t>(lb->lbHatch)));
     case BS_DIBPATTERNPT:
       // lbHatch points at a packed DIB; lbColor says how its colours are given.
       return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(lb->lbHatch), lb->lbColor & 0xFFFF);
-    default:
-      return HBRUSH();
+    default: return HBRUSH();
   }
 }
 

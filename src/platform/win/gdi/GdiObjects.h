@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/base/Limits.h"
-#include "platform/win/gdi/GdiRegion.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/GdiRegion.h"
 
 namespace tabrix {
 
@@ -144,7 +144,7 @@ class TGdiBitmap final : public TGdiObject {
   DWORD ObjectType() const override { return OBJ_BITMAP; }
   int GetObjectData(int size, void* out) const override;  // BITMAP or DIBSECTION
 
-  BITMAPINFOHEADER Info;           // biSize 40, BI_RGB or BI_BITFIELDS
+  BITMAPINFOHEADER Info;            // biSize 40, BI_RGB or BI_BITFIELDS
   std::vector<RGBQUAD> ColorTable;  // for 1, 4 and 8 bits per pixel
   DWORD Masks[3] = {0, 0, 0};       // BI_BITFIELDS red, green, blue masks
   bool IsDibSection = false;
@@ -211,8 +211,7 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 // Styles, caps, joins and widths of geometric and cosmetic pens; `brush`
 // supplies the colour (solid and hatched brush styles are accepted).
-HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
-                  const DWORD* styles);
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
@@ -248,17 +247,14 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 // A DIB section; *bits receives the pixel memory (owned by the bitmap, valid
 // until it is deleted and deselected). `section` and `offset` are ignored.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                         void* section, DWORD offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset);
 // Copies rows [start, start + lines) of the bitmap into `bits` in the format
 // `info` asks for (1/4/8/16/24/32 bits, BI_RGB or BI_BITFIELDS); with a null
 // `bits`, fills info's header (size, colour table) only. Answers the lines
 // copied (or 1 for the header-only call), 0 on failure. Rows are counted from
 // the bottom for bottom-up `info`, from the top for top-down.
-int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
-              UINT usage);
-int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
-              const BITMAPINFO* info, UINT usage);
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
 

@@ -42,16 +42,11 @@ bool Inside(const TSpans& spans, LONG x) {
 
 bool Apply(bool a, bool b, int mode) {
   switch (mode) {
-    case RGN_AND:
-      return a && b;
-    case RGN_OR:
-      return a || b;
-    case RGN_XOR:
-      return a != b;
-    case RGN_DIFF:
-      return a && !b;
-    default:
-      return a;
+    case RGN_AND: return a && b;
+    case RGN_OR: return a || b;
+    case RGN_XOR: return a != b;
+    case RGN_DIFF: return a && !b;
+    default: return a;
   }
 }
 
@@ -108,7 +103,6 @@ std::vector<RECT> BuildBands(std::vector<LONG> ys, F spansOf) {
   }
   return out;
 }
-
 
 }  // namespace
 

@@ -22,18 +22,12 @@ const std::vector<DWORD>& DashPattern(DWORD style) {
   static const std::vector<DWORD> kAlternate{1, 1};
   static const std::vector<DWORD> kSolid{};
   switch (style & PS_STYLE_MASK) {
-    case PS_DASH:
-      return kDash;
-    case PS_DOT:
-      return kDot;
-    case PS_DASHDOT:
-      return kDashDot;
-    case PS_DASHDOTDOT:
-      return kDashDotDot;
-    case PS_ALTERNATE:
-      return kAlternate;
-    default:
-      return kSolid;
+    case PS_DASH: return kDash;
+    case PS_DOT: return kDot;
+    case PS_DASHDOT: return kDashDot;
+    case PS_DASHDOTDOT: return kDashDotDot;
+    case PS_ALTERNATE: return kAlternate;
+    default: return kSolid;
   }
 }
 
@@ -41,20 +35,13 @@ const std::vector<DWORD>& DashPattern(DWORD style) {
 bool HatchBit(int hatch, long long x, long long y) {
   const long long px = x & 7, py = y & 7;
   switch (hatch) {
-    case HS_HORIZONTAL:
-      return py == 7;
-    case HS_VERTICAL:
-      return px == 7;
-    case HS_FDIAGONAL:
-      return px == py;
-    case HS_BDIAGONAL:
-      return px == 7 - py;
-    case HS_CROSS:
-      return py == 7 || px == 7;
-    case HS_DIAGCROSS:
-      return px == py || px == 7 - py;
-    default:
-      return false;
+    case HS_HORIZONTAL: return py == 7;
+    case HS_VERTICAL: return px == 7;
+    case HS_FDIAGONAL: return px == py;
+    case HS_BDIAGONAL: return px == 7 - py;
+    case HS_CROSS: return py == 7 || px == 7;
+    case HS_DIAGCROSS: return px == py || px == 7 - py;
+    default: return false;
   }
 }
 
@@ -135,9 +122,7 @@ TBrushPaint::TBrushPaint(const TDeviceContext& dc, const TGdiBrush* brush) {
 bool TBrushPaint::ColorAt(LONG x, LONG y, COLORREF& color) const {
   if (FNull) return false;
   switch (FStyle) {
-    case BS_SOLID:
-      color = FColor;
-      return true;
+    case BS_SOLID: color = FColor; return true;
     case BS_HATCHED:
       if (HatchBit(FHatch, static_cast<long long>(x) - FOrigin.x, static_cast<long long>(y) - FOrigin.y)) {
         color = FColor;
@@ -224,8 +209,7 @@ void TRasterTarget::CosmeticLine(LONG x0, LONG y0, LONG x1, LONG y1, COLORREF co
                                  const std::vector<DWORD>& userStyle, bool bkOpaque, COLORREF bkColor, int rop2,
                                  unsigned& dashPhase) {
   if (!FBitmap) return;
-  const std::vector<DWORD>& pattern =
-      (penStyle & PS_STYLE_MASK) == PS_USERSTYLE ? userStyle : DashPattern(penStyle);
+  const std::vector<DWORD>& pattern = (penStyle & PS_STYLE_MASK) == PS_USERSTYLE ? userStyle : DashPattern(penStyle);
   unsigned period = 0;
   for (DWORD d : pattern) period += d;
   // A line reaching far outside the bitmap starts and ends at the border of
@@ -254,7 +238,8 @@ void TRasterTarget::CosmeticLine(LONG x0, LONG y0, LONG x1, LONG y1, COLORREF co
       }
     }
     if (t0 > t1) return;
-    const long long full = std::max(std::llabs(static_cast<long long>(x1) - x0), std::llabs(static_cast<long long>(y1) - y0));
+    const long long full =
+        std::max(std::llabs(static_cast<long long>(x1) - x0), std::llabs(static_cast<long long>(y1) - y0));
     dashPhase += static_cast<unsigned>(static_cast<long long>(t0 * static_cast<double>(full)));
     sx0 = std::llround(x0 + t0 * dx), sy0 = std::llround(y0 + t0 * dy);
     // Past the box the last pixel needs no leaving out: draw to the cut point.

@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "platform/win/WinTypes.h"
 #include "platform/win/gdi/DibViewInternal.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/GdiRegion.h"
-#include "platform/win/WinTypes.h"
 
 namespace tabrix {
 

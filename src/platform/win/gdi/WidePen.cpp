@@ -47,47 +47,30 @@ void StrokeWide(TDeviceContext& dc, TRasterTarget& target, const TGdiPath& path,
   const TGdiPen* pen = dc.State().Pen.get();
   const bool extended = pen && pen->Extended;
   switch (extended ? style & PS_ENDCAP_MASK : PS_ENDCAP_ROUND) {
-    case PS_ENDCAP_SQUARE:
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-      break;
-    case PS_ENDCAP_FLAT:
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-      break;
-    default:
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    case PS_ENDCAP_SQUARE: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
+    case PS_ENDCAP_FLAT: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
+    default: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   }
   switch (extended ? style & PS_JOIN_MASK : PS_JOIN_ROUND) {
-    case PS_JOIN_BEVEL:
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-      break;
+    case PS_JOIN_BEVEL: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
     case PS_JOIN_MITER:
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
       cairo_set_miter_limit(cr, dc.State().MiterLimit);
       break;
-    default:
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    default: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   }
   if (extended) {
     // Geometric dashes scale with the pen width.
     std::vector<double> dashes;
     switch (style & PS_STYLE_MASK) {
-      case PS_DASH:
-        dashes = {3 * width, width};
-        break;
-      case PS_DOT:
-        dashes = {width, width};
-        break;
-      case PS_DASHDOT:
-        dashes = {3 * width, width, width, width};
-        break;
-      case PS_DASHDOTDOT:
-        dashes = {3 * width, width, width, width, width, width};
-        break;
+      case PS_DASH: dashes = {3 * width, width}; break;
+      case PS_DOT: dashes = {width, width}; break;
+      case PS_DASHDOT: dashes = {3 * width, width, width, width}; break;
+      case PS_DASHDOTDOT: dashes = {3 * width, width, width, width, width, width}; break;
       case PS_USERSTYLE:
         for (DWORD d : pen->StyleEntries) dashes.push_back(static_cast<double>(d) * dc.LogicalToDeviceLengthX(1.0));
         break;
-      default:
-        break;
+      default: break;
     }
     bool any = false;
     for (double d : dashes) any = any || d > 0;

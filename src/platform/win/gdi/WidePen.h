@@ -3,8 +3,8 @@
 // antialiasing. The pen's colour is drawn as is: binary raster operations
 // other than R2_COPYPEN apply to cosmetic lines and fills only.
 
-#include "platform/win/gdi/GdiPath.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/GdiPath.h"
 
 namespace tabrix {
 

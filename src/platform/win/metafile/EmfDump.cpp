@@ -133,8 +133,8 @@ std::string Fields(const TEmfRecord& r) {
             for (const TEmfTextItem& t : d.items) {
               s += " ref=" + Pt(t.reference) + " opts=" + Hex(t.options) +
                    " chars=" + Num(static_cast<std::int64_t>(t.ansiText ? t.ansi.size() : t.text.size())) +
-                   " dx=" + Num(static_cast<std::int64_t>(t.dx.size())) + " text=" +
-                   Quote(t.ansiText ? AnsiToUnicode(t.ansi) : t.text);
+                   " dx=" + Num(static_cast<std::int64_t>(t.dx.size())) +
+                   " text=" + Quote(t.ansiText ? AnsiToUnicode(t.ansi) : t.text);
             }
             return s;
           },
@@ -167,15 +167,9 @@ std::string EmfDump(const void* data, std::size_t size) {
   TEmfRecord rec;
   while (reader.Next(rec)) out += EmfDumpRecord(rec) + "\n";
   switch (reader.EndReason()) {
-    case TEmfWalkEnd::Eof:
-      out += "end: EOF";
-      break;
-    case TEmfWalkEnd::EndOfData:
-      out += "end: data ends without EOF";
-      break;
-    default:
-      out += "end: " + reader.Error();
-      break;
+    case TEmfWalkEnd::Eof: out += "end: EOF"; break;
+    case TEmfWalkEnd::EndOfData: out += "end: data ends without EOF"; break;
+    default: out += "end: " + reader.Error(); break;
   }
   out += ", " + Num(static_cast<std::int64_t>(reader.RecordCount())) + " records, " +
          Num(static_cast<std::int64_t>(reader.InvalidCount())) + " invalid\n";

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 
+#include "platform/base/ByteCursor.h"
 #include "platform/base/Limits.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/win/metafile/EmfPlayer.h"
 #include "platform/win/metafile/EmfReader.h"
 #include "platform/win/metafile/EmfRecorder.h"
-#include "platform/base/ByteCursor.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -69,7 +69,8 @@ HDC CreateEnhMetaFileW(HDC reference, const WCHAR* fileName, const RECT* frame, 
   }
   std::optional<RECT> f;
   if (frame) f = *frame;
-  auto recorder = std::make_unique<TEmfRecorder>(f, std::move(desc), fileName ? UnicodeString(fileName) : UnicodeString());
+  auto recorder =
+      std::make_unique<TEmfRecorder>(f, std::move(desc), fileName ? UnicodeString(fileName) : UnicodeString());
   return CreateDeviceContext(std::move(recorder), reference, OBJ_ENHMETADC);
 }
 

@@ -24,8 +24,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win/gdi/Gdi.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 
@@ -63,10 +63,8 @@ struct HANDLETABLE {
   HGDIOBJ* objectHandle = nullptr;
 };
 
-using ENHMFENUMPROC = int (*)(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles,
-                              void* data);
-using TEnhMetaRecordCallback =
-    std::function<int(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles)>;
+using ENHMFENUMPROC = int (*)(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, void* data);
+using TEnhMetaRecordCallback = std::function<int(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles)>;
 
 // ---- Recording
 // A metafile DC that measures like `reference` (the screen when 0) and

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "platform/base/ByteCursor.h"
-#include "platform/win/strings/CodePages.h"
-#include "platform/win/gdi/DeviceContext.h"
 #include "platform/base/Numeric.h"
+#include "platform/win/gdi/DeviceContext.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -270,9 +270,9 @@ void TEmfPlayer::ApplyTransform() {
   FFull = full;
   const double vx = std::round(double{full.eM11} * kPageScaleDenominator);
   const double vy = std::round(double{full.eM22} * kPageScaleDenominator);
-  const bool axisAligned = full.eM12 == 0 && full.eM21 == 0 && vx != 0 && vy != 0 &&
-                           std::abs(vx) < kMaxPageExtent && std::abs(vy) < kMaxPageExtent &&
-                           std::abs(full.eDx) < kMaxPageExtent && std::abs(full.eDy) < kMaxPageExtent;
+  const bool axisAligned = full.eM12 == 0 && full.eM21 == 0 && vx != 0 && vy != 0 && std::abs(vx) < kMaxPageExtent &&
+                           std::abs(vy) < kMaxPageExtent && std::abs(full.eDx) < kMaxPageExtent &&
+                           std::abs(full.eDy) < kMaxPageExtent;
   if (axisAligned) {
     if (GetGraphicsMode(FDc) == GM_ADVANCED) {
       XFORM identity;
@@ -335,15 +335,17 @@ HRGN TEmfPlayer::MakeRegion(const std::vector<TEmfRect>& rects, const XFORM* xfo
   for (const TEmfRect& r : rects) {
     double x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
     if (xform) {
-      double ax = x0 * xform->eM11 + y0 * xform->eM21 + xform->eDx, ay = x0 * xform->eM12 + y0 * xform->eM22 + xform->eDy;
-      double bx = x1 * xform->eM11 + y1 * xform->eM21 + xform->eDx, by = x1 * xform->eM12 + y1 * xform->eM22 + xform->eDy;
+      double ax = x0 * xform->eM11 + y0 * xform->eM21 + xform->eDx,
+             ay = x0 * xform->eM12 + y0 * xform->eM22 + xform->eDy;
+      double bx = x1 * xform->eM11 + y1 * xform->eM21 + xform->eDx,
+             by = x1 * xform->eM12 + y1 * xform->eM22 + xform->eDy;
       x0 = std::min(ax, bx);
       x1 = std::max(ax, bx);
       y0 = std::min(ay, by);
       y1 = std::max(ay, by);
     }
-    HRGN part = CreateRectRgn(ClampToInt32(std::lround(x0)), ClampToInt32(std::lround(y0)), ClampToInt32(std::lround(x1)),
-                              ClampToInt32(std::lround(y1)));
+    HRGN part = CreateRectRgn(ClampToInt32(std::lround(x0)), ClampToInt32(std::lround(y0)),
+                              ClampToInt32(std::lround(x1)), ClampToInt32(std::lround(y1)));
     if (part) {
       CombineRgn(region, region, part, RGN_OR);
       DeleteObject(part);
@@ -419,8 +421,14 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfEmptyData&) {
 void TEmfPlayer::On(const TEmfRecord& r, const TEmfPointData& d) {
   const TEmfPoint& p = d.pt;
   switch (r.type) {
-    case EMR_SETWINDOWORGEX: FMap.windowOrg = POINT{p.x, p.y}; ApplyTransform(); break;
-    case EMR_SETVIEWPORTORGEX: FMap.viewportOrg = POINT{p.x, p.y}; ApplyTransform(); break;
+    case EMR_SETWINDOWORGEX:
+      FMap.windowOrg = POINT{p.x, p.y};
+      ApplyTransform();
+      break;
+    case EMR_SETVIEWPORTORGEX:
+      FMap.viewportOrg = POINT{p.x, p.y};
+      ApplyTransform();
+      break;
     case EMR_SETBRUSHORGEX: SetBrushOrgEx(FDc, p.x, p.y, nullptr); break;
     case EMR_MOVETOEX: MoveToEx(FDc, p.x, p.y, nullptr); break;
     case EMR_LINETO: Line(p.x, p.y); break;
@@ -442,7 +450,8 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfScaleData& d) {
   if (FMap.mapMode != MM_ISOTROPIC && FMap.mapMode != MM_ANISOTROPIC) return;
   if (d.xDenom == 0 || d.yDenom == 0) return;
   SIZE& s = r.type == EMR_SCALEWINDOWEXTEX ? FMap.windowExt : FMap.viewportExt;
-  SIZE n{ClampToInt32(static_cast<double>(s.cx) * d.xNum / d.xDenom), ClampToInt32(static_cast<double>(s.cy) * d.yNum / d.yDenom)};
+  SIZE n{ClampToInt32(static_cast<double>(s.cx) * d.xNum / d.xDenom),
+         ClampToInt32(static_cast<double>(s.cy) * d.yNum / d.yDenom)};
   if (n.cx == 0 || n.cy == 0) return;
   s = n;
   ApplyTransform();
@@ -510,10 +519,12 @@ void TEmfPlayer::On(const TEmfRecord&, const TEmfAngleArcData& d) {
   const double radius = d.radius;
   const double start = d.startAngle * M_PI / 180.0;
   const double sweep = std::clamp(static_cast<double>(d.sweepAngle), -3600.0, 3600.0) * M_PI / 180.0;
-  const int segments = std::clamp(static_cast<int>(std::abs(sweep) / (2 * M_PI) * kAngleArcSegments), 1, kAngleArcSegments * 10);
+  const int segments =
+      std::clamp(static_cast<int>(std::abs(sweep) / (2 * M_PI) * kAngleArcSegments), 1, kAngleArcSegments * 10);
   for (int i = 0; i <= segments; ++i) {
     double a = start + sweep * i / segments;
-    Line(ClampToInt32(std::lround(d.center.x + radius * std::cos(a))), ClampToInt32(std::lround(d.center.y - radius * std::sin(a))));
+    Line(ClampToInt32(std::lround(d.center.x + radius * std::cos(a))),
+         ClampToInt32(std::lround(d.center.y - radius * std::sin(a))));
   }
 }
 
@@ -540,21 +551,27 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfPolyData& d) {
   const int n = static_cast<int>(pts.size());
   const DWORD count = static_cast<DWORD>(pts.size());
   switch (r.type) {
-    case EMR_POLYLINE: case EMR_POLYLINE16: Lines(pts); break;
-    case EMR_POLYGON: case EMR_POLYGON16: Polygons(pts, {n}); break;
-    case EMR_POLYLINETO: case EMR_POLYLINETO16:
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16: Lines(pts); break;
+    case EMR_POLYGON:
+    case EMR_POLYGON16: Polygons(pts, {n}); break;
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
       for (const POINT& p : pts) Line(p.x, p.y);
       break;
-    case EMR_POLYBEZIER: case EMR_POLYBEZIER16:
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16:
       if (!TooFar(pts.data(), pts.size())) PolyBezier(FDc, pts.data(), count);
       break;
-    case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16:
       if (!TooFar(pts.data(), pts.size()))
         PolyBezierTo(FDc, pts.data(), count);
       else
         MoveToEx(FDc, pts.back().x, pts.back().y, nullptr);
       break;
-    case EMR_POLYDRAW: case EMR_POLYDRAW16: {
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16: {
       // Moves, lines and Béziers one by one; a closing flag draws back to the
       // figure's start (or closes the figure inside a path).
       POINT figureStart = pts[0];
@@ -599,7 +616,8 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfPolyPolyData& d) {
   } else {
     std::size_t at = 0;
     for (DWORD c : d.counts) {
-      Lines(std::vector<POINT>(pts.begin() + static_cast<std::ptrdiff_t>(at), pts.begin() + static_cast<std::ptrdiff_t>(at + c)));
+      Lines(std::vector<POINT>(pts.begin() + static_cast<std::ptrdiff_t>(at),
+                               pts.begin() + static_cast<std::ptrdiff_t>(at + c)));
       at += c;
     }
   }
@@ -616,11 +634,13 @@ void TEmfPlayer::On(const TEmfRecord&, const TEmfPenData& d) {
     pen = CreatePen(static_cast<int>(d.style), d.width, d.color);
   } else {
     LOGBRUSH lb;
-    lb.lbStyle = (d.brushStyle == BS_SOLID || d.brushStyle == BS_HATCHED || d.brushStyle == BS_NULL) ? d.brushStyle : BS_SOLID;
+    lb.lbStyle =
+        (d.brushStyle == BS_SOLID || d.brushStyle == BS_HATCHED || d.brushStyle == BS_NULL) ? d.brushStyle : BS_SOLID;
     lb.lbColor = d.color;
     lb.lbHatch = static_cast<ULONG_PTR>(d.hatch);
-    pen = ExtCreatePen(d.style, static_cast<DWORD>(std::max(0, d.width)), &lb,
-                       static_cast<DWORD>(d.styleEntries.size()), d.styleEntries.empty() ? nullptr : d.styleEntries.data());
+    pen =
+        ExtCreatePen(d.style, static_cast<DWORD>(std::max(0, d.width)), &lb, static_cast<DWORD>(d.styleEntries.size()),
+                     d.styleEntries.empty() ? nullptr : d.styleEntries.data());
     if (!pen) pen = CreatePen(static_cast<int>(d.style & PS_STYLE_MASK), d.width, d.color);
   }
   SetObject(d.ih, pen);
@@ -637,7 +657,8 @@ void TEmfPlayer::On(const TEmfRecord&, const TEmfBrushData& d) {
     std::size_t image = DibImageSize(dib.Header());
     std::vector<DWORD> packed((infoBytes + image + 3) / 4 + 1, 0);
     std::memcpy(packed.data(), dib.info.data(), infoBytes);
-    std::size_t headerBytes = sizeof(BITMAPINFOHEADER) + DibColorCount(dib.Header()) * (usage == DIB_PAL_COLORS ? 2 : 4);
+    std::size_t headerBytes =
+        sizeof(BITMAPINFOHEADER) + DibColorCount(dib.Header()) * (usage == DIB_PAL_COLORS ? 2 : 4);
     std::memcpy(reinterpret_cast<BYTE*>(packed.data()) + headerBytes, dib.bits, image);
     brush = CreateDIBPatternBrushPt(packed.data(), usage);
   } else {
@@ -746,8 +767,7 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfBltData& d) {
                           static_cast<DWORD>(std::max(0, d.cySrc)), d.xSrc, d.ySrc, d.startScan, d.scans, dib.bits,
                           dib.Info(), usage);
       return;
-    case EMR_PLGBLT:
-      return;  // a parallelogram target has no counterpart among the blits
+    case EMR_PLGBLT: return;  // a parallelogram target has no counterpart among the blits
     default: break;
   }
   if (!hasDib) return;
@@ -762,9 +782,7 @@ void TEmfPlayer::On(const TEmfRecord& r, const TEmfBltData& d) {
   const int ws = ClampToInt32(std::lround(d.cxSrc * s.eM11)), hs = ClampToInt32(std::lround(d.cySrc * s.eM22));
   switch (r.type) {
     case EMR_BITBLT:
-    case EMR_MASKBLT:
-      BitBlt(FDc, d.xDest, d.yDest, d.cxDest, d.cyDest, source.Dc(), xs, ys, d.rop);
-      break;
+    case EMR_MASKBLT: BitBlt(FDc, d.xDest, d.yDest, d.cxDest, d.cyDest, source.Dc(), xs, ys, d.rop); break;
     case EMR_STRETCHBLT:
       StretchBlt(FDc, d.xDest, d.yDest, d.cxDest, d.cyDest, source.Dc(), xs, ys, ws, hs, d.rop);
       break;

@@ -75,8 +75,8 @@ class TEmfPlayer {
   bool TooFar(const RECT& deviceBox) const;
   bool TooFar(const POINT* points, std::size_t count) const;
   POINT ToLogical(double x, double y) const;
-  RECT CutRect(const RECT& logical) const;  // the part inside the window, logical units
-  void Line(int x, int y);                  // LineTo, cut
+  RECT CutRect(const RECT& logical) const;       // the part inside the window, logical units
+  void Line(int x, int y);                       // LineTo, cut
   void Lines(const std::vector<POINT>& points);  // a polyline, cut; the current position kept
   void Polygons(const std::vector<POINT>& points, const std::vector<INT>& counts);
 

@@ -100,7 +100,8 @@ RECT TEmfPlayer::Window() const {
   double scale = std::max({std::abs(double{FFull.eM11}), std::abs(double{FFull.eM12}), std::abs(double{FFull.eM21}),
                            std::abs(double{FFull.eM22})});
   double pen = 0;
-  if (TDeviceContext* ctx = DeviceContextFromHandle(FDc); ctx && ctx->State().Pen) pen = ctx->State().Pen->Width * scale;
+  if (TDeviceContext* ctx = DeviceContextFromHandle(FDc); ctx && ctx->State().Pen)
+    pen = ctx->State().Pen->Width * scale;
   const double m = kCutMargin + 2 * scale + std::min(pen, kMaxOverhang);
   return RECT{Clamp(FSurface.left - m), Clamp(FSurface.top - m), Clamp(FSurface.right + m), Clamp(FSurface.bottom + m)};
 }

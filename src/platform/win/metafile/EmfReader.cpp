@@ -70,8 +70,8 @@ void CheckDibHeader(const std::uint8_t* bmi, std::size_t bmiSize, std::size_t bi
       throw TBadField{"bitmap of an unknown depth"};
     std::size_t bitsPerRow, image;
     if (!CheckedMul(static_cast<std::size_t>(width), bitCount, bitsPerRow) ||
-        !CheckedMul((bitsPerRow + 31) / 32 * 4, std::min(static_cast<std::size_t>(height < 0 ? -height : height), maxRows),
-                    image) ||
+        !CheckedMul((bitsPerRow + 31) / 32 * 4,
+                    std::min(static_cast<std::size_t>(height < 0 ? -height : height), maxRows), image) ||
         image > bitsSize)
       throw TBadField{"bitmap bits shorter than the picture"};
   } else if (sizeImage > bitsSize) {
@@ -137,8 +137,7 @@ class TRecordCursor {
   // lie inside the record.
   void NeedRange(std::size_t offset, std::size_t count, std::size_t itemSize, const char* what) const {
     std::size_t bytes, end;
-    if (!CheckedMul(count, itemSize, bytes) || !CheckedAdd(offset, bytes, end) || end > FSize)
-      throw TBadField{what};
+    if (!CheckedMul(count, itemSize, bytes) || !CheckedAdd(offset, bytes, end) || end > FSize) throw TBadField{what};
   }
   const std::uint8_t* At(std::size_t offset) const { return FBytes + offset; }
 
@@ -304,8 +303,7 @@ TEmfTextItem DecodeText(TRecordCursor& c, bool ansi, bool rectAlways) {
   DWORD offString = c.U32();
   t.options = c.U32();
   t.hasRect = rectAlways || !(t.options & kEtoNoRect);
-  if (t.hasRect)
-    t.rect = c.Rect();
+  if (t.hasRect) t.rect = c.Rect();
   DWORD offDx = c.U32();
   if (chars) {
     c.NeedRange(offString, chars, ansi ? 1 : 2, "text outside the record");
@@ -395,14 +393,10 @@ TEmfBltData DecodeBlt(TRecordCursor& c, TEmfLayout layout) {
 TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
   using L = TEmfLayout;
   switch (layout) {
-    case L::Raw:
-      return TEmfRawData{};
-    case L::Header:
-      return DecodeHeader(c);
-    case L::Empty:
-      return TEmfEmptyData{};
-    case L::Value:
-      return TEmfValueData{c.U32(), 0};
+    case L::Raw: return TEmfRawData{};
+    case L::Header: return DecodeHeader(c);
+    case L::Empty: return TEmfEmptyData{};
+    case L::Value: return TEmfValueData{c.U32(), 0};
     case L::Value2:
     case L::ResizePalette: {
       TEmfValueData v;
@@ -414,10 +408,8 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
       p.count = v.value2;
       return p;
     }
-    case L::Point:
-      return TEmfPointData{c.Point()};
-    case L::Size:
-      return TEmfSizeData{c.Size2()};
+    case L::Point: return TEmfPointData{c.Point()};
+    case L::Size: return TEmfSizeData{c.Size2()};
     case L::Scale: {
       TEmfScaleData s;
       s.xNum = c.I32();
@@ -426,8 +418,7 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
       s.yDenom = c.I32();
       return s;
     }
-    case L::Rect:
-      return TEmfRectData{c.Rect()};
+    case L::Rect: return TEmfRectData{c.Rect()};
     case L::RoundRect: {
       TEmfRoundRectData r;
       r.box = c.Rect();
@@ -449,26 +440,19 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
       a.sweepAngle = c.F32();
       return a;
     }
-    case L::XForm:
-      return TEmfXFormData{c.XForm(), 0};
+    case L::XForm: return TEmfXFormData{c.XForm(), 0};
     case L::ModifyXForm: {
       TEmfXFormData x;
       x.xform = c.XForm();
       x.mode = c.U32();
       return x;
     }
-    case L::Poly:
-      return DecodePoly(c, false, false);
-    case L::Poly16:
-      return DecodePoly(c, true, false);
-    case L::PolyDraw:
-      return DecodePoly(c, false, true);
-    case L::PolyDraw16:
-      return DecodePoly(c, true, true);
-    case L::PolyPoly:
-      return DecodePolyPoly(c, false);
-    case L::PolyPoly16:
-      return DecodePolyPoly(c, true);
+    case L::Poly: return DecodePoly(c, false, false);
+    case L::Poly16: return DecodePoly(c, true, false);
+    case L::PolyDraw: return DecodePoly(c, false, true);
+    case L::PolyDraw16: return DecodePoly(c, true, true);
+    case L::PolyPoly: return DecodePolyPoly(c, false);
+    case L::PolyPoly16: return DecodePolyPoly(c, true);
     case L::Pixel:
     case L::FloodFill: {
       TEmfPixelData p;
@@ -550,7 +534,8 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
       m.cbData = c.U32();
       c.NeedItems(m.cbData, 1, "comment data beyond the record");
       m.data = c.At(c.Position());
-      if (m.cbData >= 4) m.ident = static_cast<DWORD>(m.data[0] | (m.data[1] << 8) | (m.data[2] << 16) | (DWORD{m.data[3]} << 24));
+      if (m.cbData >= 4)
+        m.ident = static_cast<DWORD>(m.data[0] | (m.data[1] << 8) | (m.data[2] << 16) | (DWORD{m.data[3]} << 24));
       return m;
     }
     case L::FillRgn:
@@ -577,8 +562,7 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
     case L::MaskBlt:
     case L::PlgBlt:
     case L::SetDIBitsToDevice:
-    case L::StretchDIBits:
-      return DecodeBlt(c, layout);
+    case L::StretchDIBits: return DecodeBlt(c, layout);
     case L::ExtTextOutA:
     case L::ExtTextOutW: {
       TEmfTextData t;
@@ -782,7 +766,8 @@ bool EmfIsWellFormed(const void* data, std::size_t size, std::string* why) {
   while (reader.Next(rec)) {
     if (!rec.valid) return fail(EmfRecordName(rec.type) + " at " + std::to_string(rec.offset) + ": " + rec.error);
   }
-  if (reader.EndReason() != TEmfWalkEnd::Eof) return fail(reader.EndReason() == TEmfWalkEnd::BadRecord ? reader.Error() : "no EOF record");
+  if (reader.EndReason() != TEmfWalkEnd::Eof)
+    return fail(reader.EndReason() == TEmfWalkEnd::BadRecord ? reader.Error() : "no EOF record");
   if (reader.RecordCount() != reader.Header().records) return fail("record count differs from the header");
   if (reader.Header().bytes != size) return fail("size differs from the header");
   return true;

@@ -29,8 +29,8 @@ namespace tabrix {
 
 struct TEmfRecord {
   DWORD type = 0;
-  std::size_t offset = 0;  // from the start of the metafile
-  std::size_t size = 0;    // the declared size, checked
+  std::size_t offset = 0;               // from the start of the metafile
+  std::size_t size = 0;                 // the declared size, checked
   const std::uint8_t* bytes = nullptr;  // `size` bytes
   bool valid = false;
   std::string error;  // why the record is not valid

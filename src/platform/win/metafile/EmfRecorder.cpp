@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "platform/win/gdi/DeviceContext.h"
-#include "platform/win/metafile/EmfRecords.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/metafile/EmfRecords.h"
 
 namespace tabrix {
 
@@ -18,9 +18,7 @@ namespace tabrix {
 // and patches its size, so that a record is always complete.
 class TEmfRecorder::TRecord {
  public:
-  TRecord(TEmfRecorder& owner, DWORD type) : FOwner(owner), FStart(owner.FBody.size()) {
-    U32(type).U32(0);
-  }
+  TRecord(TEmfRecorder& owner, DWORD type) : FOwner(owner), FStart(owner.FBody.size()) { U32(type).U32(0); }
   ~TRecord() {
     Flush();
     std::vector<BYTE>& b = FOwner.FBody;
@@ -91,8 +89,10 @@ constexpr std::size_t kFontRecordElwSize = 320;  // LOGFONTW and the rest of a L
 
 bool Fits16(const POINT* points, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (points[i].x < std::numeric_limits<std::int16_t>::min() || points[i].x > std::numeric_limits<std::int16_t>::max() ||
-        points[i].y < std::numeric_limits<std::int16_t>::min() || points[i].y > std::numeric_limits<std::int16_t>::max())
+    if (points[i].x < std::numeric_limits<std::int16_t>::min() ||
+        points[i].x > std::numeric_limits<std::int16_t>::max() ||
+        points[i].y < std::numeric_limits<std::int16_t>::min() ||
+        points[i].y > std::numeric_limits<std::int16_t>::max())
       return false;
   }
   return true;
@@ -393,11 +393,14 @@ BOOL TEmfRecorder::Ellipse(TDeviceContext& dc, int left, int top, int right, int
   return TRUE;
 }
 
-BOOL TEmfRecorder::ArcShape(TDeviceContext& dc, TArcKind kind, int left, int top, int right, int bottom,
-                            int xStart, int yStart, int xEnd, int yEnd) {
+BOOL TEmfRecorder::ArcShape(TDeviceContext& dc, TArcKind kind, int left, int top, int right, int bottom, int xStart,
+                            int yStart, int xEnd, int yEnd) {
   POINT pts[3] = {{left, top}, {right - 1, bottom - 1}, dc.State().CurrentPosition};
   if (!dc.State().InPath) AddBounds(DeviceBox(dc, pts, kind == TArcKind::ArcTo ? 3 : 2, true));
-  DWORD type = kind == TArcKind::Arc ? EMR_ARC : kind == TArcKind::ArcTo ? EMR_ARCTO : kind == TArcKind::Pie ? EMR_PIE : EMR_CHORD;
+  DWORD type = kind == TArcKind::Arc     ? EMR_ARC
+               : kind == TArcKind::ArcTo ? EMR_ARCTO
+               : kind == TArcKind::Pie   ? EMR_PIE
+                                         : EMR_CHORD;
   TRecord(*this, type).Rect(RECT{left, top, right, bottom}).I32(xStart).I32(yStart).I32(xEnd).I32(yEnd);
   return TRUE;
 }
@@ -646,8 +649,8 @@ BOOL TEmfRecorder::ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, c
 
 // Writes the bitmap after the fixed fields and patches its four
 // (offset, size) fields, which start at record offset `fieldsAt`.
-void TEmfRecorder::WriteDib(TRecord& r, std::size_t fieldsAt, const void* info, std::size_t infoSize,
-                            const void* bits, std::size_t bitsSize) {
+void TEmfRecorder::WriteDib(TRecord& r, std::size_t fieldsAt, const void* info, std::size_t infoSize, const void* bits,
+                            std::size_t bitsSize) {
   if (!info || infoSize == 0) return;
   r.Pad4();
   DWORD offBmi = static_cast<DWORD>(r.Size());
@@ -660,8 +663,8 @@ void TEmfRecorder::WriteDib(TRecord& r, std::size_t fieldsAt, const void* info, 
   r.Patch(fieldsAt + 12, static_cast<DWORD>(bits ? bitsSize : 0));
 }
 
-BOOL TEmfRecorder::WriteBlt(TDeviceContext& dc, DWORD type, int x, int y, int width, int height,
-                            TDeviceContext* source, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
+BOOL TEmfRecorder::WriteBlt(TDeviceContext& dc, DWORD type, int x, int y, int width, int height, TDeviceContext* source,
+                            int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
   POINT pts[2] = {{x, y}, {x + width - 1, y + height - 1}};
   RECT box = DeviceBox(dc, pts, 2, false);
   AddBounds(box);
@@ -689,28 +692,27 @@ BOOL TEmfRecorder::WriteBlt(TDeviceContext& dc, DWORD type, int x, int y, int wi
 BOOL TEmfRecorder::PatBlt(TDeviceContext& dc, int x, int y, int width, int height, DWORD rop) {
   return WriteBlt(dc, EMR_BITBLT, x, y, width, height, nullptr, 0, 0, width, height, rop);
 }
-BOOL TEmfRecorder::BitBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source,
-                          int xSrc, int ySrc, DWORD rop) {
+BOOL TEmfRecorder::BitBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                          int ySrc, DWORD rop) {
   return WriteBlt(dc, EMR_BITBLT, x, y, width, height, source, xSrc, ySrc, width, height, rop);
 }
-BOOL TEmfRecorder::StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source,
-                              int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
+BOOL TEmfRecorder::StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                              int ySrc, int wSrc, int hSrc, DWORD rop) {
   return WriteBlt(dc, EMR_STRETCHBLT, x, y, width, height, source, xSrc, ySrc, wSrc, hSrc, rop);
 }
 BOOL TEmfRecorder::TransparentBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source,
                                   int xSrc, int ySrc, int wSrc, int hSrc, UINT transparent) {
   return WriteBlt(dc, EMR_TRANSPARENTBLT, x, y, width, height, source, xSrc, ySrc, wSrc, hSrc, transparent);
 }
-BOOL TEmfRecorder::AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source,
-                              int xSrc, int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
+BOOL TEmfRecorder::AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                              int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
   DWORD packed = static_cast<DWORD>(blend.BlendOp) | (static_cast<DWORD>(blend.BlendFlags) << 8) |
-                 (static_cast<DWORD>(blend.SourceConstantAlpha) << 16) |
-                 (static_cast<DWORD>(blend.AlphaFormat) << 24);
+                 (static_cast<DWORD>(blend.SourceConstantAlpha) << 16) | (static_cast<DWORD>(blend.AlphaFormat) << 24);
   return WriteBlt(dc, EMR_ALPHABLEND, x, y, width, height, source, xSrc, ySrc, wSrc, hSrc, packed);
 }
 
-int TEmfRecorder::StretchDIBits(TDeviceContext& dc, int x, int y, int width, int height, int xSrc, int ySrc,
-                                int wSrc, int hSrc, const void* bits, std::size_t bitsSize, const BITMAPINFO* info,
+int TEmfRecorder::StretchDIBits(TDeviceContext& dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc,
+                                int hSrc, const void* bits, std::size_t bitsSize, const BITMAPINFO* info,
                                 std::size_t infoSize, UINT usage, DWORD rop) {
   POINT pts[2] = {{x, y}, {x + width - 1, y + height - 1}};
   RECT box = DeviceBox(dc, pts, 2, false);
@@ -746,7 +748,12 @@ BOOL TEmfRecorder::GradientFill(TDeviceContext& dc, const TRIVERTEX* vertices, U
   TRecord r(*this, EMR_GRADIENTFILL);
   r.Rect(box).U32(vertexCount).U32(mesh ? meshCount : 0).U32(mode);
   for (ULONG i = 0; i < vertexCount; ++i)
-    r.I32(vertices[i].x).I32(vertices[i].y).U16(vertices[i].Red).U16(vertices[i].Green).U16(vertices[i].Blue).U16(vertices[i].Alpha);
+    r.I32(vertices[i].x)
+        .I32(vertices[i].y)
+        .U16(vertices[i].Red)
+        .U16(vertices[i].Green)
+        .U16(vertices[i].Blue)
+        .U16(vertices[i].Alpha);
   if (mesh) r.Raw(mesh, meshBytes);
   return TRUE;
 }

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "platform/base/SysTypes.h"
-#include "platform/win/gdi/DcBackend.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/DcBackend.h"
 
 namespace tabrix {
 
@@ -96,8 +96,8 @@ class TEmfRecorder final : public TDcBackend {
   BOOL Rectangle(TDeviceContext& dc, int left, int top, int right, int bottom) override;
   BOOL RoundRect(TDeviceContext& dc, int left, int top, int right, int bottom, int width, int height) override;
   BOOL Ellipse(TDeviceContext& dc, int left, int top, int right, int bottom) override;
-  BOOL ArcShape(TDeviceContext& dc, TArcKind kind, int left, int top, int right, int bottom, int xStart,
-                int yStart, int xEnd, int yEnd) override;
+  BOOL ArcShape(TDeviceContext& dc, TArcKind kind, int left, int top, int right, int bottom, int xStart, int yStart,
+                int xEnd, int yEnd) override;
   BOOL Polyline(TDeviceContext& dc, const POINT* points, int count) override;
   BOOL PolylineTo(TDeviceContext& dc, const POINT* points, DWORD count) override;
   BOOL Polygon(TDeviceContext& dc, const POINT* points, int count) override;
@@ -123,20 +123,20 @@ class TEmfRecorder final : public TDcBackend {
   BOOL PatBlt(TDeviceContext& dc, int x, int y, int width, int height, DWORD rop) override;
   BOOL BitBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc, int ySrc,
               DWORD rop) override;
-  BOOL StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
-                  int ySrc, int wSrc, int hSrc, DWORD rop) override;
+  BOOL StretchBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc, int ySrc,
+                  int wSrc, int hSrc, DWORD rop) override;
   BOOL TransparentBlt(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
                       int ySrc, int wSrc, int hSrc, UINT transparent) override;
-  BOOL AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
-                  int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) override;
-  int StretchDIBits(TDeviceContext& dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc,
-                    int hSrc, const void* bits, std::size_t bitsSize, const BITMAPINFO* info,
-                    std::size_t infoSize, UINT usage, DWORD rop) override;
-  int SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc,
-                        UINT startScan, UINT lines, const void* bits, std::size_t bitsSize,
-                        const BITMAPINFO* info, std::size_t infoSize, UINT usage) override;
-  BOOL GradientFill(TDeviceContext& dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh,
-                    ULONG meshCount, ULONG mode) override;
+  BOOL AlphaBlend(TDeviceContext& dc, int x, int y, int width, int height, TDeviceContext* source, int xSrc, int ySrc,
+                  int wSrc, int hSrc, BLENDFUNCTION blend) override;
+  int StretchDIBits(TDeviceContext& dc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc,
+                    const void* bits, std::size_t bitsSize, const BITMAPINFO* info, std::size_t infoSize, UINT usage,
+                    DWORD rop) override;
+  int SetDIBitsToDevice(TDeviceContext& dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
+                        UINT lines, const void* bits, std::size_t bitsSize, const BITMAPINFO* info,
+                        std::size_t infoSize, UINT usage) override;
+  BOOL GradientFill(TDeviceContext& dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount,
+                    ULONG mode) override;
   BOOL GdiComment(TDeviceContext& dc, UINT size, const BYTE* data) override;
 
  private:
@@ -160,8 +160,8 @@ class TEmfRecorder final : public TDcBackend {
   BOOL WritePoly(TDeviceContext& dc, DWORD type32, DWORD type16, const POINT* points, std::size_t count);
   BOOL WritePolyPoly(TDeviceContext& dc, DWORD type32, DWORD type16, const POINT* points, const DWORD* counts,
                      std::size_t polys);
-  BOOL WriteBlt(TDeviceContext& dc, DWORD type, int x, int y, int width, int height, TDeviceContext* source,
-                int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
+  BOOL WriteBlt(TDeviceContext& dc, DWORD type, int x, int y, int width, int height, TDeviceContext* source, int xSrc,
+                int ySrc, int wSrc, int hSrc, DWORD rop);
   void WriteDib(TRecord& r, std::size_t fieldsAt, const void* info, std::size_t infoSize, const void* bits,
                 std::size_t bitsSize);
 

@@ -141,9 +141,7 @@ constexpr auto kIndex = MakeIndex();
 
 }  // namespace
 
-const TEmfRecordInfo* EmfRecordInfo(DWORD type) {
-  return type < kIndex.size() ? kIndex[type] : nullptr;
-}
+const TEmfRecordInfo* EmfRecordInfo(DWORD type) { return type < kIndex.size() ? kIndex[type] : nullptr; }
 
 std::string EmfRecordName(DWORD type) {
   if (const TEmfRecordInfo* info = EmfRecordInfo(type)) return info->name;

@@ -325,8 +325,8 @@ struct TEmfTextItem {
   DWORD options = 0;
   TEmfRect rect;
   bool hasRect = true;
-  UnicodeString text;  // EXT/POLY/SMALL TEXTOUTW; empty for the A forms
-  AnsiString ansi;     // the A forms and SMALLTEXTOUT with 8-bit characters
+  UnicodeString text;            // EXT/POLY/SMALL TEXTOUTW; empty for the A forms
+  AnsiString ansi;               // the A forms and SMALLTEXTOUT with 8-bit characters
   std::vector<std::int32_t> dx;  // empty when the record has none
   bool ansiText = false;
 };
@@ -352,27 +352,68 @@ struct TEmfEofData {
 };
 
 using TEmfRecordData =
-    std::variant<TEmfRawData, TEmfEmptyData, TEmfHeaderData, TEmfValueData, TEmfPointData,
-                 TEmfSizeData, TEmfScaleData, TEmfRectData, TEmfRoundRectData, TEmfArcData,
-                 TEmfAngleArcData, TEmfXFormData, TEmfPolyData, TEmfPolyPolyData, TEmfPixelData,
-                 TEmfPenData, TEmfBrushData, TEmfFontData, TEmfPaletteData, TEmfCommentData,
-                 TEmfRegionData, TEmfBltData, TEmfTextData, TEmfGradientData, TEmfEofData>;
+    std::variant<TEmfRawData, TEmfEmptyData, TEmfHeaderData, TEmfValueData, TEmfPointData, TEmfSizeData, TEmfScaleData,
+                 TEmfRectData, TEmfRoundRectData, TEmfArcData, TEmfAngleArcData, TEmfXFormData, TEmfPolyData,
+                 TEmfPolyPolyData, TEmfPixelData, TEmfPenData, TEmfBrushData, TEmfFontData, TEmfPaletteData,
+                 TEmfCommentData, TEmfRegionData, TEmfBltData, TEmfTextData, TEmfGradientData, TEmfEofData>;
 
 // ---- the record table ----------------------------------------------------------
 // How the reader decodes a type: one layout serves every type that shares it.
 enum class TEmfLayout : Byte {
-  Raw, Header, Empty, Value, Value2, Point, Size, Scale, Rect, RoundRect, Arc, AngleArc,
-  XForm, ModifyXForm, Poly, Poly16, PolyPoly, PolyPoly16, PolyDraw, PolyDraw16, Pixel,
-  FloodFill, CreatePen, ExtCreatePen, CreateBrush, CreateDibBrush, CreateFont,
-  CreatePalette, SetPaletteEntries, ResizePalette, Comment, FillRgn, FrameRgn, Rgn,
-  ExtSelectClipRgn, BitBlt, StretchBlt, MaskBlt, PlgBlt, SetDIBitsToDevice, StretchDIBits,
-  ExtTextOutA, ExtTextOutW, PolyTextOutA, PolyTextOutW, SmallTextOut, GradientFill, Eof
+  Raw,
+  Header,
+  Empty,
+  Value,
+  Value2,
+  Point,
+  Size,
+  Scale,
+  Rect,
+  RoundRect,
+  Arc,
+  AngleArc,
+  XForm,
+  ModifyXForm,
+  Poly,
+  Poly16,
+  PolyPoly,
+  PolyPoly16,
+  PolyDraw,
+  PolyDraw16,
+  Pixel,
+  FloodFill,
+  CreatePen,
+  ExtCreatePen,
+  CreateBrush,
+  CreateDibBrush,
+  CreateFont,
+  CreatePalette,
+  SetPaletteEntries,
+  ResizePalette,
+  Comment,
+  FillRgn,
+  FrameRgn,
+  Rgn,
+  ExtSelectClipRgn,
+  BitBlt,
+  StretchBlt,
+  MaskBlt,
+  PlgBlt,
+  SetDIBitsToDevice,
+  StretchDIBits,
+  ExtTextOutA,
+  ExtTextOutW,
+  PolyTextOutA,
+  PolyTextOutW,
+  SmallTextOut,
+  GradientFill,
+  Eof
 };
 
 struct TEmfRecordInfo {
   DWORD type;
-  const char* name;        // "EMR_RECTANGLE"
-  std::size_t minSize;     // smallest valid record, 8-byte header included
+  const char* name;     // "EMR_RECTANGLE"
+  std::size_t minSize;  // smallest valid record, 8-byte header included
   TEmfLayout layout;
 };
 

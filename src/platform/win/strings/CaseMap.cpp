@@ -40,7 +40,10 @@ constexpr PairRange kPairRanges[] = {
 
 // Blocks where a lower-case letter follows an upper-case one at odd starts.
 constexpr PairRange kOddPairRanges[] = {
-    {0x0139, 0x0148}, {0x0179, 0x017E}, {0x01CD, 0x01DC}, {0x04C1, 0x04CE},
+    {0x0139, 0x0148},
+    {0x0179, 0x017E},
+    {0x01CD, 0x01DC},
+    {0x04C1, 0x04CE},
 };
 
 struct SinglePair {

@@ -27,8 +27,7 @@ unsigned CodePageFromEnvironment() {
   if (!value || !*value) return kDefaultCodePage;
   char* end = nullptr;
   unsigned long cp = std::strtoul(value, &end, 10);
-  if (*end != '\0' || !IsValidCodePage(static_cast<unsigned>(cp)) || cp == CP_UTF8)
-    return kDefaultCodePage;
+  if (*end != '\0' || !IsValidCodePage(static_cast<unsigned>(cp)) || cp == CP_UTF8) return kDefaultCodePage;
   return static_cast<unsigned>(cp);
 }
 
@@ -87,9 +86,7 @@ void SetSystemCodePage(unsigned codePage) {
   gSystemCodePage.store(IsValidCodePage(codePage) && codePage != CP_UTF8 ? codePage : kDefaultCodePage);
 }
 
-bool IsValidCodePage(unsigned codePage) {
-  return (codePage >= 1250 && codePage <= 1258) || codePage == CP_UTF8;
-}
+bool IsValidCodePage(unsigned codePage) { return (codePage >= 1250 && codePage <= 1258) || codePage == CP_UTF8; }
 
 char16_t AnsiCharToWide(unsigned char c, unsigned codePage) {
   if (c < 0x80) return c;
@@ -137,9 +134,7 @@ AnsiString UnicodeToAnsi(std::u16string_view text, unsigned codePage, bool* used
       continue;
     }
     // A surrogate pair is one character and becomes one default character.
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF)
-      ++i;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
     unsigned char b = (c >= 0xD800 && c <= 0xDFFF) ? 0 : rev.byteOf[c];
     if (b == 0) {
       out.push_back('?');
@@ -156,9 +151,7 @@ UnicodeString Utf8ToUtf16(std::string_view s) {
   out.reserve(s.size());
   size_t i = 0;
   const size_t n = s.size();
-  auto cont = [&](size_t k) {
-    return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
-  };
+  auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp;
@@ -176,8 +169,7 @@ UnicodeString Utf8ToUtf16(std::string_view s) {
       if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
       cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
       len = 4;
       if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
     } else {

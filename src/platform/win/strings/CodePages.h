@@ -29,8 +29,7 @@ bool IsValidCodePage(unsigned codePage);
 UnicodeString AnsiToUnicode(std::string_view text, unsigned codePage = CP_ACP);
 // UTF-16 to 8-bit text in `codePage`; unmappable characters become '?'.
 // *usedDefault, when given, tells whether that happened.
-AnsiString UnicodeToAnsi(std::u16string_view text, unsigned codePage = CP_ACP,
-                         bool* usedDefault = nullptr);
+AnsiString UnicodeToAnsi(std::u16string_view text, unsigned codePage = CP_ACP, bool* usedDefault = nullptr);
 
 // UTF-8 and UTF-16. Malformed input (bad sequences, lone surrogates) becomes
 // U+FFFD; nothing is dropped silently.

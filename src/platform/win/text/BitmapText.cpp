@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/Numeric.h"
 #include "platform/win/gdi/CairoTarget.h"
 #include "platform/win/gdi/DeviceContext.h"
-#include "platform/win/text/FontEngineInternal.h"
 #include "platform/win/gdi/GdiGeometry.h"
-#include "platform/base/Numeric.h"
 #include "platform/win/gdi/RasterOps.h"
+#include "platform/win/text/FontEngineInternal.h"
 
 namespace tabrix {
 
@@ -123,7 +123,8 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec origin = at(startAlong, baseDown - ascentL);
     const TVec end = at(startAlong + total, baseDown - ascentL);
     const TVec below = at(startAlong, baseDown + descentL);
-    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y}, TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
+    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y},
+                           TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
                       TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
   }
 
@@ -173,8 +174,8 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec a = at(startAlong, baseDown + offsetDown);
     const TVec b = at(startAlong + total, baseDown + offsetDown);
     const TVec c = at(startAlong, baseDown + offsetDown + thickness);
-    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()), TBrushPaint::Solid(color),
-                      R2_COPYPEN);
+    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()),
+                      TBrushPaint::Solid(color), R2_COPYPEN);
   };
   if (file && (font.LogFont().lfUnderline || font.LogFont().lfStrikeOut)) {
     if (font.LogFont().lfUnderline) {

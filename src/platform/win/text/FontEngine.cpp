@@ -1,6 +1,6 @@
-#include "platform/win/text/FontEngineInternal.h"
-
 #include <ft2build.h>
+
+#include "platform/win/text/FontEngineInternal.h"
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_SFNT_NAMES_H
@@ -23,8 +23,8 @@
 #endif
 
 #include "platform/base/ByteCursor.h"
-#include "platform/win/strings/CodePages.h"
 #include "platform/base/Numeric.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 
@@ -95,8 +95,8 @@ std::u16string ReadName(FT_Face face, FT_UShort nameId) {
 
 void InitFontConfig() {
   static const bool done = [] {
-    // fontconfig loses a block while it parses its configuration files, once
-    // per process; the leak checker is told to look away from that one load.
+  // fontconfig loses a block while it parses its configuration files, once
+  // per process; the leak checker is told to look away from that one load.
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();
     FcInit();
@@ -250,7 +250,8 @@ void TFontFile::ReadTables() {
 }
 
 DWORD TFontFile::MakeTag(const char* t) {
-  return static_cast<DWORD>(static_cast<unsigned char>(t[0])) | (static_cast<DWORD>(static_cast<unsigned char>(t[1])) << 8) |
+  return static_cast<DWORD>(static_cast<unsigned char>(t[0])) |
+         (static_cast<DWORD>(static_cast<unsigned char>(t[1])) << 8) |
          (static_cast<DWORD>(static_cast<unsigned char>(t[2])) << 16) |
          (static_cast<DWORD>(static_cast<unsigned char>(t[3])) << 24);
 }
@@ -503,24 +504,15 @@ std::u16string FaceNameOf(const LOGFONTW& lf) {
 BYTE CharsetOf(BYTE requested) {
   if (requested != DEFAULT_CHARSET) return requested;
   switch (GetACP()) {
-    case 1250:
-      return EASTEUROPE_CHARSET;
-    case 1251:
-      return RUSSIAN_CHARSET;
-    case 1253:
-      return GREEK_CHARSET;
-    case 1254:
-      return TURKISH_CHARSET;
-    case 1255:
-      return HEBREW_CHARSET;
-    case 1256:
-      return ARABIC_CHARSET;
-    case 1257:
-      return BALTIC_CHARSET;
-    case 1258:
-      return VIETNAMESE_CHARSET;
-    default:
-      return ANSI_CHARSET;
+    case 1250: return EASTEUROPE_CHARSET;
+    case 1251: return RUSSIAN_CHARSET;
+    case 1253: return GREEK_CHARSET;
+    case 1254: return TURKISH_CHARSET;
+    case 1255: return HEBREW_CHARSET;
+    case 1256: return ARABIC_CHARSET;
+    case 1257: return BALTIC_CHARSET;
+    case 1258: return VIETNAMESE_CHARSET;
+    default: return ANSI_CHARSET;
   }
 }
 
@@ -595,8 +587,8 @@ TRealizedFont::TRealizedFont(const LOGFONTW& logFont, double scaleX, double scal
     }
   }
   // TMPF_FIXED_PITCH set means variable pitch.
-  tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR |
-                                          ((f && f->FixedPitch) ? 0 : TMPF_FIXED_PITCH));
+  tm.tmPitchAndFamily =
+      static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | ((f && f->FixedPitch) ? 0 : TMPF_FIXED_PITCH));
   tm.tmCharSet = CharsetOf(logFont.lfCharSet);
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/text/FontEngineInternal.h"
-#include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
 
@@ -83,8 +83,8 @@ int Call(FONTENUMPROCW proc, LPARAM param, const std::u16string& name, const TFa
   tm.ntmTm.tm.tmWeight = lf.lfWeight;
   tm.ntmTm.tm.tmItalic = lf.lfItalic ? 255 : 0;
   tm.ntmTm.tm.tmCharSet = charset;
-  tm.ntmTm.tm.tmPitchAndFamily =
-      static_cast<BYTE>((face.Mono ? FF_MODERN : FF_SWISS) | TMPF_TRUETYPE | TMPF_VECTOR | (face.Mono ? 0 : TMPF_FIXED_PITCH));
+  tm.ntmTm.tm.tmPitchAndFamily = static_cast<BYTE>((face.Mono ? FF_MODERN : FF_SWISS) | TMPF_TRUETYPE | TMPF_VECTOR |
+                                                   (face.Mono ? 0 : TMPF_FIXED_PITCH));
   return proc(&elf.elfLogFont, &tm.ntmTm.tm, TRUETYPE_FONTTYPE, param);
 }
 

@@ -20,9 +20,9 @@
 namespace tabrix {
 
 HFONT CreateFontIndirectW(const LOGFONTW* logFont);
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const WCHAR* faceName);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const WCHAR* faceName);
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 // Answers the bytes needed when `metrics` is null (or `size` is too small:
@@ -31,8 +31,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* metrics);
 // The string at `offset` of an OUTLINETEXTMETRICW buffer of `size` bytes;
 // empty when the offset is outside.
-std::u16string OutlineMetricsString(const OUTLINETEXTMETRICW* metrics, std::size_t size,
-                                    std::size_t offset);
+std::u16string OutlineMetricsString(const OUTLINETEXTMETRICW* metrics, std::size_t size, std::size_t offset);
 
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
 // The same as GetTextExtentPoint32W (the old name's rounding differences are
@@ -40,8 +39,7 @@ BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
 BOOL GetTextExtentPointW(HDC dc, const WCHAR* text, int count, SIZE* size);
 // Fits as many characters as `maxExtent` allows into *fit (when `fit` is
 // non-null) and stores the cumulative extents in `dx` (count entries).
-BOOL GetTextExtentExPointW(HDC dc, const WCHAR* text, int count, int maxExtent, INT* fit, INT* dx,
-                           SIZE* size);
+BOOL GetTextExtentExPointW(HDC dc, const WCHAR* text, int count, int maxExtent, INT* fit, INT* dx, SIZE* size);
 BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
 BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
 // The 8-bit twins: codes first..last (0-255) are characters of the code page

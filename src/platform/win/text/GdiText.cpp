@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/Numeric.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/text/FontEngineInternal.h"
-#include "platform/win/gdi/Gdi.h"
-#include "platform/base/Numeric.h"
 #include "platform/win/text/GdiTextLayoutInternal.h"
 
 namespace tabrix {
@@ -315,28 +315,17 @@ BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths) { return GetCharW
 
 unsigned CharsetCodePage(BYTE charset) {
   switch (charset) {
-    case ANSI_CHARSET:
-      return 1252;
-    case DEFAULT_CHARSET:
-      return GetACP();
-    case EASTEUROPE_CHARSET:
-      return 1250;
-    case RUSSIAN_CHARSET:
-      return 1251;
-    case GREEK_CHARSET:
-      return 1253;
-    case TURKISH_CHARSET:
-      return 1254;
-    case HEBREW_CHARSET:
-      return 1255;
-    case ARABIC_CHARSET:
-      return 1256;
-    case BALTIC_CHARSET:
-      return 1257;
-    case VIETNAMESE_CHARSET:
-      return 1258;
-    default:
-      return 0;
+    case ANSI_CHARSET: return 1252;
+    case DEFAULT_CHARSET: return GetACP();
+    case EASTEUROPE_CHARSET: return 1250;
+    case RUSSIAN_CHARSET: return 1251;
+    case GREEK_CHARSET: return 1253;
+    case TURKISH_CHARSET: return 1254;
+    case HEBREW_CHARSET: return 1255;
+    case ARABIC_CHARSET: return 1256;
+    case BALTIC_CHARSET: return 1257;
+    case VIETNAMESE_CHARSET: return 1258;
+    default: return 0;
   }
 }
 
