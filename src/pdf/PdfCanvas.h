@@ -2,8 +2,8 @@
 // TPdfCanvas: the content writer of the document's current page. It writes
 // graphics-state, path, colour, text and XObject operators into the page's
 // content stream, and selects and measures fonts. It counts in page points;
-// the metafile replay (PdfMetaFileInternal.h) keeps its own mapping and state and
-// draws through the public operators.
+// the metafile replay (PdfMetaFileInternal.h) keeps its own mapping and state
+// and draws through the public operators.
 //
 // Every operator writer does nothing when no page is bound. The canvas never
 // reads the content stream back: what it knows of the PDF graphics state is

@@ -1,7 +1,7 @@
 #pragma once
-// Page geometry of a metafile as the replay (PdfMetaFileInternal.h) maps it at scale
-// 1: the points one device unit becomes, and a box of device units in page
-// points. Callers that size pages before the replay use these, so that the
+// Page geometry of a metafile as the replay (PdfMetaFileInternal.h) maps it
+// at scale 1: the points one device unit becomes, and a box of device units
+// in page points. Callers that size pages before the replay use these, so that the
 // page and the drawing agree without reading the metafile themselves.
 
 #include "platform/vcl/system/Types.h"
