@@ -46,7 +46,8 @@ int CharSetFromCodePage(unsigned codePage) {
   }
 }
 
-TPdfDocument::TPdfDocument(bool useOutlines, int codePage, bool pdfa1) : FPDFA1(pdfa1) {
+TPdfDocument::TPdfDocument(bool useOutlines, int codePage, bool pdfa1, std::unique_ptr<TPdfEncryption> encryption)
+    : FPDFA1(pdfa1), FEncryption(std::move(encryption)) {
   FTPdfPageClass = [](TPdfDocument* doc) { return std::make_unique<TPdfPage>(doc); };
   FCodePage = codePage > 0 ? static_cast<unsigned>(codePage) : GetACP();
   FCharSet = CharSetFromCodePage(FCodePage);
@@ -119,10 +120,17 @@ void TPdfDocument::NewDoc() {
 
   if (FPDFA1) {
     if (FFileFormat == TPdfFileFormat::pdf13) FFileFormat = TPdfFileFormat::pdf14;
+    if (FEncryption) RaisePdfA1Encrypted();
     FUseFontFallBack = true;
     CreatePdfA1Parts();
-    CreateFileID();
   }
+  // The handler keys the document on its identifier.
+  if (FPDFA1 || FEncryption) CreateFileID();
+  if (FEncryption) FEncryption->AttachDocument(this);
+}
+
+void TPdfDocument::RaisePdfA1Encrypted() {
+  throw EPdfInvalidOperation("PDF/A-1 not allowed when encryption is enabled");
 }
 
 void TPdfDocument::CreateInfo() {
@@ -449,6 +457,8 @@ void TPdfDocument::SetUseOptionalContent(bool value) {
 }
 
 void TPdfDocument::SetPDFA1(bool value) {
+  // Refused before anything changes: the document stays as it was.
+  if (value && FEncryption) RaisePdfA1Encrypted();
   FPDFA1 = value;
   NewDoc();
 }

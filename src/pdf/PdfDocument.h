@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
+#include "pdf/PdfEncryption.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfFontSource.h"
 #include "pdf/PdfImageHash.h"
@@ -38,8 +39,12 @@ class TBitmap;
 
 class TPdfDocument {
  public:
-  // codePage 0: the system ANSI code page.
-  explicit TPdfDocument(bool useOutlines = false, int codePage = 0, bool pdfa1 = false);
+  // codePage 0: the system ANSI code page. `encryption` (may be nil) is the
+  // security handler, owned by the document from now on; with one, PDF/A-1
+  // raises EPdfInvalidOperation "PDF/A-1 not allowed when encryption is
+  // enabled".
+  explicit TPdfDocument(bool useOutlines = false, int codePage = 0, bool pdfa1 = false,
+                        std::unique_ptr<TPdfEncryption> encryption = nullptr);
   virtual ~TPdfDocument();
   TPdfDocument(const TPdfDocument&) = delete;
   TPdfDocument& operator=(const TPdfDocument&) = delete;
@@ -200,6 +205,8 @@ class TPdfDocument {
   bool UseOptionalContent() const { return FUseOptionalContent; }
   void SetUseOptionalContent(bool value);
   bool PDFA1() const { return FPDFA1; }
+  // Builds a new skeleton (NewDoc). True on a document with a security
+  // handler raises EPdfInvalidOperation and changes nothing.
   void SetPDFA1(bool value);
   bool UseUniscribe() const { return FUseUniscribe; }
   void SetUseUniscribe(bool value) { FUseUniscribe = value; }
@@ -220,10 +227,13 @@ class TPdfDocument {
   // pdf15 for True, pdf14 for False; pdf16 is kept either way.
   void SetGeneratePDF15File(bool value);
 
-  // Whether the document encrypts its strings and streams (a security
-  // handler is attached); none is, so far.
-  bool Encrypted() const { return false; }
-  // The file identifier, when the document needs one (PDF/A-1).
+  // Whether the document encrypts its strings and streams (it has a
+  // security handler).
+  bool Encrypted() const { return FEncryption != nullptr; }
+  // The security handler; nil for none.
+  TPdfEncryption* Encryption() const { return FEncryption.get(); }
+  // The file identifier, when the document needs one (PDF/A-1, a security
+  // handler).
   const std::array<std::uint8_t, 16>& FileID() const { return FFileID; }
 
   // The indirect object being written (recorded by TPdfObject).
@@ -232,6 +242,7 @@ class TPdfDocument {
     FCurrentGenerationNumber = generation;
   }
   int CurrentObjectNumber() const { return FCurrentObjectNumber; }
+  int CurrentGenerationNumber() const { return FCurrentGenerationNumber; }
 
  protected:
   void SetPageClass(TPdfPageClass pageClass) { FTPdfPageClass = std::move(pageClass); }
@@ -245,6 +256,7 @@ class TPdfDocument {
   TPdfDictionary* CreatePages(TPdfDictionary* parent);
   void CreateFileID();
   void CreatePdfA1Parts();
+  [[noreturn]] static void RaisePdfA1Encrypted();
   void WriteXmpMetadata();
   void WriteObject(TPdfXrefEntry* entry, TPdfObject* value);
   TPdfStreamSealer& Sealer();
@@ -283,6 +295,7 @@ class TPdfDocument {
   bool FUseFontFallBack = true;
   TPdfFileFormat FFileFormat = TPdfFileFormat::pdf13;
   bool FPDFA1 = false;
+  std::unique_ptr<TPdfEncryption> FEncryption;
   std::unique_ptr<TPdfWrite> FSaveToStreamWriter;
   // Set once a save has begun to write this skeleton's objects.
   bool FWritten = false;

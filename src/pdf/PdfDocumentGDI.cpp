@@ -111,8 +111,8 @@ void TPdfPageGDI::FreeMetaFile() { FVCLCurrentMetaFile.reset(); }
 
 // ---- TPdfDocumentGDI ----
 
-TPdfDocumentGDI::TPdfDocumentGDI(bool useOutlines, int codePage, bool pdfa1)
-    : TPdfDocument(useOutlines, codePage, pdfa1) {
+TPdfDocumentGDI::TPdfDocumentGDI(bool useOutlines, int codePage, bool pdfa1, std::unique_ptr<TPdfEncryption> encryption)
+    : TPdfDocument(useOutlines, codePage, pdfa1, std::move(encryption)) {
   SetPageClass([](TPdfDocument* doc) { return std::make_unique<TPdfPageGDI>(doc); });
   FDC = CreateCompatibleDC(HDC());
   const int logPixels = FDC ? GetDeviceCaps(FDC, LOGPIXELSY) : 0;

@@ -75,7 +75,10 @@ class TPdfPageGDI : public TPdfPage {
 
 class TPdfDocumentGDI : public TPdfDocument {
  public:
-  explicit TPdfDocumentGDI(bool useOutlines = false, int codePage = 0, bool pdfa1 = false);
+  // The arguments are TPdfDocument's: `encryption` (may be nil) is the
+  // security handler the document owns from now on.
+  explicit TPdfDocumentGDI(bool useOutlines = false, int codePage = 0, bool pdfa1 = false,
+                           std::unique_ptr<TPdfEncryption> encryption = nullptr);
   ~TPdfDocumentGDI() override;
 
   // Finishes the current page (its drawing is compressed) and adds a

@@ -23,10 +23,42 @@ bool IsAscii(std::u16string_view text) {
   return true;
 }
 
+// The security handler of the document being written; nil when it does not
+// encrypt.
+TPdfEncryption* EncryptionOf(const TPdfWrite& w) { return w.Doc() ? w.Doc()->Encryption() : nullptr; }
+
+// A literal string of `bytes`, encrypted with the key of the object being
+// written when the document encrypts.
+void WriteLiteralString(TPdfWrite& w, std::string_view bytes) {
+  w.Add('(');
+  if (TPdfEncryption* encryption = EncryptionOf(w)) {
+    std::string sealed(bytes.size(), '\0');
+    encryption->EncodeBuffer(bytes.data(), sealed.data(), bytes.size());
+    w.AddEscape(sealed);
+  } else {
+    w.AddEscapeContent(bytes);
+  }
+  w.Add(')');
+}
+
 void WriteUnicodeHexString(TPdfWrite& w, std::u16string_view text) {
-  w.Add("<FEFF");
-  w.AddUnicodeHex(text);
-  w.Add('>');
+  TPdfEncryption* encryption = EncryptionOf(w);
+  if (!encryption) {
+    w.Add("<FEFF");
+    w.AddUnicodeHex(text);
+    w.Add('>');
+    return;
+  }
+  // A reader decrypts the string's bytes as one message, byte-order mark
+  // included.
+  std::string bytes = "\xFE\xFF";
+  bytes.reserve(2 + 2 * text.size());
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c >> 8);
+    bytes += static_cast<char>(c & 0xFF);
+  }
+  encryption->EncodeBuffer(bytes.data(), bytes.data(), bytes.size());
+  w.Add('<').AddHex(bytes).Add('>');
 }
 
 }  // namespace
@@ -93,13 +125,13 @@ void TPdfText::WriteBareValue(TPdfWrite& w) {
     WriteUnicodeHexString(w, AnsiToUnicode(FValue, w.CodePage()));
     return;
   }
-  w.Add('(').AddEscapeContent(FValue).Add(')');
+  WriteLiteralString(w, FValue);
 }
 
 void TPdfTextUTF8::WriteBareValue(TPdfWrite& w) {
   const UnicodeString wide = Utf8ToUtf16(FValue);
   if (IsAscii(wide)) {
-    w.Add('(').AddEscapeContent(UnicodeToAnsi(wide, 1252)).Add(')');
+    WriteLiteralString(w, UnicodeToAnsi(wide, 1252));
   } else {
     WriteUnicodeHexString(w, wide);
   }
@@ -384,6 +416,11 @@ void TPdfStream::WriteBareValue(TPdfWrite& w) {
   FLength->SetValue(static_cast<int>(std::min<std::size_t>(data->size(), 0x7FFFFFFF)));
   if (!FFilter.empty()) FAttributes->AddItem("Filter", std::string_view(FFilter));
   FAttributes->WriteWithSecondary(w, FSecondaryAttributes);
+  if (!data->empty() && !FDoNotEncrypt)
+    if (TPdfEncryption* encryption = EncryptionOf(w)) {
+      std::string& bytes = FMemory->Data();
+      encryption->EncodeBuffer(bytes.data(), bytes.data(), bytes.size());
+    }
   w.Add("\nstream\n");
   w.Add(data->data(), data->size());
   w.Add("\nendstream");

@@ -55,8 +55,9 @@ class TPdfWrite {
   TPdfWrite& AddToUnicodeHex(std::string_view text);
   TPdfWrite& AddUnicodeHex(const char16_t* text, std::size_t count);
   TPdfWrite& AddUnicodeHex(std::u16string_view text) { return AddUnicodeHex(text.data(), text.size()); }
-  // Literal-string content of the document's text (encrypted first once a
-  // security handler exists), escaped.
+  // Literal-string content of a text object, escaped. An encrypting
+  // document's strings are encrypted by their objects before they come here
+  // (PdfObjects.cpp): the writer knows bytes only.
   TPdfWrite& AddEscapeContent(std::string_view text);
   TPdfWrite& AddEscape(const void* text, std::size_t len);
   TPdfWrite& AddEscape(std::string_view text) { return AddEscape(text.data(), text.size()); }
