@@ -21,23 +21,42 @@ std::unique_ptr<TPdfArray> InvertedCmykDecode() {
 
 char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 15]; }
 
-// "<RRGGBB RRGGBB ... >": every entry followed by a space. Entries past the
-// end of the colour table are black, as indexes past its end read in a DIB.
-std::string PaletteText(const std::vector<TRgbQuad>& table, std::size_t entries) {
-  std::string s;
-  s.reserve(2 + entries * 7);
-  s += '<';
+// Red, green and blue of each entry. Entries past the end of the colour
+// table are black, as indexes past its end read in a DIB.
+std::string PaletteBytes(const std::vector<TRgbQuad>& table, std::size_t entries) {
+  std::string bytes;
+  bytes.reserve(entries * 3);
   for (std::size_t i = 0; i < entries; ++i) {
     const TRgbQuad q = i < table.size() ? table[i] : TRgbQuad{};
-    for (Byte b : {q.Red, q.Green, q.Blue}) {
-      s += HexDigit(b >> 4);
-      s += HexDigit(b);
-    }
-    s += ' ';
+    for (Byte b : {q.Red, q.Green, q.Blue}) bytes += static_cast<char>(b);
   }
-  s += '>';
-  return s;
+  return bytes;
 }
+
+// The lookup string of an indexed colour space: "<RRGGBB RRGGBB ... >",
+// every entry followed by a space. A reader decrypts every string of an
+// encrypting document's objects, this one included, so there it is written
+// as a string encrypted like the others.
+class TPdfPaletteText final : public TPdfObject {
+ public:
+  explicit TPdfPaletteText(std::string bytes) : FBytes(std::move(bytes)) {}
+  void WriteBareValue(TPdfWrite& w) override {
+    if (w.Doc() && w.Doc()->Encrypted()) {
+      TPdfText(FBytes).WriteBareValue(w);
+      return;
+    }
+    w.Add('<');
+    for (std::size_t i = 0; i < FBytes.size(); ++i) {
+      const auto b = static_cast<unsigned char>(FBytes[i]);
+      w.Add(HexDigit(b >> 4)).Add(HexDigit(b));
+      if (i % 3 == 2) w.Add(' ');
+    }
+    w.Add('>');
+  }
+
+ private:
+  AnsiString FBytes;
+};
 
 void SetJpegColorSpace(TPdfDictionary* a, int components) {
   switch (components) {
@@ -191,7 +210,7 @@ void TPdfImage::FromBitmap(TBitmap* bitmap) {
     space->AddItem(std::make_unique<TPdfName>("Indexed"));
     space->AddItem(std::make_unique<TPdfName>("DeviceRGB"));
     space->AddItem(std::make_unique<TPdfNumber>(static_cast<int>(entries - 1)));
-    space->AddItem(std::make_unique<TPdfRawText>(PaletteText(table, entries)));
+    space->AddItem(std::make_unique<TPdfPaletteText>(PaletteBytes(table, entries)));
     a->AddItem("ColorSpace", std::move(space));
     SetSize(width, height, bits);
     // Rows of the scan line hold the indexes packed from the high bit, as
