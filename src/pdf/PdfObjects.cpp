@@ -32,9 +32,9 @@ TPdfEncryption* EncryptionOf(const TPdfWrite& w) { return w.Doc() ? w.Doc()->Enc
 void WriteLiteralString(TPdfWrite& w, std::string_view bytes) {
   w.Add('(');
   if (TPdfEncryption* encryption = EncryptionOf(w)) {
-    std::string sealed(bytes.size(), '\0');
-    encryption->EncodeBuffer(bytes.data(), sealed.data(), bytes.size());
-    w.AddEscape(sealed);
+    std::string encrypted(bytes.size(), '\0');
+    encryption->EncodeBuffer(bytes.data(), encrypted.data(), bytes.size());
+    w.AddEscape(encrypted);
   } else {
     w.AddEscapeContent(bytes);
   }
@@ -416,11 +416,11 @@ void TPdfStream::WriteBareValue(TPdfWrite& w) {
   FLength->SetValue(static_cast<int>(std::min<std::size_t>(data->size(), 0x7FFFFFFF)));
   if (!FFilter.empty()) FAttributes->AddItem("Filter", std::string_view(FFilter));
   FAttributes->WriteWithSecondary(w, FSecondaryAttributes);
-  if (!data->empty() && !FDoNotEncrypt)
-    if (TPdfEncryption* encryption = EncryptionOf(w)) {
-      std::string& bytes = FMemory->Data();
-      encryption->EncodeBuffer(bytes.data(), bytes.data(), bytes.size());
-    }
+  TPdfEncryption* encryption = FDoNotEncrypt ? nullptr : EncryptionOf(w);
+  if (encryption && !data->empty()) {
+    std::string& bytes = FMemory->Data();
+    encryption->EncodeBuffer(bytes.data(), bytes.data(), bytes.size());
+  }
   w.Add("\nstream\n");
   w.Add(data->data(), data->size());
   w.Add("\nendstream");
