@@ -149,7 +149,8 @@ class TCupsPrinting {
   explicit TCupsPrinting(const std::string& socket) {
     cupsSetServer(socket.c_str());
     UseCupsPrinters();
-    FOldWriter = SetPrintDocumentWriter(MakePrintPdf);
+    FOldWriter = SetPrintDocumentWriter(nullptr);
+    InstallPdfPrintDocumentWriter();
   }
   ~TCupsPrinting() {
     SetPrintDocumentWriter(std::move(FOldWriter));

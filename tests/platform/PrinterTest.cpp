@@ -138,9 +138,9 @@ TEST(Printer, PagesAreRecordedAtThePrintersResolutionAndSubmittedAsOneJob) {
   ASSERT_NE(GetEnhMetaFileHeader(job.Pages[0]->Handle(), sizeof(header), &header), 0u);
   EXPECT_EQ(header.szlDevice.cx, 2362);
   EXPECT_EQ(header.szlDevice.cy, 3390);
-  EXPECT_EQ(job.Document.DpiX, 300);
-  EXPECT_EQ(job.Document.PhysicalWidth, 2480);
-  EXPECT_EQ(job.Document.OffsetX, 59);
+  EXPECT_EQ(job.Document.Caps.LogPixelsX, 300);
+  EXPECT_EQ(job.Document.Caps.PhysicalWidth, 2480);
+  EXPECT_EQ(job.Document.Caps.PhysicalOffsetX, 59);
 }
 
 TEST(Printer, CopiesGoWithTheJobOnlyWhereTheDestinationMakesThem) {

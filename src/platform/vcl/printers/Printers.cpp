@@ -54,7 +54,7 @@ TPrintDocumentWriter SetPrintDocumentWriter(TPrintDocumentWriter writer) {
   return std::exchange(Writer(), std::move(writer));
 }
 
-TPrinterMetrics PrinterMetrics(const TPrinterDestination& d, TPrinterOrientation orientation) {
+TDeviceCaps PrinterCaps(const TPrinterDestination& d, TPrinterOrientation orientation) {
   std::int32_t w = d.MediaWidth, h = d.MediaLength;
   if (w <= 0 || h <= 0 || w > kMaxMediaHundredthsMM || h > kMaxMediaHundredthsMM) {
     w = kA4WidthHundredthsMM;
@@ -74,18 +74,19 @@ TPrinterMetrics PrinterMetrics(const TPrinterDestination& d, TPrinterOrientation
     bottom = l;
     std::swap(dpiX, dpiY);
   }
-  TPrinterMetrics m;
-  m.DpiX = dpiX;
-  m.DpiY = dpiY;
-  m.PhysicalWidth = Pixels(w, dpiX);
-  m.PhysicalHeight = Pixels(h, dpiY);
-  m.OffsetX = Pixels(left, dpiX);
-  m.OffsetY = Pixels(top, dpiY);
-  m.HorzRes = m.PhysicalWidth - m.OffsetX - Pixels(right, dpiX);
-  m.VertRes = m.PhysicalHeight - m.OffsetY - Pixels(bottom, dpiY);
-  m.HorzSizeMM = static_cast<int>(std::lround(m.HorzRes * 25.4 / dpiX));
-  m.VertSizeMM = static_cast<int>(std::lround(m.VertRes * 25.4 / dpiY));
-  return m;
+  TDeviceCaps c;
+  c.Technology = DT_RASPRINTER;
+  c.LogPixelsX = dpiX;
+  c.LogPixelsY = dpiY;
+  c.PhysicalWidth = Pixels(w, dpiX);
+  c.PhysicalHeight = Pixels(h, dpiY);
+  c.PhysicalOffsetX = Pixels(left, dpiX);
+  c.PhysicalOffsetY = Pixels(top, dpiY);
+  c.HorzRes = c.PhysicalWidth - c.PhysicalOffsetX - Pixels(right, dpiX);
+  c.VertRes = c.PhysicalHeight - c.PhysicalOffsetY - Pixels(bottom, dpiY);
+  c.HorzSizeMm = static_cast<int>(std::lround(c.HorzRes * 25.4 / dpiX));
+  c.VertSizeMm = static_cast<int>(std::lround(c.VertRes * 25.4 / dpiY));
+  return c;
 }
 
 TPrinter::TPrinter(std::shared_ptr<TPrinterBackend> backend) : FBackend(std::move(backend)) {}
@@ -99,12 +100,15 @@ void TPrinter::Load() {
   if (FLoaded) return;
   FDestinations = FBackend ? FBackend->Destinations() : std::vector<TPrinterDestination>();
   FNames.clear();
-  FPrinterIndex = FDestinations.empty() ? -1 : 0;
-  for (std::size_t i = 0; i < FDestinations.size(); ++i) {
-    FNames.push_back(FDestinations[i].Name);
-    if (FDestinations[i].IsDefault && FPrinterIndex == 0) FPrinterIndex = static_cast<int>(i);
-  }
+  for (const TPrinterDestination& d : FDestinations) FNames.push_back(d.Name);
+  FPrinterIndex = DefaultIndex();
   FLoaded = true;
+}
+
+int TPrinter::DefaultIndex() const {
+  for (std::size_t i = 0; i < FDestinations.size(); ++i)
+    if (FDestinations[i].IsDefault) return static_cast<int>(i);
+  return FDestinations.empty() ? -1 : 0;
 }
 
 const std::vector<UnicodeString>& TPrinter::Printers() {
@@ -128,8 +132,7 @@ void TPrinter::SetPrinterIndex(int value) {
   Load();
   if (FPrinting) Fail("Printing in progress");
   if (value == -1) {
-    FLoaded = false;
-    Load();
+    FPrinterIndex = DefaultIndex();
   } else if (value < 0 || value >= static_cast<int>(FDestinations.size())) {
     Fail("Printer index out of range");
   } else {
@@ -169,30 +172,17 @@ TPrinterCapabilities TPrinter::Capabilities() {
   return caps;
 }
 
-TPrinterMetrics TPrinter::Metrics() {
-  if (FPrinting) return FDocMetrics;
-  return PrinterMetrics(Destination(), FOrientation);
+TDeviceCaps TPrinter::Caps() {
+  if (FPrinting) return FDocCaps;
+  return PrinterCaps(Destination(), FOrientation);
 }
 
 HDC TPrinter::Handle() {
   if (FPrinting) return FPageDC;
   RequirePrinter();
   if (!FInfoDC) {
-    const TPrinterMetrics m = Metrics();
-    TDeviceCaps caps;
-    caps.Technology = DT_RASPRINTER;
-    caps.HorzRes = m.HorzRes;
-    caps.VertRes = m.VertRes;
-    caps.HorzSizeMm = m.HorzSizeMM;
-    caps.VertSizeMm = m.VertSizeMM;
-    caps.LogPixelsX = m.DpiX;
-    caps.LogPixelsY = m.DpiY;
-    caps.PhysicalWidth = m.PhysicalWidth;
-    caps.PhysicalHeight = m.PhysicalHeight;
-    caps.PhysicalOffsetX = m.OffsetX;
-    caps.PhysicalOffsetY = m.OffsetY;
     FInfoDC = CreateDeviceContext(std::make_unique<TDcBackend>(), HDC(), OBJ_DC);
-    if (TDeviceContext* dc = DeviceContextFromHandle(FInfoDC)) dc->SetCaps(caps);
+    if (TDeviceContext* dc = DeviceContextFromHandle(FInfoDC)) dc->SetCaps(Caps());
   }
   return FInfoDC;
 }
@@ -200,7 +190,7 @@ HDC TPrinter::Handle() {
 TCanvas* TPrinter::Canvas() {
   HDC dc = Handle();
   if (!FCanvas) FCanvas = std::make_unique<TCanvas>();
-  if (FCanvas->HandleAllocated() ? FCanvas->Handle() != dc : true) FCanvas->SetHandle(dc);
+  if (!FCanvas->HandleAllocated() || FCanvas->Handle() != dc) FCanvas->SetHandle(dc);
   return FCanvas.get();
 }
 
@@ -214,7 +204,7 @@ void TPrinter::BeginDoc() {
   if (FPrinting) Fail("Printing in progress");
   RequirePrinter();
   Handle();  // the reference device of every page
-  FDocMetrics = Metrics();
+  FDocCaps = Caps();
   FPages.clear();
   FAborted = false;
   FPrinting = true;
@@ -227,10 +217,10 @@ void TPrinter::BeginDoc() {
 }
 
 void TPrinter::StartPage() {
-  const TPrinterMetrics& m = FDocMetrics;
+  const TDeviceCaps& c = FDocCaps;
   // The printable area, in hundredths of a millimetre, inclusive.
-  const RECT frame{0, 0, static_cast<LONG>(std::lround(m.HorzRes * kHundredthsMMPerInch / m.DpiX)) - 1,
-                   static_cast<LONG>(std::lround(m.VertRes * kHundredthsMMPerInch / m.DpiY)) - 1};
+  const RECT frame{0, 0, static_cast<LONG>(std::lround(c.HorzRes * kHundredthsMMPerInch / c.LogPixelsX)) - 1,
+                   static_cast<LONG>(std::lround(c.VertRes * kHundredthsMMPerInch / c.LogPixelsY)) - 1};
   FPageDC = CreateEnhMetaFileW(FInfoDC, nullptr, &frame, nullptr);
   if (!FPageDC) Fail("Cannot start a printer page");
   if (!FCanvas) FCanvas = std::make_unique<TCanvas>();
@@ -263,12 +253,7 @@ void TPrinter::EndDoc() {
   TPrintDocument doc;
   doc.Title = FTitle;
   for (const auto& page : FPages) doc.Pages.push_back(page->Handle());
-  doc.DpiX = FDocMetrics.DpiX;
-  doc.DpiY = FDocMetrics.DpiY;
-  doc.PhysicalWidth = FDocMetrics.PhysicalWidth;
-  doc.PhysicalHeight = FDocMetrics.PhysicalHeight;
-  doc.OffsetX = FDocMetrics.OffsetX;
-  doc.OffsetY = FDocMetrics.OffsetY;
+  doc.Caps = FDocCaps;
   const std::vector<Byte> bytes = Writer()(doc);
   const int copies = Capabilities().Contains(pcCopies) ? FCopies : 1;
   if (!FBackend) Fail("There is no default printer currently selected");

@@ -31,6 +31,7 @@
 #include "platform/vcl/printers/PrinterBackend.h"
 #include "platform/vcl/printers/PrinterTypes.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/gdi/DeviceContext.h"
 
 namespace tabrix {
 
@@ -50,13 +51,9 @@ struct TPrintDocument {
   // One metafile per page in page order, owned by the printer. Device units
   // are printer pixels, (0, 0) the printable area's top-left corner.
   std::vector<HENHMETAFILE> Pages;
-  int DpiX = kDefaultPrinterDpi;
-  int DpiY = kDefaultPrinterDpi;
-  // The sheet in printer pixels, and where the printable area starts on it.
-  int PhysicalWidth = 0;
-  int PhysicalHeight = 0;
-  int OffsetX = 0;
-  int OffsetY = 0;
+  // The printer's metrics the pages were recorded with (the sheet, the
+  // printable area's offset on it and the resolution).
+  TDeviceCaps Caps;
 };
 
 // Makes the bytes a destination prints (a PDF file) from the recorded pages;
@@ -65,21 +62,11 @@ using TPrintDocumentWriter = std::function<std::vector<Byte>(const TPrintDocumen
 // Installs the writer every printer's EndDoc uses; answers the previous one.
 TPrintDocumentWriter SetPrintDocumentWriter(TPrintDocumentWriter writer);
 
-// The page metrics of a destination in an orientation, as GetDeviceCaps
-// answers them (pixels unless named otherwise).
-struct TPrinterMetrics {
-  int DpiX = kDefaultPrinterDpi;
-  int DpiY = kDefaultPrinterDpi;
-  int PhysicalWidth = 0;
-  int PhysicalHeight = 0;
-  int OffsetX = 0;
-  int OffsetY = 0;
-  int HorzRes = 0;
-  int VertRes = 0;
-  int HorzSizeMM = 0;
-  int VertSizeMM = 0;
-};
-TPrinterMetrics PrinterMetrics(const TPrinterDestination& destination, TPrinterOrientation orientation);
+// The device capabilities of a destination's printer in an orientation, as
+// GetDeviceCaps answers them: the sheet (PHYSICALWIDTH/HEIGHT), the
+// printable area's offset and size (PHYSICALOFFSETX/Y, HORZRES/VERTRES, and
+// HORZSIZE/VERTSIZE in mm) and the resolution.
+TDeviceCaps PrinterCaps(const TPrinterDestination& destination, TPrinterOrientation orientation);
 
 class TPrinter {
  public:
@@ -112,10 +99,10 @@ class TPrinter {
   const UnicodeString& Title() const { return FTitle; }
   void SetTitle(const UnicodeString& value) { FTitle = value; }
   TPrinterCapabilities Capabilities();
-  // The selected destination's metrics in the current orientation.
-  TPrinterMetrics Metrics();
-  int PageWidth() { return Metrics().HorzRes; }
-  int PageHeight() { return Metrics().VertRes; }
+  // The selected destination's capabilities in the current orientation.
+  TDeviceCaps Caps();
+  int PageWidth() { return Caps().HorzRes; }
+  int PageHeight() { return Caps().VertRes; }
 
   void BeginDoc();
   void NewPage();
@@ -131,6 +118,7 @@ class TPrinter {
 
  private:
   void Load();
+  int DefaultIndex() const;
   void RequirePrinter();
   void DropInfoContext();
   void StartPage();
@@ -152,7 +140,7 @@ class TPrinter {
   HDC FPageDC;
   std::unique_ptr<TCanvas> FCanvas;
   std::vector<std::unique_ptr<TMetafile>> FPages;
-  TPrinterMetrics FDocMetrics;
+  TDeviceCaps FDocCaps;
 };
 
 // The process's printer, made on first use over the installed back end.

@@ -115,7 +115,8 @@ void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const U
   const auto [printer, instance] = SplitName(destination.Name);
   const std::string jobTitle = Utf16ToUtf8(title);
 
-  // The instance's saved options (paper, sides, ...) go with the job.
+  // The destination's saved options (those of its instance, the user's
+  // defaults) go with the job, as the command-line clients send them.
   int optionCount = 0;
   cups_option_t* options = nullptr;
   if (cups_dest_t* dest = cupsGetNamedDest(http, printer.c_str(), instance.empty() ? nullptr : instance.c_str())) {
