@@ -25,11 +25,16 @@ function(tabrix_apply_options target)
   endif()
 endfunction()
 
-# tabrix_layer(<name> LIBS ...): the static library tabrix_<name> made of every
-# .cpp under src/<name>/ (new files are picked up at the next build).
+# tabrix_layer(<name> [EXCLUDE <dir>...] LIBS ...): the static library
+# tabrix_<name> made of every .cpp under src/<name>/ (new files are picked up
+# at the next build), except those under the EXCLUDE folders (relative to
+# src/), which are libraries of their own.
 function(tabrix_layer name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${TABRIX_SRC_DIR}/${name}/*.cpp)
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${TABRIX_SRC_DIR}/${dir}/")
+  endforeach()
   if(sources)
     add_library(tabrix_${name} STATIC ${sources})
     target_include_directories(tabrix_${name} PUBLIC ${TABRIX_SRC_DIR})

@@ -171,6 +171,13 @@ class TCustomCellControl : public TPersistent {
   // The nesting of open print runs (kept by the print path).
   std::uint8_t PrintLock() const { return FPrintLock; }
   void SetPrintLock(std::uint8_t value) { FPrintLock = value; }
+  // The printing range of the document: mode, parity and page list (see
+  // render/PrintRange.h), kept for the next print run.
+  const UnicodeString& PrintingString() const { return FPrintingString; }
+  void SetPrintingString(const UnicodeString& value) { FPrintingString = value; }
+  // The copies to print; 0 and 1 both mean one.
+  std::uint16_t CopyCount() const { return FCopyCount; }
+  void SetCopyCount(std::uint16_t value) { FCopyCount = value; }
   // The print scale in percent; 0 prints at the report's own scale.
   std::uint16_t PrintScale() const { return FPrintScale; }
   void SetPrintScale(std::uint16_t value) { FPrintScale = value; }
@@ -330,6 +337,8 @@ class TCustomCellControl : public TPersistent {
   std::vector<TCellLink*> FLinkList;
   bool FMovePageHorizontal = false;
   std::uint8_t FPrintLock = 0;
+  UnicodeString FPrintingString;
+  std::uint16_t FCopyCount = 0;
   std::uint16_t FPrintScale = 0;
   std::int32_t FPrintPageIndex = 0;
   std::int32_t FPrintPageCount = 0;

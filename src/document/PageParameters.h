@@ -7,13 +7,12 @@
 #include <cstdint>
 
 #include "platform/base/Set.h"
+#include "platform/vcl/printers/PrinterTypes.h"
 #include "platform/vcl/system/Persistent.h"
 
 namespace tabrix {
 
 class TCustomCellControl;
-
-enum TPrinterOrientation : std::uint8_t { poPortrait = 0, poLandscape = 1 };
 
 // Ordinals of the set; they differ from the bits of the stored word.
 enum TPrintOption : std::uint8_t {

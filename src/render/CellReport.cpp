@@ -8,10 +8,15 @@
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/printers/PrinterSetupDialog.h"
+#include "platform/vcl/printers/Printers.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/strings/CodePages.h"
 #include "render/Limits.h"
+#include "render/PrintRange.h"
+#include "render/PrintSetupForm.h"
 
 namespace tabrix {
 
@@ -40,9 +45,14 @@ double Px(std::int64_t mm, std::int32_t dpi) {
   return static_cast<double>(mm * dpi) / kMMPerInch;
 }
 
-std::int64_t MarginBeyondSheet(std::int32_t borderMM) {
-  return std::max<std::int64_t>(static_cast<std::int64_t>(borderMM) - kVirtualSheetMarginMM, 0);
+// The part of a document margin beyond the device's unprintable margin.
+std::int64_t MarginBeyond(std::int32_t borderMM, std::int32_t unprintableMM) {
+  return std::max<std::int64_t>(static_cast<std::int64_t>(borderMM) - unprintableMM, 0);
 }
+
+bool PrinterInstalled() { return !Printer()->Printers().empty(); }
+
+[[noreturn]] void NoPrinters() { throw Exception(U("Нет доступных принтеров")); }
 
 // The cell's height in document units (the control's zoom left out).
 std::int32_t DocHeight(TCustomCellControl* control, TCell* cell) {
@@ -155,19 +165,32 @@ void TCellReport::ComputeBounds() {
     if (dpiX <= 0) dpiX = 96;
     if (dpiY <= 0) dpiY = 96;
   }
-  const bool landscape = Orientation() == poLandscape;
-  const std::int32_t sheetW = landscape ? kA4LongMM : kA4ShortMM;
-  const std::int32_t sheetH = landscape ? kA4ShortMM : kA4LongMM;
+  if (!FVirtualPrinter && PrinterInstalled()) {
+    // Metafile pages of the printer's page, at the screen's resolution.
+    HDC printer = Printer()->Handle();
+    ComputeSheetBounds(dpiX, dpiY, GetDeviceCaps(printer, HORZSIZE), GetDeviceCaps(printer, VERTSIZE),
+                       PrinterMarginsMM(), false);
+  } else {
+    const bool landscape = Orientation() == poLandscape;
+    const TRect margins(kVirtualSheetMarginMM, kVirtualSheetMarginMM, kVirtualSheetMarginMM, kVirtualSheetMarginMM);
+    ComputeSheetBounds(dpiX, dpiY, landscape ? kA4LongMM : kA4ShortMM, landscape ? kA4ShortMM : kA4LongMM, margins,
+                       true);
+  }
+  TakeHeaderFooter();
+}
+
+void TCellReport::ComputeSheetBounds(std::int32_t dpiX, std::int32_t dpiY, std::int32_t sheetW, std::int32_t sheetH,
+                                     const TRect& m, bool fitDocument) {
   FASPX = dpiX / 96.0;
   FASPY = dpiY / 96.0;
 
-  const double right = Px(MarginBeyondSheet(RightBorderMM()), dpiX);
-  FBounds.Left = RoundHalfEvenToInt32(Px(MarginBeyondSheet(LeftBorderMM()), dpiX));
-  FBounds.Top = RoundHalfEvenToInt32(Px(MarginBeyondSheet(TopBorderMM()), dpiY));
+  const double right = Px(MarginBeyond(RightBorderMM(), m.Right), dpiX);
+  FBounds.Left = RoundHalfEvenToInt32(Px(MarginBeyond(LeftBorderMM(), m.Left), dpiX));
+  FBounds.Top = RoundHalfEvenToInt32(Px(MarginBeyond(TopBorderMM(), m.Top), dpiY));
   FBounds.Right = RoundHalfEvenToInt32(Px(sheetW, dpiX) - right);
-  FBounds.Bottom = RoundHalfEvenToInt32(Px(sheetH, dpiY) - Px(MarginBeyondSheet(BottomBorderMM()), dpiY));
+  FBounds.Bottom = RoundHalfEvenToInt32(Px(sheetH, dpiY) - Px(MarginBeyond(BottomBorderMM(), m.Bottom), dpiY));
 
-  if (FBackGround) {
+  if (fitDocument && FBackGround) {
     const std::int32_t w = FBackGround->Root()->DocWidth();
     const std::int64_t wmm = Round(static_cast<double>(w) / dpiX * kMMPerInch);
     const std::int32_t probeRight = RoundHalfEvenToInt32(Px(std::max<std::int64_t>(wmm, sheetW), dpiX) - right);
@@ -178,6 +201,37 @@ void TCellReport::ComputeBounds() {
     else if (w > probeWidth)
       FBounds.Right = ClampInt64ToInt32(static_cast<std::int64_t>(FBounds.Left) + w);
   }
+}
+
+TRect TCellReport::PrinterMarginsMM() const {
+  HDC dc = Printer()->Handle();
+  const double dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+  const double offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  const double restX = static_cast<double>(GetDeviceCaps(dc, PHYSICALWIDTH)) - GetDeviceCaps(dc, HORZRES) - offsetX;
+  const double restY = static_cast<double>(GetDeviceCaps(dc, PHYSICALHEIGHT)) - GetDeviceCaps(dc, VERTRES) - offsetY;
+  return TRect(RoundHalfEvenToInt32(offsetX / dpiX * kMMPerInch), RoundHalfEvenToInt32(offsetY / dpiY * kMMPerInch),
+               RoundHalfEvenToInt32(restX / dpiX * kMMPerInch), RoundHalfEvenToInt32(restY / dpiY * kMMPerInch));
+}
+
+void TCellReport::ComputePrinterBounds() {
+  HDC dc = Printer()->Handle();
+  const TRect m = PrinterMarginsMM();
+  const std::int32_t dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1);
+  const std::int32_t dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+  FASPX = dpiX / 96.0;
+  FASPY = dpiY / 96.0;
+  FBounds.Left = RoundHalfEvenToInt32(Px(MarginBeyond(LeftBorderMM(), m.Left), dpiX));
+  FBounds.Top = RoundHalfEvenToInt32(Px(MarginBeyond(TopBorderMM(), m.Top), dpiY));
+  FBounds.Right = ClampInt64ToInt32(static_cast<std::int64_t>(GetDeviceCaps(dc, HORZRES)) -
+                                    RoundHalfEvenToInt32(Px(MarginBeyond(RightBorderMM(), m.Right), dpiX)));
+  FBounds.Bottom = ClampInt64ToInt32(static_cast<std::int64_t>(GetDeviceCaps(dc, VERTRES)) -
+                                     RoundHalfEvenToInt32(Px(MarginBeyond(BottomBorderMM(), m.Bottom), dpiY)));
+  FHeaderBounds = FBounds;
+  FFooterBounds = FBounds;
+  TakeHeaderFooter();
+}
+
+void TCellReport::TakeHeaderFooter() {
   if (HeaderInUse()) {
     TCell* cell = FBackGround->CellByName(FBackGround->HeaderCell());
     FHeaderBounds = FBounds;
@@ -193,6 +247,14 @@ void TCellReport::ComputeBounds() {
     FBounds.Bottom = FFooterBounds.Top;
   }
   if (FBounds.Top >= FBounds.Bottom) throw Exception(U("Область печати не определена."));
+}
+
+void TCellReport::SetPrinterOrientation(TPrinterOrientation orientation) {
+  try {
+    TPrinter* printer = Printer();
+    if (printer->Orientation() != orientation) printer->SetOrientation(orientation);
+  } catch (const Exception&) {
+  }
 }
 
 // ---- Layout runs
@@ -219,20 +281,29 @@ void TCellReport::MetafilePreview() {
 }
 
 void TCellReport::Preview(const UnicodeString&) {
-  // The platform has no printers.
-  throw Exception(U("Нет доступных принтеров"));
+  // Without the preview form this is what a machine without printers says.
+  NoPrinters();
 }
 
-void TCellReport::NewRecording() {
-  FPrintCanvas.reset();
+void TCellReport::NewRecording(HDC reference) {
+  FMetafileCanvas.reset();
   FMetaFile = std::make_unique<TMetafile>();
-  FPrintCanvas = std::make_unique<TMetafileCanvas>(FMetaFile.get(), nullptr);
-  FPageCanvas = FPrintCanvas.get();
+  FMetafileCanvas = std::make_unique<TMetafileCanvas>(FMetaFile.get(), reference);
+  FPrintCanvas = FMetafileCanvas.get();
+  FPageCanvas = FPrintCanvas;
+}
+
+void TCellReport::DropRecording() {
+  FPageCanvas = nullptr;
+  FPrintCanvas = nullptr;
+  FMetafileCanvas.reset();
+  FMetaFile.reset();
 }
 
 void TCellReport::FinishPage() {
   FPageCanvas = nullptr;
-  FPrintCanvas.reset();  // closes the page's recording
+  FPrintCanvas = nullptr;
+  FMetafileCanvas.reset();  // closes the page's recording
   FMetaFileList.push_back(std::move(FMetaFile));
 }
 
@@ -243,7 +314,7 @@ void TCellReport::BuildMetafiles() {
     control->SetPrintPageIndex(0);
     control->SetPrintPageCount(0);
   });
-  NewRecording();
+  NewRecording(nullptr);
   SetPrinterOrientation(Orientation());
   try {
     ComputeBounds();
@@ -257,9 +328,7 @@ void TCellReport::BuildMetafiles() {
     FinishPage();
   } catch (...) {
     // The page being recorded is not a page of the report.
-    FPageCanvas = nullptr;
-    FPrintCanvas.reset();
-    FMetaFile.reset();
+    DropRecording();
     throw;
   }
 }
@@ -272,15 +341,19 @@ void TCellReport::Preliminary() {
   if (BeforeOutPut) BeforeOutPut(this, FState);
   BeginPrint(FRun, control);
   TOnExit cleanup([this, control] {
-    FPageCanvas = nullptr;
-    FPrintCanvas.reset();
-    FMetaFile.reset();
+    DropRecording();
     if (AfterOutPut) AfterOutPut(this, FState);
     EndPrint(FRun, control);
   });
-  NewRecording();
-  // The count comes from the only page geometry there is: the virtual sheet.
-  ComputeBounds();
+  // The count comes from the printer's page; without a printer, from the
+  // virtual sheet.
+  if (PrinterInstalled()) {
+    NewRecording(Printer()->Handle());
+    ComputePrinterBounds();
+  } else {
+    NewRecording(nullptr);
+    ComputeBounds();
+  }
   TOnExit resetIndex([control] { control->SetPrintPageIndex(0); });
   control->SetPrintPageIndex(0);
   PrintPart(rpBody, FBounds, 0);
@@ -289,7 +362,21 @@ void TCellReport::Preliminary() {
 
 std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::int32_t resultHeight) {
   if (!FBackGround) return 0;
-  FPageCanvas = FPrintCanvas.get();
+  // While printing, pages outside the printing range are drawn on a scratch
+  // recording that is thrown away.
+  std::unique_ptr<TMetafile> scratch;
+  std::unique_ptr<TCanvas> scratchCanvas;
+  if (FState == psPrint) {
+    scratch = std::make_unique<TMetafile>();
+    scratchCanvas = std::make_unique<TMetafileCanvas>(scratch.get(), Printer()->Handle());
+  }
+  TCanvas* const outerScratch = std::exchange(FScratchCanvas, scratchCanvas.get());
+  TCanvas* const outerPage = FPageCanvas;
+  TOnExit restore([this, outerScratch, outerPage] {
+    FScratchCanvas = outerScratch;
+    FPageCanvas = outerPage;
+  });
+  SelectPageCanvas();
   TRect t = target;
   const TPrintOptions options = PrintOptions();
   switch (kind) {
@@ -372,12 +459,15 @@ void TCellReport::NewPage(std::int32_t resultHeight) {
   if (FState == psPreliminary) {
     control->SetPrintPageIndex(control->PrintPageIndex() + 1);
   } else {
-    // Printing on a device has no device here: pages are recorded either way.
     if (!(control->PrintPageIndex() == 0 && o.Contains(poNotFirstPageFooter)))
       PrintPart(rpFooter, FFooterBounds, resultHeight);
     control->SetPrintPageIndex(control->PrintPageIndex() + 1);
-    FinishPage();
-    NewRecording();
+    if (FState == psPrint) {
+      PrinterPageBreak(control->PrintPageIndex() + 1);
+    } else {
+      FinishPage();
+      NewRecording(nullptr);
+    }
     if (!(control->PrintPageIndex() >= control->PrintPageCount() - 1 && o.Contains(poNotLastPageHeader)))
       PrintPart(rpHeader, FHeaderBounds, 0);
   }
@@ -385,15 +475,168 @@ void TCellReport::NewPage(std::int32_t resultHeight) {
 }
 
 void TCellReport::PageStarted() {
-  FPageCanvas = FPrintCanvas.get();
-  if (OnNextPage && FPageCanvas) {
+  SelectPageCanvas();
+  if (OnNextPage && FPageCanvas && FPageCanvas == FPrintCanvas) {
     OnNextPage(this, FState, FBackGround->PrintPageIndex() + 1, FBackGround->PrintPageCount());
     if (FState == psPrint) ++FPrintedPages;
   }
 }
 
 void TCellReport::MarkSomePrinted() {
-  FSomePrinted = FSomePrinted || (FState == psPrint && FPageCanvas == FPrintCanvas.get());
+  FSomePrinted = FSomePrinted || (FState == psPrint && FPageCanvas == FPrintCanvas);
+}
+
+void TCellReport::SelectPageCanvas() {
+  if (FState != psPrint) {
+    FPageCanvas = FPrintCanvas;
+  } else if (!IsPageInRange(FBackGround->PrintPageIndex() + 1)) {
+    FPageCanvas = FScratchCanvas;
+  } else {
+    // The printer's document begins with its first printed page, so that a
+    // range that selects no page sends nothing to the printer at all.
+    if (!FPrinterDocument) {
+      Printer()->BeginDoc();
+      FPrinterDocument = true;
+    }
+    FPageCanvas = FPrintCanvas;
+  }
+}
+
+void TCellReport::PrinterPageBreak(std::int32_t page) {
+  // The first printed page needs no break: beginning the document started it.
+  if (IsPageInRange(page) && FSomePrinted) Printer()->NewPage();
+}
+
+// ---- Printing
+
+bool TCellReport::IsPageInRange(std::int32_t page) const {
+  return FBackGround && PageInRange(FBackGround->PrintingString(), page);
+}
+
+int TCellReport::CopyCount() const { return FBackGround ? std::max<int>(FBackGround->CopyCount(), 1) : 1; }
+
+void TCellReport::SetCopyCount(int value) {
+  if (FBackGround) FBackGround->SetCopyCount(static_cast<std::uint16_t>(std::clamp(value, 1, 0xFFFF)));
+}
+
+void TCellReport::Print(const UnicodeString& title) {
+  const UnicodeString range = FBackGround ? FBackGround->PrintingString() : UnicodeString();
+  if (RangeMode(range) != rkAll || RangeParity(range) != rkAll)
+    PrintWithPrintSetup(title, 0);
+  else
+    PrintJob(title);
+}
+
+void TCellReport::PrintPage(const UnicodeString& title, std::int32_t page) {
+  if (!FBackGround) return;
+  TCustomCellControl* control = FBackGround;
+  const UnicodeString saved = control->PrintingString();
+  control->SetPrintingString(MakeRangeString(rkCurrent, rkAll, IntToStr(page)));
+  TOnExit restore([control, &saved] { control->SetPrintingString(saved); });
+  PrintJob(title);
+}
+
+void TCellReport::PrintWithPrintSetup(const UnicodeString& title, std::int32_t currentPage) {
+  if (!PrinterInstalled()) NoPrinters();
+  TPrintSetupFields fields;
+  fields.Copies = CopyCount();
+  if (FBackGround) {
+    const UnicodeString& range = FBackGround->PrintingString();
+    fields.Pages = RangeMode(range);
+    const TRangeKind parity = RangeParity(range);
+    fields.RangeItem = parity == rkOdd ? 1 : parity == rkEven ? 2 : 0;
+    if (fields.Pages == rkNumbers) fields.PageNumbers = RangePageList(range);
+  }
+  if (!ExecutePrintSetupForm(fields, currentPage >= 1)) return;
+  SetCopyCount(fields.Copies);
+  if (FBackGround) {
+    const int mode = fields.Pages == rkCurrent ? rkCurrent : fields.Pages == rkNumbers ? rkNumbers : rkAll;
+    const int parity = fields.RangeItem == 1 ? rkOdd : fields.RangeItem == 2 ? rkEven : rkAll;
+    // Without a current page (printing from outside a preview) the current
+    // page is the first one, rather than a page 0 that matches nothing.
+    const UnicodeString list = mode == rkCurrent ? IntToStr(std::max(currentPage, 1)) : fields.PageNumbers;
+    FBackGround->SetPrintingString(MakeRangeString(mode, parity, list));
+  }
+  PrintJob(title);
+}
+
+bool TCellReport::PrinterSetup() {
+  SetPrinterOrientation(Orientation());
+  TPrinterSetupDialog dialog;
+  if (!dialog.Execute()) return false;
+  if (FBackGround) SetOrientation(Printer()->Orientation());
+  return true;
+}
+
+void TCellReport::PrintJob(const UnicodeString& title) {
+  if (!FBackGround) return;
+  bool canPrint = true;
+  if (OnPrintQuery) OnPrintQuery(this, title, canPrint);
+  if (!canPrint) return;
+  if (!PrinterInstalled()) NoPrinters();
+  TCustomCellControl* control = FBackGround;
+  if (OnPrintDoc) OnPrintDoc(this);
+  FPrintedPages = 0;
+  if (BeforeOutPut) BeforeOutPut(this, FState);
+  BeginPrint(FRun, control);
+  // The screen cursor would show WaitingCursor here; no screen is shown.
+  TOnExit endPrint([this, control] {
+    if (AfterOutPut) AfterOutPut(this, FState);
+    EndPrint(FRun, control);
+    FPrintedPages = 0;
+  });
+  TPrinter* printer = Printer();
+  if (printer->Printing()) return;
+  FRun.PrintMovePageHorizontal = control->MovePageHorizontal();
+  LockFontCache();
+  TOnExit unlock([this] {
+    UnlockFontCache();
+    FRun.PrintMovePageHorizontal = false;
+  });
+  if (printer->Capabilities().Contains(pcCopies)) {
+    printer->SetCopies(CopyCount());
+    PrintOneCopy(title);
+  } else {
+    printer->SetCopies(1);
+    for (int copy = 0; copy < CopyCount(); ++copy) PrintOneCopy(title);
+  }
+}
+
+void TCellReport::PrintOneCopy(const UnicodeString& title) {
+  if (FOptions.Contains(roPreliminary)) Preliminary();
+  FState = psPrint;
+  try {
+    PrintDocument(title);
+  } catch (...) {
+    // A copy whose layout failed is not sent half made.
+    FBackGround->SetPrintPageIndex(0);
+    if (std::exchange(FPrinterDocument, false) && Printer()->Printing()) Printer()->Abort();
+    throw;
+  }
+  FBackGround->SetPrintPageIndex(0);
+  if (std::exchange(FPrinterDocument, false)) Printer()->EndDoc();
+}
+
+void TCellReport::PrintDocument(const UnicodeString& title) {
+  TCustomCellControl* control = FBackGround;
+  SetPrinterOrientation(Orientation());
+  TPrinter* printer = Printer();
+  printer->SetTitle(title);
+  FSomePrinted = false;
+  FPrinterDocument = false;
+  FPrintCanvas = printer->Canvas();
+  TOnExit release([this] {
+    FPrintCanvas = nullptr;
+    FPageCanvas = nullptr;
+  });
+  ComputePrinterBounds();
+  control->SetPrintPageIndex(0);
+  const TPrintOptions options = PrintOptions();
+  if (options.Contains(poFirstPageHeader)) PrintPart(rpHeader, FHeaderBounds, 0);
+  const std::int32_t r = PrintPart(rpBody, FBounds, 0);
+  if (options.Contains(poLastPageFooter) && !(options.Contains(poNotFirstPageFooter) && control->PrintPageIndex() == 0))
+    PrintPart(rpFooter, FFooterBounds, r);
+  control->SetPrintPageCount(0);
 }
 
 }  // namespace tabrix

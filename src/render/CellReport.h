@@ -1,8 +1,9 @@
 #pragma once
 // TCellReport: the report over one document control (its BackGround). It
-// computes the page geometry on the virtual A4 sheet, cuts the document into
-// pages by letting the control print its header, body and footer cells part
-// by part (CellPrint.h), and records each page in an enhanced metafile.
+// computes the page geometry (the virtual A4 sheet, or the printer's page),
+// cuts the document into pages by letting the control print its header, body
+// and footer cells part by part (CellPrint.h), and records each page in an
+// enhanced metafile, or prints it on the platform printer (Printer()).
 //
 // Ownership: the report owns its page metafiles (MetafileList, in page
 // order), its parameter list and the print state of its layout runs
@@ -10,13 +11,14 @@
 // BackGround, which must outlive every layout call. Reports share no state,
 // so a report may lay out its document while another one's layout is under
 // way (say from that one's OnNextPage), as long as the two documents differ.
+// Printing uses the process's one printer and so is one run at a time.
 //
-// The platform has no printer: the virtual sheet is the only page geometry,
-// also for the preliminary page count, and the printer orientation setter
-// does nothing. Every layout run is bracketed the same way: BeforeOutPut,
-// BeginPrint, the font-cache lock; and on every exit the reverse in reverse
-// order. The page counters of BackGround (PrintPageIndex, PrintPageCount)
-// run during a layout and are 0 again afterwards.
+// Every layout run is bracketed the same way: BeforeOutPut, BeginPrint, the
+// font-cache lock; and on every exit the reverse in reverse order. The page
+// counters of BackGround (PrintPageIndex, PrintPageCount) run during a
+// layout and are 0 again afterwards. Without any printer the preliminary
+// page count and the page geometry of VirtualPrinter False fall back to the
+// virtual sheet, and the printer's orientation is left alone.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,7 @@ using TCursor = std::int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crHourGlass = -11;
 
+using TPrintQueryEvent = std::function<void(TObject* sender, const UnicodeString& title, bool& canPrint)>;
 using TNextPageEvent = std::function<void(TObject* sender, TPrintState state, std::int32_t page, std::int32_t count)>;
 using TOutPutEvent = std::function<void(TObject* sender, TPrintState state)>;
 
@@ -73,8 +76,9 @@ class TCellReport : public TPersistent {
   void MetafilePreview();
   // Counts the pages into PrintPageCount without drawing.
   void Preliminary();
-  // As MetafilePreview, then shows the preview form: there is no printer on
-  // this platform, so it raises "Нет доступных принтеров" before anything.
+  // As MetafilePreview, then shows the preview form. The preview form is
+  // not part of this system yet, so it raises "Нет доступных принтеров"
+  // before anything, as it does on a machine without printers.
   void Preview(const UnicodeString& title);
   void ClearMetafileList();
 
@@ -107,6 +111,30 @@ class TCellReport : public TPersistent {
   // The print state the report's layout runs carry from call to call.
   const TPrintRun& PrintRun() const { return FRun; }
 
+  // ---- Printing on the platform printer (nothing without BackGround)
+  // Prints at once when the document's printing range has mode and parity
+  // "all"; otherwise asks the print-setup form first (PrintWithPrintSetup
+  // with no current page).
+  void Print(const UnicodeString& title);
+  // Prints page `page` (1-based) alone; the printing range is restored
+  // afterwards, also on failure.
+  void PrintPage(const UnicodeString& title, std::int32_t page);
+  // Shows the print-setup form (PrintSetupForm.h) over the document's range
+  // and copies and, when it is confirmed, stores the choices in the
+  // document and prints. `currentPage` (1-based) is the page the current-
+  // page choice prints; below 1 it prints the first page. Raises
+  // "Нет доступных принтеров" when there are no printers.
+  void PrintWithPrintSetup(const UnicodeString& title, std::int32_t currentPage);
+  // Shows the platform's printer-setup dialog over the document's
+  // orientation; a confirmed dialog's orientation goes back into the
+  // document. Answers whether it was confirmed.
+  bool PrinterSetup();
+  // The page passes the document's printing range; false without BackGround.
+  bool IsPageInRange(std::int32_t page) const;
+  // The document's copy count: at least 1 (1 without BackGround).
+  int CopyCount() const;
+  void SetCopyCount(int value);
+
   // Page settings of BackGround (portrait, 10 mm, no options without one);
   // the setters do nothing without BackGround.
   TPrinterOrientation Orientation() const;
@@ -122,15 +150,36 @@ class TCellReport : public TPersistent {
   void SetPrintOptions(TPrintOptions value);
 
   TNextPageEvent OnNextPage;
+  // Asked before printing; a false answer prints nothing.
+  TPrintQueryEvent OnPrintQuery;
+  // A print run begins.
+  TNotifyEvent OnPrintDoc;
   TOutPutEvent BeforeOutPut;
   TOutPutEvent AfterOutPut;
 
  private:
   void ComputeBounds();
-  // The printer's orientation: there is no printer, so nothing to set.
-  void SetPrinterOrientation(TPrinterOrientation) {}
+  void ComputeSheetBounds(std::int32_t dpiX, std::int32_t dpiY, std::int32_t widthMM, std::int32_t heightMM,
+                          const TRect& marginsMM, bool fitDocument);
+  void ComputePrinterBounds();
+  void TakeHeaderFooter();
+  // The printer's unprintable margins in mm (left, top, right, bottom).
+  TRect PrinterMarginsMM() const;
+  // Sets the printer's orientation; failures (no printer) are ignored.
+  void SetPrinterOrientation(TPrinterOrientation orientation);
+  void PrintJob(const UnicodeString& title);
+  void PrintOneCopy(const UnicodeString& title);
+  void PrintDocument(const UnicodeString& title);
+  // The canvas the next drawing of the current part goes to: the printer's
+  // for a printed page (the printer's document begins with the first one),
+  // the part's scratch canvas for a page outside the printing range.
+  void SelectPageCanvas();
+  void PrinterPageBreak(std::int32_t page);
   void BuildMetafiles();
-  void NewRecording();
+  // A new page recording on FMetaFile (`reference`: the device it measures
+  // like, the screen when null) made the print and page canvas.
+  void NewRecording(HDC reference);
+  void DropRecording();
   void FinishPage();
   std::int32_t PrintPart(TReportPart kind, const TRect& target, std::int32_t resultHeight);
   void PrintPartPages(TRect target, std::int32_t& resultHeight);
@@ -147,10 +196,17 @@ class TCellReport : public TPersistent {
   double FASPX = 1.0, FASPY = 1.0;
   TRect FBounds, FHeaderBounds, FFooterBounds;
   std::unique_ptr<TMetafile> FMetaFile;
-  std::unique_ptr<TCanvas> FPrintCanvas;
-  // The canvas the current part draws on (FPrintCanvas; never a scratch
-  // canvas here, as no page is outside a printing range).
+  // The recording canvas of FMetaFile (owned).
+  std::unique_ptr<TCanvas> FMetafileCanvas;
+  // The canvas pages are drawn on: FMetafileCanvas, or the printer's.
+  TCanvas* FPrintCanvas = nullptr;
+  // The canvas the current part draws on: FPrintCanvas, or while printing
+  // the part's scratch canvas for a page outside the printing range.
   TCanvas* FPageCanvas = nullptr;
+  // The scratch canvas of the part being printed (owned by PrintPart).
+  TCanvas* FScratchCanvas = nullptr;
+  // The printer's document of this copy has begun.
+  bool FPrinterDocument = false;
   TPrintState FState = psPrint;
   std::vector<std::unique_ptr<TMetafile>> FMetaFileList;
   TCursor FWaitingCursor = crHourGlass;

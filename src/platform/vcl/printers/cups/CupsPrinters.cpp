@@ -1,0 +1,151 @@
+#include "platform/vcl/printers/cups/CupsPrinters.h"
+
+#include <cups/cups.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "platform/vcl/printers/Printers.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+
+namespace tabrix {
+
+namespace {
+
+// How long a request to the server may take before it counts as failed.
+constexpr int kConnectTimeoutMs = 30000;
+
+// One connection to the server the client library is set up for (a local
+// socket or a host), closed with the scope.
+class TCupsConnection {
+ public:
+  TCupsConnection()
+      : FHttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
+                           nullptr)) {}
+  ~TCupsConnection() {
+    if (FHttp) httpClose(FHttp);
+  }
+  TCupsConnection(const TCupsConnection&) = delete;
+  TCupsConnection& operator=(const TCupsConnection&) = delete;
+  http_t* Http() const { return FHttp; }
+
+ private:
+  http_t* FHttp;
+};
+
+// The server's message on the last request.
+UnicodeString ServerMessage() {
+  const char* message = cupsLastErrorString();
+  return Utf8ToUtf16(message && *message ? message : "The printing system refused the job");
+}
+
+int DotsPerInch(int value, ipp_res_t units) {
+  return units == IPP_RES_PER_CM ? static_cast<int>(std::lround(value * 2.54)) : value;
+}
+
+// The printer name and instance ("name/instance") of a destination.
+std::pair<std::string, std::string> SplitName(const UnicodeString& name) {
+  const std::string utf8 = Utf16ToUtf8(name);
+  const std::size_t slash = utf8.find('/');
+  if (slash == std::string::npos) return {utf8, std::string()};
+  return {utf8.substr(0, slash), utf8.substr(slash + 1)};
+}
+
+void ReadDestinationInfo(http_t* http, cups_dest_t* dest, TPrinterDestination& out) {
+  cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+  if (!info) return;
+  cups_size_t size;
+  if (cupsGetDestMediaDefault(http, dest, info, 0, &size)) {
+    out.MediaWidth = size.width;
+    out.MediaLength = size.length;
+    out.MarginLeft = size.left;
+    out.MarginTop = size.top;
+    out.MarginRight = size.right;
+    out.MarginBottom = size.bottom;
+  }
+  if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
+    int y = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int x = ippGetResolution(res, 0, &y, &units);
+    out.ResolutionX = DotsPerInch(x, units);
+    out.ResolutionY = DotsPerInch(y, units);
+  }
+  if (ipp_attribute_t* copies = cupsFindDestSupported(http, dest, info, CUPS_COPIES)) {
+    int upper = 0;
+    if (ippGetValueTag(copies) == IPP_TAG_RANGE)
+      ippGetRange(copies, 0, &upper);
+    else if (ippGetValueTag(copies) == IPP_TAG_INTEGER)
+      upper = ippGetInteger(copies, 0);
+    out.CopiesSupported = upper > 1;
+  }
+  cupsFreeDestInfo(info);
+}
+
+}  // namespace
+
+std::vector<TPrinterDestination> TCupsPrinterBackend::Destinations() {
+  std::vector<TPrinterDestination> result;
+  TCupsConnection connection;
+  if (!connection.Http()) return result;
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(connection.Http(), &dests);
+  for (int i = 0; i < count; ++i) {
+    cups_dest_t* dest = &dests[i];
+    TPrinterDestination out;
+    std::string name = dest->name;
+    if (dest->instance) name += std::string("/") + dest->instance;
+    out.Name = Utf8ToUtf16(name);
+    out.IsDefault = dest->is_default != 0;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    out.Processing = state && std::string_view(state) == std::to_string(IPP_PSTATE_PROCESSING);
+    ReadDestinationInfo(connection.Http(), dest, out);
+    result.push_back(std::move(out));
+  }
+  cupsFreeDests(count, dests);
+  return result;
+}
+
+void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const UnicodeString& title, int copies,
+                                 std::span<const Byte> pdf) {
+  TCupsConnection connection;
+  http_t* http = connection.Http();
+  if (!http) throw EPrinter(ServerMessage());
+  const auto [printer, instance] = SplitName(destination.Name);
+  const std::string jobTitle = Utf16ToUtf8(title);
+
+  // The destination's saved options (those of its instance, the user's
+  // defaults) go with the job, as the command-line clients send them.
+  int optionCount = 0;
+  cups_option_t* options = nullptr;
+  if (cups_dest_t* dest = cupsGetNamedDest(http, printer.c_str(), instance.empty() ? nullptr : instance.c_str())) {
+    for (int i = 0; i < dest->num_options; ++i)
+      optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount, &options);
+    cupsFreeDests(1, dest);
+  }
+  if (copies > 1) optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);
+  struct TOptions {
+    int& Count;
+    cups_option_t*& List;
+    ~TOptions() { cupsFreeOptions(Count, List); }
+  } freeOptions{optionCount, options};
+
+  const int job = cupsCreateJob(http, printer.c_str(), jobTitle.c_str(), optionCount, options);
+  if (job <= 0) throw EPrinter(ServerMessage());
+  bool sent =
+      cupsStartDocument(http, printer.c_str(), job, jobTitle.c_str(), CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+  sent =
+      sent && cupsWriteRequestData(http, reinterpret_cast<const char*>(pdf.data()), pdf.size()) == HTTP_STATUS_CONTINUE;
+  // The document request must be finished either way; only then does the
+  // server answer with its verdict.
+  const ipp_status_t status = cupsFinishDocument(http, printer.c_str());
+  if (sent && status <= IPP_STATUS_OK_EVENTS_COMPLETE) return;
+  const UnicodeString message = ServerMessage();
+  cupsCancelJob2(http, printer.c_str(), job, 0);
+  throw EPrinter(message);
+}
+
+void UseCupsPrinters() { SetPrinterBackend(std::make_shared<TCupsPrinterBackend>()); }
+
+}  // namespace tabrix

@@ -1,0 +1,30 @@
+#pragma once
+// The printers of the CUPS server the client library reaches (CUPS_SERVER,
+// the user's and the system's client settings): every destination with its
+// default media, printable margins, resolution, copies support and state,
+// and PDF jobs submitted straight from memory.
+//
+// This unit is its own library (tabrix_platform_cups), the only one that
+// links libcups: a program that prints links it and calls UseCupsPrinters()
+// at start-up; the converter does not.
+
+#include <memory>
+
+#include "platform/vcl/printers/PrinterBackend.h"
+
+namespace tabrix {
+
+class TCupsPrinterBackend final : public TPrinterBackend {
+ public:
+  std::vector<TPrinterDestination> Destinations() override;
+  // One job of one PDF document with the title as job name and, above 1,
+  // the copies; a failure cancels the job and raises EPrinter with the
+  // server's message.
+  void Submit(const TPrinterDestination& destination, const UnicodeString& title, int copies,
+              std::span<const Byte> pdf) override;
+};
+
+// Makes the process's printer use the CUPS destinations.
+void UseCupsPrinters();
+
+}  // namespace tabrix
