@@ -202,14 +202,14 @@ void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRe
   if (text.empty()) return;
   const int orientation = OutLinesToOrientation(cell->OutLines());
   HDC pageDC = canvas->Handle();
-  HFONT pageFont = GetScaledFontHandle(*cell->Font(), pageDC, scaleY, orientation);
+  HFONT pageFont = GetScaledFontHandle(cell->FontValue(), pageDC, scaleY, orientation);
   HGDIOBJ oldFont = SelectObject(pageDC, pageFont);
-  SetTextColor(pageDC, ColorToRGB(cell->Font()->Color()));
+  SetTextColor(pageDC, ColorToRGB(cell->FontValue().Color()));
 
   HDC measureDC = cell->Owner()->Canvas()->Handle();
   HFONT measureFont = nullptr;
   if (run.PrintHasScale) {
-    measureFont = GetFontHandle(*cell->Font(), measureDC, orientation, 1, 1);
+    measureFont = GetFontHandle(cell->FontValue(), measureDC, orientation, 1, 1);
     SelectObject(measureDC, measureFont);
   } else {
     cell->SelectFont();
@@ -278,7 +278,7 @@ void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, d
 // `bounds` is the cell's Bounds(), which nothing here changes.
 void DrawLeaf(const TPrintRun& run, TCell* cell, const TRect& bounds, TCanvas* canvas, const TRect& target,
               double scaleX, double scaleY) {
-  canvas->SetBrush(cell->Brush());
+  canvas->SetBrush(&cell->BrushValue());
   canvas->Brush()->SetStyle(bsSolid);
   const TRect inner = AdjustRect(bounds, 1, 1, -1, -1);
   const TRect f =
