@@ -42,6 +42,14 @@ bool SameFont(const TFont& a, const TFont& b) {
          a.Orientation() == b.Orientation() && a.Quality() == b.Quality();
 }
 
+// Points `slot` at a font value other cells share. It runs no cell's
+// handler from now on: the cell that had it alone may still have set its
+// own, and whoever changes the value next copies it and sets theirs.
+void ShareFont(std::shared_ptr<TFont>& slot, const std::shared_ptr<TFont>& font) {
+  slot = font;
+  slot->OnChange = nullptr;
+}
+
 bool SameBrush(const TBrush& a, const TBrush& b) {
   return a.Color() == b.Color() && a.Style() == b.Style() && a.Bitmap() == b.Bitmap();
 }
@@ -106,30 +114,19 @@ TBrush* TCell::Brush() {
 }
 
 void TCell::ShareLookOf(const TCell* source) {
-  if (FFont != source->FFont) {
-    if (FFont.use_count() == 1) FFont->OnChange = nullptr;
-    FFont = source->FFont;
-    // The source's handler must not run for changes made through another
-    // cell; whoever changes the font next copies it and sets their own.
-    FFont->OnChange = nullptr;
-  }
+  if (FFont != source->FFont) ShareFont(FFont, source->FFont);
   FBrush = source->FBrush;
   FreeFontHandles();
 }
 
 void TCell::ShareEqualLookOf(const TCell* other) {
   if (!other) return;
-  if (FFont != other->FFont && SameFont(*FFont, *other->FFont)) {
-    if (FFont.use_count() == 1) FFont->OnChange = nullptr;
-    FFont = other->FFont;
-    FFont->OnChange = nullptr;
-  }
+  if (FFont != other->FFont && SameFont(*FFont, *other->FFont)) ShareFont(FFont, other->FFont);
   if (FBrush != other->FBrush && SameBrush(*FBrush, *other->FBrush)) FBrush = other->FBrush;
 }
 
 void TCell::AdoptFont(const TFont& font) {
   if (!SameFont(*FFont, font)) {
-    if (FFont.use_count() == 1) FFont->OnChange = nullptr;
     FFont = std::make_shared<TFont>();
     FFont->Assign(&font);
   }
