@@ -1,7 +1,8 @@
 #pragma once
-// The benchmark document shared by the report and converter benchmarks: a
+// The benchmark documents shared by the report and converter benchmarks: a
 // table of `pages` pages, each 90 rows of three text cells, with a page break
-// after every 90th row.
+// after every 90th row; and a data-bound report, one data cell of three
+// fields whose cluster holds 10 records for every page.
 
 #include <memory>
 
@@ -12,9 +13,15 @@ namespace bench {
 constexpr int kTablePages = 500;
 constexpr int kTableRowsPerPage = 90;
 constexpr int kTableCellsPerRow = 3;
+constexpr int kDataRecordsPerPage = 10;
 
 // Builds the table in a new invisible control; `borders` frames every cell.
 // Answers the number of text cells through `cells` when given.
-std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells = nullptr);
+std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells = nullptr,
+                                                               int pages = kTablePages);
+
+// Builds the data-bound report of `pages` pages (kDataRecordsPerPage
+// records a page) in a new invisible control.
+std::unique_ptr<tabrix::TCustomCellControl> BuildDataDocument(int pages);
 
 }  // namespace bench

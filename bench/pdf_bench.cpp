@@ -1,6 +1,7 @@
 // Writes the same 500 pages (270 short text runs and 270 rectangles each)
 // with the Tabrix PDF writer and, when it is there, with libharu, and prints
-// both times and their ratio.
+// both times and their ratio. bench_pdf FOLDER tabrix|libharu writes with one
+// library only, so that each can be timed as a process of its own.
 
 #include <chrono>
 #include <cstdio>
@@ -104,6 +105,20 @@ double WriteHaru(const std::string& path) {
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp";
+  // One library only, for a process of its own (bench/run-pdf).
+  const std::string only = argc > 2 ? argv[2] : "";
+  if (only == "tabrix") {
+    std::printf("tabrix:  %.3f s\n", WriteTabrix(folder + "/bench-tabrix.pdf"));
+    return 0;
+  }
+  if (only == "libharu") {
+#ifdef TABRIX_HAVE_HPDF
+    std::printf("libharu: %.3f s\n", WriteHaru(folder + "/bench-libharu.pdf"));
+    return 0;
+#else
+    return 1;
+#endif
+  }
   const double ours = WriteTabrix(folder + "/bench-tabrix.pdf");
   std::printf("tabrix:  %.3f s (%d pages, %d text runs and %d rectangles per page)\n", ours, kPages, kRunsPerPage,
               kRectanglesPerPage);

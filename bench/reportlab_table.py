@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# The comparison for bench_convert: the same table content (pages of rows of
+# The comparison for bench/run-convert: the same table content (pages of rows of
 # bordered text cells "Cell N") drawn with ReportLab's canvas.
 import sys
 from reportlab.lib.pagesizes import A4

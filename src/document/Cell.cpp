@@ -20,12 +20,47 @@ namespace tabrix {
 
 // ---- Creation and destruction
 
+namespace {
+
+// The values a new cell starts with, shared by every cell that has not
+// changed them. Never changed themselves: a cell copies them first.
+const std::shared_ptr<TFont>& DefaultCellFont() {
+  static const std::shared_ptr<TFont> font = std::make_shared<TFont>();
+  return font;
+}
+
+const std::shared_ptr<TBrush>& DefaultCellBrush() {
+  static const std::shared_ptr<TBrush> brush = std::make_shared<TBrush>();
+  return brush;
+}
+
+// Everything TFont::Assign copies. Cell fonts all keep the screen's
+// resolution, so Assign between them copies the height unchanged.
+bool SameFont(const TFont& a, const TFont& b) {
+  return a.Name() == b.Name() && a.Height() == b.Height() && a.PixelsPerInch() == b.PixelsPerInch() &&
+         a.Style() == b.Style() && a.Color() == b.Color() && a.Charset() == b.Charset() && a.Pitch() == b.Pitch() &&
+         a.Orientation() == b.Orientation() && a.Quality() == b.Quality();
+}
+
+// Points `slot` at a font value other cells share. It runs no cell's
+// handler from now on: the cell that had it alone may still have set its
+// own, and whoever changes the value next copies it and sets theirs.
+void ShareFont(std::shared_ptr<TFont>& slot, const std::shared_ptr<TFont>& font) {
+  slot = font;
+  slot->OnChange = nullptr;
+}
+
+bool SameBrush(const TBrush& a, const TBrush& b) {
+  return a.Color() == b.Color() && a.Style() == b.Style() && a.Bitmap() == b.Bitmap();
+}
+
+}  // namespace
+
 TCell::TCell(TCustomCellControl* owner, std::int32_t offset)
-    : FOwner(owner), FOffset(offset), FBrush(std::make_unique<TBrush>()), FFont(std::make_unique<TFont>()) {
+    : FOwner(owner), FOffset(offset), FBrush(DefaultCellBrush()), FFont(DefaultCellFont()) {
   FCanvas = owner ? owner->Canvas() : nullptr;
   FBorders.Cell = this;
   FBorders.SetAll(psSolid, 1, 0);
-  FFont->OnChange = [this](TObject*) { FontChanged(); };
 }
 
 TCell::~TCell() {
@@ -39,15 +74,15 @@ TCell::~TCell() {
   if (FOwner) FOwner->ForgetCell(this);
   FreeFontHandles();
   ClearRichInfo();
-  if (FFont) FFont->OnChange = nullptr;
+  // Only a font of the cell's own carries its handler.
+  if (FFont && FFont.use_count() == 1) FFont->OnChange = nullptr;
   if (FPickList) FPickList->OnChange = nullptr;
 }
 
 std::unique_ptr<TCell> TCell::NewChild(TCell* parent, std::int32_t offset) {
   auto child = std::make_unique<TCell>(parent->FOwner, offset);
   child->FParent = parent;
-  child->SetFontSilently(parent->FFont.get());
-  child->FBrush->Assign(parent->FBrush.get());
+  child->ShareLookOf(parent);
   child->FVertAlignment = parent->FVertAlignment;
   child->FHorzAlignment = parent->FHorzAlignment;
   child->FOutLines = parent->FOutLines;
@@ -57,12 +92,51 @@ std::unique_ptr<TCell> TCell::NewChild(TCell* parent, std::int32_t offset) {
   return child;
 }
 
-void TCell::SetFontSilently(const TFont* font) {
-  auto handler = std::move(FFont->OnChange);
-  FFont->OnChange = nullptr;
-  FFont->Assign(font);
-  FFont->OnChange = std::move(handler);
+TFont* TCell::Font() {
+  if (FFont.use_count() > 1) {
+    auto own = std::make_shared<TFont>();
+    own->Assign(FFont.get());
+    FFont = std::move(own);
+  }
+  // Set on every call: a font shared earlier and left to this cell alone
+  // still carries no handler.
+  FFont->OnChange = [this](TObject*) { FontEdited(); };
+  return FFont.get();
+}
+
+TBrush* TCell::Brush() {
+  if (FBrush.use_count() > 1) {
+    auto own = std::make_shared<TBrush>();
+    own->Assign(FBrush.get());
+    FBrush = std::move(own);
+  }
+  return FBrush.get();
+}
+
+void TCell::ShareLookOf(const TCell* source) {
+  if (FFont != source->FFont) ShareFont(FFont, source->FFont);
+  FBrush = source->FBrush;
   FreeFontHandles();
+}
+
+void TCell::ShareEqualLookOf(const TCell* other) {
+  if (!other) return;
+  if (FFont != other->FFont && SameFont(*FFont, *other->FFont)) ShareFont(FFont, other->FFont);
+  if (FBrush != other->FBrush && SameBrush(*FBrush, *other->FBrush)) FBrush = other->FBrush;
+}
+
+void TCell::AdoptFont(const TFont& font) {
+  if (!SameFont(*FFont, font)) {
+    FFont = std::make_shared<TFont>();
+    FFont->Assign(&font);
+  }
+  FreeFontHandles();
+}
+
+void TCell::AdoptBrush(const TBrush& brush) {
+  if (SameBrush(*FBrush, brush)) return;
+  FBrush = std::make_shared<TBrush>();
+  FBrush->Assign(&brush);
 }
 
 void TCell::FreeFontHandles() {

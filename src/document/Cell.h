@@ -11,7 +11,10 @@
 // scale pair.
 //
 // Ownership: a cell owns its children (through the first child and each
-// child's next-sibling link), its brush, font, picture and pick list. Parent
+// child's next-sibling link), its picture and pick list. Its font and brush
+// values are shared with other cells that have equal ones (a new cell, a
+// child and its parent, cells read from a document) and become the cell's
+// own when it changes them through Font() or Brush(). Parent
 // and previous-sibling links are plain back pointers. A cell is freed only
 // after it has been unlinked from its siblings; while it is freed it still
 // names its former parent, so that its ncDestroyed report reaches the
@@ -176,11 +179,17 @@ class TCell : public TPersistent {
   // ---- Properties
   const UnicodeString& Name() const { return FName; }
   virtual void SetName(const UnicodeString& value);
-  TFont* Font() const { return FFont.get(); }
+  // The cell's own font, to change: a font shared with other cells is
+  // copied first, and its changes run the cell's font change handling.
+  TFont* Font();
+  // The font for reading; valid until the cell's font changes.
+  const TFont& FontValue() const { return *FFont; }
   virtual void SetFont(const TFont* value);
   TColor Color() const;
   virtual void SetColor(TColor value);
-  TBrush* Brush() const { return FBrush.get(); }
+  // The same for the brush (which has no change handling).
+  TBrush* Brush();
+  const TBrush& BrushValue() const { return *FBrush; }
   void SetBrush(const TBrush* value);
   TVertAlignment VertAlignment() const { return FVertAlignment; }
   virtual void SetVertAlignment(TVertAlignment value);
@@ -316,6 +325,8 @@ class TCell : public TPersistent {
   void AjustSize(bool minimal);
   // The change handler of the cell's font.
   void FontChanged();
+  // What a change made through Font() runs: FontChanged here.
+  virtual void FontEdited() { FontChanged(); }
 
   // Links to other cells and controls embedded in the cell.
   const UnicodeString& LinkedCell() const { return FLinkedCell; }
@@ -509,9 +520,10 @@ class TCell : public TPersistent {
   bool FVertical = false;
   std::uint16_t FLockCount = 0;
   TCanvas* FCanvas = nullptr;
-  std::unique_ptr<TBrush> FBrush;
+  // Shared (see the head comment); a shared font has no change handler.
+  std::shared_ptr<TBrush> FBrush;
   std::unique_ptr<TGraphic> FGraphic;
-  std::unique_ptr<TFont> FFont;
+  std::shared_ptr<TFont> FFont;
   HFONT FFontHandle;
   HFONT FHandPointFont;
   TBorders FBorders;
@@ -567,7 +579,13 @@ class TCell : public TPersistent {
   UnicodeString ExpandPlainTemplate(const UnicodeString& own);
   UnicodeString ExpandRichTemplate(const UnicodeString& own);
   void StoreValue(const UnicodeString& value);
-  void SetFontSilently(const TFont* font);
+  // Takes `source`'s font and brush values, sharing them.
+  void ShareLookOf(const TCell* source);
+  // Shares `other`'s font or brush where it equals the cell's own.
+  void ShareEqualLookOf(const TCell* other);
+  // Takes the font `font` describes: the current one stays when equal.
+  void AdoptFont(const TFont& font);
+  void AdoptBrush(const TBrush& brush);
   void FreeRichRuns();
   void FreeTextRuns();
   void RotateRuns();

@@ -163,8 +163,7 @@ TCell* TCell::Replicate() {
 }
 
 void TCell::CopyCellContents(TCell* source, TCell* dest) {
-  dest->SetFontSilently(source->FFont.get());
-  dest->FBrush->Assign(source->FBrush.get());
+  dest->ShareLookOf(source);
   dest->FOutLines = source->FOutLines;
   dest->FFormula = source->FFormula;
   dest->FFormat = source->FFormat;

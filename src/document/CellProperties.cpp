@@ -42,7 +42,7 @@ void TCell::SetName(const UnicodeString& value) {
 void TCell::SetFont(const TFont* value) {
   if (!value || value == FFont.get()) return;
   // The font's change handler runs too (auto-size, embedded control).
-  FFont->Assign(value);
+  Font()->Assign(value);
   Notify(this, ncChanged);
 }
 
@@ -50,13 +50,13 @@ TColor TCell::Color() const { return FBrush ? FBrush->Color() : clWindow; }
 
 void TCell::SetColor(TColor value) {
   if (value == Color()) return;
-  FBrush->SetColor(static_cast<TColor>(ColorToRGB(value)));
+  Brush()->SetColor(static_cast<TColor>(ColorToRGB(value)));
   Notify(this, ncChanged);
 }
 
 void TCell::SetBrush(const TBrush* value) {
   if (!value || value == FBrush.get()) return;
-  FBrush->Assign(value);
+  Brush()->Assign(value);
   Notify(this, ncChanged);
 }
 

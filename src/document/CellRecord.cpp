@@ -183,19 +183,13 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
   if (flags & kRecBorders) ReadBorders(reader, cell->FBorders);
 
   {
-    TFont* font = cell->FFont.get();
-    auto handler = std::move(font->OnChange);
-    font->OnChange = nullptr;
-    try {
-      const TFontTable* cellTable = table && table->Count() > 0 ? table : nullptr;
-      ReadDocumentFont(reader, cellTable, *font);
-      if (PrintSettings.ErrorBlackFont && font->Color() == 0) font->SetColor(kErrorBlackColor);
-    } catch (...) {
-      font->OnChange = std::move(handler);
-      throw;
-    }
-    font->OnChange = std::move(handler);
-    cell->FreeFontHandles();
+    // Read beside the cell, which then shares an equal font.
+    TFont font;
+    font.Assign(&cell->FontValue());
+    const TFontTable* cellTable = table && table->Count() > 0 ? table : nullptr;
+    ReadDocumentFont(reader, cellTable, font);
+    if (PrintSettings.ErrorBlackFont && font.Color() == 0) font.SetColor(kErrorBlackColor);
+    cell->AdoptFont(font);
   }
 
   if (flags & kRecRuns) {
@@ -204,8 +198,13 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     cell->FOutLines.Include(olRichText);
   }
 
-  cell->FBrush->SetColor(reader.ReadInteger());
-  cell->FBrush->SetStyle(ReadEnumByte(reader, bsDiagCross, bsSolid));
+  {
+    TBrush brush;
+    brush.Assign(&cell->BrushValue());
+    brush.SetColor(reader.ReadInteger());
+    brush.SetStyle(ReadEnumByte(reader, bsDiagCross, bsSolid));
+    cell->AdoptBrush(brush);
+  }
   if (flags & kRecPicture) cell->FGraphic = ReadPicture(reader);
 
   const std::int32_t childCount = reader.ReadInteger();
@@ -217,6 +216,9 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     std::unique_ptr<TCell> child = Load(cell->FOwner, reader, table, depth + 1);
     child->FParent = cell;
     child->FPrev = last;
+    // Neighbours mostly look alike: one font and brush serve them all.
+    child->ShareEqualLookOf(last ? last : cell);
+    if (last) child->ShareEqualLookOf(cell);
     TCell* linked = child.get();
     if (last) {
       last->FNext = std::move(child);

@@ -189,7 +189,7 @@ UnicodeString TCell::ExpandRichTemplate(const UnicodeString& own) {
   auto addPair = [&](TCell* source, std::uint32_t count) {
     source->SelectFont();
     const HFONT font = HoldFont(source->FontHandle());
-    const TColor color = source->Font() ? source->Font()->Color() : TColor(0);
+    const TColor color = source->FontValue().Color();
     tail = NewRichInfo(tail, rtColor, static_cast<std::uint32_t>(ColorToRGB(color)), 0);
     if (!head) head = tail;
     tail = NewRichInfo(tail, rtFont, font.Id, count);

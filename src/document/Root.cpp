@@ -24,16 +24,12 @@ TCustomCellControl* RequireOwner(TCustomCellControl* owner) {
 TRoot::TRoot(TCustomCellControl* owner, ForLoading) : TCell(RequireOwner(owner), 0) {
   FRefCount = 1;
   FVertical = true;
-  FFont->OnChange = [this](TObject*) { FreeFontHandles(); };
 }
 
 TRoot::TRoot(TCustomCellControl* owner) : TRoot(owner, ForLoading{}) {
-  FBrush->SetColor(owner->Color());
-  // The root's font copies the control's. A change of it is no change of
-  // the layout (the root is never auto-sized), but the cached handle must
-  // still go, or the root would keep drawing with the old font.
-  FFont->OnChange = [this](TObject*) { FreeFontHandles(); };
-  FFont->Assign(owner->Font());
+  Brush()->SetColor(owner->Color());
+  // The root's font copies the control's (FontEdited).
+  Font()->Assign(owner->Font());
   SetName(u"Root");
 }
 

@@ -44,6 +44,10 @@ class TRoot : public TCell {
   void SetName(const UnicodeString& value) override;
   std::int32_t GetMinExtent(bool vertical) override;
   void Draw(bool workSpace) override;
+  // A change of the root's font is no change of the layout (the root is
+  // never auto-sized), but the cached handle must still go, or the root
+  // would keep drawing with the old font.
+  void FontEdited() override { FreeFontHandles(); }
 
   virtual void SetLeft(std::int32_t value);
   virtual void SetTop(std::int32_t value);

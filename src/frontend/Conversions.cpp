@@ -56,8 +56,11 @@ TRect DrawnArea(const TCellReport& report, bool inPoints) {
   for (const auto& page : report.MetafileList()) {
     if (!page || page->Empty()) continue;
     TRect drawn = MetafileDrawnArea(page->Handle());
-    if (drawn.IsEmpty()) continue;
-    if (inPoints) drawn = PdfMetaFileAreaPoints(page->Handle(), drawn);
+    const bool none = drawn.IsEmpty();
+    if (!none && inPoints) drawn = PdfMetaFileAreaPoints(page->Handle(), drawn);
+    // Back to its compact form: only one page at a time is whole.
+    page->Compact();
+    if (none) continue;
     if (all.IsEmpty()) {
       all = drawn;
     } else {
@@ -78,6 +81,8 @@ void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
                                   kKerningHScaleTop, /*disableTextClipping=*/true);
     // The page is complete: its drawing is deflated while the next is replayed.
     pdf.SealStreamLater(pdf.Canvas().Contents());
+    // Its records are not needed again.
+    if (page) page->Clear();
   }
 }
 
@@ -96,6 +101,8 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
     if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty())
       bitmap.Canvas()->Draw(0, 0, page);
     if (stamps && (!onlyLast || i == count - 1)) DrawStamps(*stamps, bitmap.Canvas());
+    // Its records are not needed again.
+    if (TMetafile* page = report.Metafile(i)) page->Clear();
     // A page whose image cannot be made is left out (or left blank once it
     // was added); the next page keeps its own name.
     const std::string name = std::to_string(i);

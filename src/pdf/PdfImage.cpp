@@ -216,6 +216,7 @@ void TPdfImage::FromBitmap(TBitmap* bitmap) {
     // Rows of the scan line hold the indexes packed from the high bit, as
     // PDF reads them; only the bytes of the row's pixels are written.
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+    ReserveData(rowBytes * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) w.Add(bitmap->ScanLine(y), rowBytes);
     return;
   }
@@ -235,6 +236,7 @@ void TPdfImage::FromBitmap(TBitmap* bitmap) {
     a->AddItem("Mask", std::move(mask));
   }
   SetSize(width, height, 8);
+  ReserveData(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   const std::size_t step = source->PixelFormat() == pf24bit ? 3 : 4;
   for (int y = 0; y < height; ++y) w.AddRGB(source->ScanLine(y), step, width);
 }

@@ -289,6 +289,9 @@ class TPdfStream : public TPdfObject {
   // Written after the attributes inside the same "<<" ">>"; not owned.
   void SetSecondaryAttributes(TPdfDictionary* d) { FSecondaryAttributes = d; }
   TPdfWrite& Writer() { return *FWriter; }
+  // Room for `bytes` of data in all, made now: data of a size known in
+  // advance (an image) is then stored without being copied as it grows.
+  void ReserveData(std::size_t bytes) { FMemory->Data().reserve(bytes); }
   // Finishes the data now, in the form writing stores it: deflated when the
   // filter is FlateDecode (data shorter than kMinCompressedSize stays plain
   // and loses the filter), so that only that form stays in memory. Nothing

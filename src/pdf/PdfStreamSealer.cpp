@@ -1,5 +1,7 @@
 #include "pdf/PdfStreamSealer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -10,10 +12,23 @@ namespace tabrix {
 
 namespace {
 
+// The processors this process may run on: a process pinned to a few
+// cores (taskset, a container's CPU set) gets no more workers than those,
+// whatever the machine has.
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::thread::hardware_concurrency();
+}
+
 // One processor stays for the thread that makes the streams; a few workers
 // keep up with it, more would only compete with it on a busy machine.
 unsigned DefaultThreads() {
-  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned processors = UsableProcessors();
   return processors > 1 ? processors - 1 : 1;
 }
 

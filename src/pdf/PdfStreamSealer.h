@@ -22,8 +22,8 @@ class TPdfStream;
 
 class TPdfStreamSealer {
  public:
-  // `threads` 0: one per processor but one, at least one, at most
-  // kMaxThreads.
+  // `threads` 0: one per processor the process may run on (its affinity
+  // mask) but one, at least one, at most kMaxThreads.
   explicit TPdfStreamSealer(unsigned threads = 0);
   ~TPdfStreamSealer();
   TPdfStreamSealer(const TPdfStreamSealer&) = delete;

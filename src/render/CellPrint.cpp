@@ -95,6 +95,97 @@ std::int32_t RecordSlots(TCell* cell) {
   return cell->SlotsInExtent(cell->BrowseType() == btRight ? cell->Width() : cell->Height());
 }
 
+// The record slots of a data cell worth visiting on this page: [First, End).
+struct TSlotRange {
+  std::int32_t First = 0;
+  std::int32_t End = 0;
+};
+
+// The document rows one record slot's descendants cover, taken at slot 0,
+// and whether every descendant prints like a plain cell: a leaf or an
+// ordinary container that is drawn when it fits and left for later when it
+// does not, with nothing repeated, skipped, broken or moved by its options.
+struct TSlotExtent {
+  std::int64_t Top = 0;
+  std::int64_t Bottom = 0;
+  bool Plain = false;
+};
+
+TSlotExtent SlotExtent(TCell* cell, std::int32_t slot) {
+  TSlotExtent e;
+  const std::int32_t saved = cell->DrawRecord();
+  cell->SetDrawRecord(slot);
+  e.Top = INT64_MAX;
+  e.Bottom = INT64_MIN;
+  const TCell* stop = cell->FindFirst([&e, cell](TCell* c) {
+    if (c == cell) return false;
+    if (c->BrowseType() != btNone || !c->Title().empty() || c->HasOutLine(olDontPrint) || c->HasOutLine(olWholePrint) ||
+        c->HasOutLine(olPageBreaker) || c->IsHeader() || c->IsFooter())
+      return true;
+    const std::int32_t top = c->Top(), bottom = c->Bottom();
+    if (bottom < top) return true;
+    e.Top = std::min<std::int64_t>(e.Top, top);
+    e.Bottom = std::max<std::int64_t>(e.Bottom, bottom);
+    return false;
+  });
+  cell->SetDrawRecord(saved);
+  e.Plain = !stop && e.Top <= e.Bottom;
+  return e;
+}
+
+// The page row of document row `y`: MapPrintRect's mapping of one edge.
+std::int32_t MapPrintY(const TPrintRun& run, std::int64_t y, const TRect& target, double scaleY) {
+  const double d = (static_cast<double>(y) - run.PrintOriginY) * scaleY;
+  return ClampInt64ToInt32(static_cast<std::int64_t>(target.Top) + RoundHalfEvenToInt32(d));
+}
+
+// A data cell that repeats downwards visits every slot on every page, and
+// a slot wholly above the page or below it prints nothing: its cells are
+// all left for later. Visiting them made each page cost as much as the
+// whole record list, so a long report took time in the square of its
+// pages. For plain slots (SlotExtent) the slots above the page are
+// skipped, and of those below only the first is visited (it sets the next
+// page's top; the later ones would only offer tops below it). The last
+// visited slot leaves its cells in the state every skipped one would, so
+// the outcome is the same. Anything else visits every slot.
+TSlotRange PrintableSlots(const TPrintRun& run, TCell* cell, std::int32_t slots, const TRect& target, double scaleY) {
+  const TSlotRange all{0, slots};
+  const std::int64_t size = cell->RecordSize();
+  if (cell->BrowseType() != btDown || slots < 3 || size <= 0 || !(scaleY > 0) || target.Top > target.Bottom) return all;
+  const TSlotExtent first = SlotExtent(cell, 0);
+  if (!first.Plain) return all;
+  // Every slot is the first one moved down by whole records, unless some
+  // edge saturated on the way.
+  const TSlotExtent last = SlotExtent(cell, slots - 1);
+  const std::int64_t shift = size * (slots - 1);
+  if (!last.Plain || last.Top != first.Top + shift || last.Bottom != first.Bottom + shift) return all;
+  const auto above = [&](std::int32_t i) {
+    return MapPrintY(run, first.Bottom + size * i, target, scaleY) < target.Top;
+  };
+  const auto below = [&](std::int32_t i) {
+    return MapPrintY(run, first.Top + size * i, target, scaleY) > target.Bottom;
+  };
+  // The first slot for which `test` holds; `test` is false and then true
+  // along the slots (slots when never).
+  const auto firstWhere = [slots](auto test) {
+    std::int32_t lo = 0, hi = slots;
+    while (lo < hi) {
+      const std::int32_t mid = lo + (hi - lo) / 2;
+      if (test(mid))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  const std::int32_t firstOnPage = firstWhere([&](std::int32_t i) { return !above(i); });
+  const std::int32_t firstBelow = firstWhere(below);
+  TSlotRange r;
+  r.First = std::min(firstOnPage, slots - 1);
+  r.End = std::max(std::min(firstBelow + 1, slots), r.First + 1);
+  return r;
+}
+
 TTextDrawFlags PrintTextFlags(TCell* cell) {
   TTextDrawFlags flags = tdfClip;
   if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
@@ -111,14 +202,14 @@ void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRe
   if (text.empty()) return;
   const int orientation = OutLinesToOrientation(cell->OutLines());
   HDC pageDC = canvas->Handle();
-  HFONT pageFont = GetScaledFontHandle(*cell->Font(), pageDC, scaleY, orientation);
+  HFONT pageFont = GetScaledFontHandle(cell->FontValue(), pageDC, scaleY, orientation);
   HGDIOBJ oldFont = SelectObject(pageDC, pageFont);
-  SetTextColor(pageDC, ColorToRGB(cell->Font()->Color()));
+  SetTextColor(pageDC, ColorToRGB(cell->FontValue().Color()));
 
   HDC measureDC = cell->Owner()->Canvas()->Handle();
   HFONT measureFont = nullptr;
   if (run.PrintHasScale) {
-    measureFont = GetFontHandle(*cell->Font(), measureDC, orientation, 1, 1);
+    measureFont = GetFontHandle(cell->FontValue(), measureDC, orientation, 1, 1);
     SelectObject(measureDC, measureFont);
   } else {
     cell->SelectFont();
@@ -187,7 +278,7 @@ void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, d
 // `bounds` is the cell's Bounds(), which nothing here changes.
 void DrawLeaf(const TPrintRun& run, TCell* cell, const TRect& bounds, TCanvas* canvas, const TRect& target,
               double scaleX, double scaleY) {
-  canvas->SetBrush(cell->Brush());
+  canvas->SetBrush(&cell->BrushValue());
   canvas->Brush()->SetStyle(bsSolid);
   const TRect inner = AdjustRect(bounds, 1, 1, -1, -1);
   const TRect f =
@@ -282,10 +373,7 @@ TRect MapPrintRect(const TPrintRun& run, const TRect& bounds, const TRect& targe
     return ClampInt64ToInt32(static_cast<std::int64_t>(target.Left) + RoundHalfEvenToInt32(x * scaleX) -
                              run.PrintOffsetX);
   };
-  auto mapY = [&](std::int32_t y) {
-    const double d = (static_cast<double>(y) - run.PrintOriginY) * scaleY;
-    return ClampInt64ToInt32(static_cast<std::int64_t>(target.Top) + RoundHalfEvenToInt32(d));
-  };
+  auto mapY = [&](std::int32_t y) { return MapPrintY(run, y, target, scaleY); };
   TRect r(mapX(bounds.Left), mapY(bounds.Top), mapX(bounds.Right), mapY(bounds.Bottom));
   const std::int64_t height = static_cast<std::int64_t>(r.Bottom) - r.Top;
   const std::int64_t targetHeight = static_cast<std::int64_t>(target.Bottom) - target.Top;
@@ -352,7 +440,8 @@ void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_
       if (useHint) {
         if (auto it = run.FirstOpenChild.find(cell); it != run.FirstOpenChild.end()) first = it->second;
       }
-      for (std::int32_t i = 0; i < slots; ++i) {
+      const TSlotRange range = PrintableSlots(run, cell, slots, target, scaleY);
+      for (std::int32_t i = range.First; i < range.End; ++i) {
         cell->SetDrawRecord(i);
         if (cluster && state != psPreliminary) cluster->SetRecordIndex(i + cell->DataScrollPos());
         for (TCell* child = first; child; child = child->NextCell()) {

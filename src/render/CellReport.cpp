@@ -304,6 +304,9 @@ void TCellReport::FinishPage() {
   FPageCanvas = nullptr;
   FPrintCanvas = nullptr;
   FMetafileCanvas.reset();  // closes the page's recording
+  // Deflated, a finished page takes a tenth of its memory: a long report
+  // would otherwise hold every page's records until its last page is done.
+  FMetaFile->Compact();
   FMetaFileList.push_back(std::move(FMetaFile));
 }
 

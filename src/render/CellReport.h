@@ -82,7 +82,8 @@ class TCellReport : public TPersistent {
   void Preview(const UnicodeString& title);
   void ClearMetafileList();
 
-  // The finished pages in page order, owned by the report.
+  // The finished pages in page order, owned by the report; each is kept
+  // compacted (TMetafile::Compact) and made whole again on Handle().
   const std::vector<std::unique_ptr<TMetafile>>& MetafileList() const { return FMetaFileList; }
   std::int32_t MetafileCount() const { return static_cast<std::int32_t>(FMetaFileList.size()); }
   // The page's metafile (0-based); null outside the list. Owned by the report.

@@ -221,6 +221,52 @@ TEST(CellProperties, AutoSizeGrowsOrFitsTheHeight) {
   EXPECT_EQ(cell->Height(), 33);
 }
 
+// Cells share equal font and brush values; a change through one cell must
+// reach that cell alone and still run its own change handling, whether the
+// value came from the parent or from a loaded document.
+TEST(CellProperties, SharedFontAndBrushChangeForOneCellOnly) {
+  struct Case {
+    const char* name;
+    bool reload;
+  };
+  for (const Case& c : {Case{"new cells", false}, Case{"loaded cells", true}}) {
+    SCOPED_TRACE(c.name);
+    TRecordingControl control;
+    MakeRows(control.Root(), {0, 50, 100});
+    if (c.reload) {
+      TMemoryStream stream;
+      control.SaveToStream(&stream);
+      stream.SetPosition(0);
+      control.LoadFromStream(&stream);
+    }
+    std::vector<TCell*> rows;
+    for (TCell* r = control.Root()->FirstCell(); r; r = r->NextCell()) rows.push_back(r);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(&rows[0]->FontValue(), &rows[2]->FontValue()) << "equal fonts are one value";
+    EXPECT_EQ(&rows[0]->BrushValue(), &rows[2]->BrushValue());
+    const int size = rows[2]->FontValue().Size();
+
+    rows[1]->IncludeOutLines({olAutoSize});
+    control.TextExtent = TSize(10, 30);
+    rows[1]->Font()->SetSize(size + 10);
+    rows[1]->Brush()->SetColor(clRed);
+    EXPECT_EQ(rows[1]->FontValue().Size(), size + 10);
+    EXPECT_EQ(rows[1]->Height(), 33) << "the changed cell fits its height";
+    EXPECT_EQ(rows[1]->Color(), clRed);
+    for (TCell* other : {rows[0], rows[2], static_cast<TCell*>(control.Root())}) {
+      EXPECT_EQ(other->FontValue().Size(), size);
+      EXPECT_EQ(other->Color(), clWhite);
+    }
+    // A child made now takes the changed look, and changing the child
+    // leaves its parent alone.
+    rows[1]->AddCell(20);
+    TCell* child = rows[1]->LastCell();
+    EXPECT_EQ(child->FontValue().Size(), size + 10);
+    child->Font()->SetSize(size);
+    EXPECT_EQ(rows[1]->FontValue().Size(), size + 10);
+  }
+}
+
 TEST(CellProperties, PicturesAreCopiedAndLoaded) {
   TRecordingControl control;
   TCell* cell = control.Root();

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "HandleLeakCheck.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -86,6 +89,84 @@ TEST(Metafile, RecordedPagePlaysBackLikeTheDirectDrawing) {
     EXPECT_NE(copy.Handle(), metafile.Handle());
     EXPECT_EQ(copy.Width(), 100);
   });
+}
+
+// A compacted metafile answers every use with the records it had, and each
+// way of changing it drops the deflated copy.
+TEST(Metafile, CompactedMetafileKeepsItsRecordsAndSizes) {
+  struct Case {
+    const char* name;
+    // Uses the compacted metafile; answers its bytes afterwards (empty when
+    // it is meant to be empty).
+    std::function<std::vector<BYTE>(TMetafile&)> use;
+    bool same;  // the answered bytes are the recorded ones
+  };
+  const auto bytes = [](HENHMETAFILE h) { return EnhMetaFileBytes(h); };
+  const Case cases[] = {
+      {"handle", [&](TMetafile& m) { return bytes(m.Handle()); }, true},
+      {"compact twice",
+       [&](TMetafile& m) {
+         m.Handle();
+         m.Compact();
+         m.Compact();
+         return bytes(m.Handle());
+       },
+       true},
+      {"assigned copy",
+       [&](TMetafile& m) {
+         TMetafile copy;
+         copy.Assign(&m);
+         return bytes(copy.Handle());
+       },
+       true},
+      {"released",
+       [&](TMetafile& m) {
+         const HENHMETAFILE h = m.ReleaseHandle();
+         EXPECT_TRUE(m.Empty());
+         std::vector<BYTE> b = bytes(h);
+         DeleteEnhMetaFile(h);
+         return b;
+       },
+       true},
+      {"saved",
+       [&](TMetafile& m) {
+         TMemoryStream stream;
+         m.SaveToStream(&stream);
+         const auto* p = static_cast<const BYTE*>(stream.Memory());
+         return std::vector<BYTE>(p, p + stream.Size());
+       },
+       true},
+      {"cleared",
+       [&](TMetafile& m) {
+         m.Clear();
+         EXPECT_TRUE(m.Empty());
+         return bytes(m.Handle());
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ExpectNoHandleLeak([&] {
+      TMetafile metafile;
+      metafile.SetWidth(100);
+      metafile.SetHeight(80);
+      {
+        TMetafileCanvas canvas(&metafile, nullptr);
+        DrawPage(&canvas);
+      }
+      const std::vector<BYTE> recorded = EnhMetaFileBytes(metafile.Handle());
+      ASSERT_FALSE(recorded.empty());
+      metafile.Compact();
+      EXPECT_FALSE(metafile.Empty());
+      EXPECT_EQ(metafile.MMWidth(), 2646);
+      EXPECT_EQ(metafile.MMHeight(), 2117);
+      const std::vector<BYTE> after = c.use(metafile);
+      if (c.same)
+        EXPECT_EQ(after, recorded);
+      else
+        EXPECT_TRUE(after.empty());
+    });
+  }
 }
 
 TEST(Metafile, WithoutASizeTheFrameComesFromTheDrawing) {

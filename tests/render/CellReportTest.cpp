@@ -416,6 +416,50 @@ TEST(ReportData, RecordsOfADataCellRunAcrossPages) {
   EXPECT_EQ(data->Cluster()->RecordIndex(), 0);
 }
 
+struct LongDataCase {
+  std::int32_t lead;        // height of a row above the data cell (0: none)
+  std::int32_t recordSize;  // slot height
+  int records;
+};
+
+TEST(ReportData, LongDataCellPutsEveryRecordOnceOnItsPage) {
+  // Pages past the first skip the slots printed before them; each record
+  // must still land on the page the slot arithmetic gives, once.
+  const LongDataCase cases[] = {{0, 20, 400}, {40, 37, 300}, {100, 100, 120}, {0, 1123, 4}, {10, 561, 9}};
+  for (const LongDataCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lead " << c.lead << ", record size " << c.recordSize);
+    std::vector<std::int32_t> heights;
+    if (c.lead > 0) heights.push_back(c.lead);
+    heights.push_back(c.recordSize * c.records);
+    TDoc doc(300, heights);
+    doc.SheetMargins();
+    TCell* data = doc.Rows.back();
+    data->SetVertical(false);
+    data->AddCell(100);
+    data->FirstCell()->SetName(u"Name");
+    data->LastCell()->SetName(u"Other");
+    data->SetBrowseType(btDown);
+    data->SetRecordSize(c.recordSize);
+    for (int r = 0; r < c.records; ++r) {
+      data->Cluster()->SetRecordIndex(r);
+      data->FirstCell()->Cluster()->SetText(Num(u"n", r));
+    }
+    data->SetRecordIndex(0);
+    Layout l(doc.Control.get());
+    l.report.MetafilePreview();
+    const int onFirst = (kSheetH - c.lead) / c.recordSize, perPage = kSheetH / c.recordSize;
+    const auto pageOf = [&](int r) { return r < onFirst ? 0 : 1 + (r - onFirst) / perPage; };
+    EXPECT_EQ(l.Pages(), pageOf(c.records - 1) + 1);
+    for (int r = 0; r < c.records; ++r) {
+      ASSERT_EQ(l.PagesWith(Num(u"n", r)), std::vector<int>{pageOf(r)}) << r;
+      const int slotOnPage = pageOf(r) == 0 ? r : (r - onFirst) % perPage;
+      EXPECT_EQ(TextY(l.Page(pageOf(r)), Num(u"n", r)), (pageOf(r) == 0 ? c.lead : 0) + slotOnPage * c.recordSize + 3)
+          << r;
+    }
+    EXPECT_EQ(data->Cluster()->RecordIndex(), 0);
+  }
+}
+
 TEST(ReportBracket, EventsLocksAndCountersAreRestored) {
   HeaderFooterDoc d;
   d.doc.Control->PageParameters()->SetPrintOptions({poHeader, poFirstPageHeader});

@@ -1,7 +1,10 @@
 #include "platform/vcl/graphics/Metafile.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/vcl/graphics/WinMetafile.h"
 #include "platform/vcl/system/Exceptions.h"
@@ -19,7 +22,47 @@ int ScaleRounded(int a, int b, int c) {
   return static_cast<int>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
 }
 
+// The fastest level: pages are packed as they are finished and read back
+// once, so speed counts more than the last few bytes.
+constexpr int kPackLevel = 1;
+
 }  // namespace
+
+HENHMETAFILE TMetafile::Handle() const {
+  if (FHandle || FPacked.empty()) return FHandle;
+  std::vector<BYTE> bytes(FPackedSize);
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (!d) return FHandle;
+  std::size_t size = 0;
+  const libdeflate_result r =
+      libdeflate_deflate_decompress(d, FPacked.data(), FPacked.size(), bytes.data(), bytes.size(), &size);
+  libdeflate_free_decompressor(d);
+  if (r == LIBDEFLATE_SUCCESS && size == bytes.size())
+    FHandle = SetEnhMetaFileBits(static_cast<UINT>(size), bytes.data());
+  return FHandle;
+}
+
+void TMetafile::Compact() {
+  if (!FHandle) return;
+  if (FPacked.empty()) {
+    const std::shared_ptr<const std::vector<BYTE>> bytes = EnhMetaFileData(FHandle);
+    if (!bytes || bytes->empty()) return;
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kPackLevel);
+    if (!c) return;
+    std::string packed(libdeflate_deflate_compress_bound(c, bytes->size()), '\0');
+    const std::size_t n = libdeflate_deflate_compress(c, bytes->data(), bytes->size(), packed.data(), packed.size());
+    libdeflate_free_compressor(c);
+    // A buffer of the bound always holds the output; without it the
+    // metafile simply stays as it is.
+    if (n == 0) return;
+    packed.resize(n);
+    packed.shrink_to_fit();
+    FPacked = std::move(packed);
+    FPackedSize = bytes->size();
+  }
+  DeleteEnhMetaFile(FHandle);
+  FHandle = nullptr;
+}
 
 TGraphicClass TMetafile::Class() {
   static const TGraphicClassInfo info = {"TMetafile", [] { return std::unique_ptr<TGraphic>(new TMetafile()); }};
@@ -56,13 +99,14 @@ void TMetafile::SetMMHeight(int value) {
 }
 
 void TMetafile::SetHandle(HENHMETAFILE metafile) {
-  if (metafile == FHandle) return;
+  if (metafile == FHandle && (metafile || FPacked.empty())) return;
   ENHMETAHEADER header;
   if (metafile && GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0) {
     throw EInvalidGraphic("Metafile is not valid");
   }
   if (FHandle) DeleteEnhMetaFile(FHandle);
   FHandle = metafile;
+  DropPacked();
   if (FHandle) {
     // The frame's corners are both inside the picture, but a hundredth of a
     // millimetre more or less is no pixel: the extent is the difference, so
@@ -81,8 +125,9 @@ void TMetafile::SetHandle(HENHMETAFILE metafile) {
 }
 
 HENHMETAFILE TMetafile::ReleaseHandle() {
-  const HENHMETAFILE handle = FHandle;
+  const HENHMETAFILE handle = Handle();
   FHandle = nullptr;
+  DropPacked();
   FMMWidth = FMMHeight = 0;
   Changed();
   return handle;
@@ -95,7 +140,7 @@ void TMetafile::Assign(const TPersistent* source) {
   }
   if (const auto* metafile = dynamic_cast<const TMetafile*>(source)) {
     if (metafile == this) return;
-    const HENHMETAFILE copy = metafile->FHandle ? CopyEnhMetaFileW(metafile->FHandle, nullptr) : HENHMETAFILE();
+    const HENHMETAFILE copy = metafile->Handle() ? CopyEnhMetaFileW(metafile->Handle(), nullptr) : HENHMETAFILE();
     SetHandle(copy);
     // Sizes set on the source win over its header's frame.
     FMMWidth = metafile->FMMWidth;
@@ -107,7 +152,7 @@ void TMetafile::Assign(const TPersistent* source) {
 }
 
 void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
-  if (!FHandle || !canvas) return;
+  if (!Handle() || !canvas) return;
   const RECT r = rect;
   PlayEnhMetaFile(canvas->Handle(), FHandle, &r);
 }
@@ -125,7 +170,7 @@ void TMetafile::LoadFromStream(TStream* stream) {
 }
 
 void TMetafile::SaveToStream(TStream* stream) {
-  if (!stream || !FHandle) return;
+  if (!stream || !Handle()) return;
   const std::vector<BYTE> bytes = EnhMetaFileBytes(FHandle);
   if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
 }

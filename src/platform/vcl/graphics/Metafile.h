@@ -9,8 +9,13 @@
 //
 // Old Windows metafiles (also placeable ones) are read by converting them
 // into enhanced metafiles (see WinMetafile.h); what is saved is always EMF.
+//
+// A metafile may be compacted (Compact): its records are then kept deflated
+// and its handle is let go of until the next Handle(), which makes a new
+// handle from them. A long report keeps its finished pages this way.
 
 #include <memory>
+#include <string>
 
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Graphic.h"
@@ -34,7 +39,7 @@ class TMetafile : public TGraphic {
   // From another TMetafile (a copy of its records and sizes); null empties.
   void Assign(const TPersistent* source) override;
 
-  bool Empty() const override { return !FHandle; }
+  bool Empty() const override { return !FHandle && FPacked.empty(); }
   int Width() const override;
   int Height() const override;
   void SetWidth(int pixels) override;
@@ -46,7 +51,11 @@ class TMetafile : public TGraphic {
   // Always true: old-style metafiles are not kept.
   bool Enhanced() const { return true; }
 
-  HENHMETAFILE Handle() const { return FHandle; }
+  // A compacted metafile makes a new handle from its deflated records here
+  // (then Compact costs nothing until the next change); the handle stays
+  // valid until Compact, a change or the metafile's destruction. 0 when
+  // empty, or when the deflated records cannot be read back.
+  HENHMETAFILE Handle() const;
   // Takes over `metafile` (0 empties); the sizes come from its header.
   void SetHandle(HENHMETAFILE metafile);
   // Gives the handle to the caller, who must delete it; the metafile is empty.
@@ -61,8 +70,19 @@ class TMetafile : public TGraphic {
   void SaveToStream(TStream* stream) override;
   void Clear() { SetHandle(nullptr); }
 
+  // Keeps the records deflated and lets go of the handle (which becomes
+  // invalid); sizes and Empty() stay. Nothing for an empty metafile.
+  void Compact();
+
  private:
-  HENHMETAFILE FHandle;
+  void DropPacked() { std::string().swap(FPacked); }
+
+  // Made again from FPacked by Handle() after Compact.
+  mutable HENHMETAFILE FHandle;
+  // The records deflated (raw deflate), empty unless compacted; FPackedSize
+  // is their size inflated.
+  std::string FPacked;
+  std::size_t FPackedSize = 0;
   int FMMWidth = 0;
   int FMMHeight = 0;
 };

@@ -1,0 +1,33 @@
+// bench_make_document KIND PAGES FILE: stores one of the benchmark documents
+// (TableDocument.h) of PAGES pages in FILE, so that whole converter
+// processes can be measured on it. KIND is `table` (text cells with
+// borders) or `data` (one data cell, 10 records a page).
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "TableDocument.h"
+#include "foundation/TextSettings.h"
+#include "platform/win/strings/CodePages.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: bench_make_document table|data PAGES FILE\n");
+    return 2;
+  }
+  const std::string kind = argv[1];
+  const int pages = std::atoi(argv[2]);
+  if ((kind != "table" && kind != "data") || pages < 1) {
+    std::fprintf(stderr, "bench_make_document: unknown kind or page count\n");
+    return 2;
+  }
+  tabrix::InitializeTextLayer();
+  {
+    auto control =
+        kind == "table" ? bench::BuildTableDocument(/*borders=*/true, nullptr, pages) : bench::BuildDataDocument(pages);
+    control->SaveToFile(tabrix::Utf8ToUtf16(argv[3]));
+  }
+  tabrix::FinalizeTextLayer();
+  return 0;
+}
