@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "FuzzGuard.h"
 #include "foundation/FontCache.h"
@@ -13,9 +14,7 @@ using namespace tabrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::ExpectOnlyProductErrors([&] {
-    TMemoryStream in;
-    in.Write(data, static_cast<Longint>(size));
-    in.Seek(0, soBeginning);
+    TStringStream in(std::string(reinterpret_cast<const char*>(data), size));
     TCellResource list;
     try {
       list.ReadPackage(&in);
