@@ -27,6 +27,7 @@
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/ZvkBuilder.h"
 
 using namespace tabrix;
