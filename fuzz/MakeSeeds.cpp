@@ -14,6 +14,8 @@
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
 #include "document/Root.h"
+#include "foundation/FontCache.h"
+#include "foundation/RtfText.h"
 #include "foundation/XMLNodes.h"
 #include "integration/Fixtures.h"
 #include "platform/vcl/graphics/Bitmap.h"
@@ -25,6 +27,7 @@
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/strings/CodePages.h"
 #include "support/ZvkBuilder.h"
 
 using namespace tabrix;
@@ -221,6 +224,52 @@ std::string PicturesDocument() {
 
 }  // namespace
 
+void RtfSeeds() {
+  LOGFONTW lf{};
+  lf.lfHeight = -13;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = 204;
+  for (int i = 0; u"Arial"[i]; ++i) lf.lfFaceName[i] = u"Arial"[i];
+  const HFONT arial = GetLogFontHandle(lf);
+  lf.lfWeight = FW_BOLD;
+  const HFONT bold = GetLogFontHandle(lf);
+  PRichInfo runs = NewRichInfo(nullptr, rtColor, 0x0000FF, 2);
+  PRichInfo last = NewRichInfo(runs, rtInplace, 3, 3);
+  NewRichInfo(last, rtFont, bold.Id, 4);
+  UnicodeString rtf;
+  RichTextToRtf(rtf, u"abXYZ\\{ж}\r\nend", TRichHeader{0, arial.Id, 0}, runs);
+  FreeRichInfo(runs, false);
+  ReleaseFontHandle(arial);
+  ReleaseFontHandle(bold);
+  FreeFontCache();
+  Save("RtfText", "written.rtf", Utf16ToUtf8(rtf));
+  Save("RtfText", "richedit.rtf",
+       std::string("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}"
+                   "{\\f1\\fnil\\fcharset0 Times New Roman;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+                   "\\uc1\\pard\\f0\\fs20\\'cf\\'f0\\b\\'e8\\b0 \\cf1\\f1 caf\\'e9\\u1078?\\i\\ul\\strike "
+                   "^x\\par\\plain y{\\*\\generator g;}\\par\r\n}"));
+}
+
+void PackageSeeds() {
+  auto put32 = [](std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+  };
+  test::ZvkDocument doc;
+  doc.Root.Text = "Resource";
+  const std::string zvk = test::BuildZvk(doc);
+  std::string package;
+  put32(package, 0x00240669);
+  put32(package, 3);
+  for (const std::string& name :
+       {std::string("A\0l\0p\0h\0a\0", 10), std::string("\x11\x04\x35\x04", 4), std::string("o\0d\0d", 5)}) {
+    put32(package, static_cast<std::uint32_t>(name.size()));
+    package += name;
+    for (std::uint32_t v : {0u, 0u, 500u, 700u}) put32(package, v);
+    package += zvk;
+  }
+  Save("Package", "three.wpk", package);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_MakeSeeds <folder>\n");
@@ -339,5 +388,14 @@ int main(int argc, char** argv) {
       "\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0"
       "1\0";
   Save("IniFile", "utf16.ini", std::string(kUtf16, sizeof kUtf16 - 1));
+
+  Save("JsonNodes", "object.json",
+       std::string(R"({"name": "a<b", "n": null, "e": "", "list": [1, "two", true, null], )"
+                   R"("sub": {"k": "v\n\"q\""}, "RCDATA": "SGVsbG8="})"));
+  Save("JsonNodes", "folded.json", std::string(R"([{"id": 1, "text": "A"}, {"id": 2, "text": "B", "x": 3}, []])"));
+  Save("JsonNodes", "pairs.json", std::string("\"a\"=1, \"b\": \"\xD0\xE0\"} tail"));
+
+  RtfSeeds();
+  PackageSeeds();
   return 0;
 }

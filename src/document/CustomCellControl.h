@@ -107,7 +107,9 @@ class TCustomCellControl : public TPersistent {
   // parameters and names read before the damage are kept) and the stream
   // just after the last byte read. Any other failure (std::bad_alloc, a
   // logic error) also leaves a new empty root but goes on to the caller.
-  void LoadFromStream(TStream* stream);
+  // Answers false when the bytes were damaged (true for a null stream), for
+  // readers of containers that must not go on behind a damaged document.
+  bool LoadFromStream(TStream* stream);
   // Creates (or truncates) the file and writes the document; errors go on.
   void SaveToFile(const UnicodeString& fileName);
   void SaveToStream(TStream* stream);

@@ -80,11 +80,12 @@ void TCustomCellControl::LoadFromFile(const UnicodeString& fileName) {
   LoadFromStream(&stream);
 }
 
-void TCustomCellControl::LoadFromStream(TStream* stream) {
-  if (!stream) return;
+bool TCustomCellControl::LoadFromStream(TStream* stream) {
+  if (!stream) return true;
   const Int64 start = stream->Position();
   const std::vector<Byte> bytes = ReadRest(*stream);
   TReader reader(bytes.data(), bytes.size());
+  bool whole = true;
   try {
     ReadRoot([&](TCustomCellControl* owner) {
       std::unique_ptr<TRoot> root = LoadRoot(owner, reader);
@@ -103,8 +104,10 @@ void TCustomCellControl::LoadFromStream(TStream* stream) {
     // raise on bad bytes means damage; anything else (no memory left, a
     // fault of the program) goes on to the caller, with the empty root in
     // place all the same.
+    whole = false;
   }
   stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+  return whole;
 }
 
 void TCustomCellControl::SaveToFile(const UnicodeString& fileName) {

@@ -230,6 +230,24 @@ class TXMLNodes : public TStringList {
   // from `nodes` into this node (getFrom) or from this node into `nodes`.
   void AssignXNodes(IXMLNodes* nodes, bool getFrom);
 
+  // ---- Text forms --------------------------------------------------------
+
+  // Appends the node and its subtree to `text` as XML-like text (see
+  // XMLText.cpp for the layout). `inUTF8` is the UTF-8 mode: read, and
+  // switched on by an encoding declaration "utf-8" below a parent. `margin`
+  // packs the indentation level (bits 0-15) and the layout bits 0x10000
+  // (single line), 0x20000 (CR), 0x40000 (LF) and 0x80000 (tab step);
+  // `marking` selects mixed content, where each "\x95" of a content places
+  // the next child not yet written (nfWritten). Nodes nested deeper than
+  // kMaxXmlWriteDepth, nested data trees included, are left out.
+  void SaveXMLNodes(AnsiString& text, bool& inUTF8, std::int32_t margin, bool marking);
+  // Fills this node from JSON text, from the stream's position to its end or
+  // to the "}" or "]" that closes this node's own object or array (the
+  // stream is left right behind it). Never fails on malformed text; see
+  // JSONNodes.cpp for the mapping. Objects and arrays nested deeper than
+  // kMaxJsonDepth end the reading there, as the end of the text would.
+  void LoadJSONNodes(TStream* stream);
+
   IXMLNodes* Interface() { return &FInterface; }
   const IXMLNodes* Interface() const { return &FInterface; }
 

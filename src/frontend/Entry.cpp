@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 
+#include "document/FileFormats.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
 #include "frontend/ConverterLog.h"
@@ -52,8 +53,12 @@ class TModuleLifetime {
     ModulePath();
     InstanceCounters();
     InitializeTextLayer();
+    // Document model: the registry of external file formats (one look for
+    // "Registry.inf" beside the program when there is none).
+    LoadFileFormats();
   }
   ~TModuleLifetime() {
+    FreeFileFormats();
     // The text layer frees the font cache with every font handle it holds.
     FinalizeTextLayer();
   }

@@ -65,7 +65,11 @@ std::int32_t DocHeight(TCustomCellControl* control, TCell* cell) {
 
 }  // namespace
 
-TCellReport::TCellReport(TObject* owner) : FOwner(owner) {}
+TCellReport::TCellReport(TObject* owner) : FOwner(owner), FResourceList(std::make_unique<TCellResource>()) {
+  FResourceList->OnFreeControl = [this](TCustomCellControl* control) {
+    if (FBackGround == control) SetBackGround(nullptr);
+  };
+}
 
 TCellReport::~TCellReport() { ClearMetafileList(); }
 

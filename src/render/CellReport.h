@@ -19,6 +19,11 @@
 // layout and are 0 again afterwards. Without any printer the preliminary
 // page count and the page geometry of VirtualPrinter False fall back to the
 // virtual sheet, and the printer's orientation is left alone.
+//
+// Resources (CellReportResources.cpp): the report owns a list of named
+// documents (ResourceList) and one temporary copy of a resource; either can
+// be made BackGround. When the report frees such a control it forgets it as
+// BackGround first, so BackGround never points at a freed resource.
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +38,7 @@
 #include "platform/vcl/system/StringList.h"
 #include "platform/vcl/system/Types.h"
 #include "render/CellPrint.h"
+#include "render/CellResource.h"
 
 namespace tabrix {
 
@@ -150,6 +156,46 @@ class TCellReport : public TPersistent {
   TPrintOptions PrintOptions() const;
   void SetPrintOptions(TPrintOptions value);
 
+  // ---- Resources
+  // The named documents, owned by the report.
+  TCellResource* ResourceList() const { return FResourceList.get(); }
+  void AddStreamRes(const UnicodeString& resName, TStream* stream);
+  // An empty file name adds an empty document; a missing file raises
+  // "Файл \"%s\" не найден".
+  void AddFileRes(const UnicodeString& resName, const UnicodeString& fileName);
+  // Replaces every resource with the documents of the package file. Nothing
+  // for an empty name; a missing file raises "Файл \"%s\" не найден", a
+  // file without the package signature raises EReadError "Файл \"%s\" не
+  // является пакетом" and keeps the resources. A damaged package raises
+  // EReadError after the entries before the damage were added.
+  void AddPackRes(const UnicodeString& packName);
+  // Creates (or truncates) the file and writes every resource (CellResource.h).
+  void SavePackage(const UnicodeString& fileName);
+  // Makes the named resource BackGround (raises when there is none).
+  void SelectRes(const UnicodeString& resName);
+  // Makes a copy of the named resource (owned by the report, replacing the
+  // previous copy) BackGround, so that filling it in leaves the resource
+  // unchanged. A missing name raises and changes nothing.
+  void SetTemporary(const UnicodeString& resName);
+  TCustomCellControl* TempResource() const { return FTempResource.get(); }
+  // The cell at `name` (a cell path) in BackGround; nullptr without
+  // BackGround. When none is found and !allowedNil, raises "Ячейка с
+  // именем \"%s\" не найдена".
+  TCell* CellByName(const UnicodeString& name, bool allowedNil) const;
+  // Frees every resource document.
+  void Clear();
+  // BackGround's root; raises "Документ не выбран" without BackGround.
+  TCell* Root() const;
+  // The stored property "ResData": the component value encoding of every
+  // resource (width, height, the document's root items, header, body and
+  // footer cell names, the 20-byte page parameters, the name) in a list.
+  // Reading adds each control under its name; a name already present keeps
+  // its first control and the one read is freed.
+  void WriteResData(TStream* stream) const;
+  void ReadResData(TStream* stream);
+  // Stored only when there are resources.
+  bool HasResData() const { return FResourceList->Count() > 0; }
+
   TNextPageEvent OnNextPage;
   // Asked before printing; a false answer prints nothing.
   TPrintQueryEvent OnPrintQuery;
@@ -217,6 +263,9 @@ class TCellReport : public TPersistent {
   std::unique_ptr<TStringList> FParams;
   bool FSomePrinted = false;
   std::int32_t FPrintedPages = 0;
+  // Declared last: freed first, while BackGround can still be forgotten.
+  std::unique_ptr<TCellResource> FResourceList;
+  std::unique_ptr<TCustomCellControl> FTempResource;
 };
 
 }  // namespace tabrix

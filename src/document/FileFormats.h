@@ -1,0 +1,62 @@
+#pragma once
+// The registry of external file formats: documents can be opened and saved
+// through conversion libraries that an installation lists in "Registry.inf"
+// beside the program, section "CellFormats", one key per format:
+//
+//   FormatName=Extension,LibName,OpenProcName,SaveProcName
+//
+// split by the comma-text rules (items separated by commas or blanks; an
+// item holding either, such as a library path with blanks, is enclosed in
+// double quotes); an entry with fewer than four items is skipped, items after
+// the fourth are ignored. When the file gives no format, the system registry
+// (HKEY_LOCAL_MACHINE "software\Tabrix\FileFormats", read only) would be
+// next; this platform has no registry keys, so that adds nothing.
+//
+// The list is built once at module start-up (the converter does it) and
+// freed at exit; it is read-only in between, apart from the dialog indexes,
+// and lives on the main thread. The document model only builds it: the
+// report's dialogs read it and load the libraries.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/SysTypes.h"
+
+namespace tabrix {
+
+struct TFileFormatInfo {
+  UnicodeString LibName;
+  UnicodeString OpenProcName;
+  UnicodeString SaveProcName;
+  UnicodeString FormatName;
+  UnicodeString Extension;
+  // Positions in the open and save dialogs' filter lists; -1 until a dialog
+  // sets them.
+  std::int32_t OpenIndex = -1;
+  std::int32_t SaveIndex = -1;
+};
+
+// The process-wide list in the order the entries were read; empty before
+// LoadFileFormats and after FreeFileFormats.
+std::vector<TFileFormatInfo>& FileFormatList();
+
+// Module start-up: replaces the list with the formats of "Registry.inf" in
+// `folder` (with its trailing delimiter; the program's folder by default).
+// A missing file or section, or only short entries, give an empty list;
+// nothing is reported.
+void LoadFileFormats();
+void LoadFileFormats(const UnicodeString& folder);
+// Module exit.
+void FreeFileFormats();
+
+// The file a registered library is loaded from. Only two places count: the
+// name itself when it is an absolute path of an existing file, else the
+// file of that name (without its folders) in `folder` (the program's folder
+// by default). A bare or relative name is never looked up in the current
+// directory or on a search path, so that neither the place a program is
+// started from nor the environment can choose the code it loads. Empty for
+// an empty name.
+UnicodeString ResolveLibraryPath(const UnicodeString& libName);
+UnicodeString ResolveLibraryPath(const UnicodeString& libName, const UnicodeString& folder);
+
+}  // namespace tabrix

@@ -1,0 +1,450 @@
+// RtfToRichText: reads the RTF subset (RtfText.h) into plain text, runs and
+// header. Groups are only counted (text in any group is text), the font and
+// colour tables are read where their control words stand, and every other
+// control word is passed over.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "foundation/FontCache.h"
+#include "foundation/FontRecord.h"
+#include "foundation/RtfText.h"
+#include "platform/vcl/graphics/GraphicsObjects.h"
+#include "platform/vcl/system/SysUtils.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/gdi/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/text/GdiFonts.h"
+
+namespace tabrix {
+
+namespace {
+
+constexpr int kTokenKinds = 4;
+constexpr BYTE kDefaultTableCharset = 204;
+constexpr std::size_t kMaxFaceName = 31;
+// "\par" adds a line end only with at least this many characters after it,
+// so that the writer's closing "\par }" adds none.
+constexpr std::size_t kParTail = 5;
+
+bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+struct TTableFont {
+  UnicodeString FaceName;
+  BYTE CharSet = kDefaultTableCharset;
+};
+
+struct TControlWord {
+  std::string Word;
+  std::string Param;
+};
+
+// A number of a table entry: an invalid one counts as 0.
+std::int32_t TableNumber(const std::string& param) {
+  std::int32_t value = 0;
+  return TryStrToInt(std::string_view(param), value) ? value : 0;
+}
+
+class TRtfReader {
+ public:
+  TRtfReader(const UnicodeString& rtf, UnicodeString& text, TRichHeader& header, int orientation)
+      : FRtf(rtf), FText(text), FHeader(header), FOrientation(orientation) {}
+  ~TRtfReader() { FreeRichInfo(FFirst, true); }
+  TRtfReader(const TRtfReader&) = delete;
+  TRtfReader& operator=(const TRtfReader&) = delete;
+
+  // Hands the run list over (nullptr for a uniform text).
+  PRichInfo Read() {
+    StartFont();
+    if (FRtf.empty() || FRtf[0] != u'{') {
+      FText = FRtf;
+    } else {
+      FPos = 1;
+      ReadGroups();
+    }
+    CloseOpenRun();
+    DropEmptyTail();
+    FillHeader();
+    if (IsUniform()) FreeRichInfo(FFirst, true);
+    PRichInfo runs = FFirst;
+    FFirst = FLast = nullptr;
+    return runs;
+  }
+
+ private:
+  void StartFont() {
+    HDC screen = GetDC(nullptr);
+    FLogPixelsY = GetDeviceCaps(screen, LOGPIXELSY);
+    const HFONT start = HFONT::FromId(FHeader.Font);
+    if (GetObjectType(start) != OBJ_FONT || GetObjectW(start, sizeof FFont, &FFont) == 0) {
+      const TFont defaultFont;
+      FontToLogFont(FFont, defaultFont, screen);
+    }
+    ReleaseDC(nullptr, screen);
+    const bool turned = FFont.lfEscapement == 900 && FFont.lfOrientation == 900;
+    if (turned && FOrientation == 0) FFont.lfEscapement = FFont.lfOrientation = 0;
+    if (!turned && FOrientation != 0) FFont.lfEscapement = FFont.lfOrientation = 900;
+  }
+
+  // From the character after the outermost "{" to its "}" or the end.
+  void ReadGroups() {
+    std::size_t depth = 1;
+    while (FPos < FRtf.size()) {
+      const char16_t c = FRtf[FPos++];
+      switch (c) {
+        case u'\\': ControlWord(); break;
+        case u'\r':
+        case u'\n':
+        case 0: break;
+        case u'{':
+          FSkip = 0;
+          ++depth;
+          break;
+        case u'}':
+          FSkip = 0;
+          if (--depth == 0) return;
+          break;
+        case u'^':
+          if (Skipped()) break;
+          ApplyFontChange();
+          AddRun(rtInplace, 0);
+          FHeader.Flags |= rhHasInplace;
+          break;
+        default: AddChar(c);
+      }
+    }
+    // A nested group open at the end: the whole text is taken as it is.
+    if (depth > 1) FText += FRtf;
+  }
+
+  // One character of a "\uN" fallback is dropped instead of read.
+  bool Skipped() {
+    if (FSkip == 0) return false;
+    --FSkip;
+    return true;
+  }
+
+  void AddChar(char16_t c) {
+    if (Skipped()) return;
+    ApplyFontChange();
+    FText += c;
+  }
+
+  // Collects the word and parameter after a backslash; answers false for a
+  // control symbol, whose character went to the text.
+  bool Collect(TControlWord& cw) {
+    while (FPos < FRtf.size()) {
+      const char16_t c = FRtf[FPos];
+      if (cw.Word == "'") {
+        if (!(IsLower(c) || IsDigit(c) || c == u'\'' || c == u'*')) break;
+        cw.Param += static_cast<char>(c);
+        ++FPos;
+        if (cw.Param.size() == 2) break;
+        continue;
+      }
+      if (IsLower(c) || c == u'\'' || c == u'*') {
+        cw.Word += static_cast<char>(c);
+      } else if (IsDigit(c)) {
+        cw.Param += static_cast<char>(c);
+      } else if (c == u'-') {
+        cw.Param.insert(cw.Param.begin(), '-');
+      } else if (c == u' ') {
+        ++FPos;
+        break;
+      } else {
+        if (cw.Word.empty()) {
+          ++FPos;
+          AddChar(c);
+          return false;
+        }
+        break;
+      }
+      ++FPos;
+    }
+    return true;
+  }
+
+  void ControlWord() {
+    TControlWord cw;
+    if (!Collect(cw)) return;
+    const std::string& w = cw.Word;
+    if (w == "'") {
+      // Checked also when skipped: a malformed escape is an error either way.
+      const std::int32_t code = StrToInt(std::string_view("$" + cw.Param));
+      if (Skipped()) return;
+      ApplyFontChange();
+      FText += EscapedChar(static_cast<unsigned>(code));
+      return;
+    }
+    FSkip = 0;
+    if (w == "u") {
+      std::int32_t code = 0;
+      if (!TryStrToInt(std::string_view(cw.Param), code)) return;
+      if (code < 0) code += 65536;
+      ApplyFontChange();
+      FText += static_cast<char16_t>(code);
+      FSkip = FFallback;
+    } else if (w == "uc") {
+      FFallback = std::max(0, TableNumber(cw.Param));
+    } else if (w == "par") {
+      if (FRtf.size() - FPos >= kParTail) {
+        ApplyFontChange();
+        FText += u"\r\n";
+      }
+    } else if (w == "plain") {
+      FFont.lfWeight = FW_NORMAL;
+      FFont.lfItalic = FFont.lfUnderline = FFont.lfStrikeOut = 0;
+      FFont.lfHeight = -MulDiv(24, FLogPixelsY, 144);
+      SelectFont(FDefaultFont);
+      SelectColor(FDefaultColor);
+    } else if (w == "f") {
+      SelectFont("f" + cw.Param);
+    } else if (w == "cf") {
+      SelectColor("cf" + cw.Param);
+    } else if (w == "fs") {
+      FFont.lfHeight = -MulDiv(StrToInt(std::string_view(cw.Param)), FLogPixelsY, 144);
+      FFontChanged = true;
+    } else if (w == "b") {
+      FFont.lfWeight = cw.Param == "0" ? FW_NORMAL : FW_BOLD;
+      FFontChanged = true;
+    } else if (w == "i" || w == "ul" || w == "strike") {
+      BYTE& flag = w == "i" ? FFont.lfItalic : w == "ul" ? FFont.lfUnderline : FFont.lfStrikeOut;
+      flag = cw.Param == "0" ? 0 : 1;
+      FFontChanged = true;
+    } else if (w == "fonttbl") {
+      ReadFontTable();
+    } else if (w == "colortbl") {
+      ReadColorTable();
+    } else if (w == "deff") {
+      FDefaultFont = "f" + cw.Param;
+    }
+  }
+
+  char16_t EscapedChar(unsigned code) const {
+    const unsigned cp = CharsetCodePage(FFont.lfCharSet);
+    if (cp == 0 || code > 0xFF) return static_cast<char16_t>(code);
+    return AnsiCharToWide(static_cast<unsigned char>(code), cp);
+  }
+
+  void SelectFont(const std::string& key) {
+    const auto it = FFonts.find(key);
+    if (it == FFonts.end()) return;
+    const UnicodeString& face = it->second.FaceName;
+    const std::size_t n = std::min(face.size(), kMaxFaceName);
+    std::fill(std::begin(FFont.lfFaceName), std::end(FFont.lfFaceName), 0);
+    std::copy_n(face.begin(), n, FFont.lfFaceName);
+    FFont.lfCharSet = it->second.CharSet;
+    FFontChanged = true;
+  }
+
+  void SelectColor(const std::string& key) {
+    const auto it = FColors.find(key);
+    if (it != FColors.end()) AddRun(rtColor, static_cast<std::uint32_t>(it->second));
+  }
+
+  // A word and number inside a table (no text, no control symbols).
+  TControlWord TableWord() {
+    TControlWord cw;
+    while (FPos < FRtf.size()) {
+      const char16_t c = FRtf[FPos];
+      if (IsLower(c))
+        cw.Word += static_cast<char>(c);
+      else if (IsDigit(c))
+        cw.Param += static_cast<char>(c);
+      else if (c == u'-')
+        cw.Param.insert(cw.Param.begin(), '-');
+      else
+        break;
+      ++FPos;
+    }
+    if (FPos < FRtf.size() && FRtf[FPos] == u' ') ++FPos;
+    return cw;
+  }
+
+  // Up to the "}" that closes the table's group, which is left for the
+  // group reader. Each nested group is one entry.
+  void ReadFontTable() {
+    while (FPos < FRtf.size() && FRtf[FPos] != u'}') {
+      if (FRtf[FPos++] == u'{') ReadFontEntry();
+    }
+  }
+
+  void ReadFontEntry() {
+    std::string key;
+    TTableFont entry;
+    bool charsetGiven = false;
+    bool stored = false;
+    while (FPos < FRtf.size()) {
+      const char16_t c = FRtf[FPos++];
+      if (c == u'}') return;
+      if (stored) continue;
+      if (c == u'\\') {
+        const TControlWord cw = TableWord();
+        if (cw.Word == "f") key = "f" + cw.Param;
+        if (cw.Word == "fcharset") {
+          entry.CharSet = static_cast<BYTE>(TableNumber(cw.Param));
+          charsetGiven = true;
+        }
+      } else if (c == u'{') {
+        while (FPos < FRtf.size() && FRtf[FPos++] != u'}') {
+        }
+      } else if (c == u';') {
+        if (!charsetGiven) entry.CharSet = kDefaultTableCharset;
+        FFonts[key] = entry;
+        stored = true;
+      } else if (c != u' ' || !entry.FaceName.empty()) {
+        entry.FaceName += c;
+      }
+    }
+  }
+
+  void ReadColorTable() {
+    std::int32_t red = 0, green = 0, blue = 0;
+    while (FPos < FRtf.size() && FRtf[FPos] != u'}') {
+      const char16_t c = FRtf[FPos++];
+      if (c == u'\\') {
+        const TControlWord cw = TableWord();
+        if (cw.Word == "red") red = TableNumber(cw.Param) & 0xFF;
+        if (cw.Word == "green") green = TableNumber(cw.Param) & 0xFF;
+        if (cw.Word == "blue") blue = TableNumber(cw.Param) & 0xFF;
+      } else if (c == u';') {
+        FColors["cf" + std::to_string(FColorCount++)] = static_cast<TColor>(red + green * 256 + blue * 65536);
+        red = green = blue = 0;
+      }
+    }
+    if (const auto it = FColors.find("cf0"); it != FColors.end()) FHeader.Color = it->second;
+  }
+
+  void ApplyFontChange() {
+    if (!FFontChanged) return;
+    FFontChanged = false;
+    AddRun(rtFont, GetLogFontHandle(FFont).Id);
+  }
+
+  static void GiveBack(TRichToken kind, std::uint32_t value) {
+    if (kind == rtFont) ReleaseFontHandle(HFONT::FromId(value));
+  }
+
+  std::uint32_t TextLength() const { return static_cast<std::uint32_t>(FText.size()); }
+
+  void AddRun(TRichToken kind, std::uint32_t value) {
+    if (kind != rtInplace) {
+      if (FLastValue[kind] == value || (FLast && FLast->Token == kind && FLast->Value == value)) {
+        GiveBack(kind, value);
+        return;
+      }
+    }
+    if (FLast) {
+      CloseOpenRun();
+      if (FLast->Token == kind && FLast->Count == 0) {
+        GiveBack(kind, FLast->Value);
+        FLast->Value = value;
+        FLastValue[kind] = value;
+        FOpenedAt = TextLength();
+        return;
+      }
+    }
+    PRichInfo run = NewRichInfo(FLast, kind, value, 0);
+    run->Data = FLast;
+    if (!FFirst) FFirst = run;
+    FLast = run;
+    FOpenedAt = TextLength();
+    FLastValue[kind] = value;
+  }
+
+  void CloseOpenRun() {
+    if (!FLast) return;
+    FLast->Count = TextLength() - FOpenedAt;
+    FLastClosed[FLast->Token] = FLast->Count;
+    FOpenedAt = TextLength();
+  }
+
+  void DropEmptyTail() {
+    while (FLast && FLast->Count == 0 && FLast->Token != rtInplace) {
+      PRichInfo prev = FLast->Data;
+      GiveBack(FLast->Token, FLast->Value);
+      delete FLast;
+      FLast = prev;
+      if (prev)
+        prev->Next = nullptr;
+      else
+        FFirst = nullptr;
+    }
+  }
+
+  void FillHeader() {
+    bool font = false, color = false;
+    for (PRichInfo run = FFirst; run && !(font && color); run = run->Next) {
+      if (run->Token == rtFont && !font) {
+        LOGFONTW lf;
+        if (GetObjectW(RichInfoFont(*run), sizeof lf, &lf) != 0) {
+          FHeader.Font = GetLogFontHandle(lf).Id;
+          FHeader.Flags |= rhFontTaken;
+        }
+        font = true;
+      } else if (run->Token == rtColor && !color) {
+        FHeader.Color = static_cast<TColor>(run->Value);
+        FHeader.Flags |= rhColorTaken;
+        color = true;
+      }
+    }
+  }
+
+  bool IsUniform() const {
+    if (FHeader.Flags & rhHasInplace) return false;
+    for (int kind = 0; kind < kTokenKinds; ++kind) {
+      if (!FLastClosed[kind]) continue;
+      const std::uint32_t count = *FLastClosed[kind];
+      if (count != 0 && count != TextLength()) return false;
+    }
+    return true;
+  }
+
+  const UnicodeString& FRtf;
+  UnicodeString& FText;
+  TRichHeader& FHeader;
+  int FOrientation;
+  std::size_t FPos = 0;
+  LOGFONTW FFont{};
+  bool FFontChanged = false;
+  std::string FDefaultFont = "f0";
+  std::string FDefaultColor = "cf0";
+  int FLogPixelsY = 96;
+  std::map<std::string, TTableFont> FFonts;
+  std::map<std::string, TColor> FColors;
+  int FColorCount = 0;
+  PRichInfo FFirst = nullptr;
+  PRichInfo FLast = nullptr;  // the open run
+  std::uint32_t FOpenedAt = 0;
+  std::array<std::optional<std::uint32_t>, kTokenKinds> FLastValue{};
+  std::array<std::optional<std::uint32_t>, kTokenKinds> FLastClosed{};
+  std::int32_t FFallback = 1;
+  std::int32_t FSkip = 0;
+};
+
+}  // namespace
+
+void RtfToRichText(UnicodeString& text, const UnicodeString& rtf, TRichHeader& header, PRichInfo& runs,
+                   int orientation) {
+  header.Flags = 0;
+  FreeRichInfo(runs, true);
+  text.clear();
+  if (rtf.empty()) return;
+  try {
+    TRtfReader reader(rtf, text, header, orientation);
+    runs = reader.Read();
+  } catch (...) {
+    if (header.Flags & rhFontTaken) ReleaseFontHandle(HFONT::FromId(header.Font));
+    header.Flags = 0;
+    text.clear();
+    throw;
+  }
+}
+
+}  // namespace tabrix

@@ -1,0 +1,92 @@
+// The registry of external file formats ("Registry.inf", section
+// "CellFormats") and the rule that says where a registered library is
+// loaded from.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/FileFormats.h"
+#include "platform/win/strings/CodePages.h"
+#include "support/TempFolder.h"
+
+namespace tabrix {
+namespace {
+
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+UnicodeString Folder(const TempFolder& dir) { return Utf8ToUtf16(dir.Path().string() + "/"); }
+
+class FileFormatsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeFileFormats(); }
+  TempFolder Dir;
+};
+
+TEST_F(FileFormatsTest, ReadsEveryFullEntryInFileOrder) {
+  WriteFileBytes(Dir / "Registry.inf",
+                 "[Other]\r\nSkip=a,b,c,d\r\n"
+                 "[CellFormats]\r\n"
+                 "Plain=txt,conv.dll,OpenTxt,SaveTxt\r\n"
+                 "Short=csv,conv.dll,OpenCsv\r\n"
+                 "Quoted=\"my ext\",\"/opt/my libs/conv.so\",Open Proc,Save,extra\r\n");
+  LoadFileFormats(Folder(Dir));
+  const auto& list = FileFormatList();
+  ASSERT_EQ(list.size(), 2u) << "the entry of three items is skipped";
+  EXPECT_EQ(list[0].FormatName, u"Plain");
+  EXPECT_EQ(list[0].Extension, u"txt");
+  EXPECT_EQ(list[0].LibName, u"conv.dll");
+  EXPECT_EQ(list[0].OpenProcName, u"OpenTxt");
+  EXPECT_EQ(list[0].SaveProcName, u"SaveTxt");
+  EXPECT_EQ(list[0].OpenIndex, -1);
+  EXPECT_EQ(list[0].SaveIndex, -1);
+  // Blanks separate items unless quoted: "Open Proc" is two items.
+  EXPECT_EQ(list[1].FormatName, u"Quoted");
+  EXPECT_EQ(list[1].Extension, u"my ext");
+  EXPECT_EQ(list[1].LibName, u"/opt/my libs/conv.so");
+  EXPECT_EQ(list[1].OpenProcName, u"Open");
+  EXPECT_EQ(list[1].SaveProcName, u"Proc");
+
+  FreeFileFormats();
+  EXPECT_TRUE(FileFormatList().empty());
+}
+
+TEST_F(FileFormatsTest, NoFileNoSectionOrOnlyShortEntriesGiveNoFormat) {
+  for (const char* content :
+       {static_cast<const char*>(nullptr), "[Other]\r\nA=a,b,c,d\r\n", "[CellFormats]\r\nA=a,b,c\r\nB=\r\n"}) {
+    TempFolder dir;
+    if (content) WriteFileBytes(dir / "Registry.inf", content);
+    LoadFileFormats(Folder(dir));
+    EXPECT_TRUE(FileFormatList().empty()) << (content ? content : "no file");
+  }
+}
+
+TEST_F(FileFormatsTest, ReloadingReplacesTheList) {
+  WriteFileBytes(Dir / "Registry.inf", "[CellFormats]\r\nA=a,l,o,s\r\n");
+  LoadFileFormats(Folder(Dir));
+  LoadFileFormats(Folder(Dir));
+  EXPECT_EQ(FileFormatList().size(), 1u);
+}
+
+TEST_F(FileFormatsTest, LibrariesComeFromAnAbsolutePathOrTheProgramFolderOnly) {
+  WriteFileBytes(Dir / "real.so", "x");
+  const UnicodeString folder = Folder(Dir);
+  const UnicodeString real = folder + u"real.so";
+  const struct {
+    UnicodeString name;
+    UnicodeString path;
+  } cases[] = {
+      {real, real},                                       // absolute and there
+      {u"/no/such/folder/conv.so", folder + u"conv.so"},  // absolute, missing: the program's copy
+      {u"conv.so", folder + u"conv.so"},                  // bare: never the current directory
+      {u"sub/dir/conv.so", folder + u"conv.so"},          // relative: its file name only
+      {u"../../lib/evil.so", folder + u"evil.so"},
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveLibraryPath(c.name, folder), c.path) << Utf16ToUtf8(c.name);
+  EXPECT_EQ(ResolveLibraryPath(u"x.so", folder.substr(0, folder.size() - 1)), folder + u"x.so");
+}
+
+}  // namespace
+}  // namespace tabrix
