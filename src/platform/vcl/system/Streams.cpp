@@ -278,10 +278,13 @@ void THandleStream::SetSize(Int64 newSize) {
 
 TFileStream::TFileStream(const UnicodeString& fileName, Word mode) : THandleStream(-1), FFileName(fileName) {
   const std::string native = FileNameToNative(fileName);
-  const bool create = (mode & 0xFF00) == fmCreate;
+  bool create = (mode & 0xFF00) == fmCreate;
   int flags = O_CLOEXEC;
   if (create) {
     flags |= O_RDWR | O_CREAT | O_TRUNC;
+  } else if ((mode & 0xFF00) == fmAppend) {
+    flags |= O_WRONLY | O_CREAT | O_APPEND;
+    create = ::access(native.c_str(), F_OK) != 0;
   } else {
     switch (mode & 0x3) {
       case fmOpenWrite: flags |= O_WRONLY; break;
