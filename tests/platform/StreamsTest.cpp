@@ -201,10 +201,10 @@ TEST(FileStream, FailuresCarryThePlatformMessages) {
       // A folder is never a file, not even for reading.
       {base, fmOpenRead, "EFOpenError", "Cannot open file \"" + base + "\". Access is denied"},
       {base, fmCreate, "EFCreateError", "Cannot create file \"" + base + "\". Access is denied"},
-      // Appending creates a missing file, so the missing one is a creation.
+      // Appending creates what is not a file, so failing there is a creation.
       {base + "/no/such.txt", fmAppend, "EFCreateError",
        "Cannot create file \"" + base + "/no/such.txt\". The system cannot find the path specified"},
-      {base, fmAppend, "EFOpenError", "Cannot open file \"" + base + "\". Access is denied"},
+      {base, fmAppend, "EFCreateError", "Cannot create file \"" + base + "\". Access is denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

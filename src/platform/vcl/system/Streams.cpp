@@ -284,7 +284,9 @@ TFileStream::TFileStream(const UnicodeString& fileName, Word mode) : THandleStre
     flags |= O_RDWR | O_CREAT | O_TRUNC;
   } else if ((mode & 0xFF00) == fmAppend) {
     flags |= O_WRONLY | O_CREAT | O_APPEND;
-    create = ::access(native.c_str(), F_OK) != 0;
+    // Anything but an existing file (a folder too) is a file to create.
+    struct stat st {};
+    create = ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
   } else {
     switch (mode & 0x3) {
       case fmOpenWrite: flags |= O_WRONLY; break;

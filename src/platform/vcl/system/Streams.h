@@ -38,7 +38,8 @@ constexpr Word fmCreate = 0xFF00;
 // for writing without truncating, created when missing, and every write
 // lands at the file's end as one system write (O_APPEND), so that writers
 // at the same time neither overwrite nor tear each other's writes. A
-// failure raises EFOpenError when the file existed, else EFCreateError.
+// failure raises EFOpenError when a file of that name existed, else (a
+// folder too) EFCreateError.
 constexpr Word fmAppend = 0x0100;
 
 class TStream : public TObject {
