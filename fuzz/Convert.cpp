@@ -9,6 +9,11 @@
 // bytes after it (which the reader leaves unread) are "bmp", the word that
 // asks the converter for raster pages. Most damaged documents stop the
 // reader early and stay on the fast path.
+//
+// A document of more than a few pages is counted only up to that bound
+// (without drawing) and not converted: its further pages repeat what the
+// first ones exercise, and thousands of them would make one input cost
+// seconds.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,12 +29,39 @@
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/Gdi.h"
+#include "render/CellReport.h"
 
 using namespace tabrix;
 
 namespace {
 
 constexpr std::string_view kRasterWord = "bmp";
+constexpr std::int32_t kMaxPages = 8;
+
+// Raised from the page count to stop it at the bound.
+class ETooManyPages final : public Exception {
+ public:
+  ETooManyPages() : Exception(u"too many pages") {}
+};
+
+// Counts the pages of `control` as the report lays them out, up to
+// kMaxPages; true when the document fits. The count leaves the control as
+// the conversion expects it (no page count set).
+bool FewPages(TCustomCellControl* control) {
+  TCellReport report;
+  report.SetVirtualPrinter(true);
+  report.SetBackGround(control);
+  report.OnNextPage = [](TObject*, TPrintState, std::int32_t page, std::int32_t) {
+    if (page > kMaxPages) throw ETooManyPages();
+  };
+  try {
+    report.Preliminary();
+  } catch (const ETooManyPages&) {
+    return false;
+  }
+  control->SetPrintPageCount(0);
+  return true;
+}
 
 // Converts the document that starts `data`; answers whether exactly the
 // raster word follows it.
@@ -44,6 +76,7 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
     const auto end = static_cast<std::size_t>(in.Position());
     rasterWordFollows = end <= size && bytes.substr(end) == kRasterWord;
     control->Canvas()->SetHandle(dc.Handle());
+    if (!FewPages(control.get())) return;
     TPdfMemoryStream out;
     ConvertDocumentToStream(control.get(), out, u"fuzz.pdf", raster);
   });

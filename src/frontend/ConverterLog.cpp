@@ -14,10 +14,6 @@ namespace {
 
 constexpr char kLineBreak[] = "\r\n";
 
-void WriteChunk(TStream& stream, const AnsiString& bytes) {
-  stream.WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
-}
-
 }  // namespace
 
 UnicodeString ConverterLogFileName() { return ChangeFileExt(GetModuleFileName(), u".log"); }
@@ -35,12 +31,14 @@ void WriteLog(const AnsiString& msg, const UnicodeString& logFileName) {
   if (msg.empty()) return;
   // The time is taken before the file is touched, as a caller would see it.
   const AnsiString stamp = UnicodeToAnsi(DateTimeToStr(Now()));
-  TFileStream log(logFileName, FileExists(logFileName) ? Word(fmOpenWrite) : fmCreate);
-  log.Seek(0, soEnd);
-  WriteChunk(log, stamp);
-  WriteChunk(log, kLineBreak);
-  WriteChunk(log, msg);
-  WriteChunk(log, kLineBreak);
+  AnsiString entry = stamp;
+  entry += kLineBreak;
+  entry += msg;
+  entry += kLineBreak;
+  // Converters failing at the same time share the log: each entry goes to
+  // the end in one write, so none is lost, overwritten or torn.
+  TFileStream log(logFileName, fmAppend);
+  log.WriteBuffer(entry.data(), static_cast<Longint>(entry.size()));
 }
 
 void WriteLog(const AnsiString& msg) { WriteLog(msg, ConverterLogFileName()); }

@@ -22,9 +22,11 @@ UnicodeString ConverterLogFileName();
 AnsiString FormatLogMessage(const Exception& e);
 
 // Appends one entry for `msg` to `logFileName`; an empty `msg` writes nothing
-// and leaves the file alone. An existing file is opened for writing and
-// written at its end, a missing one created. Raises the file stream's
-// exception (EFOpenError, EFCreateError, EWriteError) when that fails.
+// and leaves the file alone. An existing file is appended to (never
+// truncated), a missing one created; the entry is one write at the file's
+// end, so that converters logging at once keep every entry whole. Raises
+// the file stream's exception (EFOpenError, EFCreateError, EWriteError)
+// when that fails.
 void WriteLog(const AnsiString& msg, const UnicodeString& logFileName);
 // The same, to ConverterLogFileName().
 void WriteLog(const AnsiString& msg);

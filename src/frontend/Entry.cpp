@@ -1,5 +1,6 @@
 #include "frontend/Entry.h"
 
+#include <csignal>
 #include <iostream>
 #include <new>
 
@@ -109,6 +110,10 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
 }
 
 int ConverterMain(int argc, char** argv) {
+  // Past a file-size limit a write then fails (EFBIG) instead of the signal
+  // ending the process: the failed save is cleaned up and logged like any
+  // other.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     const TModuleLifetime modules;
     SetCommandLine(argc, argv);

@@ -38,6 +38,7 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
                  const UnicodeString& logFileName, std::ostream& err);
 
 // Runs the converter as the process's main routine; returns the exit code.
+// It ignores SIGXFSZ for the rest of the process.
 int ConverterMain(int argc, char** argv);
 
 }  // namespace tabrix

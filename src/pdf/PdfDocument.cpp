@@ -1,9 +1,5 @@
 #include "pdf/PdfDocument.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
 #include <random>
 #include <typeinfo>
 
@@ -11,6 +7,7 @@
 #include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfIccProfile.h"
 #include "pdf/PdfImage.h"
+#include "pdf/PdfSaveFile.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -25,8 +22,6 @@ constexpr std::string_view kPdfFileHeaders[] = {
 
 // The International Color Consortium's registry, named by PDF/A-1 output intents.
 constexpr std::string_view kIccRegistry = "http://www.color.org";
-
-std::atomic<unsigned> gTempFileCounter{0};
 
 }  // namespace
 
@@ -358,26 +353,22 @@ int TPdfDocument::GetXObjectIndex(std::string_view name) const {
 
 bool TPdfDocument::SaveToFile(const std::string& fileName) {
   // A failed save must not destroy the previous file of that name, nor leave
-  // a truncated one behind: write beside it, then rename over it.
-  const std::string temp =
-      fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(gTempFileCounter.fetch_add(1)) + ".tmp";
+  // a truncated one behind: write beside it, then put it in place.
   try {
+    TPdfSaveFile file(fileName);
     {
-      TPdfFileStream stream(temp);
+      TPdfFileStream stream(file.Handle());
       SaveToStream(stream, 0);
       stream.Close();
     }
-    if (std::rename(temp.c_str(), fileName.c_str()) != 0) throw EWriteError("rename");
+    file.Commit();
     return true;
   } catch (const Exception&) {
-    std::remove(temp.c_str());
+    // The unfinished file went with `file`.
     return false;
-  } catch (...) {
-    // No memory left or a fault of the program is no answer "not saved":
-    // it goes on to the caller, who can tell what happened.
-    std::remove(temp.c_str());
-    throw;
   }
+  // No memory left or a fault of the program is no answer "not saved": it
+  // goes on to the caller, who can tell what happened.
 }
 
 void TPdfDocument::SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate) {

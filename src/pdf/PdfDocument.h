@@ -84,8 +84,8 @@ class TPdfDocument {
   // `hash` (never an empty hash); empty when there is none.
   std::string GetXObjectImageName(const TPdfImageHash& hash, int width, int height) const;
 
-  // Writes the file through a temporary file beside it, renamed over the
-  // target on success. False when the file or the writer raises an
+  // Writes the file through a temporary file beside it (TPdfSaveFile), put
+  // in place over the target on success. False when the file or the writer raises an
   // Exception; any other failure (std::bad_alloc, a logic error) goes on to
   // the caller. Either way an earlier file of that name is left untouched
   // and no partial file remains.

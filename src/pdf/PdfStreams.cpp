@@ -1,5 +1,8 @@
 #include "pdf/PdfStreams.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/vcl/system/Exceptions.h"
@@ -19,6 +22,15 @@ std::string TPdfMemoryStream::ReadBack(std::int64_t count) {
 TPdfFileStream::TPdfFileStream(const std::string& fileName) {
   FFile = std::fopen(fileName.c_str(), "w+b");
   if (!FFile) throw EFCreateError(U("Cannot create file \"" + fileName + "\""));
+}
+
+TPdfFileStream::TPdfFileStream(int handle) {
+  const int own = handle >= 0 ? ::fcntl(handle, F_DUPFD_CLOEXEC, 0) : -1;
+  if (own >= 0) FFile = ::fdopen(own, "w+b");
+  if (!FFile) {
+    if (own >= 0) ::close(own);
+    throw EFCreateError("Cannot open the file for writing");
+  }
 }
 
 TPdfFileStream::~TPdfFileStream() {

@@ -40,6 +40,10 @@ class TPdfMemoryStream final : public TPdfOutStream {
 class TPdfFileStream final : public TPdfOutStream {
  public:
   explicit TPdfFileStream(const std::string& fileName);
+  // Writes through a duplicate of `handle` (open for reading and writing),
+  // which it owns; the caller keeps `handle`. Raises EFCreateError when the
+  // descriptor cannot be duplicated.
+  explicit TPdfFileStream(int handle);
   ~TPdfFileStream() override;
   TPdfFileStream(const TPdfFileStream&) = delete;
   TPdfFileStream& operator=(const TPdfFileStream&) = delete;

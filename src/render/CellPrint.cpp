@@ -7,6 +7,7 @@
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
 #include "foundation/TextLayout.h"
+#include "platform/base/Numeric.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/win/gdi/Gdi.h"
@@ -232,6 +233,8 @@ void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRe
 
 void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, double scaleY) {
   static constexpr TCellOutLine kSides[4] = {olLeft, olRight, olTop, olBottom};
+  // Mapped edges may lie at the ends of the coordinate range: every offset
+  // saturates there.
   const std::int32_t L = m.Left, T = m.Top, R = m.Right, B = m.Bottom;
   for (int side = 0; side < 4; ++side) {
     if (!cell->HasOutLine(kSides[side])) continue;
@@ -246,30 +249,31 @@ void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, d
       pen->SetWidth(rec.Style == psSolid ? o.E4 : 1);
       switch (side) {
         case 0:
-          canvas->MoveTo(L + o.E7, B + o.E5);
-          canvas->LineTo(L + o.E7, T + o.E6);
+          canvas->MoveTo(SatAdd(L, o.E7), SatAdd(B, o.E5));
+          canvas->LineTo(SatAdd(L, o.E7), SatAdd(T, o.E6));
           break;
         case 1:
-          canvas->MoveTo(R + o.E7, B + o.E5);
-          canvas->LineTo(R + o.E7, T + o.E6);
+          canvas->MoveTo(SatAdd(R, o.E7), SatAdd(B, o.E5));
+          canvas->LineTo(SatAdd(R, o.E7), SatAdd(T, o.E6));
           break;
         case 2:
-          canvas->MoveTo(L + o.E5, T + o.E7);
-          canvas->LineTo(R + o.E6, T + o.E7);
+          canvas->MoveTo(SatAdd(L, o.E5), SatAdd(T, o.E7));
+          canvas->LineTo(SatAdd(R, o.E6), SatAdd(T, o.E7));
           break;
         default:
-          canvas->MoveTo(L + o.E5, B + o.E7);
-          canvas->LineTo(R + o.E6, B + o.E7);
+          canvas->MoveTo(SatAdd(L, o.E5), SatAdd(B, o.E7));
+          canvas->LineTo(SatAdd(R, o.E6), SatAdd(B, o.E7));
           break;
       }
     } else {
       canvas->Brush()->SetColor(rec.Color);
       canvas->Brush()->SetStyle(bsSolid);
+      const std::int64_t w = o.E4;
       switch (side) {
-        case 0: canvas->FillRect(TRect(L, T, L + o.E4, B)); break;
-        case 1: canvas->FillRect(TRect(R - o.E4 + 1, T, R + 1, B)); break;
-        case 2: canvas->FillRect(TRect(L, T, R, T + o.E4)); break;
-        default: canvas->FillRect(TRect(L, B - o.E4 + 1, R, B + 1)); break;
+        case 0: canvas->FillRect(TRect(L, T, SatAdd(L, w), B)); break;
+        case 1: canvas->FillRect(TRect(SatAdd(R, 1 - w), T, SatAdd(R, 1), B)); break;
+        case 2: canvas->FillRect(TRect(L, T, R, SatAdd(T, w))); break;
+        default: canvas->FillRect(TRect(L, SatAdd(B, 1 - w), R, SatAdd(B, 1))); break;
       }
     }
   }
@@ -281,15 +285,15 @@ void DrawLeaf(const TPrintRun& run, TCell* cell, const TRect& bounds, TCanvas* c
   canvas->SetBrush(&cell->BrushValue());
   canvas->Brush()->SetStyle(bsSolid);
   const TRect inner = AdjustRect(bounds, 1, 1, -1, -1);
-  const TRect f =
-      MapPrintRect(run, TRect(inner.Left, inner.Top, inner.Right + 2, inner.Bottom + 2), target, scaleX, scaleY);
+  const TRect f = MapPrintRect(run, TRect(inner.Left, inner.Top, SatAdd(inner.Right, 2), SatAdd(inner.Bottom, 2)),
+                               target, scaleX, scaleY);
   if (TGraphic* graphic = cell->Graphic(); graphic && !graphic->Empty()) {
     if (cell->HasOutLine(olStretch)) {
       canvas->StretchDraw(f, graphic);
     } else {
-      const TRect own =
-          MapPrintRect(run, TRect(inner.Left, inner.Top, inner.Left + graphic->Width(), inner.Top + graphic->Height()),
-                       target, scaleX, scaleY);
+      const TRect own = MapPrintRect(
+          run, TRect(inner.Left, inner.Top, SatAdd(inner.Left, graphic->Width()), SatAdd(inner.Top, graphic->Height())),
+          target, scaleX, scaleY);
       HDC dc = canvas->Handle();
       HRGN clip = CreateRectRgn(std::max(own.Left, f.Left), std::max(own.Top, f.Top), std::min(own.Right, f.Right),
                                 std::min(own.Bottom, f.Bottom));
@@ -361,7 +365,7 @@ TScaledPenOffsets RescalePenOffsets(int side, std::int32_t width, double scaleX,
   if (side < 0 || side > 3 || width < 1 || width > kMaxBorderWidth) return o;
   const TPenOffsetRow& e = BorderPenOffsets[static_cast<std::size_t>(side)][static_cast<std::size_t>(width - 1)];
   o.E4 = RoundHalfEvenToInt32(width * (side < 2 ? scaleX : scaleY));
-  const std::int32_t h = (o.E4 - width) / 2;
+  const std::int32_t h = ClampInt64ToInt32((static_cast<std::int64_t>(o.E4) - width) / 2);
   o.E5 = AwayFromZero(e[0], h);
   o.E6 = AwayFromZero(e[1], h);
   o.E7 = AwayFromZero(e[2], h);
@@ -443,14 +447,15 @@ void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_
       const TSlotRange range = PrintableSlots(run, cell, slots, target, scaleY);
       for (std::int32_t i = range.First; i < range.End; ++i) {
         cell->SetDrawRecord(i);
-        if (cluster && state != psPreliminary) cluster->SetRecordIndex(i + cell->DataScrollPos());
+        if (cluster && state != psPreliminary) cluster->SetRecordIndex(SatAdd(i, cell->DataScrollPos()));
         for (TCell* child = first; child; child = child->NextCell()) {
           if (run.PageBreakPending && !printAsHeader) break;
           PrintCellToCanvas(run, child, canvas, resultHeight, target, scaleX, scaleY, printAsHeader, state);
         }
       }
       cell->SetDrawRecord(savedDrawRecord);
-      if (cluster && state != psPreliminary) cluster->SetRecordIndex(cell->CurrentRecord() + cell->DataScrollPos());
+      if (cluster && state != psPreliminary)
+        cluster->SetRecordIndex(SatAdd(cell->CurrentRecord(), cell->DataScrollPos()));
       bool allPrinted;
       if (useHint) {
         while (first && first->IsPrinted() == 2) first = first->NextCell();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "document/Cell.h"
@@ -43,6 +44,10 @@ class TOnExit {
 double Px(std::int64_t mm, std::int32_t dpi) {
   mm = std::clamp<std::int64_t>(mm, -kMaxMarginMM, kMaxMarginMM);
   return static_cast<double>(mm * dpi) / kMMPerInch;
+}
+
+[[noreturn]] void RaiseTooManyPages() {
+  throw Exception(U("Документ не умещается в " + std::to_string(kMaxReportPages) + " страниц."));
 }
 
 // The part of a document margin beyond the device's unprintable margin.
@@ -334,8 +339,9 @@ void TCellReport::BuildMetafiles() {
       PrintPart(rpFooter, FFooterBounds, r);
     FinishPage();
   } catch (...) {
-    // The page being recorded is not a page of the report.
+    // Neither the page being recorded nor those before it are a report.
     DropRecording();
+    ClearMetafileList();
     throw;
   }
 }
@@ -427,7 +433,8 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
   // A body area of no width cannot be cut into columns.
   if (FRun.PrintMovePageHorizontal && colW > 0) {
     const double extra = std::ceil((w - colW) / colW);
-    if (extra > 0) columns = static_cast<std::int32_t>(std::min<double>(extra, kMaxReportPages)) + 1;
+    if (extra >= kMaxReportPages) RaiseTooManyPages();
+    if (extra > 0) columns = static_cast<std::int32_t>(extra) + 1;
   }
   PageStarted();
   FRun.PrintOffsetX = 0;
@@ -453,7 +460,6 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
     if (columns > 1) done = BodyPrinted(FBackGround) || !anyPrinted;
     FRun.PrintOffsetX = 0;
     MarkSomePrinted();
-    if (FBackGround->PrintPageIndex() >= kMaxReportPages) done = true;
     if (!done) NewPage(resultHeight);
     t = original;
     ReclaimHeaderFooter(t);
@@ -462,6 +468,7 @@ void TCellReport::PrintPartPages(TRect target, std::int32_t& resultHeight) {
 
 void TCellReport::NewPage(std::int32_t resultHeight) {
   TCustomCellControl* control = FBackGround;
+  if (control->PrintPageIndex() >= kMaxReportPages - 1) RaiseTooManyPages();
   const TPrintOptions o = PrintOptions();
   if (FState == psPreliminary) {
     control->SetPrintPageIndex(control->PrintPageIndex() + 1);

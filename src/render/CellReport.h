@@ -79,8 +79,11 @@ class TCellReport : public TPersistent {
   UnicodeString GetParams(const UnicodeString& name) const;
 
   // Lays the document out into MetafileList (nothing without BackGround).
+  // A failure raises with MetafileList empty; so does a document that needs
+  // more than kMaxReportPages pages (render/Limits.h).
   void MetafilePreview();
-  // Counts the pages into PrintPageCount without drawing.
+  // Counts the pages into PrintPageCount without drawing; raises as
+  // MetafilePreview does.
   void Preliminary();
   // As MetafilePreview, then shows the preview form. The preview form is
   // not part of this system yet, so it raises "Нет доступных принтеров"

@@ -9,8 +9,11 @@ namespace tabrix {
 // A margin read from a document that is larger than any sheet is taken as
 // this many mm, so that no product with a resolution can overflow.
 constexpr std::int32_t kMaxMarginMM = 100000;
-// A layout that has not finished after this many pages is stopped: every
-// page prints at least one leaf, so only a damaged document gets here.
-constexpr std::int32_t kMaxReportPages = 1000000;
+// The most pages one report lays out, page rows and columns together. A
+// document that needs more fails as a whole instead of filling the memory:
+// a wider one before anything is laid out, a longer one at the page past
+// the limit. Real documents stay far below it (a document of 9 MB of cells
+// makes 500 pages); a damaged height or width asks for millions.
+constexpr std::int32_t kMaxReportPages = 10000;
 
 }  // namespace tabrix

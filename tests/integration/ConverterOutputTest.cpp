@@ -8,6 +8,7 @@
 
 #include "frontend/ConversionPage.h"
 #include "frontend/ConversionPdf.h"
+#include "integration/ConverterCopy.h"
 #include "pdf/PdfDocument.h"
 #include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/system/Clock.h"
@@ -18,44 +19,13 @@
 namespace tabrix {
 namespace {
 
+using testing::Converter;
 using testing::PdfInfoResult;
 using testing::ProcessOutcome;
 using testing::ReadFileBytes;
 using testing::RgbPicture;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-
-// A copy of the built converter in a fresh folder, so that its log lands
-// there and nothing else does.
-class Converter {
- public:
-  Converter() { std::filesystem::copy_file(std::filesystem::path(TABRIX_BINARY_DIR) / "zvk2pdf", Exe()); }
-  std::filesystem::path Exe() const { return FDir / "zvk2pdf"; }
-  std::filesystem::path Log() const { return FDir / "zvk2pdf.log"; }
-  std::filesystem::path operator/(const std::string& name) const { return FDir / name; }
-
-  ProcessOutcome Run(std::vector<std::string> args, const std::string& lang = "C") const {
-    args.insert(args.begin(), Exe().string());
-    return testing::RunProcess(args, FDir.Path(), {"PATH=/usr/bin:/bin", "LANG=" + lang});
-  }
-
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(FDir.Path())) names.insert(e.path().filename().string());
-    return names;
-  }
-
-  // Entries of the log: each ends with two CR LF pairs in a row.
-  int LogEntries() const {
-    const std::string log = ReadFileBytes(Log());
-    int count = 0;
-    for (std::size_t at = log.find("\r\n\r\n"); at != std::string::npos; at = log.find("\r\n\r\n", at + 4)) ++count;
-    return count;
-  }
-
- private:
-  TempFolder FDir;
-};
 
 // The conversions' PDF settings and page sizes, written by the project's
 // writer and read back by qpdf and poppler: what every converted file must

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/vcl/graphics/Jpeg.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "support/RegressionInputs.h"
 
 namespace tabrix {
 namespace {
@@ -141,6 +146,70 @@ TEST(Jpeg, EveryTruncationDecodesOrRaises) {
     } catch (const EInvalidGraphic&) {
     }
   }
+}
+
+// A TDib destination that counts the rows the decoder asks for.
+class TCountingSink final : public TJpegRowSink {
+ public:
+  void Begin(const TJpegInfo&, int width, int height, int bitCount) override { Dib = TDib(width, height, bitCount); }
+  Byte* Row(int y) override {
+    ++Rows;
+    return Dib.ScanLine(y);
+  }
+  TDib Dib;
+  int Rows = 0;
+};
+
+bool SameRow(const TDib& a, const TDib& b, int y) {
+  return std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(a.Width()) * 3) == 0;
+}
+
+// A picture of one scan whose data ends before its frame is filled (the
+// bytes run out, or an end marker comes early) stops at that end: no row
+// past the unit row the data ended in is decoded, the rows well before it
+// are those of the whole picture, and the rest stays black.
+TEST(Jpeg, DataEndingBeforeTheFrameIsFilledStopsTheDecoding) {
+  const std::vector<Byte> good = EncodeJpeg(Gradient(64, 256), 90);
+  const TDib whole = DecodeJpeg(TByteCursor(good.data(), good.size()));
+  std::vector<Byte> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  std::vector<Byte> ended = cut;
+  ended.insert(ended.end(), {0xFF, 0xD9});
+  struct Case {
+    const char* Name;
+    const std::vector<Byte>& Bytes;
+  } cases[] = {{"bytes run out", cut}, {"end marker", ended}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCountingSink sink;
+    DecodeJpegInto(TByteCursor(c.Bytes.data(), c.Bytes.size()), sink);
+    ASSERT_EQ(sink.Dib.Width(), 64);
+    ASSERT_EQ(sink.Dib.Height(), 256);
+    // Colour at the default sampling: units of 16 rows.
+    EXPECT_GT(sink.Rows, 16);
+    EXPECT_LT(sink.Rows, 256);
+    EXPECT_EQ(sink.Rows % 16, 0);
+    for (int y = 0; y < sink.Rows - 32; ++y) ASSERT_TRUE(SameRow(sink.Dib, whole, y)) << y;
+    const std::vector<Byte> black(64 * 3, 0);
+    for (int y = sink.Rows; y < 256; ++y)
+      ASSERT_EQ(std::memcmp(sink.Dib.ScanLine(y), black.data(), black.size()), 0) << y;
+  }
+}
+
+// The fuzzer's picture: a frame of 65,289 x 245 pixels whose scan ends at
+// once. It costs the first unit row, not the frame.
+TEST(Jpeg, AFrameFarLargerThanItsDataDecodesOneUnitRow) {
+  bool found = false;
+  for (const auto& input : test::RegressionInputs("Picture")) {
+    if (input.path.extension() != ".jpg") continue;
+    found = true;
+    SCOPED_TRACE(input.path.filename().string());
+    TCountingSink sink;
+    DecodeJpegInto(TByteCursor(input.bytes.data(), input.bytes.size()), sink);
+    EXPECT_EQ(sink.Dib.Width(), 65289);
+    EXPECT_EQ(sink.Dib.Height(), 245);
+    EXPECT_LE(sink.Rows, 16);
+  }
+  if (!found) GTEST_SKIP() << "no JPEG regression input";
 }
 
 }  // namespace

@@ -165,6 +165,25 @@ TEST(FileStream, CreatesWritesAndReopens) {
   EXPECT_EQ(ReadFileBytes(path), "012");
 }
 
+// fmAppend creates a missing file, keeps an existing one, and writes at the
+// end whatever the position, also with two streams on the file at once.
+TEST(FileStream, AppendModeWritesAtTheEndOnly) {
+  TempFolder dir;
+  const auto path = dir / "log.txt";
+  {
+    TFileStream f(Name(path), fmAppend);
+    f.WriteBuffer("ab", 2);
+  }
+  TFileStream first(Name(path), fmAppend);
+  TFileStream second(Name(path), fmAppend);
+  first.Seek(0, soBeginning);
+  first.WriteBuffer("cd", 2);
+  second.Seek(0, soBeginning);
+  second.WriteBuffer("ef", 2);
+  first.WriteBuffer("gh", 2);
+  EXPECT_EQ(ReadFileBytes(path), "abcdefgh");
+}
+
 TEST(FileStream, FailuresCarryThePlatformMessages) {
   TempFolder dir;
   const std::string base = std::filesystem::canonical(dir.Path()).string();
@@ -182,6 +201,10 @@ TEST(FileStream, FailuresCarryThePlatformMessages) {
       // A folder is never a file, not even for reading.
       {base, fmOpenRead, "EFOpenError", "Cannot open file \"" + base + "\". Access is denied"},
       {base, fmCreate, "EFCreateError", "Cannot create file \"" + base + "\". Access is denied"},
+      // Appending creates what is not a file, so failing there is a creation.
+      {base + "/no/such.txt", fmAppend, "EFCreateError",
+       "Cannot create file \"" + base + "/no/such.txt\". The system cannot find the path specified"},
+      {base, fmAppend, "EFCreateError", "Cannot create file \"" + base + "\". Access is denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

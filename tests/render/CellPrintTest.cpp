@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportTestSupport.h"
+#include "platform/vcl/graphics/Metafile.h"
 #include "render/CellPrint.h"
 
 namespace tabrix {
@@ -47,6 +48,28 @@ TEST(PrintGeometry, MappingCutsCellsTallerThanTheTarget) {
   EXPECT_FALSE(FitsTarget(TRect(0, 49, 10, 60), target, false));
   EXPECT_FALSE(FitsTarget(TRect(600, 60, 700, 70), target, false));
   EXPECT_TRUE(FitsTarget(TRect(600, 60, 700, 70), target, true));
+}
+
+// A leaf whose right edge is the largest coordinate prints: its fill,
+// text and border edges saturate instead of overflowing.
+TEST(PrintGeometry, ALeafAtTheEndOfTheCoordinateRangePrints) {
+  test::TDoc doc(INT32_MAX, {40});
+  TCell* leaf = doc.Rows[0];
+  leaf->SetText(u"R");
+  // Solid borders of width 3 fill rectangles out to the edges, thin
+  // dashed ones draw lines past them.
+  leaf->IncludeOutLines({olLeft, olRight, olTop, olBottom});
+  for (int side = 0; side < 4; ++side) leaf->Borders().SetBorder(side, side % 2 ? psSolid : psDash, 3, 0);
+  ASSERT_EQ(leaf->Bounds().Right, INT32_MAX);
+  TMetafile page;
+  TMetafileCanvas canvas(&page, nullptr);
+  TPrintRun run;
+  BeginPrint(run, doc.Control.get());
+  InitializePrint(run, doc.Control.get(), false);
+  std::int32_t result = 0;
+  PrintCellToCanvas(run, leaf, &canvas, result, TRect(0, 0, kUnlimitedCoord, 1000), 1.0, 1.0, false, psPreview);
+  EndPrint(run, doc.Control.get());
+  EXPECT_EQ(result, 40);
 }
 
 TEST(PrintRun, BeginAndEndNestAndMarkTheTree) {

@@ -16,6 +16,7 @@
 #include "platform/win/metafile/EmfReader.h"
 #include "platform/win/strings/CodePages.h"
 #include "render/CellReport.h"
+#include "render/Limits.h"
 
 namespace tabrix {
 namespace {
@@ -525,6 +526,57 @@ TEST(ReportBracket, FailuresLeaveNoPageAndRestoreTheBracket) {
     EXPECT_EQ(doc.Control->PrintPageIndex(), 0);
     EXPECT_FALSE(l.report.PrintRun().PrintMovePageHorizontal);
   }
+}
+
+// A document of `pages` pages: rows of 10 that each end their page.
+std::unique_ptr<TDoc> BrokenIntoPages(std::int32_t pages) {
+  auto doc = std::make_unique<TDoc>(300, std::vector<std::int32_t>(static_cast<std::size_t>(pages), 10));
+  doc->SheetMargins();
+  doc->Control->BeginUpdate();
+  for (TCell* row : doc->Rows) row->IncludeOutLines({olPageBreaker});
+  doc->Control->EndUpdate();
+  return doc;
+}
+
+// Pages are bounded by one limit in both directions: a document that needs
+// more fails as a whole, before its columns are laid out or at the page
+// past the limit, counted or drawn, and leaves no page; one that needs
+// exactly the limit lays out.
+TEST(ReportLimits, MorePagesThanTheLimitFailWithoutPages) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TDoc>()> make;
+    bool preliminary;
+  };
+  const Case cases[] = {
+      {"wider than the limit's columns",
+       [] {
+         auto doc = std::make_unique<TDoc>(INT32_MAX, std::vector<std::int32_t>{40});
+         doc->SheetMargins();
+         return doc;
+       },
+       false},
+      {"longer than the limit, counted first", [] { return BrokenIntoPages(kMaxReportPages + 1); }, true},
+      {"longer than the limit, drawn", [] { return BrokenIntoPages(kMaxReportPages + 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<TDoc> doc = c.make();
+    Layout l(doc->Control.get(), c.preliminary);
+    try {
+      l.report.MetafilePreview();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), U("Документ не умещается в " + std::to_string(kMaxReportPages) + " страниц."));
+    }
+    EXPECT_EQ(l.Pages(), 0);
+    EXPECT_EQ(doc->Control->PrintLock(), 0);
+    EXPECT_EQ(doc->Control->PrintPageIndex(), 0);
+  }
+  const std::unique_ptr<TDoc> atTheLimit = BrokenIntoPages(kMaxReportPages);
+  Layout l(atTheLimit->Control.get());
+  l.report.Preliminary();
+  EXPECT_EQ(atTheLimit->Control->PrintPageCount(), kMaxReportPages);
 }
 
 TEST(ReportBracket, WithoutBackGroundNothingHappens) {

@@ -60,6 +60,8 @@ UnicodeString Num(const char16_t* prefix, int n) {
 }
 
 TDoc::TDoc(std::int32_t width, const std::vector<std::int32_t>& heights) {
+  // One recalculation at the end, not one per row: long documents stay cheap.
+  Control->BeginUpdate();
   std::int32_t total = 0;
   for (std::int32_t h : heights) total += h;
   Root->SetDocBounds(0, 0, width, total);
@@ -79,6 +81,7 @@ TDoc::TDoc(std::int32_t width, const std::vector<std::int32_t>& heights) {
     c->SetText(Num(u"R", index++));
     Rows.push_back(c);
   }
+  Control->EndUpdate();
 }
 
 void TDoc::SheetMargins(std::int32_t mm) {

@@ -41,12 +41,9 @@ bool ParseSize(const std::string& text, PdfPageSize& size) {
 
 }  // namespace
 
-ProcessOutcome RunProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                          const std::vector<std::string>& env) {
-  ProcessOutcome outcome;
-  if (args.empty()) return outcome;
-  TempFolder io;
-  const std::string outFile = (io / "out").string(), errFile = (io / "err").string();
+pid_t StartProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                   const std::vector<std::string>& env, const std::string& outFile, const std::string& errFile) {
+  if (args.empty()) return -1;
   std::vector<std::string> argv = args;
   argv[0] = ToolPath(argv[0]).string();
   std::vector<std::string> environment = env;
@@ -62,15 +59,32 @@ ProcessOutcome RunProcess(const std::vector<std::string>& args, const std::files
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.empty() ? "/dev/null" : outFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.empty() ? "/dev/null" : errFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   pid_t pid = 0;
-  if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.ExitCode = WEXITSTATUS(status);
-  }
+  if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int WaitProcess(pid_t pid, int* signal) {
+  if (signal) *signal = 0;
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFSIGNALED(status) && signal) *signal = WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ProcessOutcome RunProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                          const std::vector<std::string>& env) {
+  ProcessOutcome outcome;
+  if (args.empty()) return outcome;
+  TempFolder io;
+  const std::string outFile = (io / "out").string(), errFile = (io / "err").string();
+  outcome.ExitCode = WaitProcess(StartProcess(args, workDir, env, outFile, errFile));
   outcome.Out = ReadFileBytes(outFile);
   outcome.Err = ReadFileBytes(errFile);
   return outcome;

@@ -3,6 +3,8 @@
 // pdftotext, pdfimages, pdftoppm) and parses what they print, so that tests
 // judge a PDF as a reader sees it.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -22,6 +24,16 @@ struct ProcessOutcome {
 // sanitizer options of this process, and waits for it.
 ProcessOutcome RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir = {},
                           const std::vector<std::string>& env = {});
+
+// Starts `argv` as RunProcess does without waiting, its standard output
+// and error going to `outFile` and `errFile` (or nowhere when empty).
+// Answers the process id, or -1 when it could not start.
+pid_t StartProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir = {},
+                   const std::vector<std::string>& env = {}, const std::string& outFile = {},
+                   const std::string& errFile = {});
+// Waits for a started process: its exit code, or -1 when it did not exit
+// (then `*signal`, when given, is the signal that ended it, else 0).
+int WaitProcess(pid_t pid, int* signal = nullptr);
 
 // True when `name` is an executable in /usr/bin or /bin.
 bool HaveTool(const std::string& name);

@@ -1,6 +1,8 @@
 #include "platform/vcl/graphics/Jpeg.h"
 
 #include <jpeglib.h>
+// After jpeglib.h: the message codes of its warnings.
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -24,6 +26,9 @@ struct TJpegError {
   jpeg_error_mgr Pub;
   std::jmp_buf Jump;
   char Message[JMSG_LENGTH_MAX];
+  // The data ended before the frame was filled: libjpeg warned and goes
+  // on with an empty stream.
+  bool DataEnded;
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
@@ -34,19 +39,40 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegSilent(j_common_ptr) {}
 
+// Warnings (level -1) are counted as libjpeg counts them, and the end of
+// the entropy-coded data is noted: the bytes ran out, or a marker came
+// where data was due. A restart marker is no end: decoding picks up again
+// after it. Trace messages are dropped.
+void JpegEmit(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+  ++err->Pub.num_warnings;
+  const int code = err->Pub.msg_code;
+  if (code == JWRN_JPEG_EOF) err->DataEnded = true;
+  if (code == JWRN_HIT_MARKER && cinfo->is_decompressor) {
+    const int marker = reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker;
+    if (marker < JPEG_RST0 || marker > JPEG_RST0 + 7) err->DataEnded = true;
+  }
+}
+
 void InitError(TJpegError& err) {
   jpeg_std_error(&err.Pub);
   err.Pub.error_exit = JpegErrorExit;
   err.Pub.output_message = JpegSilent;
+  err.Pub.emit_message = JpegEmit;
   err.Message[0] = 0;
+  err.DataEnded = false;
 }
 
 struct TRawDecode {
   const unsigned char* Data;
   unsigned long Size;
   bool HeaderOnly;
+  // The destination of row `y` (OutComponents bytes per pixel, B, G, R for
+  // colour); null stops the decoding. Must not raise.
+  unsigned char* (*RowAt)(void* context, int y);
+  void* Context;
   // Out:
-  unsigned char* Pixels;  // malloc'd: Height rows of Width * OutComponents bytes
   int Width, Height, OutComponents, Components, ColorSpace;
   bool Progressive, Adobe;
   char Message[JMSG_LENGTH_MAX];
@@ -56,16 +82,12 @@ struct TRawDecode {
 int RawDecode(TRawDecode* r) {
   jpeg_decompress_struct cinfo;
   TJpegError err;
-  r->Pixels = nullptr;
   r->Message[0] = 0;
-  unsigned char* row = nullptr;
   InitError(err);
   cinfo.err = &err.Pub;
   if (setjmp(err.Jump)) {
     std::memcpy(r->Message, err.Message, sizeof r->Message);
     jpeg_destroy_decompress(&cinfo);
-    std::free(r->Pixels);
-    r->Pixels = nullptr;
     return 0;
   }
   jpeg_create_decompress(&cinfo);
@@ -78,15 +100,10 @@ int RawDecode(TRawDecode* r) {
   r->ColorSpace = cinfo.jpeg_color_space;
   r->Progressive = cinfo.progressive_mode != 0;
   r->Adobe = cinfo.saw_Adobe_marker != 0;
+  r->OutComponents = cinfo.num_components == 1 ? 1 : 3;
   if (r->HeaderOnly) {
     jpeg_destroy_decompress(&cinfo);
     return 1;
-  }
-  if (r->Width <= 0 || r->Height <= 0 || r->Width > kMaxDibSide || r->Height > kMaxDibSide ||
-      static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(r->Height) > kMaxDibPixels) {
-    std::snprintf(r->Message, sizeof r->Message, "JPEG image of %d x %d pixels is too large", r->Width, r->Height);
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   if (cinfo.num_components == 1)
@@ -94,43 +111,42 @@ int RawDecode(TRawDecode* r) {
   else if (cmyk)
     cinfo.out_color_space = JCS_CMYK;
   else
-    cinfo.out_color_space = JCS_RGB;
+    cinfo.out_color_space = JCS_EXT_BGR;  // the bitmap's own order
+  // A picture of one scan decodes its rows as its data comes: when the data
+  // ends early, the rest of the frame would be decoded from nothing, at
+  // full cost. The rows of the unit row the data ended in are kept, and
+  // the rest left as the destination was. A picture of several scans has
+  // read all its data before the first row.
+  const bool oneScan = !jpeg_has_multiple_scans(&cinfo);
   jpeg_start_decompress(&cinfo);
-  r->OutComponents = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
-  const std::size_t outStride = static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(r->OutComponents);
-  // Zeroed: rows libjpeg cannot deliver stay black rather than undefined.
-  r->Pixels = static_cast<unsigned char*>(std::calloc(outStride * static_cast<std::size_t>(r->Height), 1));
-  row = static_cast<unsigned char*>((*cinfo.mem->alloc_large)(
-      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-      static_cast<std::size_t>(r->Width) * static_cast<std::size_t>(cinfo.output_components)));
-  if (!r->Pixels) {
-    std::snprintf(r->Message, sizeof r->Message, "Out of memory decoding JPEG image");
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
-  }
+  const auto unitRows = static_cast<JDIMENSION>(cinfo.max_v_samp_factor * DCTSIZE);
+  unsigned char* cmykRow =
+      cmyk ? static_cast<unsigned char*>((*cinfo.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                                   static_cast<std::size_t>(r->Width) * 4))
+           : nullptr;
   while (cinfo.output_scanline < cinfo.output_height) {
-    unsigned char* dst = r->Pixels + outStride * cinfo.output_scanline;
-    JSAMPROW rows[1] = {row};
+    if (oneScan && err.DataEnded && cinfo.output_scanline % unitRows == 0) break;
+    unsigned char* dst = r->RowAt(r->Context, static_cast<int>(cinfo.output_scanline));
+    if (!dst) break;
+    JSAMPROW rows[1] = {cmyk ? cmykRow : dst};
     if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
-    if (cmyk) {
-      for (int x = 0; x < r->Width; ++x) {
-        unsigned c = row[4 * x], m = row[4 * x + 1], y = row[4 * x + 2], k = row[4 * x + 3];
-        if (!r->Adobe) {  // plain ink amounts
-          c = 255 - c;
-          m = 255 - m;
-          y = 255 - y;
-          k = 255 - k;
-        }
-        // Here every value is 255 - ink; the colour is what remains lit.
-        dst[3 * x] = static_cast<unsigned char>((c * k + 127) / 255);
-        dst[3 * x + 1] = static_cast<unsigned char>((m * k + 127) / 255);
-        dst[3 * x + 2] = static_cast<unsigned char>((y * k + 127) / 255);
+    if (!cmyk) continue;
+    for (int x = 0; x < r->Width; ++x) {
+      unsigned c = cmykRow[4 * x], m = cmykRow[4 * x + 1], y = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
+      if (!r->Adobe) {  // plain ink amounts
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
       }
-    } else {
-      std::memcpy(dst, row, outStride);
+      // Here every value is 255 - ink; the colour is what remains lit.
+      dst[3 * x] = static_cast<unsigned char>((y * k + 127) / 255);
+      dst[3 * x + 1] = static_cast<unsigned char>((m * k + 127) / 255);
+      dst[3 * x + 2] = static_cast<unsigned char>((c * k + 127) / 255);
     }
   }
-  jpeg_finish_decompress(&cinfo);
+  // Stopped early, the decoder is given up rather than finished.
+  if (cinfo.output_scanline >= cinfo.output_height) jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return 1;
 }
@@ -207,6 +223,23 @@ TRawDecode MakeDecode(const TByteCursor& bytes, bool headerOnly) {
   return r;
 }
 
+unsigned char* SinkRow(void* context, int y) { return static_cast<TJpegRowSink*>(context)->Row(y); }
+
+// The sink of DecodeJpeg: a TDib.
+class TDibSink final : public TJpegRowSink {
+ public:
+  void Begin(const TJpegInfo&, int width, int height, int bitCount) override {
+    FDib = TDib(width, height, bitCount);
+    if (bitCount == 8)
+      for (int i = 0; i < 256; ++i) FDib.Palette()[static_cast<std::size_t>(i)] = {Byte(i), Byte(i), Byte(i), 0};
+  }
+  Byte* Row(int y) override { return FDib.ScanLine(y); }
+  TDib Take() { return std::move(FDib); }
+
+ private:
+  TDib FDib;
+};
+
 }  // namespace
 
 bool ReadJpegInfo(TByteCursor bytes, TJpegInfo& info) {
@@ -217,35 +250,31 @@ bool ReadJpegInfo(TByteCursor bytes, TJpegInfo& info) {
   return true;
 }
 
-TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info) {
+void DecodeJpegInto(TByteCursor bytes, TJpegRowSink& sink, TJpegInfo* info) {
   // libjpeg would take an empty buffer as a warning and a fake end of image.
   if (bytes.Size() < 4) throw EInvalidGraphic("JPEG error #53");
-  TRawDecode r = MakeDecode(bytes, false);
+  TRawDecode r = MakeDecode(bytes, true);
   if (!RawDecode(&r)) throw EInvalidGraphic(r.Message[0] ? r.Message : "JPEG image is not valid");
-  struct TFree {
-    unsigned char* P;
-    ~TFree() { std::free(P); }
-  } owner{r.Pixels};
-  if (info) FillInfo(r, *info);
-  TDib dib(r.Width, r.Height, r.OutComponents == 1 ? 8 : 24);
-  if (r.OutComponents == 1) {
-    for (int i = 0; i < 256; ++i) dib.Palette()[i] = {Byte(i), Byte(i), Byte(i), 0};
+  if (r.Width <= 0 || r.Height <= 0 || r.Width > kMaxDibSide || r.Height > kMaxDibSide ||
+      static_cast<std::size_t>(r.Width) * static_cast<std::size_t>(r.Height) > kMaxDibPixels) {
+    char message[JMSG_LENGTH_MAX];
+    std::snprintf(message, sizeof message, "JPEG image of %d x %d pixels is too large", r.Width, r.Height);
+    throw EInvalidGraphic(message);
   }
-  const std::size_t srcStride = static_cast<std::size_t>(r.Width) * static_cast<std::size_t>(r.OutComponents);
-  for (int y = 0; y < r.Height; ++y) {
-    const unsigned char* src = r.Pixels + srcStride * static_cast<std::size_t>(y);
-    Byte* dst = dib.ScanLine(y);
-    if (r.OutComponents == 1) {
-      std::memcpy(dst, src, srcStride);
-    } else {
-      for (int x = 0; x < r.Width; ++x) {
-        dst[3 * x] = src[3 * x + 2];
-        dst[3 * x + 1] = src[3 * x + 1];
-        dst[3 * x + 2] = src[3 * x];
-      }
-    }
-  }
-  return dib;
+  TJpegInfo found;
+  FillInfo(r, found);
+  sink.Begin(found, r.Width, r.Height, r.OutComponents == 1 ? 8 : 24);
+  r.HeaderOnly = false;
+  r.RowAt = SinkRow;
+  r.Context = &sink;
+  if (!RawDecode(&r)) throw EInvalidGraphic(r.Message[0] ? r.Message : "JPEG image is not valid");
+  if (info) *info = found;
+}
+
+TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info) {
+  TDibSink sink;
+  DecodeJpegInto(bytes, sink, info);
+  return sink.Take();
 }
 
 std::vector<Byte> EncodeJpegSamples(const Byte* samples, int width, int height, TJpegSampleSpace space, int quality) {

@@ -5,9 +5,12 @@
 // component, 24 bits otherwise. CMYK and YCCK pictures become RGB; those
 // written by Adobe programs store inverted ink values (marked by their
 // Adobe segment), which is taken into account. A damaged picture raises
-// EInvalidGraphic with libjpeg's message; a picture cut short decodes with
-// its missing part grey, as libjpeg reads it. Dimensions are bounded by the
-// TDib limits before any pixel memory is taken.
+// EInvalidGraphic with libjpeg's message. A picture whose data ends before
+// its frame is filled (cut short, or an end marker too early) keeps the
+// rows decoded up to that end; a picture of one scan stops there, the rest
+// left as the destination was (black in a TDib). Dimensions are bounded by
+// the TDib limits before any pixel memory is taken, and the pixels are
+// decoded straight into the destination.
 
 #include <cstddef>
 #include <vector>
@@ -33,7 +36,22 @@ struct TJpegInfo {
 // libjpeg accepts. Decodes no pixels.
 bool ReadJpegInfo(TByteCursor bytes, TJpegInfo& info);
 
-// Decodes `bytes`. Raises EInvalidGraphic.
+// Where DecodeJpegInto puts the pixels.
+class TJpegRowSink {
+ public:
+  virtual ~TJpegRowSink() = default;
+  // Called once, before any row, with the picture's size and depth: 8 bits
+  // per pixel for one component (grey values), else 24 (B, G, R). May
+  // raise; the decoding then stops with that exception.
+  virtual void Begin(const TJpegInfo& info, int width, int height, int bitCount) = 0;
+  // The memory of row `y` from the top (width * bitCount / 8 bytes), valid
+  // until the next call; null stops the decoding. Must not raise.
+  virtual Byte* Row(int y) = 0;
+};
+
+// Decodes `bytes` into `sink`. Raises EInvalidGraphic.
+void DecodeJpegInto(TByteCursor bytes, TJpegRowSink& sink, TJpegInfo* info = nullptr);
+// Decodes `bytes` into a TDib. Raises EInvalidGraphic.
 TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info = nullptr);
 
 // How the samples given to EncodeJpegSamples are laid out.

@@ -7,6 +7,36 @@
 
 namespace tabrix {
 
+namespace {
+
+// The pixels go straight into the picture's bitmap, with no copy between.
+class TBitmapSink final : public TJpegRowSink {
+ public:
+  void Begin(const TJpegInfo&, int width, int height, int bitCount) override {
+    FBitmap = std::make_unique<TBitmap>();
+    FBitmap->SetPixelFormat(bitCount == 8 ? pf8bit : pf24bit);
+    FBitmap->SetSize(width, height);
+    if (bitCount == 8) {
+      std::vector<TRgbQuad> grey(256);
+      for (int i = 0; i < 256; ++i) grey[static_cast<std::size_t>(i)] = {Byte(i), Byte(i), Byte(i), 0};
+      FBitmap->SetColorTable(grey);
+    }
+  }
+  Byte* Row(int y) override {
+    try {
+      return FBitmap->ScanLine(y);
+    } catch (const Exception&) {
+      return nullptr;
+    }
+  }
+  std::unique_ptr<TBitmap> Take() { return std::move(FBitmap); }
+
+ private:
+  std::unique_ptr<TBitmap> FBitmap;
+};
+
+}  // namespace
+
 TGraphicClass TJPEGImage::Class() {
   static const TGraphicClassInfo info = {"TJPEGImage", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }};
   return &info;
@@ -83,10 +113,9 @@ void TJPEGImage::LoadFromStream(TStream* stream) {
     return;
   }
   TJpegInfo info;
-  const TDib dib = DecodeJpeg(TByteCursor(bytes.data(), bytes.size()), &info);
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->LoadFromDib(dib);
-  FBitmap = std::move(bitmap);
+  TBitmapSink sink;
+  DecodeJpegInto(TByteCursor(bytes.data(), bytes.size()), sink, &info);
+  FBitmap = sink.Take();
   FInfo = info;
   FData = std::move(bytes);
   FGrayscale = info.Components == 1;

@@ -278,10 +278,15 @@ void THandleStream::SetSize(Int64 newSize) {
 
 TFileStream::TFileStream(const UnicodeString& fileName, Word mode) : THandleStream(-1), FFileName(fileName) {
   const std::string native = FileNameToNative(fileName);
-  const bool create = (mode & 0xFF00) == fmCreate;
+  bool create = (mode & 0xFF00) == fmCreate;
   int flags = O_CLOEXEC;
   if (create) {
     flags |= O_RDWR | O_CREAT | O_TRUNC;
+  } else if ((mode & 0xFF00) == fmAppend) {
+    flags |= O_WRONLY | O_CREAT | O_APPEND;
+    // Anything but an existing file (a folder too) is a file to create.
+    struct stat st {};
+    create = ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
   } else {
     switch (mode & 0x3) {
       case fmOpenWrite: flags |= O_WRONLY; break;

@@ -34,6 +34,13 @@ constexpr Word fmShareDenyRead = 0x0030;
 constexpr Word fmShareDenyNone = 0x0040;
 // Creates the file, or truncates an existing one; opened for reading and writing.
 constexpr Word fmCreate = 0xFF00;
+// This platform's own mode, for files several processes append to: opened
+// for writing without truncating, created when missing, and every write
+// lands at the file's end as one system write (O_APPEND), so that writers
+// at the same time neither overwrite nor tear each other's writes. A
+// failure raises EFOpenError when a file of that name existed, else (a
+// folder too) EFCreateError.
+constexpr Word fmAppend = 0x0100;
 
 class TStream : public TObject {
  public:
