@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "document/Cell.h"
 #include "document/CustomCellControl.h"
+#include "document/Root.h"
 #include "foundation/XMLNodes.h"
 #include "frontend/ConversionPage.h"
 #include "frontend/ConversionPdf.h"
@@ -30,14 +32,22 @@ namespace {
 constexpr float kKerningHScaleBottom = 99.0f;
 constexpr float kKerningHScaleTop = 101.0f;
 
+// Whether some cell of the document shows the page count.
+bool HasPageCountCell(const TCustomCellControl* control) {
+  TRoot* root = control->Root();
+  return root && root->FindFirst([](TCell* c) { return c->OutType() == otPageCount; }) != nullptr;
+}
+
 // The report over `control` after its layout, on the printer-independent
-// virtual A4 sheet. Without the preliminary pass the page-count counter
-// stays 0, so page-count cells print 0.
+// virtual A4 sheet. The preliminary pass lays the body out once more only to
+// count the pages; a document without a page-count cell has no use for the
+// count, and is laid out once.
 std::unique_ptr<TCellReport> LayOut(TCustomCellControl* control) {
   auto report = std::make_unique<TCellReport>(nullptr);
   report->SetVirtualPrinter(true);
   TReportOptions options = report->Options();
-  report->SetOptions(options.Exclude(roPreliminary));
+  if (!HasPageCountCell(control)) options = options.Exclude(roPreliminary);
+  report->SetOptions(options);
   report->SetBackGround(control);
   report->MetafilePreview();
   return report;

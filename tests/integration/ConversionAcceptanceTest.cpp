@@ -288,6 +288,31 @@ TEST_F(ConversionAcceptance, EverythingAPageDrawsLiesOnThePage) {
   }
 }
 
+// A page-count cell shows the number of pages, wherever the footer is
+// printed (every page but the last, with these page options).
+TEST_F(ConversionAcceptance, PageCountCellsShowTheNumberOfPages) {
+  RowsDocument doc;
+  doc.Texts = Rows(60);
+  doc.Footer = "0";
+  doc.FooterOutType = 10;
+  doc.FooterMask = "\"Страниц: \"0";
+  ConverterRun run;
+  const auto pdf = run.Convert("count.zvk", BuildRowsDocument(doc));
+  const PdfInfoResult info = CheckedInfo(pdf);
+  ASSERT_GE(info.Pages, 3);
+  const std::regex shown("Страниц: ([0-9]+)");
+  for (int page = 1; page <= info.Pages; ++page) {
+    const std::string text = testing::PdfText(pdf, page, page);
+    std::smatch m;
+    if (page < info.Pages) {
+      ASSERT_TRUE(std::regex_search(text, m, shown)) << "page " << page << ":\n" << text;
+    } else if (!std::regex_search(text, m, shown)) {
+      continue;
+    }
+    EXPECT_EQ(m[1].str(), std::to_string(info.Pages)) << "page " << page;
+  }
+}
+
 // The bundled sample that scripts/demo converts.
 TEST_F(ConversionAcceptance, TheBundledSampleConverts) {
   const std::string sample = ReadFileBytes(std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk");

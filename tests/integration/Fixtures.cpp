@@ -40,6 +40,8 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
   }
   if (!doc.Footer.empty()) {
     d.Root.Children.push_back(Row(doc.Footer, offset, "Footer"));
+    d.Root.Children.back().OutType = doc.FooterOutType;
+    if (!doc.FooterMask.empty()) d.Root.Children.back().Mask = Cp1251(doc.FooterMask);
     d.FooterName = "Footer";
     offset += doc.RowHeight;
   }

@@ -15,6 +15,9 @@ struct RowsDocument {
   int RowHeight = 40;
   std::string Header;  // the first row becomes the header cell
   std::string Footer;  // the last row becomes the footer cell
+  // The footer's output type (10: the page count) and mask (UTF-8, none when empty).
+  int FooterOutType = 0;
+  std::string FooterMask;
   int LeftMarginMM = 10;
   int TopMarginMM = 10;
 };
