@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,59 @@ TEST_F(ConversionAcceptance, TheBundledSampleConverts) {
   }
   const auto raster = run.Convert("sample-raster.zvk", sample, {"bmp"});
   EXPECT_EQ(CheckedInfo(raster).Pages, info.Pages);
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// Printing a converted file on Linux goes through Ghostscript: it must draw
+// every text poppler draws, Cyrillic included. Each tile of the page where
+// poppler puts ink gets a fair share of it from Ghostscript too (the faces
+// of unembedded Latin text differ between the two, so the amounts do not
+// match exactly). Every Unicode twin is an embedded subset, and poppler has
+// no font to warn about.
+TEST_F(ConversionAcceptance, GhostscriptAndPopplerDrawTheSampleAlike) {
+  if (!testing::HaveTool("gs")) GTEST_SKIP() << "Ghostscript is not installed (scripts/setup)";
+  const std::string sample = ReadFileBytes(std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk");
+  ASSERT_FALSE(sample.empty()) << "examples/sample.zvk is missing (make-sample writes it)";
+  ConverterRun run;
+  const auto pdf = run.Convert("sample.zvk", sample);
+  const PdfInfoResult info = CheckedInfo(pdf);
+
+  const ProcessOutcome fonts = testing::RunProcess({"pdffonts", pdf.string()});
+  int twins = 0;
+  std::istringstream rows(fonts.Out);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("Identity-H") == std::string::npos) continue;
+    ++twins;
+    EXPECT_TRUE(std::regex_search(row, std::regex("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes +yes +yes"))) << row;
+  }
+  EXPECT_GT(twins, 0) << fonts.Out;
+  const ProcessOutcome poppler = testing::RunProcess({"pdftoppm", "-r", "20", pdf.string(), (run / "warn").string()});
+  EXPECT_EQ(poppler.Err, "");
+
+  constexpr int kTileWidth = 48, kTileHeight = 12, kInked = 20;
+  for (int page = 1; page <= info.Pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const RgbPicture seen = testing::RenderPage(pdf, page);
+    const RgbPicture printed = testing::RenderPageWithGhostscript(pdf, page);
+    ASSERT_GT(seen.Width, 0);
+    ASSERT_EQ(printed.Width, seen.Width);
+    ASSERT_EQ(printed.Height, seen.Height);
+    int tiles = 0;
+    for (int y = 0; y < seen.Height; y += kTileHeight)
+      for (int x = 0; x < seen.Width; x += kTileWidth) {
+        const int a = seen.CountInked(x, y, x + kTileWidth, y + kTileHeight);
+        if (a < kInked) continue;
+        ++tiles;
+        EXPECT_GE(printed.CountInked(x, y, x + kTileWidth, y + kTileHeight) * 10, a * 4)
+            << "tile at " << x << ", " << y;
+      }
+    EXPECT_GT(tiles, 100);
+  }
 }
 
 }  // namespace
