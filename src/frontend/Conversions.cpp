@@ -60,12 +60,16 @@ void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
 
 // The area every page draws together, in the units of the output page:
 // points for vector pages, pixels for raster pages. Every page of one file
-// gets one size, as the print area gives one.
+// gets one size, as the print area gives one. On column pages, drawing right
+// of the print area (a cell cut at the column's edge, a title over all
+// columns) goes on on the next column page: it is not lost, and does not
+// count.
 TRect DrawnArea(const TCellReport& report, bool inPoints) {
   TRect all;
   for (const auto& page : report.MetafileList()) {
     if (!page || page->Empty()) continue;
     TRect drawn = MetafileDrawnArea(page->Handle());
+    if (report.PagedHorizontally()) drawn.Right = std::min(drawn.Right, report.Bounds().Right);
     if (drawn.IsEmpty()) continue;
     if (inPoints) drawn = PdfMetaFileAreaPoints(page->Handle(), drawn);
     if (all.IsEmpty()) {

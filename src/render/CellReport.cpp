@@ -215,7 +215,9 @@ void TCellReport::MetafilePreview() {
   });
   if (FOptions.Contains(roPreliminary)) Preliminary();
   FState = psPreview;
+  FPagedHorizontally = false;
   BuildMetafiles();
+  FPagedHorizontally = FRun.PrintMovePageHorizontal;
 }
 
 void TCellReport::Preview(const UnicodeString&) {

@@ -314,6 +314,37 @@ TEST_F(ConversionAcceptance, PageCountCellsShowTheNumberOfPages) {
   }
 }
 
+// A table far wider than the sheet is cut into column pages of the print
+// area's width. A title over all columns is drawn on each column page and
+// goes on on the next: it must not widen the pages, and every cell's text is
+// on some page.
+TEST_F(ConversionAcceptance, ColumnPagesKeepThePrintAreasWidth) {
+  constexpr int kColumns = 30;
+  const std::string table = testing::BuildWideTable(kColumns, 120, "Wide table title");
+  struct Case {
+    const char* mode;
+    double factor;  // page units per print-area pixel
+  } cases[] = {{"", 0.78}, {"bmp", 1.036}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.mode ? c.mode : "vector");
+    ConverterRun run;
+    const auto pdf =
+        run.Convert("wide.zvk", table, *c.mode ? std::vector<std::string>{c.mode} : std::vector<std::string>{});
+    const PdfInfoResult info = CheckedInfo(pdf);
+    EXPECT_GE(info.Pages, 5);
+    // A4 portrait less 10 mm margins is about 718 pixels wide; a page may
+    // add its left margin once more on the right.
+    for (const auto& size : info.PageSizes) EXPECT_LE(size.Width, (718 + 2 * 38) * c.factor + 2);
+    if (*c.mode) continue;
+    const std::string text = testing::PdfText(pdf);
+    for (int i = 1; i <= kColumns; ++i) {
+      const std::regex cell("(^|\\s)Col " + std::to_string(i) + "(\\s|$)");
+      EXPECT_TRUE(std::regex_search(text, cell)) << "Col " << i;
+    }
+    EXPECT_NE(text.find("Wide table title"), std::string::npos);
+  }
+}
+
 // The bundled sample that scripts/demo converts.
 TEST_F(ConversionAcceptance, TheBundledSampleConverts) {
   const std::string sample = ReadFileBytes(std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk");

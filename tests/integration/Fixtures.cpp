@@ -52,6 +52,19 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
   return test::BuildZvk(d);
 }
 
+std::string BuildWideTable(int columns, int columnWidth, const std::string& title) {
+  test::ZvkDocument d;
+  d.Width = columns * columnWidth;
+  d.Height = 80;
+  d.Root.Vertical = true;
+  d.Root.Children.push_back(Row(title, 0, "Title"));
+  test::ZvkCell row;
+  row.Offset = 40;
+  for (int i = 0; i < columns; ++i) row.Children.push_back(Row("Col " + std::to_string(i + 1), i * columnWidth, ""));
+  d.Root.Children.push_back(row);
+  return test::BuildZvk(d);
+}
+
 std::string BuildEnvelope(const std::string& document, const std::vector<std::vector<std::string>>& stamps) {
   NodeRecord root;
   if (!document.empty()) root.WithData(document);

@@ -23,6 +23,11 @@ struct RowsDocument {
 };
 std::string BuildRowsDocument(const RowsDocument& doc);
 
+// A table of one row of `columns` cells ("Col 1", "Col 2", ...) of
+// `columnWidth` pixels, 40 pixels high, under a title row (ASCII) that spans
+// them all; every cell has borders.
+std::string BuildWideTable(int columns, int columnWidth, const std::string& title);
+
 // An envelope: `document` as the root's data (none when empty) and one stamp
 // child per entry of `stamps`, each a list of "name=value" attributes.
 std::string BuildEnvelope(const std::string& document, const std::vector<std::vector<std::string>>& stamps);
