@@ -107,8 +107,13 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
   for (int i = 0; i < count; ++i) {
     TBitmap bitmap(size.Width, size.Height);
     // A failure while the page is painted ends the conversion.
-    if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty())
-      bitmap.Canvas()->Draw(0, 0, page);
+    if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty()) {
+      const TRect frame = MetafileFrameArea(page->Handle());
+      if (frame.IsEmpty())
+        bitmap.Canvas()->Draw(0, 0, page);
+      else
+        bitmap.Canvas()->StretchDraw(frame, page);
+    }
     if (stamps && (!onlyLast || i == count - 1)) DrawStamps(*stamps, bitmap.Canvas());
     // A page whose image cannot be made is left out (or left blank once it
     // was added); the next page keeps its own name.

@@ -314,6 +314,55 @@ TEST_F(ConversionAcceptance, PageCountCellsShowTheNumberOfPages) {
   }
 }
 
+// The ink of a rendered page: its first and last inked row and column.
+struct InkBox {
+  int Left = -1, Top = -1, Right = -1, Bottom = -1;
+};
+InkBox Ink(const RgbPicture& page) {
+  InkBox box;
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x) {
+      if (page.CountInked(x, y, x + 1, y + 1) == 0) continue;
+      if (box.Top < 0) box.Top = y;
+      box.Bottom = y;
+      if (box.Left < 0 || x < box.Left) box.Left = x;
+      box.Right = std::max(box.Right, x);
+    }
+  return box;
+}
+
+// Vector and raster pages of one document place every cell alike (the
+// raster page has 1 pixel per recorded pixel, the vector page 0.75 points),
+// margins included, and a picture that draws above its frame moves no cell:
+// the page ends where it ends without the picture.
+TEST_F(ConversionAcceptance, VectorAndRasterPagesPlaceEveryCellAlike) {
+  RowsDocument plain;
+  plain.Texts = Rows(12);
+  plain.LeftMarginMM = 25;
+  plain.TopMarginMM = 30;
+  RowsDocument pictured = plain;
+  pictured.Picture = testing::OverhangingPictureBlob();
+  InkBox plainRaster;
+  for (const RowsDocument* doc : {&plain, &pictured}) {
+    SCOPED_TRACE(doc->Picture.empty() ? "plain" : "with a picture");
+    ConverterRun run;
+    const InkBox vector = Ink(testing::RenderPage(run.Convert("v.zvk", BuildRowsDocument(*doc)), 1));
+    const InkBox raster = Ink(testing::RenderPage(run.Convert("r.zvk", BuildRowsDocument(*doc), {"bmp"}), 1));
+    ASSERT_GE(vector.Top, 0);
+    ASSERT_GE(raster.Top, 0);
+    EXPECT_NEAR(raster.Left * 0.75, vector.Left, 2);
+    EXPECT_NEAR(raster.Top * 0.75, vector.Top, 2);
+    EXPECT_NEAR(raster.Right * 0.75, vector.Right, 2);
+    EXPECT_NEAR(raster.Bottom * 0.75, vector.Bottom, 2);
+    if (doc == &plain) {
+      plainRaster = raster;
+    } else {
+      EXPECT_EQ(raster.Bottom, plainRaster.Bottom);
+      EXPECT_LT(raster.Top, plainRaster.Top);  // the overhang shows above the picture's cell
+    }
+  }
+}
+
 // A table far wider than the sheet is cut into column pages of the print
 // area's width. A title over all columns is drawn on each column page and
 // goes on on the next: it must not widen the pages, and every cell's text is

@@ -20,8 +20,15 @@ struct RowsDocument {
   std::string FooterMask;
   int LeftMarginMM = 10;
   int TopMarginMM = 10;
+  // The picture blob of the first text row (none when empty).
+  std::string Picture;
 };
 std::string BuildRowsDocument(const RowsDocument& doc);
+
+// The picture blob of a metafile whose frame is 100 device pixels square
+// and which draws a black box inside its frame and another one above it, as
+// charting programs record.
+std::string OverhangingPictureBlob();
 
 // A table of one row of `columns` cells ("Col 1", "Col 2", ...) of
 // `columnWidth` pixels, 40 pixels high, under a title row (ASCII) that spans
