@@ -163,6 +163,7 @@ AnsiString SumInWords(double value, std::int32_t mode) {
 
 AnsiString NumberInWords(double value, std::int32_t mode) {
   std::int64_t fraction = 0;
+  const bool negative = value < 0;
   if (mode & 8) {
     double f = Frac(value);
     if (std::isnan(f)) f = 0;
@@ -185,6 +186,10 @@ AnsiString NumberInWords(double value, std::int32_t mode) {
     words = SumInWordsW(value, kopecks ? 1 : 0);
   } else {
     words = SumInWordsW(value, mode);
+  }
+  if (fraction != 0 && negative && value == 0) {
+    // A whole part of 0 has no sign of its own: the fraction's carries it.
+    words = W("Минус ") + LowerCaseRussian(words);
   }
   if (fraction != 0) {
     int place = 3;

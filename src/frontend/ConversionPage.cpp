@@ -45,6 +45,21 @@ TRect MetafileDrawnArea(HENHMETAFILE metafile) {
   return TRect(b.left, b.top, exclusive(b.right), exclusive(b.bottom));
 }
 
+TRect MetafileFrameArea(HENHMETAFILE metafile) {
+  ENHMETAHEADER header;
+  if (!metafile || GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0) return TRect();
+  const SIZEL device = header.szlDevice, mm = header.szlMillimeters;
+  if (device.cx <= 0 || device.cy <= 0 || mm.cx <= 0 || mm.cy <= 0) return TRect();
+  // Hundredths of a millimetre to device pixels, rounded to the nearest.
+  const auto px = [](LONG v, LONG pixels, LONG millimeters) {
+    const double p = static_cast<double>(v) * pixels / (millimeters * 100.0);
+    return static_cast<int>(std::clamp<double>(std::nearbyint(p), -kMaxPageSide, kMaxPageSide));
+  };
+  const RECTL& f = header.rclFrame;
+  return TRect(px(f.left, device.cx, mm.cx), px(f.top, device.cy, mm.cy), px(f.right, device.cx, mm.cx),
+               px(f.bottom, device.cy, mm.cy));
+}
+
 TMetafile* PrepareMetafile(TMetafile* metafile) {
   if (!metafile || metafile->Empty()) return metafile;
   if (HENHMETAFILE prepared = EnhMetaFileWithFontQuality(metafile->Handle(), ANTIALIASED_QUALITY)) {

@@ -50,6 +50,14 @@ TPageSize PageSizeHolding(TPageSize size, const TRect& drawn);
 // bounds, made exclusive); empty when it draws nothing.
 TRect MetafileDrawnArea(HENHMETAFILE metafile);
 
+// The metafile's frame in its own device pixels: drawn into this rectangle,
+// every record lands on the pixel it was recorded for. Raster pages are
+// drawn so, as the vector replay maps them, so that both place every cell
+// alike: a frame that does not start at the origin (it follows what the
+// page drew, margins and a picture's overhang included) moves nothing.
+// Empty for no readable metafile.
+TRect MetafileFrameArea(HENHMETAFILE metafile);
+
 // Makes `metafile` ready to be drawn on a raster page and answers it.
 //
 // Raster pages draw their text antialiased: every font the page creates is

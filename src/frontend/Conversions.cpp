@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "document/Cell.h"
 #include "document/CustomCellControl.h"
+#include "document/Root.h"
 #include "foundation/XMLNodes.h"
 #include "frontend/ConversionPage.h"
 #include "frontend/ConversionPdf.h"
@@ -30,14 +32,22 @@ namespace {
 constexpr float kKerningHScaleBottom = 99.0f;
 constexpr float kKerningHScaleTop = 101.0f;
 
+// Whether some cell of the document shows the page count.
+bool HasPageCountCell(const TCustomCellControl* control) {
+  TRoot* root = control->Root();
+  return root && root->FindFirst([](TCell* c) { return c->OutType() == otPageCount; }) != nullptr;
+}
+
 // The report over `control` after its layout, on the printer-independent
-// virtual A4 sheet. Without the preliminary pass the page-count counter
-// stays 0, so page-count cells print 0.
+// virtual A4 sheet. The preliminary pass lays the body out once more only to
+// count the pages; a document without a page-count cell has no use for the
+// count, and is laid out once.
 std::unique_ptr<TCellReport> LayOut(TCustomCellControl* control) {
   auto report = std::make_unique<TCellReport>(nullptr);
   report->SetVirtualPrinter(true);
   TReportOptions options = report->Options();
-  report->SetOptions(options.Exclude(roPreliminary));
+  if (!HasPageCountCell(control)) options = options.Exclude(roPreliminary);
+  report->SetOptions(options);
   report->SetBackGround(control);
   report->MetafilePreview();
   return report;
@@ -50,12 +60,16 @@ void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
 
 // The area every page draws together, in the units of the output page:
 // points for vector pages, pixels for raster pages. Every page of one file
-// gets one size, as the print area gives one.
+// gets one size, as the print area gives one. On column pages, drawing right
+// of the print area (a cell cut at the column's edge, a title over all
+// columns) goes on on the next column page: it is not lost, and does not
+// count.
 TRect DrawnArea(const TCellReport& report, bool inPoints) {
   TRect all;
   for (const auto& page : report.MetafileList()) {
     if (!page || page->Empty()) continue;
     TRect drawn = MetafileDrawnArea(page->Handle());
+    if (report.PagedHorizontally()) drawn.Right = std::min(drawn.Right, report.Bounds().Right);
     const bool none = drawn.IsEmpty();
     if (!none && inPoints) drawn = PdfMetaFileAreaPoints(page->Handle(), drawn);
     // Back to its compact form: only one page at a time is whole.
@@ -98,8 +112,13 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
   for (int i = 0; i < count; ++i) {
     TBitmap bitmap(size.Width, size.Height);
     // A failure while the page is painted ends the conversion.
-    if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty())
-      bitmap.Canvas()->Draw(0, 0, page);
+    if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty()) {
+      const TRect frame = MetafileFrameArea(page->Handle());
+      if (frame.IsEmpty())
+        bitmap.Canvas()->Draw(0, 0, page);
+      else
+        bitmap.Canvas()->StretchDraw(frame, page);
+    }
     if (stamps && (!onlyLast || i == count - 1)) DrawStamps(*stamps, bitmap.Canvas());
     // Its records are not needed again.
     if (TMetafile* page = report.Metafile(i)) page->Clear();

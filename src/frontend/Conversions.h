@@ -20,9 +20,13 @@
 // file (ConversionPdf.h) whose pages are sized by ConversionPage.h. They
 // differ from a plain replay of the pages in three ways, each a failure that
 // would otherwise pass unnoticed: a page that draws beyond the print-area
-// size is enlarged to hold it, a PDF that cannot be written raises (no
+// size is enlarged to hold it (drawing that column pages carry onto the next
+// column page does not count), a PDF that cannot be written raises (no
 // partial file stays), and raster output in which no page could be made
-// into an image raises instead of writing a file without pages.
+// into an image raises instead of writing a file without pages. Raster pages
+// draw each page metafile at its own device pixels, as the vector replay
+// maps it. The counting pass of the report runs only for documents with a
+// page-count cell.
 
 #include <functional>
 #include <memory>

@@ -60,15 +60,15 @@ double TPdfEnumMapping::WindowToViewportY(double y) const {
 }
 
 float TPdfEnumMapping::MapX(double x) const {
-  return BoundedOperand(OffsetXDef + WindowToViewportX(x * WorldFactorX + WorldOffsetX) * DevScale);
+  return BoundedOperand(OffsetXDef + WindowToViewportX(x * WorldFactorX + WorldOffsetX) * DevScaleX);
 }
 
 float TPdfEnumMapping::MapY(double y) const {
-  return BoundedOperand(PageHeight - OffsetYDef - WindowToViewportY(y * WorldFactorY + WorldOffsetY) * DevScale);
+  return BoundedOperand(PageHeight - OffsetYDef - WindowToViewportY(y * WorldFactorY + WorldOffsetY) * DevScaleY);
 }
 
-double TPdfEnumMapping::LengthX(double l) const { return l * WorldFactorX * DevScale * FactorX; }
-double TPdfEnumMapping::LengthY(double l) const { return l * WorldFactorY * DevScale * FactorY; }
+double TPdfEnumMapping::LengthX(double l) const { return l * WorldFactorX * DevScaleX * FactorX; }
+double TPdfEnumMapping::LengthY(double l) const { return l * WorldFactorY * DevScaleY * FactorY; }
 
 TPdfRect TPdfEnumMapping::BoxMapped(const RECT& box, bool normalize) const {
   TPdfRect r{MapX(box.left), MapY(box.top), MapX(static_cast<double>(box.right) - 1),
@@ -158,7 +158,9 @@ TPdfEnum::TPdfEnum(TPdfCanvas& canvas, const TEmfHeaderData& header, float scale
   TPdfEnumMapping& m = FReplay.Mapping;
   m.OffsetXDef = xOff;
   m.OffsetYDef = yOff;
-  m.DevScale = static_cast<double>(scale) * PdfMetaFileDevicePoints(header);
+  const TPdfDevicePoints device = PdfMetaFileDevicePoints(header);
+  m.DevScaleX = static_cast<double>(scale) * device.X;
+  m.DevScaleY = static_cast<double>(scale) * device.Y;
   m.PageHeight = canvas.HasPage() ? canvas.GetPage()->PageHeight() : 0;
   FReplay.Options = options;
 }
@@ -316,13 +318,13 @@ void TPdfEnum::ScaleMatrix(const XFORM* custom, DWORD mode) {
   m.ViewExtY = s.ViewSize.cy;
   // The fixed modes map their unit onto the reference device the metafile
   // was recorded for: device units per millimetre, y growing upwards.
-  const double deviceUnitsPerMm = 72.0 / kPdfMmPerInch / PdfMetaFileDevicePoints(FHeader);
+  const TPdfDevicePoints device = PdfMetaFileDevicePoints(FHeader);
   if (s.MappingMode == MM_TEXT) {
     m.WinExtX = m.WinExtY = m.ViewExtX = m.ViewExtY = 1;
   } else if (const double units = UnitsPerMm(s.MappingMode); units > 0) {
     m.WinExtX = m.WinExtY = units;
-    m.ViewExtX = deviceUnitsPerMm;
-    m.ViewExtY = -deviceUnitsPerMm;
+    m.ViewExtX = 72.0 / kPdfMmPerInch / device.X;
+    m.ViewExtY = -72.0 / kPdfMmPerInch / device.Y;
   } else if (s.MappingMode == MM_ISOTROPIC && m.WinExtX && m.WinExtY) {
     // Both axes take the smaller scale; the viewport shrinks on the other.
     const double fx = std::fabs(m.ViewExtX / m.WinExtX), fy = std::fabs(m.ViewExtY / m.WinExtY);
@@ -467,8 +469,8 @@ void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
   // The clip model keeps boxes: a region counts by its bounding box, which
   // is in device units, untouched by the logical mapping.
   const TPdfEnumMapping& m = Map();
-  auto px = [&](double x) { return static_cast<float>(m.OffsetXDef + x * m.DevScale); };
-  auto py = [&](double y) { return static_cast<float>(m.PageHeight - m.OffsetYDef - y * m.DevScale); };
+  auto px = [&](double x) { return static_cast<float>(m.OffsetXDef + x * m.DevScaleX); };
+  auto py = [&](double y) { return static_cast<float>(m.PageHeight - m.OffsetYDef - y * m.DevScaleY); };
   const float l = px(d->rgnBound.left), rt = px(d->rgnBound.right);
   const float t = py(d->rgnBound.top), b = py(d->rgnBound.bottom);
   const TPdfBox box{std::min(l, rt), std::min(t, b), std::fabs(rt - l), std::fabs(t - b)};

@@ -65,9 +65,9 @@ void TPdfEnum::GRestore() {
 float TPdfEnum::PenWidthPoints(float logicalWidth) const {
   const TPdfEnumMapping& m = Map();
   // A zero-width pen is one device unit wide whatever the mapping.
-  if (logicalWidth <= 0) return static_cast<float>(m.DevScale);
+  if (logicalWidth <= 0) return static_cast<float>(m.DevScaleX);
   const double w = std::fabs(m.LengthX(logicalWidth));
-  return static_cast<float>(std::isfinite(w) ? w : m.DevScale);
+  return static_cast<float>(std::isfinite(w) ? w : m.DevScaleX);
 }
 
 void TPdfEnum::NeedPen() {

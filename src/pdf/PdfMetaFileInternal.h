@@ -91,7 +91,7 @@ struct TPdfEnumMapping {
   double FactorX = 1, FactorY = 1;        // |viewport / window| of the mapping mode
   double OffsetXDef = 0, OffsetYDef = 0;  // points from the page's left and top edge
   double WorldFactorX = 1, WorldFactorY = 1, WorldOffsetX = 0, WorldOffsetY = 0;
-  double DevScale = 1;  // points per metafile device unit
+  double DevScaleX = 1, DevScaleY = 1;  // points per metafile device unit, per axis
   double WinExtX = 1, WinExtY = 1, ViewExtX = 1, ViewExtY = 1;
   double WinOrgX = 0, WinOrgY = 0, ViewOrgX = 0, ViewOrgY = 0;
   double PageHeight = 0;  // points; page y grows upwards from the bottom edge

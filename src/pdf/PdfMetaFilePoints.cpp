@@ -12,31 +12,44 @@
 
 namespace tabrix {
 
-double PdfMetaFileDevicePoints(const TEmfHeaderData& h) {
+namespace {
+
+// Points per device unit of one axis: `pixels` on `micrometers` (when the
+// header has them) or `millimeters`.
+double AxisPoints(const TEmfHeaderData& h, LONG pixels, LONG micrometers, LONG millimeters) {
   double dpi = 0;
-  if (h.hasExt2 && h.micrometers.cx > 0 && h.device.cx > 0)
-    dpi = h.device.cx * kPdfMmPerInch * 1000 / h.micrometers.cx;
-  else if (h.millimeters.cx > 0 && h.device.cx > 0)
-    dpi = h.device.cx * kPdfMmPerInch / h.millimeters.cx;
+  if (h.hasExt2 && micrometers > 0 && pixels > 0)
+    dpi = pixels * kPdfMmPerInch * 1000 / micrometers;
+  else if (millimeters > 0 && pixels > 0)
+    dpi = pixels * kPdfMmPerInch / millimeters;
   if (!(dpi >= kMinDeviceDpi && dpi <= kMaxDeviceDpi)) dpi = kPdfScreenLogPixels;
   return 72.0 / dpi;
 }
 
-double PdfMetaFileDevicePoints(HENHMETAFILE metafile) {
+}  // namespace
+
+TPdfDevicePoints PdfMetaFileDevicePoints(const TEmfHeaderData& h) {
+  return TPdfDevicePoints{AxisPoints(h, h.device.cx, h.micrometers.cx, h.millimeters.cx),
+                          AxisPoints(h, h.device.cy, h.micrometers.cy, h.millimeters.cy)};
+}
+
+TPdfDevicePoints PdfMetaFileDevicePoints(HENHMETAFILE metafile) {
+  constexpr double kScreen = 72.0 / kPdfScreenLogPixels;
   const std::shared_ptr<const std::vector<BYTE>> data = EnhMetaFileData(metafile);
-  if (!data) return 72.0 / kPdfScreenLogPixels;
+  if (!data) return TPdfDevicePoints{kScreen, kScreen};
   TEmfReader reader(data->data(), data->size());
-  if (data->empty() || !reader.Open()) return 72.0 / kPdfScreenLogPixels;
+  if (data->empty() || !reader.Open()) return TPdfDevicePoints{kScreen, kScreen};
   return PdfMetaFileDevicePoints(reader.Header());
 }
 
 TRect PdfMetaFileAreaPoints(HENHMETAFILE metafile, const TRect& area) {
-  const double scale = PdfMetaFileDevicePoints(metafile);
-  const auto at = [&](LONG v, bool up) {
-    const double p = static_cast<double>(v) * scale;
+  const TPdfDevicePoints scale = PdfMetaFileDevicePoints(metafile);
+  const auto at = [](LONG v, double s, bool up) {
+    const double p = static_cast<double>(v) * s;
     return static_cast<LONG>(std::clamp(up ? std::ceil(p) : std::floor(p), -kMaxBoxPoints, kMaxBoxPoints));
   };
-  return TRect(at(area.Left, false), at(area.Top, false), at(area.Right, true), at(area.Bottom, true));
+  return TRect(at(area.Left, scale.X, false), at(area.Top, scale.Y, false), at(area.Right, scale.X, true),
+               at(area.Bottom, scale.Y, true));
 }
 
 }  // namespace tabrix

@@ -13,12 +13,17 @@ struct TEmfHeaderData;
 
 constexpr double kPdfMmPerInch = 25.4;
 
-// Points per metafile device unit at scale 1: from the reference device the
-// header describes, 96 pixels per inch when it describes none.
-double PdfMetaFileDevicePoints(const TEmfHeaderData& header);
+// Points per metafile device unit at scale 1, per axis: from the reference
+// device the header describes, 96 pixels per inch on an axis it does not
+// describe. Devices with non-square pixels have two different resolutions.
+struct TPdfDevicePoints {
+  double X;
+  double Y;
+};
+TPdfDevicePoints PdfMetaFileDevicePoints(const TEmfHeaderData& header);
 // The same for the metafile behind a handle; 96 pixels per inch for a handle
 // that holds no readable metafile.
-double PdfMetaFileDevicePoints(HENHMETAFILE metafile);
+TPdfDevicePoints PdfMetaFileDevicePoints(HENHMETAFILE metafile);
 
 // `area`, in device units of `metafile`, in page points at scale 1 (origin
 // the metafile's, y downwards), widened to whole points: left and top

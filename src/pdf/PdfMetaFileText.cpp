@@ -105,8 +105,8 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const TPdfEnumFont& font = s.Font;
   const LOGFONTW& lf = font.LogFont;
   const TPdfEnumMapping& m = Map();
-  const double xScale = std::fabs(m.FactorX * m.WorldFactorX * m.DevScale);
-  const double yScale = std::fabs(m.FactorY * m.WorldFactorY * m.DevScale);
+  const double xScale = std::fabs(m.FactorX * m.WorldFactorX * m.DevScaleX);
+  const double yScale = std::fabs(m.FactorY * m.WorldFactorY * m.DevScaleY);
   const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
   double size = h * yScale;
   if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
@@ -115,11 +115,17 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
 
   const bool glyphs = item.options & ETO_GLYPH_INDEX;
   const bool rotated = font.Angle != 0;
+  const double angle = font.Angle * kDegToRad;
+  const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
+  // Points per logical unit along the baseline: advances run along the
+  // text's own direction, which for rotated text under a mapping with two
+  // different axis scales is not the horizontal one.
+  const double along = rotated ? std::hypot(xScale * c, yScale * sn) : xScale;
   TPdfCanvasRenderMetaFileTextPositioning tp = FReplay.Options.TextPositioning;
 
   // Widths in logical units: W as the PDF font sets the text, D as recorded.
   double W = 0;
-  if (!glyphs) W = std::nearbyint(FCanvas.UnicodeTextWidth(ws) / xScale);
+  if (!glyphs) W = std::nearbyint(FCanvas.UnicodeTextWidth(ws) / along);
   const std::size_t step = (item.options & ETO_PDY) ? 2 : 1;
   bool haveDx = item.dx.size() == n * step;
   double D = 0;
@@ -158,9 +164,7 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const bool updateCP = s.TextAlign & TA_UPDATECP;
   const double px = Map().MapX(updateCP ? s.Position.x : item.reference.x);
   const double py = Map().MapY(updateCP ? s.Position.y : item.reference.y);
-  const double angle = font.Angle * kDegToRad;
-  const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
-  const double dPts = D * xScale;
+  const double dPts = D * along;
   double xo = 0;
   if ((s.TextAlign & kTaHorizontal) == TA_CENTER)
     xo = dPts / 2;
@@ -202,7 +206,7 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
       else
         hs = 100;
     } else if (tp == tpSetTextJustification) {
-      FCanvas.SetWordSpace(static_cast<float>((D - W) * xScale / static_cast<double>(spaces)));
+      FCanvas.SetWordSpace(static_cast<float>((D - W) * along / static_cast<double>(spaces)));
     }
   }
 

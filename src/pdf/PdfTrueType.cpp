@@ -14,8 +14,12 @@ constexpr int kFirstWinAnsiCode = 32;
 constexpr int kLastWinAnsiCode = 255;
 constexpr int kCapHeight = 666;
 constexpr int kStemV = 87;
+constexpr int kFlagFixedPitch = 1;
+constexpr int kFlagSerif = 2;
 constexpr int kFlagSymbolic = 4;
 constexpr int kFlagNonSymbolic = 32;
+constexpr std::uint8_t kPanoseLatinText = 2;
+constexpr std::uint8_t kPanoseFirstSerif = 2, kPanoseLastSerif = 10, kPanoseLastSerifStyle = 15;
 constexpr std::size_t kToUnicodeChunk = 99;
 constexpr char16_t kSymbolBase = 0xF000;
 constexpr std::size_t kSubsetTagLength = 6;
@@ -42,6 +46,70 @@ std::string ReadFontTable(TPdfFontFace* face, const char (&tag)[5]) {
   std::string data(size, '\0');
   if (face->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return {};
   return data;
+}
+
+// The offset of the Windows subtable of a cmap: the Unicode one (3, 1), or
+// else the symbol one (3, 0), in which case `symbol` is set; 0 when there is
+// neither.
+std::uint32_t WindowsCmapOffset(const std::string& cmap, bool& symbol) {
+  symbol = false;
+  std::uint16_t numTables = 0;
+  BE16(cmap, 2, numTables);
+  std::uint32_t offset = 0;
+  for (std::size_t i = 0; i < numTables; ++i) {
+    std::uint16_t platform, encoding;
+    std::uint32_t at;
+    const std::size_t rec = 4 + i * 8;
+    if (!BE16(cmap, rec, platform) || !BE16(cmap, rec + 2, encoding) || !BE32(cmap, rec + 4, at)) break;
+    if (platform != 3) continue;
+    if (encoding == 0) {
+      symbol = true;
+      offset = at;
+    } else if (encoding == 1) {
+      symbol = false;
+      return at;
+    }
+  }
+  return offset;
+}
+
+// Whether the face's letters have serifs, from its OS/2 table: the PANOSE
+// serif style of a Latin text face, else the IBM family class.
+bool SerifFace(const std::string& os2) {
+  if (os2.size() >= 34) {
+    const auto kind = static_cast<std::uint8_t>(os2[32]), serif = static_cast<std::uint8_t>(os2[33]);
+    if (kind == kPanoseLatinText && serif >= kPanoseFirstSerif && serif <= kPanoseLastSerifStyle)
+      return serif <= kPanoseLastSerif;
+  }
+  std::uint16_t familyClass = 0;
+  if (!BE16(os2, 30, familyClass)) return false;
+  switch (familyClass >> 8) {
+    case 1:  // old-style serifs
+    case 2:  // transitional serifs
+    case 3:  // modern serifs
+    case 4:  // clarendon serifs
+    case 5:  // slab serifs
+    case 7:  // free-form serifs
+      return true;
+    default: return false;
+  }
+}
+
+// A face asked for with the symbol character set, or one that maps
+// characters only through a symbol cmap.
+bool SymbolFace(TPdfFontFace* face, const LOGFONTW& logFont) {
+  bool symbol = logFont.lfCharSet == SYMBOL_CHARSET;
+  if (!symbol) WindowsCmapOffset(ReadFontTable(face, "cmap"), symbol);
+  return symbol;
+}
+
+// The descriptor flags a reader chooses a substitute face by: fixed pitch,
+// serif (from the face's own tables) and symbolic or not.
+int DescriptorFlags(TPdfFontFace* face, bool symbolic, bool fixedPitch) {
+  int flags = symbolic ? kFlagSymbolic : kFlagNonSymbolic;
+  if (fixedPitch) flags |= kFlagFixedPitch;
+  if (SerifFace(ReadFontTable(face, "OS/2"))) flags |= kFlagSerif;
+  return flags;
 }
 
 // Advance widths in thousandths of the em from the face's hmtx.
@@ -95,24 +163,7 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
   TPdfFontFace* face = twin->Face();
   const std::string cmap = ReadFontTable(face, "cmap");
   if (cmap.empty()) return;
-  std::uint16_t numTables = 0;
-  BE16(cmap, 2, numTables);
-  std::uint32_t offset = 0;
-  for (std::size_t i = 0; i < numTables; ++i) {
-    std::uint16_t platform, encoding;
-    std::uint32_t at;
-    const std::size_t rec = 4 + i * 8;
-    if (!BE16(cmap, rec, platform) || !BE16(cmap, rec + 2, encoding) || !BE32(cmap, rec + 4, at)) break;
-    if (platform != 3) continue;
-    if (encoding == 0) {
-      twin->FIsSymbolFont = true;
-      offset = at;
-    } else if (encoding == 1) {
-      twin->FIsSymbolFont = false;
-      offset = at;
-      break;
-    }
-  }
+  const std::uint32_t offset = WindowsCmapOffset(cmap, twin->FIsSymbolFont);
   std::uint16_t format = 0, segCountX2 = 0;
   if (offset == 0 || offset % 2 || offset >= cmap.size() || !BE16(cmap, offset, format) || format != 4 ||
       !BE16(cmap, offset + 6, segCountX2))
@@ -247,21 +298,7 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles
     // GDI marks a fixed pitch by a clear bit 0.
     FFixedWidth = (FM.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
     for (std::size_t i = 0; i < abc.size(); ++i) (*FWinAnsiWidth)[i] = FFixedWidth ? FDefaultWidth : total(abc[i]);
-    FFontDescriptor = doc->Xref()->Add(std::make_unique<TPdfDictionary>(doc->Xref()));
-    FFontDescriptor->SetSaveAtTheEnd(true);
-    FFontDescriptor->AddItem("Type", "FontDescriptor");
-    FFontDescriptor->AddItem("FontName", std::string_view(FName));
-    FFontDescriptor->AddItem("Ascent", FOTM.otmAscent);
-    FFontDescriptor->AddItem("CapHeight", kCapHeight);
-    FFontDescriptor->AddItem("Descent", FOTM.otmDescent);
-    // The platform gives tenths of a degree; PDF wants degrees.
-    FFontDescriptor->AddItem("ItalicAngle", std::make_unique<TPdfReal>(FOTM.otmItalicAngle / 10.0));
-    FFontDescriptor->AddItem("StemV", kStemV);
-    FFontDescriptor->AddItem("Flags", logFont.lfCharSet == SYMBOL_CHARSET ? kFlagSymbolic : kFlagNonSymbolic);
-    FFontDescriptor->AddItem(
-        "FontBBox", std::make_unique<TPdfArray>(
-                        doc->Xref(), std::initializer_list<int>{FOTM.otmrcFontBox.left, FOTM.otmrcFontBox.bottom,
-                                                                FOTM.otmrcFontBox.right, FOTM.otmrcFontBox.top}));
+    FFontDescriptor = NewFontDescriptor(DescriptorFlags(FFace.get(), SymbolFace(FFace.get(), logFont), FFixedWidth));
     d->AddItem("FontDescriptor", static_cast<TPdfObject*>(FFontDescriptor));
   } else {
     FWinAnsiFont = winAnsiFont;
@@ -376,6 +413,52 @@ void TPdfFontTrueType::CompleteWinAnsi() {
   EmbedFontProgram();
 }
 
+TPdfDictionary* TPdfFontTrueType::NewFontDescriptor(int flags) {
+  TPdfXref* xref = FDoc->Xref();
+  TPdfDictionary* descriptor = xref->Add(std::make_unique<TPdfDictionary>(xref));
+  descriptor->SetSaveAtTheEnd(true);
+  descriptor->AddItem("Type", "FontDescriptor");
+  descriptor->AddItem("FontName", std::string_view(FName));
+  descriptor->AddItem("Ascent", FOTM.otmAscent);
+  descriptor->AddItem("CapHeight", kCapHeight);
+  descriptor->AddItem("Descent", FOTM.otmDescent);
+  // The platform gives tenths of a degree; PDF wants degrees.
+  descriptor->AddItem("ItalicAngle", std::make_unique<TPdfReal>(FOTM.otmItalicAngle / 10.0));
+  descriptor->AddItem("StemV", kStemV);
+  descriptor->AddItem("Flags", flags);
+  descriptor->AddItem(
+      "FontBBox",
+      std::make_unique<TPdfArray>(xref, std::initializer_list<int>{FOTM.otmrcFontBox.left, FOTM.otmrcFontBox.bottom,
+                                                                   FOTM.otmrcFontBox.right, FOTM.otmrcFontBox.top}));
+  return descriptor;
+}
+
+bool TPdfFontTrueType::ReadFontFile(std::string& data, unsigned& faces, std::uint16_t& faceIndex) const {
+  TPdfFontFace* face = Face();
+  if (!face) return false;
+  // The face's own file, or the collection file it is part of.
+  DWORD table = MakeFontTableTag("ttcf");
+  DWORD size = face->GetFontData(table, 0, nullptr, 0);
+  if (size == GDI_ERROR) {
+    table = 0;
+    size = face->GetFontData(0, 0, nullptr, 0);
+  }
+  if (size == GDI_ERROR || size == 0) return false;
+  data.assign(size, '\0');
+  if (face->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return false;
+  faces = TrueTypeFaceCount(data);
+  if (faces == 0) return false;
+  faceIndex = faces > 1 ? FWinAnsiFont->CollectionFaceIndex(data, faces) : 0;
+  return true;
+}
+
+void TPdfFontTrueType::AttachFontFile(TPdfDictionary* descriptor, const std::string& program) {
+  TPdfStream* file = FDoc->CreateStream();
+  file->Writer().Add(program);
+  file->Attributes()->AddItem("Length1", static_cast<int>(std::min<std::size_t>(program.size(), 0x7FFFFFFF)));
+  descriptor->AddItem("FontFile2", static_cast<TPdfObject*>(file));
+}
+
 void TPdfFontTrueType::EmbedFontProgram() {
   bool embed = FDoc->PDFA1();
   if (!embed && FDoc->EmbeddedTTF()) {
@@ -388,21 +471,11 @@ void TPdfFontTrueType::EmbedFontProgram() {
         if (ignored == face) embed = false;
     }
   }
-  if (!embed || !FFace || !FFontDescriptor) return;
-  // The face's own file, or the collection file it is part of.
-  DWORD table = MakeFontTableTag("ttcf");
-  DWORD size = FFace->GetFontData(table, 0, nullptr, 0);
-  if (size == GDI_ERROR) {
-    table = 0;
-    size = FFace->GetFontData(0, 0, nullptr, 0);
-  }
-  if (size == GDI_ERROR || size == 0) return;
-  std::string data(size, '\0');
-  if (FFace->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return;
-  const unsigned faces = TrueTypeFaceCount(data);
-  if (faces == 0) return;
+  if (!embed || !FFontDescriptor) return;
+  std::string data;
+  unsigned faces = 0;
   std::uint16_t faceIndex = 0;
-  if (faces > 1) faceIndex = CollectionFaceIndex(data, faces);
+  if (!ReadFontFile(data, faces, faceIndex)) return;
   std::string program;
   if (!FDoc->EmbeddedWholeTTF()) {
     std::vector<char16_t> keep;
@@ -421,10 +494,34 @@ void TPdfFontTrueType::EmbedFontProgram() {
   // one font program, not a collection.
   if (program.empty() && faces > 1) program = TrueTypeExtractFace(data, faceIndex);
   if (program.empty()) program = std::move(data);
-  TPdfStream* file = FDoc->CreateStream();
-  file->Writer().Add(program);
-  file->Attributes()->AddItem("Length1", static_cast<int>(std::min<std::size_t>(program.size(), 0x7FFFFFFF)));
-  FFontDescriptor->AddItem("FontFile2", static_cast<TPdfObject*>(file));
+  AttachFontFile(FFontDescriptor, program);
+}
+
+TPdfDictionary* TPdfFontTrueType::EmbedTwinSubset() {
+  // Glyph ids mean something only with the face they came from, and that
+  // face is the one installed here, not necessarily the one the font is
+  // named after: the twin always carries its glyphs, whether or not the
+  // WinAnsi font is embedded.
+  TPdfFontTrueType* w = FWinAnsiFont;
+  std::string data;
+  unsigned faces = 0;
+  std::uint16_t faceIndex = 0;
+  if (!ReadFontFile(data, faces, faceIndex)) return nullptr;
+  const std::vector<char16_t> keep(w->FUsedWideChar.begin(), w->FUsedWideChar.end());
+  std::vector<std::uint16_t> glyphs;
+  for (const TPdfUsedWide& e : w->FUsedWide) glyphs.push_back(e.Glyph);
+  std::string program = TrueTypeSubset(data, faceIndex, keep, glyphs);
+  // A face the subsetter cannot read is embedded whole when it has
+  // TrueType outlines; other outlines have no place in a FontFile2.
+  if (program.empty() && !TrueTypeTable(data, faceIndex, "glyf").empty())
+    program = faces > 1 ? TrueTypeExtractFace(data, faceIndex) : std::move(data);
+  if (program.empty()) return nullptr;
+  FName = SubsetTag(keep, glyphs) + "+" + w->FName;
+  Data()->AddItem("BaseFont", std::string_view(FName));
+  // Glyph ids name no standard Latin characters: the font is symbolic.
+  TPdfDictionary* descriptor = NewFontDescriptor(DescriptorFlags(Face(), /*symbolic=*/true, FFixedWidth));
+  AttachFontFile(descriptor, program);
+  return descriptor;
 }
 
 void TPdfFontTrueType::SetSubsetTag(const std::string& tag) {
@@ -456,6 +553,11 @@ std::uint16_t TPdfFontTrueType::CollectionFaceIndex(const std::string& collectio
 void TPdfFontTrueType::CompleteTwin() {
   TPdfFontTrueType* w = FWinAnsiFont;
   TPdfXref* xref = FDoc->Xref();
+  TPdfDictionary* descriptor = w->FFontDescriptor;
+  // A WinAnsi font embedded (as a subset that holds the twin's characters
+  // too) shares its program; otherwise the twin embeds its own.
+  if (descriptor && !descriptor->ValueByName("FontFile2"))
+    if (TPdfDictionary* own = EmbedTwinSubset()) descriptor = own;
   auto cid = std::make_unique<TPdfDictionary>(xref);
   cid->AddItem("Type", "Font");
   cid->AddItem("Subtype", "CIDFontType2");
@@ -483,7 +585,7 @@ void TPdfFontTrueType::CompleteTwin() {
     tw.Save();
     cid->AddItem("W", std::make_unique<TPdfRawText>(text.Data()));
   }
-  if (w->FFontDescriptor) cid->AddItem("FontDescriptor", static_cast<TPdfObject*>(w->FFontDescriptor));
+  if (descriptor) cid->AddItem("FontDescriptor", static_cast<TPdfObject*>(descriptor));
   TPdfDictionary* descendant = xref->Add(std::move(cid));
   auto descendants = std::make_unique<TPdfArray>(xref);
   descendants->AddItem(static_cast<TPdfObject*>(descendant));

@@ -3,7 +3,10 @@
 // simple font with WinAnsi encoding; characters outside WinAnsi are written as
 // two-byte glyph ids through its Unicode twin (a Type0 font, Identity-H),
 // created on first need. At save each completes itself: widths of the used
-// codes, the twin's glyph widths and its ToUnicode map.
+// codes, the twin's glyph widths and its ToUnicode map. The twin's glyph ids
+// belong to the face installed here, so the twin always embeds the subset of
+// that face it uses; the WinAnsi font is embedded only when the document
+// asks for it.
 
 #include <vector>
 
@@ -67,6 +70,15 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   void CompleteWinAnsi();
   void CompleteTwin();
   void EmbedFontProgram();
+  // The twin's own descriptor with its glyphs embedded as a subset; nil when
+  // the face's program cannot be read.
+  TPdfDictionary* EmbedTwinSubset();
+  // A new descriptor (registered, saved at the end) named after the font.
+  TPdfDictionary* NewFontDescriptor(int flags);
+  // The face's font file (the whole collection for a face of one), its
+  // number of faces and the face's index; false when it cannot be read.
+  bool ReadFontFile(std::string& data, unsigned& faces, std::uint16_t& faceIndex) const;
+  void AttachFontFile(TPdfDictionary* descriptor, const std::string& program);
   // Face of the selected font in the collection file `collection`.
   std::uint16_t CollectionFaceIndex(const std::string& collection, unsigned faces) const;
   // Names the font, its twin and its descriptor as the subset `tag`.

@@ -286,7 +286,9 @@ void TCellReport::MetafilePreview() {
   });
   if (FOptions.Contains(roPreliminary)) Preliminary();
   FState = psPreview;
+  FPagedHorizontally = false;
   BuildMetafiles();
+  FPagedHorizontally = FRun.PrintMovePageHorizontal;
 }
 
 void TCellReport::Preview(const UnicodeString&) {

@@ -103,6 +103,9 @@ class TCellReport : public TPersistent {
   TRect Bounds() const { return FBounds; }
   TRect HeaderBounds() const { return FHeaderBounds; }
   TRect FooterBounds() const { return FFooterBounds; }
+  // Whether the last layout cut the document into column pages: drawing
+  // right of Bounds() then goes on on the next column page.
+  bool PagedHorizontally() const { return FPagedHorizontally; }
   double ASPX() const { return FASPX; }
   double ASPY() const { return FASPY; }
 
@@ -266,6 +269,7 @@ class TCellReport : public TPersistent {
   std::unique_ptr<TStringList> FParams;
   bool FSomePrinted = false;
   std::int32_t FPrintedPages = 0;
+  bool FPagedHorizontally = false;
   // Declared last: freed first, while BackGround can still be forgotten.
   std::unique_ptr<TCellResource> FResourceList;
   std::unique_ptr<TCustomCellControl> FTempResource;

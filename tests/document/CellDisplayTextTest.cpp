@@ -121,7 +121,7 @@ TEST_F(DisplayText, DatesAndTimesUseTheClock) {
 
 TEST_F(DisplayText, WordsCalculatedMoneyMasksAndCounters) {
   CheckTable(otTextMoney, {{"21,5", "", "Двадцать один рубль 50 копеек"}});
-  CheckTable(otSumInWords1, {{"2,5", "", "Две целых пять десятых"}});
+  CheckTable(otSumInWords1, {{"2,5", "", "Две целых пять десятых"}, {"-0,5", "", "Минус ноль целых пять десятых"}});
   CheckTable(otSumInWords2, {{"3,011", "", "Три целых одиннадцать тысячных"}});
   CheckTable(otSumInWords3, {{"5", "", "Пять"}});
   CheckTable(otCalcMoney, {

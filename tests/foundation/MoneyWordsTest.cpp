@@ -166,9 +166,12 @@ TEST(NumberWords, NumberInWords) {
       {3.011, 12, "Три целых одиннадцать тысячных"},
       {3.5, 5, "Три рубля 50 копеек"},
       {3, 5, "Три рубля"},
-      {1.9996, 10, "Два"},                         // a thousand thousandths carry; no fraction keeps mode 2
-      {-2.5, 10, "Минус две целых пять десятых"},  // the fraction has no sign of its own
-      {7, 9, "Семь рублей"},                       // flag 8 on mode 1 without a fraction
+      {1.9996, 10, "Два"},                          // a thousand thousandths carry; no fraction keeps mode 2
+      {-2.5, 10, "Минус две целых пять десятых"},   // the fraction has no sign of its own
+      {-0.5, 10, "Минус ноль целых пять десятых"},  // nor has a whole part of 0
+      {-0.25, 12, "Минус ноль целых двадцать пять сотых"},
+      {-0.0001, 10, "Ноль"},  // rounds to no fraction: nothing negative is left
+      {7, 9, "Семь рублей"},  // flag 8 on mode 1 without a fraction
       {7, 6, "неверный параметр преобразования"},
   };
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,111 @@ TEST_F(ConversionAcceptance, EverythingAPageDrawsLiesOnThePage) {
   }
 }
 
+// A page-count cell shows the number of pages, wherever the footer is
+// printed (every page but the last, with these page options).
+TEST_F(ConversionAcceptance, PageCountCellsShowTheNumberOfPages) {
+  RowsDocument doc;
+  doc.Texts = Rows(60);
+  doc.Footer = "0";
+  doc.FooterOutType = 10;
+  doc.FooterMask = "\"Страниц: \"0";
+  ConverterRun run;
+  const auto pdf = run.Convert("count.zvk", BuildRowsDocument(doc));
+  const PdfInfoResult info = CheckedInfo(pdf);
+  ASSERT_GE(info.Pages, 3);
+  const std::regex shown("Страниц: ([0-9]+)");
+  for (int page = 1; page <= info.Pages; ++page) {
+    const std::string text = testing::PdfText(pdf, page, page);
+    std::smatch m;
+    if (page < info.Pages) {
+      ASSERT_TRUE(std::regex_search(text, m, shown)) << "page " << page << ":\n" << text;
+    } else if (!std::regex_search(text, m, shown)) {
+      continue;
+    }
+    EXPECT_EQ(m[1].str(), std::to_string(info.Pages)) << "page " << page;
+  }
+}
+
+// The ink of a rendered page: its first and last inked row and column.
+struct InkBox {
+  int Left = -1, Top = -1, Right = -1, Bottom = -1;
+};
+InkBox Ink(const RgbPicture& page) {
+  InkBox box;
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x) {
+      if (page.CountInked(x, y, x + 1, y + 1) == 0) continue;
+      if (box.Top < 0) box.Top = y;
+      box.Bottom = y;
+      if (box.Left < 0 || x < box.Left) box.Left = x;
+      box.Right = std::max(box.Right, x);
+    }
+  return box;
+}
+
+// Vector and raster pages of one document place every cell alike (the
+// raster page has 1 pixel per recorded pixel, the vector page 0.75 points),
+// margins included, and a picture that draws above its frame moves no cell:
+// the page ends where it ends without the picture.
+TEST_F(ConversionAcceptance, VectorAndRasterPagesPlaceEveryCellAlike) {
+  RowsDocument plain;
+  plain.Texts = Rows(12);
+  plain.LeftMarginMM = 25;
+  plain.TopMarginMM = 30;
+  RowsDocument pictured = plain;
+  pictured.Picture = testing::OverhangingPictureBlob();
+  InkBox plainRaster;
+  for (const RowsDocument* doc : {&plain, &pictured}) {
+    SCOPED_TRACE(doc->Picture.empty() ? "plain" : "with a picture");
+    ConverterRun run;
+    const InkBox vector = Ink(testing::RenderPage(run.Convert("v.zvk", BuildRowsDocument(*doc)), 1));
+    const InkBox raster = Ink(testing::RenderPage(run.Convert("r.zvk", BuildRowsDocument(*doc), {"bmp"}), 1));
+    ASSERT_GE(vector.Top, 0);
+    ASSERT_GE(raster.Top, 0);
+    EXPECT_NEAR(raster.Left * 0.75, vector.Left, 2);
+    EXPECT_NEAR(raster.Top * 0.75, vector.Top, 2);
+    EXPECT_NEAR(raster.Right * 0.75, vector.Right, 2);
+    EXPECT_NEAR(raster.Bottom * 0.75, vector.Bottom, 2);
+    if (doc == &plain) {
+      plainRaster = raster;
+    } else {
+      EXPECT_EQ(raster.Bottom, plainRaster.Bottom);
+      EXPECT_LT(raster.Top, plainRaster.Top);  // the overhang shows above the picture's cell
+    }
+  }
+}
+
+// A table far wider than the sheet is cut into column pages of the print
+// area's width. A title over all columns is drawn on each column page and
+// goes on on the next: it must not widen the pages, and every cell's text is
+// on some page.
+TEST_F(ConversionAcceptance, ColumnPagesKeepThePrintAreasWidth) {
+  constexpr int kColumns = 30;
+  const std::string table = testing::BuildWideTable(kColumns, 120, "Wide table title");
+  struct Case {
+    const char* mode;
+    double factor;  // page units per print-area pixel
+  } cases[] = {{"", 0.78}, {"bmp", 1.036}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.mode ? c.mode : "vector");
+    ConverterRun run;
+    const auto pdf =
+        run.Convert("wide.zvk", table, *c.mode ? std::vector<std::string>{c.mode} : std::vector<std::string>{});
+    const PdfInfoResult info = CheckedInfo(pdf);
+    EXPECT_GE(info.Pages, 5);
+    // A4 portrait less 10 mm margins is about 718 pixels wide; a page may
+    // add its left margin once more on the right.
+    for (const auto& size : info.PageSizes) EXPECT_LE(size.Width, (718 + 2 * 38) * c.factor + 2);
+    if (*c.mode) continue;
+    const std::string text = testing::PdfText(pdf);
+    for (int i = 1; i <= kColumns; ++i) {
+      const std::regex cell("(^|\\s)Col " + std::to_string(i) + "(\\s|$)");
+      EXPECT_TRUE(std::regex_search(text, cell)) << "Col " << i;
+    }
+    EXPECT_NE(text.find("Wide table title"), std::string::npos);
+  }
+}
+
 // The bundled sample that scripts/demo converts.
 TEST_F(ConversionAcceptance, TheBundledSampleConverts) {
   const std::string sample = ReadFileBytes(std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk");
@@ -308,6 +414,59 @@ TEST_F(ConversionAcceptance, TheBundledSampleConverts) {
   }
   const auto raster = run.Convert("sample-raster.zvk", sample, {"bmp"});
   EXPECT_EQ(CheckedInfo(raster).Pages, info.Pages);
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// Printing a converted file on Linux goes through Ghostscript: it must draw
+// every text poppler draws, Cyrillic included. Each tile of the page where
+// poppler puts ink gets a fair share of it from Ghostscript too (the faces
+// of unembedded Latin text differ between the two, so the amounts do not
+// match exactly). Every Unicode twin is an embedded subset, and poppler has
+// no font to warn about.
+TEST_F(ConversionAcceptance, GhostscriptAndPopplerDrawTheSampleAlike) {
+  if (!testing::HaveTool("gs")) GTEST_SKIP() << "Ghostscript is not installed (scripts/setup)";
+  const std::string sample = ReadFileBytes(std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk");
+  ASSERT_FALSE(sample.empty()) << "examples/sample.zvk is missing (make-sample writes it)";
+  ConverterRun run;
+  const auto pdf = run.Convert("sample.zvk", sample);
+  const PdfInfoResult info = CheckedInfo(pdf);
+
+  const ProcessOutcome fonts = testing::RunProcess({"pdffonts", pdf.string()});
+  int twins = 0;
+  std::istringstream rows(fonts.Out);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("Identity-H") == std::string::npos) continue;
+    ++twins;
+    EXPECT_TRUE(std::regex_search(row, std::regex("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes +yes +yes"))) << row;
+  }
+  EXPECT_GT(twins, 0) << fonts.Out;
+  const ProcessOutcome poppler = testing::RunProcess({"pdftoppm", "-r", "20", pdf.string(), (run / "warn").string()});
+  EXPECT_EQ(poppler.Err, "");
+
+  constexpr int kTileWidth = 48, kTileHeight = 12, kInked = 20;
+  for (int page = 1; page <= info.Pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const RgbPicture seen = testing::RenderPage(pdf, page);
+    const RgbPicture printed = testing::RenderPageWithGhostscript(pdf, page);
+    ASSERT_GT(seen.Width, 0);
+    ASSERT_EQ(printed.Width, seen.Width);
+    ASSERT_EQ(printed.Height, seen.Height);
+    int tiles = 0;
+    for (int y = 0; y < seen.Height; y += kTileHeight)
+      for (int x = 0; x < seen.Width; x += kTileWidth) {
+        const int a = seen.CountInked(x, y, x + kTileWidth, y + kTileHeight);
+        if (a < kInked) continue;
+        ++tiles;
+        EXPECT_GE(printed.CountInked(x, y, x + kTileWidth, y + kTileHeight) * 10, a * 4)
+            << "tile at " << x << ", " << y;
+      }
+    EXPECT_GT(tiles, 100);
+  }
 }
 
 }  // namespace

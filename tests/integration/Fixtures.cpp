@@ -1,6 +1,7 @@
 #include "integration/Fixtures.h"
 
 #include "platform/win/strings/CodePages.h"
+#include "support/EmfTestBytes.h"
 #include "support/NodeStreamBuilder.h"
 #include "support/ZvkBuilder.h"
 
@@ -36,10 +37,13 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
   }
   for (std::size_t i = 0; i < doc.Texts.size(); ++i) {
     d.Root.Children.push_back(Row(doc.Texts[i], offset, "R" + std::to_string(i + 1)));
+    if (i == 0 && !doc.Picture.empty()) d.Root.Children.back().Picture = doc.Picture;
     offset += doc.RowHeight;
   }
   if (!doc.Footer.empty()) {
     d.Root.Children.push_back(Row(doc.Footer, offset, "Footer"));
+    d.Root.Children.back().OutType = doc.FooterOutType;
+    if (!doc.FooterMask.empty()) d.Root.Children.back().Mask = Cp1251(doc.FooterMask);
     d.FooterName = "Footer";
     offset += doc.RowHeight;
   }
@@ -47,6 +51,37 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
   // Stored page-option bits: 1 a header on every page, 2 a footer on every page.
   d.PageInfo = static_cast<std::uint16_t>((doc.Header.empty() ? 0 : 1) | (doc.Footer.empty() ? 0 : 2));
   d.Margins = {doc.LeftMarginMM, doc.TopMarginMM, 10, 10};
+  return test::BuildZvk(d);
+}
+
+std::string OverhangingPictureBlob() {
+  constexpr std::uint32_t kCreateBrush = 39, kSelectObject = 37, kRectangle = 43;
+  test::TEmfBytes b;
+  b.Header(99, 99);
+  b.Patch(12, static_cast<std::uint32_t>(-50));  // the bounds' top: drawing above the frame
+  b.Begin(kCreateBrush).U32(1).U32(0).U32(0).U32(0).End();
+  b.Begin(kSelectObject).U32(1).End();
+  b.Begin(kRectangle).Ints({10, -50, 90, -10}).End();
+  b.Begin(kRectangle).Ints({10, 10, 90, 90}).End();
+  b.Eof();
+  const std::vector<std::uint8_t> emf = b.Finish(2);
+  std::string blob = "!!!";
+  test::PutRaw32(blob, 3);
+  blob += "emf";
+  blob.append(emf.begin(), emf.end());
+  return blob;
+}
+
+std::string BuildWideTable(int columns, int columnWidth, const std::string& title) {
+  test::ZvkDocument d;
+  d.Width = columns * columnWidth;
+  d.Height = 80;
+  d.Root.Vertical = true;
+  d.Root.Children.push_back(Row(title, 0, "Title"));
+  test::ZvkCell row;
+  row.Offset = 40;
+  for (int i = 0; i < columns; ++i) row.Children.push_back(Row("Col " + std::to_string(i + 1), i * columnWidth, ""));
+  d.Root.Children.push_back(row);
   return test::BuildZvk(d);
 }
 

@@ -15,10 +15,25 @@ struct RowsDocument {
   int RowHeight = 40;
   std::string Header;  // the first row becomes the header cell
   std::string Footer;  // the last row becomes the footer cell
+  // The footer's output type (10: the page count) and mask (UTF-8, none when empty).
+  int FooterOutType = 0;
+  std::string FooterMask;
   int LeftMarginMM = 10;
   int TopMarginMM = 10;
+  // The picture blob of the first text row (none when empty).
+  std::string Picture;
 };
 std::string BuildRowsDocument(const RowsDocument& doc);
+
+// The picture blob of a metafile whose frame is 100 device pixels square
+// and which draws a black box inside its frame and another one above it, as
+// charting programs record.
+std::string OverhangingPictureBlob();
+
+// A table of one row of `columns` cells ("Col 1", "Col 2", ...) of
+// `columnWidth` pixels, 40 pixels high, under a title row (ASCII) that spans
+// them all; every cell has borders.
+std::string BuildWideTable(int columns, int columnWidth, const std::string& title);
 
 // An envelope: `document` as the root's data (none when empty) and one stamp
 // child per entry of `stamps`, each a list of "name=value" attributes.

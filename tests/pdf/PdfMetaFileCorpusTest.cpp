@@ -32,6 +32,28 @@ std::vector<fs::path> CorpusFiles() {
   return files;
 }
 
+// The page content a metafile file replays into (uncompressed); empty when
+// the file holds no metafile.
+std::string ReplayedContent(const fs::path& file) {
+  const std::string bytes = pdftest::ReadFile(file.string());
+  HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+  if (!mf) return {};
+  TPdfDocument doc;
+  doc.SetCompressionMethod(TPdfCompressionMethod::cmNone);
+  doc.AddPage();
+  doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+  DeleteEnhMetaFile(mf);
+  return doc.Canvas().Contents()->Writer().ToPDFString();
+}
+
+// Width and height of the first rectangle ("re") of `content`.
+bool FirstRectangleSize(const std::string& content, double& width, double& height) {
+  const std::size_t re = content.find(" re\n");
+  if (re == std::string::npos) return false;
+  double x = 0, y = 0;
+  return std::sscanf(content.c_str() + content.rfind('\n', re) + 1, "%lf %lf %lf %lf", &x, &y, &width, &height) == 4;
+}
+
 TEST(PdfMetaFileCorpus, EveryFileReplaysIntoAValidPdf) {
   const std::vector<fs::path> files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no metafile corpus under " << TABRIX_TESTDATA_DIR << "/emf";
@@ -74,19 +96,9 @@ TEST(PdfMetaFileCorpus, EveryMappingModeGivesThePictureItsSize) {
   for (const char* mode :
        {"text", "lometric", "himetric", "loenglish", "hienglish", "twips", "isotropic", "anisotropic"}) {
     SCOPED_TRACE(mode);
-    const std::string bytes = pdftest::ReadFile((dir / ("test_mm_" + std::string(mode) + "_ref.emf")).string());
-    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
-    ASSERT_TRUE(mf);
-    TPdfDocument doc;
-    doc.SetCompressionMethod(TPdfCompressionMethod::cmNone);
-    doc.AddPage();
-    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
-    DeleteEnhMetaFile(mf);
-    const std::string content = doc.Canvas().Contents()->Writer().ToPDFString();
-    const std::size_t re = content.find(" re\n");
-    ASSERT_NE(re, std::string::npos);
-    double x = 0, y = 0, w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(content.c_str() + content.rfind('\n', re) + 1, "%lf %lf %lf %lf", &x, &y, &w, &h), 4);
+    const std::string content = ReplayedContent(dir / ("test_mm_" + std::string(mode) + "_ref.emf"));
+    double w = 0, h = 0;
+    ASSERT_TRUE(FirstRectangleSize(content, w, h)) << content;
     EXPECT_NEAR(w, 297 / 25.4 * 72, 1.5);
     EXPECT_NEAR(h, 210 / 25.4 * 72, 1.5);
   }
@@ -171,6 +183,37 @@ TEST(PdfMetaFileCorpus, PicturesFontsAndCyrillicOfRealFilesReachTheReaders) {
     SCOPED_TRACE(embed);
     EXPECT_NE(testing::PdfText(replay(cyrillic, embed)).find("АБВГДЕЖ"), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// A chart recorded for a device of 1280 x 800 pixels on 320 x 240 mm (pixels
+// taller than wide), with a label turned to 270 degrees: the chart's
+// background keeps the size of the metafile's frame (165.1 x 123.83 mm), and
+// the label "Valeur propre" reads as two words, not two words a word apart.
+TEST(PdfMetaFileCorpus, NonSquarePixelsAndTurnedLabelsKeepTheirProportions) {
+  const fs::path file = fs::path(TABRIX_TESTDATA_DIR) / "emf" / "real" / "test-084.emf";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) GTEST_SKIP() << "no metafile " << file;
+  const std::string content = ReplayedContent(file);
+  double w = 0, h = 0;
+  ASSERT_TRUE(FirstRectangleSize(content, w, h)) << content;
+  EXPECT_NEAR(w, 165.1 / 25.4 * 72, 1.5);
+  EXPECT_NEAR(h, 123.83 / 25.4 * 72, 1.5);
+
+  // The word spacing in force where the label is shown, and the font size.
+  const std::size_t label = content.find("(Valeur propre) Tj");
+  ASSERT_NE(label, std::string::npos) << content;
+  const std::size_t tw = content.rfind(" Tw\n", label), tf = content.rfind(" Tf\n", label);
+  ASSERT_NE(tw, std::string::npos);
+  ASSERT_NE(tf, std::string::npos);
+  const double wordSpace = std::stod(content.substr(content.rfind('\n', tw) + 1));
+  const double size = std::stod(content.substr(content.rfind(' ', tf - 1) + 1));
+  EXPECT_LT(wordSpace, size / 2) << "font size " << size;
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ void Poly16(TEmfBytes& b, DWORD type, std::initializer_list<std::int16_t> xy) {
 void Transform(TEmfBytes& b, float m11, float m22, float dx, float dy) {
   b.Begin(EMR_SETWORLDTRANSFORM).F32(m11).F32(0).F32(0).F32(m22).F32(dx).F32(dy).End();
 }
-void Font(TEmfBytes& b, std::uint32_t ih, std::int32_t height, bool underline = false) {
-  b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(ih).Ints({height, 0, 0, 0, 400});
+void Font(TEmfBytes& b, std::uint32_t ih, std::int32_t height, bool underline = false, std::int32_t escapement = 0) {
+  b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(ih).Ints({height, 0, escapement, escapement, 400});
   b.U8(0).U8(underline).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
   std::u16string face = u"Arial";
   face.resize(32);
@@ -75,10 +75,12 @@ class PdfReplay : public ::testing::Test {
   PdfReplay() { FDoc.SetCompressionMethod(TPdfCompressionMethod::cmNone); }
 
   // The page content of a metafile made of a header, `records` and EOF.
+  // `header` may patch the header's fields.
   std::string Play(const Build& records, TPdfCanvasRenderMetaFileTextPositioning tp = tpSetTextJustification,
-                   bool disableTextClipping = true) {
+                   bool disableTextClipping = true, const Build& header = {}) {
     TEmfBytes b;
     b.Header(800, 1100);
+    if (header) header(b);
     records(b);
     b.Eof();
     const std::vector<std::uint8_t> bytes = b.Finish(16);
@@ -157,17 +159,53 @@ TEST_F(PdfReplay, EveryMappingModeMapsItsUnitToThePage) {
   }
 }
 
+TEST_F(PdfReplay, DevicesWithNonSquarePixelsMapEachAxisByItsOwnResolution) {
+  // A reference device of 96 pixels per inch across and 80 down: one inch
+  // is 96 device units across and 80 down, in every mapping mode.
+  const Build device = [](TEmfBytes& b) {
+    b.Patch(76, 1200);     // device height, pixels
+    b.Patch(84, 381);      // in millimetres
+    b.Patch(104, 381000);  // in micrometres
+  };
+  struct Case {
+    const char* name;
+    int mode;
+    std::int32_t x, y;
+  };
+  const Case cases[] = {
+      {"text", MM_TEXT, 96, 80},
+      {"lometric", MM_LOMETRIC, 254, -254},
+      {"twips", MM_TWIPS, 1440, -1440},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string content = Play(
+        [&](TEmfBytes& b) {
+          Pen(b, 1, PS_SOLID, 1, 0);
+          Select(b, 1);
+          Value(b, EMR_SETMAPMODE, c.mode);
+          Pair(b, EMR_MOVETOEX, c.x, c.y);
+          Pair(b, EMR_LINETO, c.x, c.y);
+        },
+        tpSetTextJustification, true, device);
+    EXPECT_NE(content.find("72 770 l\n"), std::string::npos) << content;
+  }
+}
+
 // Page boxes sized before the replay must hold what the replay draws: the
 // same points per device unit, widened to whole points.
 TEST(PdfMetaFilePoints, AreasBecomeWholePointsOfTheReplaysMapping) {
-  // A metafile recorded for a device of `dpi` pixels per inch (0: a header
-  // that describes no device).
-  auto recorded = [](std::uint32_t dpi) {
+  // A metafile recorded for a device of `dpiX` by `dpiY` pixels per inch (0:
+  // a header that describes no device).
+  auto recorded = [](std::uint32_t dpiX, std::uint32_t dpiY) {
     TEmfBytes b;
     b.Header();
-    b.Patch(72, dpi * 10);           // device width, pixels
-    b.Patch(100, dpi ? 254000 : 0);  // the same in micrometres: ten inches
-    b.Patch(80, dpi ? 254 : 0);      // and in millimetres
+    b.Patch(72, dpiX * 10);  // device width and height, pixels
+    b.Patch(76, dpiY * 10);
+    b.Patch(100, dpiX ? 254000 : 0);  // the same in micrometres: ten inches
+    b.Patch(104, dpiY ? 254000 : 0);
+    b.Patch(80, dpiX ? 254 : 0);  // and in millimetres
+    b.Patch(84, dpiY ? 254 : 0);
     b.Eof();
     const std::vector<std::uint8_t> bytes = b.Finish();
     return SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
@@ -176,20 +214,22 @@ TEST(PdfMetaFilePoints, AreasBecomeWholePointsOfTheReplaysMapping) {
   struct Case {
     const char* what;
     std::uint32_t dpi;  // ~0u: no metafile at all
+    std::uint32_t dpiY;
     TRect area, expected;
   };
   const Case cases[] = {
-      {"screen: 0.75 points a pixel", 96, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
-      {"printer: 0.24 points a pixel", 300, TRect(30, 40, 130, 90), TRect(7, 9, 32, 22)},
-      {"left of the origin rounds away from it", 96, TRect(-3, -5, 1, 1), TRect(-3, -4, 1, 1)},
-      {"no device described: the screen's", 0, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
-      {"no metafile: the screen's", ~0u, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
-      {"a thousand times a thousand inches is no page", 96, TRect(-kMax, -kMax, kMax, kMax),
+      {"screen: 0.75 points a pixel", 96, 96, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
+      {"printer: 0.24 points a pixel", 300, 300, TRect(30, 40, 130, 90), TRect(7, 9, 32, 22)},
+      {"non-square pixels: each axis its own", 96, 72, TRect(30, 40, 130, 90), TRect(22, 40, 98, 90)},
+      {"left of the origin rounds away from it", 96, 96, TRect(-3, -5, 1, 1), TRect(-3, -4, 1, 1)},
+      {"no device described: the screen's", 0, 0, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
+      {"no metafile: the screen's", ~0u, ~0u, TRect(30, 40, 130, 90), TRect(22, 30, 98, 68)},
+      {"a thousand times a thousand inches is no page", 96, 96, TRect(-kMax, -kMax, kMax, kMax),
        TRect(-1000000000, -1000000000, 1000000000, 1000000000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const HENHMETAFILE mf = c.dpi == ~0u ? HENHMETAFILE() : recorded(c.dpi);
+    const HENHMETAFILE mf = c.dpi == ~0u ? HENHMETAFILE() : recorded(c.dpi, c.dpiY);
     ASSERT_TRUE(c.dpi == ~0u || mf);
     const TRect r = PdfMetaFileAreaPoints(mf, c.area);
     EXPECT_EQ(r.Left, c.expected.Left);
@@ -470,6 +510,32 @@ TEST_F(PdfReplay, TextFittingNeverOutlivesItsRecord) {
   EXPECT_EQ(shown[4].wordSpace, 0) << content;
   EXPECT_EQ(shown[4].scaling, 100) << content;
   EXPECT_EQ(FDoc.Canvas().GetPage()->WordSpace(), 0);
+}
+
+TEST_F(PdfReplay, RotatedTextIsFittedAlongItsOwnBaseline) {
+  // The same justified text twice, at the same size and with the same
+  // advances: level under a mapping that doubles x, and turned to 270
+  // degrees (running down the page) under one that doubles y. Along its
+  // baseline each has the same scale, so each gets the same word spacing.
+  auto justified = [&](int escapement, int viewX, int viewY, int height) {
+    const std::string content = Play([&](TEmfBytes& b) {
+      Value(b, EMR_SETMAPMODE, MM_ANISOTROPIC);
+      Pair(b, EMR_SETWINDOWEXTEX, 100, 100);
+      Pair(b, EMR_SETVIEWPORTEXTEX, viewX, viewY);
+      Font(b, 1, height, false, escapement);
+      Select(b, 1);
+      Value(b, EMR_SETBKMODE, TRANSPARENT);
+      Value(b, EMR_SETTEXTALIGN, TA_BASELINE);
+      Text(b, {100, 100, u"ab cd", 0, {}, {12, 12, 12, 12, 12}});
+    });
+    const std::vector<TShown> shown = ShownTextState(content);
+    EXPECT_EQ(shown.size(), 1u) << content;
+    return shown.empty() ? -1.0 : shown.front().wordSpace;
+  };
+  const double level = justified(0, 200, 100, -16);
+  const double turned = justified(2700, 100, 200, -8);
+  EXPECT_GT(level, 0);
+  EXPECT_NEAR(turned, level, 0.01);
 }
 
 TEST_F(PdfReplay, TextRecordsAsTheFormatDefinesThem) {

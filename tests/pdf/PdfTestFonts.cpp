@@ -174,12 +174,14 @@ std::unique_ptr<TPdfFontFace> TestFontSource::CreateFace(const LOGFONTW& logFont
 std::unique_ptr<TestFontSource> SystemTestFonts() {
   const std::string sans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
   const std::string mono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
+  const std::string serif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  for (const auto& p : {sans, mono, dejavu})
+  for (const auto& p : {sans, mono, serif, dejavu})
     if (!std::filesystem::exists(p)) return nullptr;
   auto source = std::make_unique<TestFontSource>();
   source->AddFile(u"Arial", sans);
   source->AddFile(u"Courier New", mono);
+  source->AddFile(u"Times New Roman", serif);
   source->AddFile(u"DejaVu Sans", dejavu);
   return source;
 }

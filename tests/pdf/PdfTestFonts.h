@@ -48,8 +48,9 @@ class TestFontSource : public TPdfFontSource {
   std::map<std::u16string, std::map<std::string, std::string>> FTables;
 };
 
-// Liberation Sans Regular and Mono Regular under "Arial" and "Courier New",
-// DejaVu Sans under its own name; nil when the files are missing.
+// Liberation Sans, Mono and Serif Regular under "Arial", "Courier New" and
+// "Times New Roman", DejaVu Sans under its own name; nil when the files are
+// missing.
 std::unique_ptr<TestFontSource> SystemTestFonts();
 
 // Big-endian helpers for building tables.

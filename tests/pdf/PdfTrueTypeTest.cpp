@@ -265,14 +265,28 @@ class TrueTypeFiles : public ::testing::Test {
   pdftest::TempDir FDir;
 };
 
+// The twin's glyph ids mean something only with the face installed here, so
+// it embeds its subset of that face whether or not the document embeds its
+// fonts; the WinAnsi font is embedded only when asked for. Every reader then
+// draws and extracts every line, and poppler has nothing to warn about.
 TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
   const std::u16string lines[] = {u"Hello, World! (test) \\ 100%", u"Привет, мир! Съешь ещё этих булок",
                                   u"Mixed: Иван Petrov — №5 «ок»"};
-  for (TPdfFileFormat format : {TPdfFileFormat::pdf14, TPdfFileFormat::pdf15}) {
+  struct Case {
+    TPdfFileFormat format;
+    bool embed;
+    const char* winAnsi;  // the WinAnsi font's line of pdffonts
+  } cases[] = {
+      {TPdfFileFormat::pdf14, true, "[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no"},
+      {TPdfFileFormat::pdf15, true, "[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no"},
+      {TPdfFileFormat::pdf15, false, "\nArial +TrueType +WinAnsi +no +no +no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.embed ? "embedded" : "not embedded");
     TPdfDocument doc(false, 1251);
     doc.SetFontSource(pdftest::SystemTestFonts());
-    doc.SetFileFormat(format);
-    doc.SetEmbeddedTTF(true);  // readers cannot draw glyph ids of a face they do not have
+    doc.SetFileFormat(c.format);
+    doc.SetEmbeddedTTF(c.embed);
     doc.AddPage();
     TPdfFontTrueType* arial =
         TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("Arial"), {}, pdftest::MakeLogFont(u"Arial"));
@@ -286,15 +300,15 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
       first = false;
     }
     w.Add("ET\n");
-    const std::string path = FDir.File(format == TPdfFileFormat::pdf14 ? "tt14.pdf" : "tt15.pdf");
+    const std::string path =
+        FDir.File(std::string(c.format == TPdfFileFormat::pdf14 ? "tt14" : "tt15") + (c.embed ? "e.pdf" : ".pdf"));
     ASSERT_TRUE(doc.SaveToFile(path));
     const auto check = pdftest::Run("qpdf --check '" + path + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
     const auto text = pdftest::Run("pdftotext -layout '" + path + "' -");
     for (const auto& line : lines) EXPECT_NE(text.Output.find(Utf16ToUtf8(line)), std::string::npos) << text.Output;
     const auto fonts = pdftest::Run("pdffonts '" + path + "'");
-    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no")))
-        << fonts.Output;
+    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex(c.winAnsi))) << fonts.Output;
     EXPECT_TRUE(
         std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+Arial +CID TrueType +Identity-H +yes +yes +yes")))
         << fonts.Output;
@@ -303,6 +317,42 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
       EXPECT_EQ(ppm.ExitCode, 0) << ppm.Output;
       EXPECT_EQ(ppm.Output, "");
     }
+  }
+}
+
+// Readers pick a substitute for a face they do not have by the descriptor's
+// flags: they come from the face's own tables (PANOSE or family class for
+// serifs, the pitch, a symbol cmap), and the twin's own descriptor is
+// symbolic (its codes are glyph ids, no Latin encoding).
+TEST_F(TrueTypeFiles, DescriptorFlagsComeFromTheFacesTables) {
+  struct Case {
+    const char16_t* face;
+    int winAnsiFlags, twinFlags;
+  } cases[] = {
+      {u"Arial", 32, 4},
+      {u"Times New Roman", 32 + 2, 4 + 2},
+      {u"Courier New", 32 + 2 + 1, 4 + 2 + 1},
+  };
+  TPdfDocument doc(false, 1251);
+  doc.SetFontSource(std::move(FSource));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.face));
+    auto* font =
+        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex(Utf16ToUtf8(c.face)), {}, pdftest::MakeLogFont(c.face));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->FontDescriptor()->PdfNumberByName("Flags")->Value(), c.winAnsiFlags);
+    font->FindOrAddUsedWideChar(u'\u0416');
+    font->CompleteBeforeSave();
+    font->UnicodeFont()->CompleteBeforeSave();
+    auto* cid =
+        dynamic_cast<TPdfDictionary*>(font->UnicodeFont()->Data()->PdfArrayByName("DescendantFonts")->GetItems(0));
+    ASSERT_NE(cid, nullptr);
+    TPdfDictionary* descriptor = cid->PdfDictionaryByName("FontDescriptor");
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_NE(descriptor, font->FontDescriptor());
+    EXPECT_EQ(descriptor->PdfNumberByName("Flags")->Value(), c.twinFlags);
+    EXPECT_NE(descriptor->ValueByName("FontFile2"), nullptr);
+    EXPECT_EQ(font->FontDescriptor()->ValueByName("FontFile2"), nullptr);
   }
 }
 

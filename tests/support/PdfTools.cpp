@@ -196,20 +196,35 @@ int RgbPicture::CountInked(int x0, int y0, int x1, int y1) const {
   return count;
 }
 
-RgbPicture RenderPage(const std::filesystem::path& pdf, int page, int dpi) {
+namespace {
+
+constexpr long kMaxPpmSide = 100000;
+
+// The next field of a PPM header, past whitespace and "#" comments.
+std::istream& PpmField(std::istream& in, std::string& field) {
+  in >> std::ws;
+  while (in.peek() == '#') {
+    std::string comment;
+    std::getline(in, comment);
+    in >> std::ws;
+  }
+  return in >> field;
+}
+
+// A binary PPM file: "P6", width, height, maximum (comments between them),
+// one whitespace, then the pixels; empty when it is no such file.
+RgbPicture ReadPpm(const std::filesystem::path& file) {
   RgbPicture picture;
-  TempFolder dir;
-  const std::filesystem::path base = dir / "page";
-  RunProcess({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l", std::to_string(page),
-              "-singlefile", pdf.string(), base.string()});
-  // Binary PPM: "P6", width, height, maximum, one whitespace, then the pixels.
-  const std::string bytes = ReadFileBytes(base.string() + ".ppm");
+  const std::string bytes = ReadFileBytes(file);
   std::istringstream in(bytes);
-  std::string magic;
-  int maxValue = 0;
-  if (!(in >> magic >> picture.Width >> picture.Height >> maxValue) || magic != "P6" || maxValue != 255 ||
-      picture.Width <= 0 || picture.Height <= 0)
+  std::string magic, width, height, maxValue;
+  if (!PpmField(in, magic) || !PpmField(in, width) || !PpmField(in, height) || !PpmField(in, maxValue) ||
+      magic != "P6" || maxValue != "255")
     return RgbPicture();
+  const long w = std::strtol(width.c_str(), nullptr, 10), h = std::strtol(height.c_str(), nullptr, 10);
+  if (w <= 0 || h <= 0 || w > kMaxPpmSide || h > kMaxPpmSide) return RgbPicture();
+  picture.Width = static_cast<int>(w);
+  picture.Height = static_cast<int>(h);
   in.get();
   const std::size_t size = static_cast<std::size_t>(picture.Width) * picture.Height * 3;
   const auto start = static_cast<std::size_t>(in.tellg());
@@ -217,6 +232,25 @@ RgbPicture RenderPage(const std::filesystem::path& pdf, int page, int dpi) {
   picture.Pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                         bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
   return picture;
+}
+
+}  // namespace
+
+RgbPicture RenderPage(const std::filesystem::path& pdf, int page, int dpi) {
+  TempFolder dir;
+  const std::filesystem::path base = dir / "page";
+  RunProcess({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l", std::to_string(page),
+              "-singlefile", pdf.string(), base.string()});
+  return ReadPpm(base.string() + ".ppm");
+}
+
+RgbPicture RenderPageWithGhostscript(const std::filesystem::path& pdf, int page, int dpi) {
+  TempFolder dir;
+  const std::filesystem::path file = dir / "page.ppm";
+  RunProcess({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r" + std::to_string(dpi),
+              "-dFirstPage=" + std::to_string(page), "-dLastPage=" + std::to_string(page),
+              "-sOutputFile=" + file.string(), pdf.string()});
+  return ReadPpm(file);
 }
 
 }  // namespace tabrix::testing

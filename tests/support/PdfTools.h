@@ -98,5 +98,7 @@ struct RgbPicture {
 
 // pdftoppm of one page (1-based) at `dpi` (72: one pixel per point).
 RgbPicture RenderPage(const std::filesystem::path& pdf, int page, int dpi = 72);
+// The same page drawn by Ghostscript (as printing on Linux draws it).
+RgbPicture RenderPageWithGhostscript(const std::filesystem::path& pdf, int page, int dpi = 72);
 
 }  // namespace tabrix::testing
