@@ -36,7 +36,7 @@ std::vector<Byte> MakePrintPdf(const TPrintDocument& d) {
     // The replay reads the resolution from the recording's header, where the
     // device size is kept in whole millimetres; the printer's own resolution
     // is exact.
-    const float scale = static_cast<float>(kPointsPerInch / dpiX / PdfMetaFileDevicePoints(page));
+    const float scale = static_cast<float>(kPointsPerInch / dpiX / PdfMetaFileDevicePoints(page).X);
     pdf.Canvas().RenderMetaFile(page, scale, static_cast<float>(Points(c.PhysicalOffsetX, dpiX)),
                                 static_cast<float>(Points(c.PhysicalOffsetY, dpiY)), tpSetTextJustification,
                                 kKerningHScaleBottom, kKerningHScaleTop, /*disableTextClipping=*/true);
