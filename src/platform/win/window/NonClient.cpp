@@ -104,6 +104,8 @@ void DrawCaption(HDC dc, const TWindow* w, const RECT& caption) {
 
 }  // namespace
 
+RECT MenuBarRect(const TWindow* w) { return LayoutOf(w).MenuBar; }
+
 RECT ScrollBarRect(const TWindow* w, int bar) {
   const TNcLayout l = LayoutOf(w);
   return bar == SB_VERT ? l.VScroll : l.HScroll;
@@ -217,7 +219,10 @@ void DefNcPaint(TWindow* w) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
   }
   if (!IsRectEmpty(&l.Caption)) DrawCaption(dc, w, l.Caption);
-  if (!IsRectEmpty(&l.MenuBar)) FillSys(dc, l.MenuBar, COLOR_MENU);
+  if (!IsRectEmpty(&l.MenuBar)) {
+    FillSys(dc, l.MenuBar, COLOR_MENU);
+    DrawMenuBarItems(dc, w, l.MenuBar);
+  }
   if (l.Edge > 0) {
     RECT edge = l.EdgeOuter;
     DrawEdge(dc, &edge, (w->ExStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/window/Menus.h"
 #include "platform/win/window/WindowInternal.h"
 
 namespace tabrix {
@@ -107,8 +108,10 @@ void FreeUp(HWND h) {
     RemoveFrom(ws.TopLevels, h);
     WindowBackend().TopLevelDestroyed(h);
   }
+  const HMENU menu = w->Menu;
   ReleasePaintResources(w);
   UnregisterGdiObject(h.Id);
+  if (menu) DestroyMenu(menu);
 }
 
 // The top-level to activate when `leaving` stops being active: its owner, else
@@ -785,7 +788,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCHITTEST: return DefNcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT: DefNcPaint(w); return 0;
     case WM_NCACTIVATE: return TRUE;
-    case WM_NCLBUTTONDOWN: DefNcLButtonDown(w, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case WM_NCLBUTTONDOWN: {
+      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (wParam == static_cast<WPARAM>(HTMENU))
+        TrackMenuBar(w, p, MenuBarRect(w));
+      else
+        DefNcLButtonDown(w, wParam, p);
+      return 0;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(window, &ps);

@@ -198,6 +198,11 @@ int NextTimerTimeout(DWORD threadId);
 void KillTimersOf(HWND window);
 // Caret helpers for BeginPaint/EndPaint and composition.
 void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface);
+// Menu bars: the bar's rectangle in window coordinates (empty without a
+// menu), its items drawn, a press on it.
+RECT MenuBarRect(const TWindow* w);
+void DrawMenuBarItems(HDC dc, TWindow* w, const RECT& bar);
+void TrackMenuBar(TWindow* w, POINT screen, const RECT& bar);
 // Scroll bars: a change of visibility toggles the style and recomputes the
 // frame.
 void UpdateScrollBarVisibility(TWindow* w, int bar);
