@@ -31,7 +31,23 @@ std::unique_ptr<TWindowBackend> CreateHeadlessBackend() { return std::make_uniqu
 
 THeadlessBackend* HeadlessBackend() { return dynamic_cast<THeadlessBackend*>(&WindowBackend()); }
 
+namespace {
+
+std::function<bool()>& Pump() {
+  static std::function<bool()> pump;
+  return pump;
+}
+
+}  // namespace
+
+void SetMessagePump(std::function<bool()> handleOne) { Pump() = std::move(handleOne); }
+
 void PumpMessages() {
+  if (Pump()) {
+    while (Pump()()) {
+    }
+    return;
+  }
   MSG m;
   while (PeekMessageW(&m, HWND(), 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {

@@ -68,6 +68,9 @@ THeadlessBackend* HeadlessBackend();
 // Dispatches every queued message (translating key presses) until none is
 // left, then composes the surfaces.
 void PumpMessages();
+// How PumpMessages handles one message (false: the queue was empty). The
+// form level installs its application's, which routes special keys first.
+void SetMessagePump(std::function<bool()> handleOne);
 
 class THeadlessUser {
  public:
