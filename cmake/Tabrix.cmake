@@ -25,11 +25,15 @@ function(tabrix_apply_options target)
   endif()
 endfunction()
 
-# tabrix_layer(<name> LIBS ...): the static library tabrix_<name> made of every
-# .cpp under src/<name>/ (new files are picked up at the next build).
+# tabrix_layer(<name> LIBS ... [EXCLUDE <folder>...]): the static library
+# tabrix_<name> made of every .cpp under src/<name>/ (new files are picked up
+# at the next build), leaving out the sub-folders named (their own targets).
 function(tabrix_layer name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${TABRIX_SRC_DIR}/${name}/*.cpp)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${TABRIX_SRC_DIR}/${name}/${folder}/")
+  endforeach()
   if(sources)
     add_library(tabrix_${name} STATIC ${sources})
     target_include_directories(tabrix_${name} PUBLIC ${TABRIX_SRC_DIR})
