@@ -24,8 +24,10 @@ std::unique_ptr<TScreen>& ScreenSlot() {
 
 TApplication& Application() {
   if (!ApplicationSlot()) {
-    // The window back end outlives the application and its forms.
+    // The window back end and the screen outlive the application and the
+    // forms it owns: their slots are made first, so they go last at exit.
     WindowBackend();
+    ScreenSlot();
     ApplicationSlot() = std::make_unique<TApplication>(nullptr);
     // Tests acting as a person pump through the application, as a running
     // program would.

@@ -182,13 +182,20 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
   }
 }
 
+HBRUSH CreateCheckerBrush() {
+  // Rows of 16 bits (the platform's word alignment), alternating.
+  static constexpr WORD kChecker[8] = {0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555};
+  const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kChecker);
+  const HBRUSH brush = CreatePatternBrush(pattern);  // a copy of the pattern
+  DeleteObject(pattern);
+  return brush;
+}
+
 BOOL DrawFocusRect(HDC dc, const RECT* rect) {
   if (!rect || !DeviceContextFromHandle(dc)) return FALSE;
   // Every other pixel, inverted: a checker pattern brush with PATINVERT, so
   // that drawing the same rectangle again restores the pixels.
-  static constexpr WORD kChecker[8] = {0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555};
-  const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kChecker);
-  const HBRUSH brush = CreatePatternBrush(pattern);
+  const HBRUSH brush = CreateCheckerBrush();
   const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
   const COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255));
   const HGDIOBJ old = SelectObject(dc, brush);
@@ -206,7 +213,6 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
   SetTextColor(dc, oldText);
   SetBkColor(dc, oldBk);
   DeleteObject(brush);
-  DeleteObject(pattern);
   return TRUE;
 }
 

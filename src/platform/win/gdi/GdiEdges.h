@@ -65,6 +65,10 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 // DFC_SCROLL (arrows and the combo-box arrow), DFC_BUTTON (push button,
 // check box, radio button), DFC_MENU (check mark, arrow, bullet).
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
+// The 8 x 8 checker pattern brush of focus rectangles and scroll-bar tracks:
+// a monochrome pattern, so its pixels alternate between the DC's text and
+// background colours when it paints. The caller deletes it.
+HBRUSH CreateCheckerBrush();
 // A dotted rectangle drawn with XOR: a second call removes it.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 

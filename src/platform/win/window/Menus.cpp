@@ -623,14 +623,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
     while (!t.Done) {
       if (!IsWindow(t.Window) || GetCapture() != t.Window || !MenuOf(menu)) break;
       MSG msg;
-      if (!PeekMessageW(&msg, HWND(), 0, 0, PM_REMOVE)) {
-        if (!WindowBackend().Wait(NextTimerTimeout(GetCurrentThreadId()))) break;
-        continue;
-      }
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
+      if (!NextModalMessage(msg)) break;
       if (msg.message == WM_CANCELMODE) break;
       HandleTrackingMessage(t, msg);
     }

@@ -259,6 +259,17 @@ DWORD GetMessagePos() {
   return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
 
+bool NextModalMessage(MSG& msg) {
+  for (;;) {
+    if (PeekMessageW(&msg, HWND(), 0, 0, PM_REMOVE)) {
+      if (msg.message != WM_QUIT) return true;
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    if (!WindowBackend().Wait(NextTimerTimeout(GetCurrentThreadId()))) return false;
+  }
+}
+
 void UpdateAllWindows() {
   MSG m;
   while (PeekMessageW(&m, HWND(), WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&m);

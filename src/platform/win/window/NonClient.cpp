@@ -180,16 +180,13 @@ static void DrawWindowScrollBar(HDC dc, const TWindow* w, int bar) {
   // The track: a checker of highlight and face, darker where it is pressed.
   auto track = [&](const RECT& r, bool down) {
     if (IsRectEmpty(&r)) return;
-    static constexpr WORD kChecker[8] = {0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555};
-    const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kChecker);
-    const HBRUSH brush = CreatePatternBrush(pattern);
+    const HBRUSH brush = CreateCheckerBrush();
     const COLORREF oldText = SetTextColor(dc, GetSysColor(down ? COLOR_3DDKSHADOW : COLOR_BTNFACE));
     const COLORREF oldBk = SetBkColor(dc, GetSysColor(down ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
     FillRect(dc, &r, brush);
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBk);
     DeleteObject(brush);
-    DeleteObject(pattern);
   };
   if (parts.HasThumb && !disabled) {
     track(parts.PageUp, pressed == SB_PAGEUP);

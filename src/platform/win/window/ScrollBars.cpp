@@ -233,14 +233,7 @@ void DefNcLButtonDown(TWindow* w, WPARAM hit, POINT screen) {
   for (;;) {
     if (!IsWindow(h) || GetCapture() != h) break;
     MSG m;
-    if (!PeekMessageW(&m, HWND(), 0, 0, PM_REMOVE)) {
-      if (!WindowBackend().Wait(NextTimerTimeout(GetCurrentThreadId()))) break;
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
+    if (!NextModalMessage(m)) break;
     if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
     if (m.hwnd == h && m.message == WM_TIMER && m.wParam == kRepeatTimer) {
       // A held arrow or page area repeats while the pointer stays on it.

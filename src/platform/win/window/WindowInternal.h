@@ -196,6 +196,11 @@ bool TakeTimerMessage(DWORD threadId, HWND filter, MSG* msg, bool remove);
 // Milliseconds until the next timer of the thread (-1: none).
 int NextTimerTimeout(DWORD threadId);
 void KillTimersOf(HWND window);
+// One step of a modal loop of the window system (scroll-bar tracking, popup
+// menus): the next message, waiting for it as long as input may come. False
+// when the loop must end: no input can come any more, or WM_QUIT, which is
+// posted again for the loop outside.
+bool NextModalMessage(MSG& msg);
 // Caret helpers for BeginPaint/EndPaint and composition.
 void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface);
 // Menu bars: the bar's rectangle in window coordinates (empty without a
