@@ -1,0 +1,358 @@
+#include "platform/gtk/GtkBackend.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/window/WinUser.h"
+
+// After our headers: GLib defines TRUE and FALSE as macros.
+#include <gtk/gtk.h>
+
+namespace tabrix {
+
+namespace {
+
+struct TGtkWindow {
+  GtkWidget* Window = nullptr;
+  GtkWidget* Area = nullptr;
+  std::vector<unsigned char> Pixels;  // the last surface presented, 32-bit rows
+  int Width = 0;
+  int Height = 0;
+  int Stride = 0;
+};
+
+class TGtkBackend final : public TWindowBackend {
+ public:
+  TGtkBackend() {
+    FStart = g_get_monotonic_time();
+    FIm = gtk_im_multicontext_new();
+    g_signal_connect(FIm, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer) {
+                       InputText(Utf8ToUtf16(text ? text : ""));
+                     }),
+                     nullptr);
+  }
+  ~TGtkBackend() override {
+    if (FImWindow) gtk_im_context_set_client_window(FIm, nullptr);
+    for (auto& [id, w] : FWindows) gtk_widget_destroy(w.Window);
+    g_object_unref(FIm);
+  }
+
+  DWORD TickCount() override { return static_cast<DWORD>((g_get_monotonic_time() - FStart) / 1000); }
+
+  bool Wait(int timeoutMs) override {
+    guint timer = 0;
+    if (timeoutMs >= 0)
+      timer = g_timeout_add(
+          static_cast<guint>(timeoutMs), +[](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    if (timer && g_main_context_find_source_by_id(nullptr, timer)) g_source_remove(timer);
+    return true;
+  }
+
+  void Wake() override { g_main_context_wakeup(nullptr); }
+
+  void TopLevelCreated(HWND window) override {
+    TGtkWindow& w = FWindows[window.Id];
+    const DWORD ex = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+    const bool popup = GetWindow(window, GW_OWNER) || (ex & WS_EX_TOPMOST);
+    w.Window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(w.Window), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(w.Window), FALSE);
+    w.Area = gtk_drawing_area_new();
+    gtk_container_add(GTK_CONTAINER(w.Window), w.Area);
+    gtk_widget_add_events(w.Area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+    gtk_widget_set_can_focus(w.Area, TRUE);
+    gpointer id = GUINT_TO_POINTER(window.Id);
+    g_signal_connect(w.Area, "draw", G_CALLBACK(&TGtkBackend::OnDraw), id);
+    g_signal_connect(w.Area, "button-press-event", G_CALLBACK(&TGtkBackend::OnButton), id);
+    g_signal_connect(w.Area, "button-release-event", G_CALLBACK(&TGtkBackend::OnButton), id);
+    g_signal_connect(w.Area, "motion-notify-event", G_CALLBACK(&TGtkBackend::OnMotion), id);
+    g_signal_connect(w.Area, "scroll-event", G_CALLBACK(&TGtkBackend::OnScroll), id);
+    g_signal_connect(w.Window, "key-press-event", G_CALLBACK(&TGtkBackend::OnKey), id);
+    g_signal_connect(w.Window, "key-release-event", G_CALLBACK(&TGtkBackend::OnKey), id);
+    g_signal_connect(w.Window, "focus-in-event", G_CALLBACK(&TGtkBackend::OnFocusIn), id);
+    g_signal_connect(w.Window, "delete-event", G_CALLBACK(&TGtkBackend::OnDelete), id);
+    TopLevelChanged(window);
+  }
+
+  void TopLevelChanged(HWND window) override {
+    auto it = FWindows.find(window.Id);
+    if (it == FWindows.end()) return;
+    TGtkWindow& w = it->second;
+    RECT r;
+    GetWindowRect(window, &r);
+    const int width = std::max<int>(r.right - r.left, 1), height = std::max<int>(r.bottom - r.top, 1);
+    gtk_widget_set_size_request(w.Area, width, height);
+    gtk_window_resize(GTK_WINDOW(w.Window), width, height);
+    gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
+    const std::u16string title = GetWindowTextString(window);
+    gtk_window_set_title(GTK_WINDOW(w.Window), Utf16ToUtf8(title).c_str());
+    const bool visible = GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE;
+    if (visible && !gtk_widget_get_visible(w.Window)) {
+      gtk_widget_show_all(w.Window);
+      if (GetActiveWindow() == window) Focus(w);
+    } else if (!visible && gtk_widget_get_visible(w.Window)) {
+      gtk_widget_hide(w.Window);
+    }
+  }
+
+  void TopLevelDestroyed(HWND window) override {
+    auto it = FWindows.find(window.Id);
+    if (it == FWindows.end()) return;
+    if (GdkWindow* g = gtk_widget_get_window(it->second.Area); g && g == FImWindow) {
+      gtk_im_context_set_client_window(FIm, nullptr);
+      FImWindow = nullptr;
+    }
+    gtk_widget_destroy(it->second.Window);
+    FWindows.erase(it);
+  }
+
+  void Present(HWND window, const TGdiBitmap& surface, const RECT& dirty) override {
+    auto it = FWindows.find(window.Id);
+    if (it == FWindows.end()) return;
+    TGtkWindow& w = it->second;
+    w.Width = surface.Width();
+    w.Height = surface.Height();
+    w.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w.Width);
+    w.Pixels.assign(static_cast<std::size_t>(w.Stride) * static_cast<std::size_t>(w.Height), 0);
+    for (int y = 0; y < w.Height; ++y)
+      std::memcpy(w.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w.Stride), surface.Row(y),
+                  static_cast<std::size_t>(w.Width) * 4);
+    gtk_widget_queue_draw(w.Area);
+  }
+
+  void Activated(HWND window) override {
+    auto it = FWindows.find(window.Id);
+    if (it != FWindows.end() && gtk_widget_get_visible(it->second.Window)) Focus(it->second);
+  }
+
+  void CaptureChanged(HWND window) override {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    if (!window) {
+      gdk_seat_ungrab(seat);
+      return;
+    }
+    TWindow_ForGrab(window, seat);
+  }
+
+  void SetCursorShape(unsigned id) override {
+    const char* name = "default";
+    switch (id) {
+      case IDC_IBEAM: name = "text"; break;
+      case IDC_WAIT: name = "wait"; break;
+      case IDC_CROSS: name = "crosshair"; break;
+      case IDC_SIZENWSE: name = "nwse-resize"; break;
+      case IDC_SIZENESW: name = "nesw-resize"; break;
+      case IDC_SIZEWE: name = "ew-resize"; break;
+      case IDC_SIZENS: name = "ns-resize"; break;
+      case IDC_SIZEALL: name = "move"; break;
+      case IDC_NO: name = "not-allowed"; break;
+      case IDC_HAND: name = "pointer"; break;
+      case IDC_APPSTARTING: name = "progress"; break;
+      case IDC_HELP: name = "help"; break;
+      case IDC_HSPLIT: name = "col-resize"; break;
+      case IDC_VSPLIT: name = "row-resize"; break;
+      case 0: name = "none"; break;
+      default: break;
+    }
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_display_get_default(), name);
+    for (auto& [wid, w] : FWindows)
+      if (GdkWindow* g = gtk_widget_get_window(w.Area)) gdk_window_set_cursor(g, cursor);
+    if (cursor) g_object_unref(cursor);
+  }
+
+  void SetPointerPos(int x, int y) override {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), x, y);
+  }
+
+  void Beep(UINT) override { gdk_display_beep(gdk_display_get_default()); }
+
+  void SetClipboardText(const std::u16string& text) override {
+    const std::string utf8 = Utf16ToUtf8(text);
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(), static_cast<gint>(utf8.size()));
+  }
+
+  bool GetClipboardText(std::u16string& text) override {
+    gchar* utf8 = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (!utf8) return false;
+    text = Utf8ToUtf16(utf8);
+    g_free(utf8);
+    return true;
+  }
+
+ private:
+  static TGtkBackend& Self() { return static_cast<TGtkBackend&>(WindowBackend()); }
+
+  void Focus(TGtkWindow& w) {
+    gtk_window_present(GTK_WINDOW(w.Window));
+    gtk_widget_grab_focus(w.Area);
+    FImWindow = gtk_widget_get_window(w.Area);
+    gtk_im_context_set_client_window(FIm, FImWindow);
+    gtk_im_context_focus_in(FIm);
+  }
+
+  void TWindow_ForGrab(HWND window, GdkSeat* seat) {
+    auto it = FWindows.find(window.Id);
+    if (it == FWindows.end()) {
+      // A child window holds the capture: its top-level's GTK window grabs.
+      const HWND top = GetAncestor(window, GA_ROOT);
+      it = FWindows.find(top.Id);
+      if (it == FWindows.end()) return;
+    }
+    if (GdkWindow* g = gtk_widget_get_window(it->second.Area))
+      gdk_seat_grab(seat, g, GDK_SEAT_CAPABILITY_POINTER, FALSE, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer id) {
+    auto it = Self().FWindows.find(GPOINTER_TO_UINT(id));
+    if (it == Self().FWindows.end() || it->second.Pixels.empty()) return TRUE;
+    TGtkWindow& w = it->second;
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(w.Pixels.data(), CAIRO_FORMAT_RGB24, w.Width, w.Height, w.Stride);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_surface_destroy(s);
+    return TRUE;
+  }
+
+  static int ButtonKey(guint button) {
+    switch (button) {
+      case 1: return VK_LBUTTON;
+      case 2: return VK_MBUTTON;
+      case 3: return VK_RBUTTON;
+      default: return 0;
+    }
+  }
+
+  static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer) {
+    // The window system makes double clicks itself.
+    if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
+    const int x = static_cast<int>(e->x_root), y = static_cast<int>(e->y_root);
+    InputMouseMove(x, y);
+    if (const int key = ButtonKey(e->button)) InputMouseButton(key, e->type == GDK_BUTTON_PRESS, x, y);
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
+    InputMouseMove(static_cast<int>(e->x_root), static_cast<int>(e->y_root));
+    return TRUE;
+  }
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+    int delta = 0;
+    if (e->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
+    if (e->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
+    if (e->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-e->delta_y * WHEEL_DELTA);
+    if (delta) InputMouseWheel(delta, static_cast<int>(e->x_root), static_cast<int>(e->y_root));
+    return TRUE;
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
+    const bool down = e->type == GDK_KEY_PRESS;
+    guint latin = e->keyval;
+    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), e->hardware_keycode,
+                                        static_cast<GdkModifierType>(0), 0, &latin, nullptr, nullptr, nullptr);
+    const int vk = VirtualKeyFromKeyval(e->keyval, latin);
+    if (vk) InputKey(vk, down);
+    // Text comes from the input method (WM_CHAR after the key's WM_KEYDOWN);
+    // Control with a letter types its control character, as on Windows.
+    if (gtk_im_context_filter_keypress(Self().FIm, e)) return TRUE;
+    if (down && (e->state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z')
+      InputText(std::u16string(1, static_cast<char16_t>(vk - 'A' + 1)));
+    else if (down && (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB))
+      InputText(std::u16string(1, static_cast<char16_t>(vk == VK_ESCAPE ? 27 : vk)));
+    return TRUE;
+  }
+
+  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer id) {
+    const HWND h = HWND::FromId(GPOINTER_TO_UINT(id));
+    if (IsWindow(h) && GetActiveWindow() != h) SetActiveWindow(h);
+    return FALSE;
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer id) {
+    PostMessageW(HWND::FromId(GPOINTER_TO_UINT(id)), WM_CLOSE, 0, 0);
+    return TRUE;
+  }
+
+  gint64 FStart = 0;
+  GtkIMContext* FIm = nullptr;
+  GdkWindow* FImWindow = nullptr;
+  std::map<std::uint32_t, TGtkWindow> FWindows;
+};
+
+}  // namespace
+
+int VirtualKeyFromKeyval(unsigned keyval, unsigned latin) {
+  switch (keyval) {
+    case GDK_KEY_BackSpace: return VK_BACK;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: return VK_RETURN;
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R: return VK_SHIFT;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R: return VK_CONTROL;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R: return VK_MENU;
+    case GDK_KEY_Page_Up: return VK_PRIOR;
+    case GDK_KEY_Page_Down: return VK_NEXT;
+    case GDK_KEY_End: return VK_END;
+    case GDK_KEY_Home: return VK_HOME;
+    case GDK_KEY_Left: return VK_LEFT;
+    case GDK_KEY_Up: return VK_UP;
+    case GDK_KEY_Right: return VK_RIGHT;
+    case GDK_KEY_Down: return VK_DOWN;
+    case GDK_KEY_Insert: return VK_INSERT;
+    case GDK_KEY_Delete: return VK_DELETE;
+    case GDK_KEY_Menu: return VK_APPS;
+    case GDK_KEY_KP_Add: return VK_ADD;
+    case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
+    case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
+    case GDK_KEY_KP_Divide: return VK_DIVIDE;
+    default: break;
+  }
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return VK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
+  if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + static_cast<int>(keyval - GDK_KEY_KP_0);
+  // Letters and digits: the key's place in the Latin layout, whatever
+  // layout typed it (a Cyrillic letter's key is the Latin letter's key).
+  for (unsigned k : {keyval, latin}) {
+    if (k >= GDK_KEY_a && k <= GDK_KEY_z) return 'A' + static_cast<int>(k - GDK_KEY_a);
+    if (k >= GDK_KEY_A && k <= GDK_KEY_Z) return 'A' + static_cast<int>(k - GDK_KEY_A);
+    if (k >= GDK_KEY_0 && k <= GDK_KEY_9) return '0' + static_cast<int>(k - GDK_KEY_0);
+  }
+  switch (latin) {
+    case GDK_KEY_comma: return VK_OEM_COMMA;
+    case GDK_KEY_period: return VK_OEM_PERIOD;
+    case GDK_KEY_minus: return VK_OEM_MINUS;
+    case GDK_KEY_equal: return VK_OEM_PLUS;
+    case GDK_KEY_bracketleft: return VK_OEM_4;
+    case GDK_KEY_bracketright: return VK_OEM_6;
+    case GDK_KEY_semicolon: return VK_OEM_1;
+    case GDK_KEY_apostrophe: return VK_OEM_7;
+    case GDK_KEY_slash: return VK_OEM_2;
+    case GDK_KEY_grave: return VK_OEM_3;
+    case GDK_KEY_backslash: return VK_OEM_5;
+    default: return 0;
+  }
+}
+
+void CloseGtkBackend() {
+  SetWindowBackend(nullptr);
+  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_flush(d);
+}
+
+std::unique_ptr<TWindowBackend> CreateGtkBackend() {
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  return std::make_unique<TGtkBackend>();
+}
+
+}  // namespace tabrix

@@ -1,0 +1,35 @@
+#pragma once
+// The GTK 3 window back end: every top-level window of the window system
+// becomes a GTK window (owned popups and menus GTK popup windows) without
+// decorations, since our frames and captions are painted by the window
+// system itself; its surface is shown in a drawing area. GDK events become
+// the window system's input: pointer and buttons at screen coordinates, key
+// values as virtual keys, and text committed by the input method as WM_CHAR,
+// so that Cyrillic layouts and input methods work. The desktop's clipboard,
+// cursors and beep are the desktop's; waiting and timers run the GLib main
+// loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11 under Xvfb.
+//
+// This back end lives in a library of its own (tabrix_platform_gtk): only
+// hosts that show windows link it, never the converter.
+
+#include <memory>
+
+#include "platform/win/window/WindowBackend.h"
+
+namespace tabrix {
+
+// A GTK back end on the default display, or null when GTK cannot open it.
+// Install it with SetWindowBackend before the first window is made.
+std::unique_ptr<TWindowBackend> CreateGtkBackend();
+
+// Puts the headless back end in place of the GTK one after flushing what is
+// left for the display; nothing touches the display connection afterwards,
+// so its server may stop before the process ends (GTK ends a program whose
+// display goes away under a running main loop).
+void CloseGtkBackend();
+
+// The GDK key value's virtual key (0 for keys without one); `latin` is the
+// key value the same physical key has in the first (Latin) layout group.
+int VirtualKeyFromKeyval(unsigned keyval, unsigned latin);
+
+}  // namespace tabrix

@@ -1,0 +1,387 @@
+// Forms, the application's message loop and the screen.
+
+#include "platform/vcl/controls/Forms.h"
+
+#include <algorithm>
+
+#include "platform/win/window/HeadlessBackend.h"
+
+namespace tabrix {
+
+namespace {
+
+std::unique_ptr<TApplication>& ApplicationSlot() {
+  static std::unique_ptr<TApplication> app;
+  return app;
+}
+
+std::unique_ptr<TScreen>& ScreenSlot() {
+  static std::unique_ptr<TScreen> screen;
+  return screen;
+}
+
+}  // namespace
+
+TApplication& Application() {
+  if (!ApplicationSlot()) {
+    // The window back end and the screen outlive the application and the
+    // forms it owns: their slots are made first, so they go last at exit.
+    WindowBackend();
+    ScreenSlot();
+    ApplicationSlot() = std::make_unique<TApplication>(nullptr);
+    // Tests acting as a person pump through the application, as a running
+    // program would.
+    if (HeadlessBackend())
+      SetMessagePump([] {
+        TApplication& app = *ApplicationSlot();
+        MSG m;
+        if (PeekMessageW(&m, HWND(), WM_QUIT, WM_QUIT, PM_NOREMOVE)) return false;  // left for its loop
+        return app.ProcessMessage();
+      });
+  }
+  return *ApplicationSlot();
+}
+
+TScreen& Screen() {
+  if (!ScreenSlot()) {
+    Application();
+    ScreenSlot() = std::make_unique<TScreen>(nullptr);
+  }
+  return *ScreenSlot();
+}
+
+// ---------------------------------------------------------------------------
+// Forms
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  SetVisible(false);
+  SetColor(clBtnFace);
+  Screen().FForms.push_back(this);
+}
+
+TCustomForm::~TCustomForm() {
+  BeginDestroy();
+  if (OnDestroy) OnDestroy(this);
+  auto& forms = Screen().FForms;
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+  if (Application().MainForm() == this) Application().SetMainForm(nullptr);
+  if (Screen().FActiveControl && GetParentForm(Screen().FActiveControl) == this) Screen().FActiveControl = nullptr;
+}
+
+void TCustomForm::CreateParams(TCreateParams& p) {
+  TWinControl::CreateParams(p);
+  p.Style = WS_POPUP | WS_CLIPCHILDREN;
+  p.WndParent = HWND();
+  switch (BorderStyle) {
+    case TFormBorderStyle::bsNone: break;
+    case TFormBorderStyle::bsSingle: p.Style |= WS_CAPTION | WS_SYSMENU; break;
+    case TFormBorderStyle::bsSizeable: p.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME; break;
+    case TFormBorderStyle::bsDialog:
+      p.Style |= WS_CAPTION | WS_SYSMENU;
+      p.ExStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case TFormBorderStyle::bsToolWindow:
+      p.Style |= WS_CAPTION | WS_SYSMENU;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+    case TFormBorderStyle::bsSizeToolWin:
+      p.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+  }
+}
+
+bool TCustomForm::Active() const {
+  return HandleAllocated() && GetActiveWindow() == const_cast<TCustomForm*>(this)->Handle();
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  if (HandleAllocated()) BringWindowToTop(Handle());
+}
+
+void TCustomForm::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case CM_SHOWINGCHANGED:
+      if (Visible()) {
+        if (Position == TPosition::poScreenCenter)
+          SetBounds((Screen().Width() - Width()) / 2, (Screen().Height() - Height()) / 2, Width(), Height());
+        if (OnShow) OnShow(this);
+        ShowWindow(Handle(), SW_SHOW);
+      } else {
+        if (OnHide) OnHide(this);
+        ShowWindow(Handle(), SW_HIDE);
+      }
+      return;
+    case WM_ACTIVATE:
+      if (LOWORD(m.WParam) != WA_INACTIVE) {
+        if (OnActivate) OnActivate(this);
+        // The focus returns to the control that had it.
+        if (FActiveControl && FActiveControl != this && FActiveControl->HandleAllocated() &&
+            FActiveControl->CanFocus()) {
+          ::tabrix::SetFocus(FActiveControl->Handle());
+          return;
+        }
+      } else if (OnDeactivate) {
+        OnDeactivate(this);
+      }
+      TWinControl::WndProc(m);
+      return;
+    case WM_CLOSE: Close(); return;
+    case CM_RELEASE: delete this; return;
+    case CM_DIALOGKEY:
+      if (m.WParam == VK_TAB && FActiveControl) {
+        // Tab moves to the next control that takes the focus, in the order
+        // the controls were put on the form; Shift+Tab goes back.
+        std::vector<TWinControl*> order;
+        std::function<void(TWinControl*)> collect = [&](TWinControl* parent) {
+          for (int i = 0; i < parent->ControlCount(); ++i)
+            if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i))) {
+              if (w->TabStop && w->CanFocus()) order.push_back(w);
+              collect(w);
+            }
+        };
+        collect(this);
+        if (order.empty()) return;
+        auto it = std::find(order.begin(), order.end(), FActiveControl);
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        std::size_t i = it == order.end() ? 0 : static_cast<std::size_t>(it - order.begin());
+        i = back ? (i + order.size() - 1) % order.size() : (it == order.end() ? 0 : (i + 1) % order.size());
+        order[i]->SetFocus();
+        m.Result = 1;
+        return;
+      }
+      m.Result = 0;
+      return;
+    default: TWinControl::WndProc(m); return;
+  }
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == FActiveControl) FActiveControl = nullptr;
+  if (component == FFocusedControl) FFocusedControl = nullptr;
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (control == FActiveControl) return;
+  if (control && GetParentForm(control) != this) throw EInvalidOperation(u"Invalid parent form of active control");
+  FActiveControl = control;
+  if (control && Active() && control->CanFocus()) control->SetFocus();
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* control) {
+  if (control == FFocusedControl) return;
+  TWinControl* old = FFocusedControl;
+  FFocusedControl = control;
+  FActiveControl = control;
+  Screen().FActiveControl = control;
+  if (old) old->Perform(CM_EXIT, 0, 0);
+  if (control && control == FFocusedControl) control->Perform(CM_ENTER, 0, 0);
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
+}
+
+void TCustomForm::FocusControl(TWinControl* control) {
+  if (!control) return;
+  if (!Visible()) {
+    // The focus goes there when the form shows.
+    FActiveControl = control;
+    return;
+  }
+  ::tabrix::SetFocus(control->Handle());
+}
+
+bool TCustomForm::PreviewKeyDown(WORD& key, TShiftState shift) {
+  KeyDown(key, shift);
+  return key == 0;
+}
+
+bool TCustomForm::PreviewKeyUp(WORD& key, TShiftState shift) {
+  KeyUp(key, shift);
+  return key == 0;
+}
+
+bool TCustomForm::PreviewKeyPress(char16_t& key) {
+  KeyPress(key);
+  return key == 0;
+}
+
+void TCustomForm::Close() {
+  if (FModal) {
+    ModalResult = mrCancel;
+    return;
+  }
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  switch (action) {
+    case TCloseAction::caNone: return;
+    case TCloseAction::caFree: Release(); return;
+    default:
+      if (Application().MainForm() == this)
+        Application().Terminate();
+      else
+        Hide();
+      return;
+  }
+}
+
+void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || !Enabled() || FModal) throw EInvalidOperation(u"Cannot make a visible window modal");
+  // Every other window of the application waits for this one.
+  std::vector<HWND> disabled;
+  for (TCustomForm* f : Screen().FForms)
+    if (f != this && f->HandleAllocated() && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle())) {
+      EnableWindow(f->Handle(), FALSE);
+      disabled.push_back(f->Handle());
+    }
+  FModal = true;
+  ModalResult = mrNone;
+  Show();
+  while (ModalResult == mrNone) {
+    if (!Application().HandleMessage() || Application().Terminated()) ModalResult = mrCancel;
+    if (ModalResult == mrNone) continue;
+    // Closing can be refused.
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    TCloseAction action = TCloseAction::caHide;
+    if (canClose && OnClose) OnClose(this, action);
+    if ((!canClose || action == TCloseAction::caNone) && !Application().Terminated()) ModalResult = mrNone;
+  }
+  const TModalResult result = ModalResult;
+  FModal = false;
+  for (HWND h : disabled) EnableWindow(h, TRUE);
+  Hide();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The application
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+
+TApplication::~TApplication() {
+  BeginDestroy();
+  DestroyComponents();
+}
+
+bool TApplication::ProcessMessage() {
+  MSG m;
+  if (!PeekMessageW(&m, HWND(), 0, 0, PM_REMOVE)) return false;
+  if (m.message == WM_QUIT) {
+    FTerminated = true;
+    return true;
+  }
+  // Key messages go to their control first as CN_ messages: special keys
+  // (Tab, arrows, Enter, Escape) may be used up there.
+  if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+    if (TWinControl* c = TWinControl::FindControl(m.hwnd); c && c->Perform(CN_BASE + m.message, m.wParam, m.lParam))
+      return true;
+  TranslateMessage(&m);
+  DispatchMessageW(&m);
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  while (ProcessMessage()) {
+  }
+}
+
+bool TApplication::HandleMessage() {
+  if (ProcessMessage()) return true;
+  Idle();
+  return WaitMessage() != FALSE;
+}
+
+void TApplication::Run() {
+  while (!FTerminated)
+    if (!HandleMessage()) break;
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::SetHint(const UnicodeString& hint) {
+  if (hint == FHint) return;
+  FHint = hint;
+  if (OnHint) OnHint(this);
+}
+
+void TApplication::Idle() {
+  // The hint of the control under the mouse becomes the application's.
+  POINT p;
+  GetCursorPos(&p);
+  if (TWinControl* c = TWinControl::FindControl(WindowFromPoint(p))) {
+    TControl* under = c->ControlAtPos(c->ScreenToClient(TPoint(p)), false);
+    SetHint(under && !under->Hint.empty() ? under->Hint : c->Hint);
+  }
+  if (OnIdle) OnIdle(this);
+}
+
+// ---------------------------------------------------------------------------
+// The screen
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
+
+HCURSOR TScreen::Cursors(TCursor cursor) const {
+  unsigned id = IDC_ARROW;
+  switch (cursor) {
+    case crNone: return HCURSOR();
+    case crCross: id = IDC_CROSS; break;
+    case crIBeam: id = IDC_IBEAM; break;
+    case crSizeNESW: id = IDC_SIZENESW; break;
+    case crSizeNS: id = IDC_SIZENS; break;
+    case crSizeNWSE: id = IDC_SIZENWSE; break;
+    case crSizeWE: id = IDC_SIZEWE; break;
+    case crUpArrow: id = IDC_UPARROW; break;
+    case crHourGlass: id = IDC_WAIT; break;
+    case crHSplit: id = IDC_HSPLIT; break;
+    case crVSplit: id = IDC_VSPLIT; break;
+    case crNo: id = IDC_NO; break;
+    case crAppStart: id = IDC_APPSTARTING; break;
+    case crHelp: id = IDC_HELP; break;
+    case crHandPoint: id = IDC_HAND; break;
+    case crSizeAll: id = IDC_SIZEALL; break;
+    default: break;
+  }
+  return LoadCursorW(nullptr, id);
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == FCursor) return;
+  FCursor = cursor;
+  if (cursor != crDefault) {
+    ::tabrix::SetCursor(Cursors(cursor));
+    return;
+  }
+  // Back to the default: the window under the mouse chooses again.
+  POINT p;
+  GetCursorPos(&p);
+  if (const HWND w = WindowFromPoint(p)) {
+    const LRESULT hit = SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    SendMessageW(w, WM_SETCURSOR, static_cast<WPARAM>(w.Id), MAKELPARAM(hit, WM_MOUSEMOVE));
+  } else {
+    ::tabrix::SetCursor(Cursors(crArrow));
+  }
+}
+
+TCustomForm* TScreen::ActiveForm() const {
+  const HWND active = GetActiveWindow();
+  for (TCustomForm* f : FForms)
+    if (f->HandleAllocated() && f->Handle() == active) return f;
+  return nullptr;
+}
+
+TCustomForm* TScreen::Forms(int index) const {
+  if (index < 0 || index >= FormCount()) return nullptr;
+  return FForms[static_cast<std::size_t>(index)];
+}
+
+}  // namespace tabrix

@@ -1,0 +1,153 @@
+#pragma once
+// Forms, the application and the screen of the class library.
+//
+// TCustomForm is a top-level window (a popup window with a caption and a
+// frame after its BorderStyle); it tracks its active control and sends CM_EXIT
+// and CM_ENTER as the focus moves between its controls. ShowModal disables
+// the application's other windows, runs the message loop until ModalResult is
+// set (or no input can come any more: mrCancel), and enables them again.
+//
+// Application() and Screen() are made on first request, never at start-up:
+// the converter, which opens no window, never makes them.
+
+#include <functional>
+#include <vector>
+
+#include "platform/vcl/controls/Controls.h"
+
+namespace tabrix {
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+  UnicodeString ClassName() const override { return u"TForm"; }
+
+  void Show();
+  TModalResult ShowModal();
+  // Asks OnCloseQuery, then OnClose with caHide (modal forms: the modal
+  // result mrCancel), and hides or frees the form as the action says.
+  void Close();
+  // Frees the form once the messages queued so far are handled.
+  void Release();
+  TModalResult ModalResult = mrNone;
+  bool KeyPreview = false;
+  TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+  TPosition Position = TPosition::poDesigned;
+  bool Modal() const { return FModal; }
+  bool Active() const;
+
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* control);
+  // Focus bookkeeping: called as a control of the form gets the focus.
+  void SetFocusedControl(TWinControl* control);
+  void FocusControl(TWinControl* control);
+  bool Showing() const override { return Visible(); }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  // The form's handling of a key first (KeyPreview): answers true when the
+  // key was used up.
+  bool PreviewKeyDown(WORD& key, TShiftState shift);
+  bool PreviewKeyUp(WORD& key, TShiftState shift);
+  bool PreviewKeyPress(char16_t& key);
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void WndProc(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  friend class TWinControl;
+  TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
+  bool FModal = false;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* owner);
+  ~TApplication() override;
+  UnicodeString ClassName() const override { return u"TApplication"; }
+
+  // Handles one message if there is one (special keys go to the focused
+  // control as CN_KEYDOWN, ... first); false when the queue was empty.
+  bool ProcessMessage();
+  // Handles every queued message.
+  void ProcessMessages();
+  // One message, or the idle work and a wait when there is none. False when
+  // no input can come any more (a headless run with nothing scripted).
+  bool HandleMessage();
+  // The main loop: until Terminate or WM_QUIT.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  TCustomForm* MainForm() const { return FMainForm; }
+  void SetMainForm(TCustomForm* form) { FMainForm = form; }
+  UnicodeString Title;
+  UnicodeString Hint() const { return FHint; }
+  void SetHint(const UnicodeString& hint);
+  bool ShowHint = true;
+
+  TNotifyEvent OnIdle;
+  TNotifyEvent OnHint;
+
+ private:
+  void Idle();
+  bool FTerminated = false;
+  TCustomForm* FMainForm = nullptr;
+  UnicodeString FHint;
+};
+
+class TScreen : public TComponent {
+ public:
+  explicit TScreen(TComponent* owner);
+  UnicodeString ClassName() const override { return u"TScreen"; }
+
+  // The cursor of the whole application: crDefault lets each control show
+  // its own; anything else shows at once and everywhere.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor cursor);
+  HCURSOR Cursors(TCursor cursor) const;
+  int PixelsPerInch() const { return 96; }
+  int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+  int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
+  TCustomForm* ActiveForm() const;
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  int FormCount() const { return static_cast<int>(FForms.size()); }
+  TCustomForm* Forms(int index) const;
+
+ private:
+  friend class TCustomForm;
+  TCursor FCursor = crDefault;
+  TWinControl* FActiveControl = nullptr;
+  std::vector<TCustomForm*> FForms;
+};
+
+TApplication& Application();
+TScreen& Screen();
+
+}  // namespace tabrix

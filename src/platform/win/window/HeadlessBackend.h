@@ -1,0 +1,109 @@
+#pragma once
+// The headless window back end: windows live only in memory and paint into
+// their surfaces (WindowSurface in WinUser.h). Every unit test uses it.
+//
+// Time stands still unless a test moves it (Advance): messages, timers,
+// double clicks and the caret's blinking are deterministic. Wait runs the
+// next scripted action (Script) and answers false when none is left, so a
+// modal loop that waits for input with nothing scripted ends at once
+// (GetMessage answers -1).
+//
+// THeadlessUser acts as a person would: it sends input at screen points and
+// keys with their characters through the input functions of WinUser.h and
+// then pumps the queue (PeekMessage, TranslateMessage, DispatchMessage) until
+// it is empty. Later() gives a user whose actions are scripted instead, for
+// modal loops (a scroll-bar drag, a popup menu, a modal form) to take from
+// Wait one by one.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/window/WindowBackend.h"
+
+namespace tabrix {
+
+class THeadlessBackend final : public TWindowBackend {
+ public:
+  DWORD TickCount() override { return FTime; }
+  bool Wait(int timeoutMs) override;
+
+  void SetCursorShape(unsigned cursorId) override { FCursorShape = cursorId; }
+  void Beep(UINT type) override { FBeeps.push_back(type); }
+  void SetClipboardText(const std::u16string& text) override { FDesktopClipboard = text; }
+  bool GetClipboardText(std::u16string& text) override;
+
+  // Moves the clock forward.
+  void Advance(DWORD ms) { FTime += ms; }
+  // Queues an action for the next Wait.
+  void Script(std::function<void()> action) { FScript.push_back(std::move(action)); }
+  bool HasScript() const { return !FScript.empty(); }
+  // Runs scripted actions, pumping after each, until none is left.
+  void RunScript();
+
+  unsigned CursorShape() const { return FCursorShape; }
+  const std::vector<UINT>& Beeps() const { return FBeeps; }
+  // What another program put on the desktop's clipboard (empty: nothing).
+  void SetDesktopClipboard(const std::u16string& text) {
+    FDesktopClipboard = text;
+    FDesktopHasText = true;
+  }
+  const std::u16string& DesktopClipboard() const { return FDesktopClipboard; }
+
+ private:
+  DWORD FTime = 0;
+  std::deque<std::function<void()>> FScript;
+  unsigned FCursorShape = 0;
+  std::vector<UINT> FBeeps;
+  std::u16string FDesktopClipboard;
+  bool FDesktopHasText = false;
+};
+
+std::unique_ptr<TWindowBackend> CreateHeadlessBackend();
+// The installed back end when it is the headless one, else null.
+THeadlessBackend* HeadlessBackend();
+
+// Dispatches every queued message (translating key presses) until none is
+// left, then composes the surfaces.
+void PumpMessages();
+// How PumpMessages handles one message (false: the queue was empty). The
+// form level installs its application's, which routes special keys first.
+void SetMessagePump(std::function<bool()> handleOne);
+
+class THeadlessUser {
+ public:
+  THeadlessUser() = default;
+
+  // A user whose actions are scripted for the next Waits.
+  THeadlessUser Later() const {
+    THeadlessUser u;
+    u.FDeferred = true;
+    return u;
+  }
+
+  // Screen coordinates; `button` VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
+  void MoveTo(int x, int y);
+  void Press(int x, int y, int button = 0x01);
+  void Release(int x, int y, int button = 0x01);
+  void Click(int x, int y, int button = 0x01);
+  void DoubleClick(int x, int y, int button = 0x01);
+  void Wheel(int delta, int x, int y);
+  // A key with the characters it types; KeyDown/KeyUp hold and let go.
+  void KeyDown(int virtualKey, const std::u16string& chars = {});
+  void KeyUp(int virtualKey);
+  void Key(int virtualKey, const std::u16string& chars = {});
+  // Types text: Latin letters, digits, space, Enter, Tab and Backspace as
+  // key presses with their characters, anything else (Cyrillic included) as
+  // text committed by the input method.
+  void Type(const std::u16string& text);
+  // Lets time pass (timers come due, the caret blinks).
+  void Idle(DWORD ms);
+
+ private:
+  void Do(std::function<void()> action) const;
+  bool FDeferred = false;
+};
+
+}  // namespace tabrix

@@ -1,0 +1,83 @@
+#pragma once
+// TWindowBackend: what the window system asks of the desktop it runs on.
+//
+// The window system (platform/win/window/*.cpp) keeps every window, message
+// queue, focus, capture, update region and scroll bar itself; a back end only
+// shows top-level windows, tells the time, waits for events and carries the
+// desktop's services. Two back ends exist: the headless one (HeadlessBackend.h;
+// every unit test) and the GTK 3 one (its own library, platform/gtk/).
+//
+// Contract:
+//   - One back end is installed per process, before the first window is made
+//     (SetWindowBackend); without one, the headless back end is used.
+//   - Top-level windows (no WS_CHILD: overlapped windows, popups, menus) are
+//     announced with TopLevelCreated after WM_CREATE, TopLevelChanged after
+//     every move, resize, show or hide, and TopLevelDestroyed before their
+//     handle becomes invalid. Child windows are never announced: they live
+//     inside their top-level's surface.
+//   - Surface: every top-level window has a 32-bit top-down bitmap of its
+//     window size (WindowSurface in WinUser.h), composed from its windows'
+//     paintings. Present is called after painting changed `dirty` (window
+//     coordinates of the top-level); the back end copies what it needs then
+//     or later, from the main thread.
+//   - Input never comes from the back end on its own initiative in the middle
+//     of a call: it arrives while the window system waits (Wait), through the
+//     input functions of WinUser.h (InputMouseMove, InputMouseButton,
+//     InputKey, InputText, ...), with screen coordinates.
+//   - Wait(timeoutMs) blocks until input arrived or the timeout passed (the
+//     window system computes the timeout from its timers; -1 waits for input
+//     only). It answers false when no input can ever come (a headless back end
+//     with nothing scripted): GetMessage then answers -1 and modal loops end.
+//     Wake() may be called from any thread after PostMessage/PostThreadMessage
+//     to end a Wait early.
+//   - TickCount() is the time of the window system in milliseconds (messages'
+//     time, timers, double clicks, caret blinking). The headless back end's
+//     time only moves when a test or Wait moves it.
+
+#include <memory>
+#include <string>
+
+#include "platform/win/window/WindowTypes.h"
+
+namespace tabrix {
+
+class TGdiBitmap;
+
+class TWindowBackend {
+ public:
+  virtual ~TWindowBackend();
+
+  // ---- Time and waiting
+  virtual DWORD TickCount() = 0;
+  virtual bool Wait(int timeoutMs) = 0;
+  virtual void Wake() {}
+
+  // ---- Top-level windows (see the contract above)
+  virtual void TopLevelCreated(HWND window) {}
+  virtual void TopLevelChanged(HWND window) {}
+  virtual void TopLevelDestroyed(HWND window) {}
+  virtual void Present(HWND window, const TGdiBitmap& surface, const RECT& dirty) {}
+  // The window system activated `window` (0: none of ours is active).
+  virtual void Activated(HWND window) {}
+  // Mouse capture began (window) or ended (0): a desktop back end grabs the
+  // pointer so that drags outside the window still arrive.
+  virtual void CaptureChanged(HWND window) {}
+
+  // ---- Services
+  // The cursor shape to show now (one of the IDC_* ids).
+  virtual void SetCursorShape(unsigned cursorId) {}
+  // Moves the pointer (SetCursorPos).
+  virtual void SetPointerPos(int x, int y) {}
+  virtual void Beep(UINT type) {}
+  // The desktop clipboard's text. GetClipboardText answers false when the
+  // desktop has none (the window system then uses its own copy).
+  virtual void SetClipboardText(const std::u16string& text) {}
+  virtual bool GetClipboardText(std::u16string& text) { return false; }
+};
+
+// Installs `backend` (owned from then on); null installs the headless one.
+// Only while no window exists.
+void SetWindowBackend(std::unique_ptr<TWindowBackend> backend);
+TWindowBackend& WindowBackend();
+
+}  // namespace tabrix

@@ -1,0 +1,217 @@
+#pragma once
+// The window system's own state: window objects, classes, queues, focus,
+// capture, timers, caret, clipboard. Private to platform/win/window.
+//
+// Ownership: the handle table owns every window (a shared_ptr); the tree
+// links (parent, children, owner) are handles, looked up when used, so that
+// a window destroyed inside a message never leaves a dangling pointer.
+// Everything here is used from the thread that made the windows, except the
+// posted-message queues (guarded by TWindowSystem::QueueMutex).
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/gdi/GdiRegion.h"
+#include "platform/win/window/WinUser.h"
+
+namespace tabrix {
+
+struct TWindowClass {
+  std::u16string Name;
+  UINT Style = 0;
+  WNDPROC Proc;
+  HCURSOR Cursor;
+  HBRUSH Background;
+};
+
+struct TScrollBarState {
+  int Min = 0;
+  int Max = 0;
+  UINT Page = 0;
+  int Pos = 0;
+  int TrackPos = 0;
+  bool Tracking = false;
+  bool Disabled = false;
+};
+
+class TWindow final : public TGdiObject {
+ public:
+  DWORD ObjectType() const override { return 0; }  // not a GDI object
+  HWND Handle() const { return HWND::FromId(HandleId()); }
+
+  std::shared_ptr<TWindowClass> Class;
+  WNDPROC Proc;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  HWND Parent;                 // child windows only
+  HWND Owner;                  // top-level windows only
+  std::vector<HWND> Children;  // z-order, topmost first
+  // Window rectangle: the parent's client coordinates for a child, the screen
+  // for a top-level. Client area: window coordinates.
+  RECT Rect;
+  RECT Client;
+  std::u16string Text;
+  LONG_PTR UserData = 0;
+  LONG_PTR Id = 0;  // GWL_ID: the menu argument of a child
+  HMENU Menu;
+  DWORD ThreadId = 0;
+  bool Destroying = false;
+  bool Created = false;
+
+  // Painting: the update region (client coordinates), whether it still
+  // needs WM_ERASEBKGND, whether the frame needs WM_NCPAINT.
+  TRegion Update;
+  bool EraseNeeded = false;
+  bool FrameNeeded = false;
+  bool InternalPaint = false;
+  bool RedrawOff = false;  // WM_SETREDRAW FALSE
+
+  // Backing bitmaps (32-bit top-down): the whole window and the client area.
+  HBITMAP FrameBitmap;
+  HBITMAP ClientBitmap;
+  // Top-level windows: the composed surface and the part changed since the
+  // last Present.
+  HBITMAP Surface;
+  bool SurfaceStale = true;
+
+  TScrollBarState Bars[2];  // SB_HORZ, SB_VERT
+  // The bar under a mouse press that the non-client loop is tracking.
+  int PressedBar = -1;
+  int PressedPart = -1;
+
+  bool IsChild() const { return (Style & WS_CHILD) != 0; }
+  bool IsVisibleSelf() const { return (Style & WS_VISIBLE) != 0; }
+};
+
+struct TTimer {
+  HWND Window;
+  UINT_PTR Id = 0;
+  UINT Elapse = 0;
+  DWORD Due = 0;
+  TIMERPROC Proc = nullptr;
+  DWORD ThreadId = 0;
+};
+
+struct TThreadQueue {
+  std::deque<MSG> Posted;
+  std::deque<MSG> Input;
+  bool QuitPosted = false;
+  int QuitCode = 0;
+};
+
+struct TCaret {
+  HWND Window;
+  int Width = 0;
+  int Height = 0;
+  POINT Pos;
+  int HideCount = 1;  // created hidden
+  DWORD Since = 0;    // time of the last change (the blink restarts)
+};
+
+struct TWindowSystem {
+  std::map<std::u16string, std::shared_ptr<TWindowClass>> Classes;  // upper-cased names
+  std::vector<HWND> TopLevels;                                      // z-order, topmost first
+
+  std::mutex QueueMutex;
+  std::map<DWORD, TThreadQueue> Queues;
+
+  HWND Focus;
+  HWND Active;
+  HWND Capture;
+  HWND LockedWindow;
+
+  BYTE AsyncKeys[256] = {};
+  BYTE SyncKeys[256] = {};
+  // Characters of queued key-downs, by the id in MSG::lPrivate.
+  std::map<DWORD, std::u16string> KeyChars;
+  DWORD NextKeyCharsId = 1;
+
+  POINT CursorPos;
+  HCURSOR Cursor;
+  int CursorShowCount = 0;
+  HWND HoverWindow;  // the window the last mouse move went to
+
+  // Double clicks: the last button press.
+  HWND LastClickWindow;
+  UINT LastClickMessage = 0;
+  DWORD LastClickTime = 0;
+  POINT LastClickPos;
+  bool LastWasDouble = false;
+
+  std::vector<TTimer> Timers;
+  UINT_PTR NextTimerId = 0x7FFF0000;
+
+  TCaret Caret;
+
+  // Clipboard: bytes per format; `Open` while a window holds it.
+  std::map<UINT, std::string> Clipboard;
+  std::map<std::u16string, UINT> ClipboardFormats;
+  UINT NextClipboardFormat = 0xC000;
+  bool ClipboardOpen = false;
+  bool ClipboardChanged = false;
+
+  MSG LastMessage;
+  int SendDepth = 0;
+  std::map<unsigned, HCURSOR> Cursors;
+};
+
+TWindowSystem& Ws();
+// The window of a handle, or null when it is not a live window.
+TWindow* FindWindowObject(HWND window);
+// The root (top-level) of a window.
+TWindow* TopLevelOf(TWindow* w);
+// The window's origin and client origin on the screen.
+POINT WindowScreenOrigin(const TWindow* w);
+POINT ClientScreenOrigin(const TWindow* w);
+// Whether the window and its ancestors are visible.
+bool IsShown(const TWindow* w);
+// Puts a top-level window in front of the others of its band (topmost or not).
+void RaiseTopLevel(TWindow* w);
+// Queues a message for the thread of `window` (input: the input queue).
+void QueueMessage(DWORD threadId, const MSG& msg, bool input);
+// Marks the top-level of `w` as needing composition.
+void MarkSurfaceStale(TWindow* w);
+// Recomputes the client rectangle (WM_NCCALCSIZE) and reallocates the
+// backing bitmaps; true when the client size changed.
+bool RecalcClient(TWindow* w);
+// Frees a window's painting resources (at destruction).
+void ReleasePaintResources(TWindow* w);
+// Composes a top-level's surface when stale and presents it.
+void ComposeSurface(TWindow* top, bool present);
+// The non-client helpers of DefWindowProc.
+LRESULT DefNcCalcSize(TWindow* w, RECT* rect);
+LRESULT DefNcHitTest(TWindow* w, POINT screen);
+void DefNcPaint(TWindow* w);
+void DefNcLButtonDown(TWindow* w, WPARAM hit, POINT screen);
+// The rectangles of a window's scroll bars in window coordinates (empty
+// when the bar is hidden).
+RECT ScrollBarRect(const TWindow* w, int bar);
+// Runs due timers' WM_TIMER through `msg`; true when one was found.
+bool TakeTimerMessage(DWORD threadId, HWND filter, MSG* msg, bool remove);
+// Milliseconds until the next timer of the thread (-1: none).
+int NextTimerTimeout(DWORD threadId);
+void KillTimersOf(HWND window);
+// One step of a modal loop of the window system (scroll-bar tracking, popup
+// menus): the next message, waiting for it as long as input may come. False
+// when the loop must end: no input can come any more, or WM_QUIT, which is
+// posted again for the loop outside.
+bool NextModalMessage(MSG& msg);
+// Caret helpers for BeginPaint/EndPaint and composition.
+void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface);
+// Menu bars: the bar's rectangle in window coordinates (empty without a
+// menu), its items drawn, a press on it.
+RECT MenuBarRect(const TWindow* w);
+void DrawMenuBarItems(HDC dc, TWindow* w, const RECT& bar);
+void TrackMenuBar(TWindow* w, POINT screen, const RECT& bar);
+// Scroll bars: a change of visibility toggles the style and recomputes the
+// frame.
+void UpdateScrollBarVisibility(TWindow* w, int bar);
+// The focus moves away from a window that is hidden or destroyed.
+void FocusLeaving(TWindow* w);
+
+}  // namespace tabrix

@@ -1,0 +1,300 @@
+// The form level headless: component ownership and the class registry,
+// controls on a form receiving mouse, keys and focus as the class library
+// delivers them, painting through canvases, modal forms.
+
+#include <gtest/gtest.h>
+
+#include "platform/vcl/controls/Forms.h"
+#include "platform/win/window/HeadlessBackend.h"
+
+namespace tabrix {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// A windowed control that paints itself in one colour and logs its events.
+class TSwatch : public TCustomControl {
+ public:
+  TSwatch(TComponent* owner, Strings* log, TColor fill) : TCustomControl(owner), FLog(log), FFill(fill) {
+    TabStop = true;
+  }
+  UnicodeString ClassName() const override { return u"TSwatch"; }
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(FFill);
+    Canvas()->FillRect(ClientRect());
+  }
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    Log("down " + std::to_string(x) + "," + std::to_string(y) + ((shift & ssDouble) ? " double" : ""));
+    TCustomControl::MouseDown(button, shift, x, y);
+  }
+  void Click() override { Log("click"); }
+  void KeyPress(char16_t& key) override { Log("char " + Utf8(std::u16string(1, key))); }
+  void KeyDown(WORD& key, TShiftState shift) override { Log("key " + std::to_string(key)); }
+  void DoEnter() override { Log("enter"); }
+  void DoExit() override { Log("exit"); }
+
+ private:
+  void Log(const std::string& s) {
+    if (FLog) FLog->push_back(Utf8(Name()) + " " + s);
+  }
+  Strings* FLog;
+  TColor FFill;
+};
+
+class Forms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm>(nullptr);
+    form->BorderStyle = TFormBorderStyle::bsNone;
+    form->SetBounds(100, 100, 200, 100);
+    left = new TSwatch(form.get(), &log, clRed);
+    left->SetName(u"left");
+    left->SetBounds(10, 10, 50, 40);
+    left->SetParent(form.get());
+    right = new TSwatch(form.get(), &log, clLime);
+    right->SetName(u"right");
+    right->SetBounds(100, 10, 50, 40);
+    right->SetParent(form.get());
+    form->Show();
+    PumpMessages();
+    log.clear();
+  }
+  void TearDown() override {
+    form.reset();
+    PumpMessages();
+  }
+
+  Strings log;
+  std::unique_ptr<TForm> form;
+  TSwatch* left = nullptr;
+  TSwatch* right = nullptr;
+  THeadlessUser user;
+};
+
+TEST_F(Forms, ControlsPaintOverTheFormFace) {
+  const TGdiBitmap* s = WindowSurface(form->Handle());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetPixelColor(5, 5), ColorToRGB(clBtnFace));
+  EXPECT_EQ(s->GetPixelColor(30, 30), RGB(255, 0, 0));
+  EXPECT_EQ(s->GetPixelColor(120, 30), RGB(0, 255, 0));
+}
+
+TEST_F(Forms, ClickGivesClientCoordinatesThenClick) {
+  user.Click(100 + 10 + 7, 100 + 10 + 9);
+  EXPECT_EQ(log, (Strings{"left down 7,9", "left click"}));
+}
+
+TEST_F(Forms, ReleaseOutsideTheControlIsNoClick) {
+  user.Press(117, 119);
+  user.Release(400, 400);  // the control kept the capture
+  EXPECT_EQ(log, (Strings{"left down 7,9"}));
+}
+
+TEST_F(Forms, KeysGoToTheFocusedControlWithTheirCharacters) {
+  left->SetFocus();
+  log.clear();
+  user.Type(u"aЖ");
+  EXPECT_EQ(log, (Strings{"left key 65", "left char a", "left char Ж"}));
+}
+
+TEST_F(Forms, FocusMovesWithExitBeforeEnter) {
+  left->SetFocus();
+  right->SetFocus();
+  EXPECT_EQ(log, (Strings{"left enter", "left exit", "right enter"}));
+  EXPECT_EQ(form->ActiveControl(), right);
+  EXPECT_TRUE(right->Focused());
+}
+
+TEST_F(Forms, TabMovesToTheNextControl) {
+  left->SetFocus();
+  user.Key(VK_TAB, u"\t");
+  EXPECT_TRUE(right->Focused());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "left char \t"), 0);  // the dialog key was used up
+}
+
+TEST_F(Forms, KeyPreviewLetsTheFormTakeKeysFirst) {
+  form->KeyPreview = true;
+  form->OnKeyPress = [&](TObject*, char16_t& key) {
+    if (key == u'x') key = 0;
+  };
+  left->SetFocus();
+  log.clear();
+  user.Type(u"xy");
+  EXPECT_EQ(log, (Strings{"left key 88", "left key 89", "left char y"}));
+}
+
+TEST_F(Forms, HiddenControlLosesItsWindowFromViewAndFocus) {
+  left->SetFocus();
+  left->Hide();
+  PumpMessages();
+  EXPECT_FALSE(IsWindowVisible(left->Handle()));
+  EXPECT_EQ(WindowSurface(form->Handle())->GetPixelColor(30, 30), ColorToRGB(clBtnFace));
+}
+
+TEST_F(Forms, ParentFontFollowsTheForm) {
+  form->Font()->SetName(u"Tahoma");
+  form->Font()->SetSize(14);
+  EXPECT_EQ(left->Font()->Name(), u"Tahoma");
+  EXPECT_EQ(left->Font()->Size(), 14);
+  left->Font()->SetSize(8);  // its own font now
+  form->Font()->SetSize(20);
+  EXPECT_EQ(left->Font()->Size(), 8);
+  EXPECT_FALSE(left->ParentFont());
+}
+
+TEST_F(Forms, AlignedControlsShareTheClientArea) {
+  left->SetAlign(TAlign::alTop);
+  right->SetAlign(TAlign::alClient);
+  EXPECT_EQ(left->BoundsRect(), TRect(0, 0, 200, 40));
+  EXPECT_EQ(right->BoundsRect(), TRect(0, 40, 200, 100));
+  form->SetBounds(100, 100, 300, 150);
+  EXPECT_EQ(right->BoundsRect(), TRect(0, 40, 300, 150));
+}
+
+TEST_F(Forms, ControlCursorShowsOverIt) {
+  left->SetCursor(crHandPoint);
+  user.MoveTo(120, 120);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_HAND);
+  user.MoveTo(180, 180);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_ARROW);
+  Screen().SetCursor(crHourGlass);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_WAIT);
+  user.MoveTo(120, 120);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_WAIT);
+  Screen().SetCursor(crDefault);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_HAND);
+}
+
+TEST_F(Forms, ShowModalRunsUntilAResultAndDisablesTheOthers) {
+  TForm dialog(nullptr);
+  dialog.BorderStyle = TFormBorderStyle::bsDialog;
+  dialog.SetBounds(300, 300, 120, 80);
+  auto* ok = new TSwatch(&dialog, nullptr, clBlue);
+  ok->SetBounds(10, 10, 40, 20);
+  ok->SetParent(&dialog);
+  bool othersDisabled = false;
+  ok->OnClick = [&](TObject*) {
+    othersDisabled = !IsWindowEnabled(form->Handle());
+    dialog.ModalResult = mrOk;
+  };
+  POINT p{15, 15};
+  // The click is scripted: it happens while the modal loop waits.
+  dialog.OnShow = [&](TObject*) {
+    ClientToScreen(dialog.Handle(), &p);
+    user.Later().Click(p.x, p.y);
+  };
+  // TSwatch's Click logs only: route OnClick through a mouse-up instead.
+  ok->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ok->OnClick(ok); };
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_TRUE(othersDisabled);
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  EXPECT_FALSE(dialog.Visible());
+}
+
+TEST_F(Forms, ShowModalWithoutInputEndsCancelled) {
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 50, 50);
+  EXPECT_EQ(dialog.ShowModal(), mrCancel);
+  EXPECT_THROW(
+      {
+        dialog.Show();
+        dialog.ShowModal();
+      },
+      EInvalidOperation);
+}
+
+TEST_F(Forms, CloseQueryCanRefuseAndCloseHides) {
+  bool allow = false;
+  form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+  form->Close();
+  EXPECT_TRUE(form->Visible());
+  allow = true;
+  form->Close();
+  EXPECT_FALSE(form->Visible());
+}
+
+// A control without a window, painted and clicked through its parent.
+class TDot : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  int Clicks = 0;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(clBlack);
+    Canvas()->FillRect(TRect(0, 0, Width(), Height()));
+  }
+  void Click() override { ++Clicks; }
+};
+
+TEST_F(Forms, GraphicControlPaintsOnItsParentAndTakesItsClicks) {
+  auto* dot = new TDot(form.get());
+  dot->SetBounds(70, 60, 10, 10);
+  dot->SetParent(form.get());
+  PumpMessages();
+  const TGdiBitmap* s = WindowSurface(form->Handle());
+  EXPECT_EQ(s->GetPixelColor(75, 65), RGB(0, 0, 0));
+  EXPECT_EQ(s->GetPixelColor(69, 65), ColorToRGB(clBtnFace));
+  user.Click(175, 165);
+  EXPECT_EQ(dot->Clicks, 1);
+}
+
+TEST(Components, OwnerFreesItsComponentsAndFreeNotificationClearsLinks) {
+  struct TWatcher : TComponent {
+    using TComponent::TComponent;
+    TComponent* Link = nullptr;
+    void Notification(TComponent* c, TOperation op) override {
+      if (op == TOperation::opRemove && c == Link) Link = nullptr;
+    }
+  };
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* a = new TComponent(owner.get());
+  a->SetName(u"a");
+  auto* b = new TComponent(owner.get());
+  TWatcher watcher(nullptr);
+  watcher.Link = b;
+  b->FreeNotification(&watcher);
+  EXPECT_EQ(owner->ComponentCount(), 2);
+  EXPECT_EQ(owner->FindComponent(u"A"), a);
+  EXPECT_THROW(b->SetName(u"A"), EComponentError);
+  delete a;  // leaves its owner
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  owner.reset();  // frees b, which tells the watcher
+  EXPECT_EQ(watcher.Link, nullptr);
+}
+
+TEST(Components, RegistryMakesOnlyRegisteredClasses) {
+  RegisterClass(u"TSwatch", [](TComponent* owner) { return new TSwatch(owner, nullptr, clRed); });
+  TComponent owner(nullptr);
+  const TComponentClass* c = GetClass(u"tswatch");
+  ASSERT_NE(c, nullptr);
+  TComponent* made = c->Create(&owner);
+  EXPECT_EQ(made->ClassName(), u"TSwatch");
+  EXPECT_EQ(made->Owner(), &owner);
+  EXPECT_EQ(GetClass(u"TForm"), nullptr);
+  EXPECT_THROW(FindClass(u"TNothing"), EClassNotFound);
+  UnRegisterClass(u"TSwatch");
+  EXPECT_EQ(GetClass(u"TSwatch"), nullptr);
+}
+
+}  // namespace
+}  // namespace tabrix

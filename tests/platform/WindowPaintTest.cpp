@@ -1,0 +1,304 @@
+// Painting headless: a small window tree composed into its top-level's
+// surface, frames and scroll bars in the classic look, update regions, and
+// the strip ScrollWindow uncovers.
+
+#include <gtest/gtest.h>
+
+#include "WindowTestKit.h"
+#include "platform/win/window/ScrollBarParts.h"
+
+namespace tabrix::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// One character per pixel of the surface: '.' window white, '#' the window
+// frame colour, 'r' red, 'g' green, 'f' button face, 'o' anything else.
+std::string Picture(HWND top, RECT r) {
+  const TGdiBitmap* s = WindowSurface(top);
+  std::string out;
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    for (LONG x = r.left; x < r.right; ++x) {
+      const COLORREF c = s->GetPixelColor(x, y);
+      out += c == RGB(255, 255, 255)               ? '.'
+             : c == GetSysColor(COLOR_WINDOWFRAME) ? '#'
+             : c == RGB(255, 0, 0)                 ? 'r'
+             : c == RGB(0, 255, 0)                 ? 'g'
+             : c == GetSysColor(COLOR_BTNFACE)     ? 'f'
+                                                   : 'o';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool FillOnPaint(HWND w, UINT m, COLORREF color, int* paints = nullptr, RECT* painted = nullptr) {
+  if (m != WM_PAINT) return false;
+  PAINTSTRUCT ps;
+  const HDC dc = BeginPaint(w, &ps);
+  const HBRUSH brush = CreateSolidBrush(color);
+  RECT r;
+  GetClientRect(w, &r);
+  FillRect(dc, &r, brush);  // the update region clips it
+  DeleteObject(brush);
+  EndPaint(w, &ps);
+  if (paints) ++*paints;
+  if (painted) *painted = ps.rcPaint;
+  return true;
+}
+
+TEST(WindowPaint, ChildrenAreComposedOverTheirParentWithTheirFrames) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 10, 10, 12, 8);
+  const HWND child = kit.Make("child", WS_CHILD | WS_VISIBLE | WS_BORDER, 2, 2, 6, 4, top);
+  const HWND hidden = kit.Make("hidden", WS_CHILD, 0, 0, 12, 8, top);
+  kit.Handle(child, [](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, RGB(255, 0, 0)); });
+  kit.Handle(hidden, [](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, RGB(0, 255, 0)); });
+  UpdateAllWindows();
+  EXPECT_EQ(Picture(top, RECT{0, 0, 12, 8}),
+            "............\n"
+            "............\n"
+            "..######....\n"
+            "..#rrrr#....\n"
+            "..#rrrr#....\n"
+            "..######....\n"
+            "............\n"
+            "............\n");
+  // Moving the child shows the parent's pixels where it was.
+  SetWindowPos(child, HWND(), 5, 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  UpdateAllWindows();
+  EXPECT_EQ(Picture(top, RECT{0, 2, 12, 8}),
+            "............\n"
+            ".....######.\n"
+            ".....#rrrr#.\n"
+            ".....#rrrr#.\n"
+            ".....######.\n"
+            "............\n");
+}
+
+TEST(WindowPaint, InvalidatedPartAloneIsPaintedAndErased) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 0, 0, 8, 4);
+  COLORREF color = RGB(255, 0, 0);
+  int paints = 0;
+  RECT painted{};
+  kit.Handle(top,
+             [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, color, &paints, &painted); });
+  UpdateAllWindows();
+  ASSERT_EQ(paints, 1);
+  color = RGB(0, 255, 0);
+  const RECT strip{2, 1, 5, 3};
+  InvalidateRect(top, &strip, TRUE);
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(top, &update, FALSE));
+  UpdateAllWindows();
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(painted.left, 2);
+  EXPECT_EQ(painted.bottom, 3);
+  EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
+  EXPECT_EQ(Picture(top, RECT{0, 0, 8, 4}),
+            "rrrrrrrr\n"
+            "rrgggrrr\n"
+            "rrgggrrr\n"
+            "rrrrrrrr\n");
+  ValidateRect(top, nullptr);
+  InvalidateRect(top, &strip, FALSE);
+  ValidateRect(top, &strip);
+  UpdateAllWindows();
+  EXPECT_EQ(paints, 2);  // nothing left to paint
+}
+
+TEST(WindowPaint, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 0, 0, 4, 6);
+  // Each row of the client area gets its own colour: red at rows 0 and 1, the
+  // rest white, so the move is visible.
+  bool paintRows = true;
+  RECT painted{};
+  kit.Handle(top, [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(w, &ps);
+    painted = ps.rcPaint;
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), green = CreateSolidBrush(RGB(0, 255, 0));
+    const RECT r0{0, 0, 4, 2}, rest{0, 2, 4, 6};
+    FillRect(dc, &r0, paintRows ? red : green);
+    FillRect(dc, &rest, paintRows ? HBRUSH(GetStockObject(WHITE_BRUSH)) : green);
+    DeleteObject(red);
+    DeleteObject(green);
+    EndPaint(w, &ps);
+    return true;
+  });
+  UpdateAllWindows();
+  ScrollWindow(top, 0, 3, nullptr, nullptr);
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(top, &update, FALSE));
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.bottom, 3);
+  EXPECT_EQ(Picture(top, RECT{0, 3, 4, 6}),
+            "rrrr\n"
+            "rrrr\n"
+            "....\n");
+  paintRows = false;
+  UpdateAllWindows();
+  EXPECT_EQ(painted.bottom, 3);
+  EXPECT_EQ(Picture(top, RECT{0, 0, 4, 6}),
+            "gggg\n"
+            "gggg\n"
+            "gggg\n"
+            "rrrr\n"
+            "rrrr\n"
+            "....\n");
+}
+
+TEST(WindowPaint, PendingUpdateMovesWithTheScrolledPixels) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  UpdateAllWindows();
+  const RECT spot{0, 5, 10, 6};
+  InvalidateRect(top, &spot, FALSE);
+  RECT uncovered;
+  ScrollWindowEx(top, 0, -2, nullptr, nullptr, HRGN(), &uncovered, SW_INVALIDATE);
+  EXPECT_EQ(uncovered.top, 8);
+  const HRGN region = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(top, region, FALSE);
+  EXPECT_TRUE(PtInRegion(region, 0, 3));   // the spot, moved up
+  EXPECT_FALSE(PtInRegion(region, 0, 5));  // no longer where it was
+  EXPECT_TRUE(PtInRegion(region, 0, 9));   // the uncovered strip
+  DeleteObject(region);
+}
+
+TEST(WindowPaint, ClientEdgeAndScrollBarsShrinkTheClientArea) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  const HWND w = kit.Make("w", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 80, top, WS_EX_CLIENTEDGE);
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 100 - 4 - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(client.bottom, 80 - 4 - GetSystemMetrics(SM_CYHSCROLL));
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  EXPECT_EQ(origin.x, 2);
+  EXPECT_EQ(origin.y, 2);
+  RECT adjusted{0, 0, 50, 40};
+  AdjustWindowRectEx(&adjusted, WS_CHILD | WS_BORDER, FALSE, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(adjusted.left, -3);
+  EXPECT_EQ(adjusted.right, 53);
+}
+
+struct TScrollInfoCase {
+  const char* name;
+  int min, max;
+  UINT page;
+  int pos;
+  UINT mask;
+  bool shown;
+  int expectedPos;
+  UINT expectedPage;
+};
+
+class WindowScrollInfo : public ::testing::TestWithParam<TScrollInfoCase> {};
+
+TEST_P(WindowScrollInfo, PageAgainstRangeDecidesTheBarAndClampsThePosition) {
+  const TScrollInfoCase& c = GetParam();
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  RECT before;
+  GetClientRect(top, &before);
+  SCROLLINFO si;
+  si.fMask = c.mask;
+  si.nMin = c.min;
+  si.nMax = c.max;
+  si.nPage = c.page;
+  si.nPos = c.pos;
+  SetScrollInfo(top, SB_VERT, &si, TRUE);
+  EXPECT_EQ((GetWindowLongW(top, GWL_STYLE) & WS_VSCROLL) != 0, c.shown);
+  RECT after;
+  GetClientRect(top, &after);
+  EXPECT_EQ(after.right, c.shown ? 100 - GetSystemMetrics(SM_CXVSCROLL) : 100);
+  SCROLLINFO got;
+  got.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(top, SB_VERT, &got));
+  EXPECT_EQ(got.nPos, c.expectedPos);
+  EXPECT_EQ(got.nPage, c.expectedPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowScrollInfo,
+    ::testing::Values(TScrollInfoCase{"PageSmallerThanRange", 0, 99, 50, 70, SIF_ALL, true, 50, 50},
+                      TScrollInfoCase{"PageCoversRange", 0, 99, 100, 5, SIF_ALL, false, 0, 100},
+                      TScrollInfoCase{"PageOneShort", 0, 99, 99, 5, SIF_ALL, true, 1, 99},
+                      TScrollInfoCase{"PageLargerIsCut", 0, 9, 50, 0, SIF_ALL, false, 0, 10},
+                      TScrollInfoCase{"NoPage", 0, 10, 0, 11, SIF_ALL, true, 10, 0},
+                      TScrollInfoCase{"EmptyRange", 5, 5, 0, 0, SIF_ALL, false, 5, 0},
+                      TScrollInfoCase{"KeptDisabled", 0, 9, 10, 0, SIF_ALL | SIF_DISABLENOSCROLL, true, 0, 10},
+                      TScrollInfoCase{"NegativePosition", 0, 99, 10, -4, SIF_ALL, true, 0, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowPaint, ScrollBarIsDrawnWithArrowsTrackAndThumb) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 60, 100);
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  si.nMax = 99;
+  si.nPage = 25;
+  SetScrollInfo(top, SB_VERT, &si, TRUE);
+  UpdateAllWindows();
+  const TGdiBitmap* s = WindowSurface(top);
+  // Arrows at y 0..16 and 83..99; the track's 66 pixels hold a thumb of
+  // 25 / 100 of them (16 pixels) at the top.
+  const int x = 60 - 17;
+  EXPECT_EQ(s->GetPixelColor(x + 8, 8), GetSysColor(COLOR_BTNTEXT));        // the up arrow's middle
+  EXPECT_EQ(s->GetPixelColor(x + 8, 91), GetSysColor(COLOR_BTNTEXT));       // the down arrow's
+  EXPECT_EQ(s->GetPixelColor(x + 8, 25), GetSysColor(COLOR_BTNFACE));       // inside the thumb
+  EXPECT_EQ(s->GetPixelColor(x + 2, 18), GetSysColor(COLOR_BTNHIGHLIGHT));  // the thumb's inner top edge
+  // The track below the thumb is the checker of face and highlight.
+  const COLORREF t1 = s->GetPixelColor(x + 8, 50), t2 = s->GetPixelColor(x + 9, 50);
+  EXPECT_NE(t1, t2);
+  EXPECT_TRUE(t1 == GetSysColor(COLOR_BTNFACE) || t1 == GetSysColor(COLOR_BTNHIGHLIGHT));
+  // At the end of the range the thumb sits on the down arrow.
+  SetScrollPos(top, SB_VERT, 1000, TRUE);
+  UpdateAllWindows();
+  EXPECT_EQ(GetScrollPos(top, SB_VERT), 75);
+  EXPECT_EQ(s->GetPixelColor(x + 8, 75), GetSysColor(COLOR_BTNFACE));
+  EXPECT_NE(s->GetPixelColor(x + 8, 25), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST(WindowPaint, CaretInvertsItsPixelsAndBlinks) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  THeadlessUser user;
+  UpdateAllWindows();
+  ASSERT_TRUE(CreateCaret(top, HBITMAP(), 2, 3));
+  SetCaretPos(4, 4);
+  ShowCaret(top);
+  const TGdiBitmap* s = WindowSurface(top);
+  EXPECT_EQ(s->GetPixelColor(4, 4), RGB(0, 0, 0));
+  EXPECT_EQ(s->GetPixelColor(5, 6), RGB(0, 0, 0));
+  EXPECT_EQ(s->GetPixelColor(6, 4), RGB(255, 255, 255));
+  user.Idle(GetCaretBlinkTime());
+  s = WindowSurface(top);
+  EXPECT_EQ(s->GetPixelColor(4, 4), RGB(255, 255, 255));
+  HideCaret(top);
+  user.Idle(GetCaretBlinkTime());
+  EXPECT_EQ(WindowSurface(top)->GetPixelColor(4, 4), RGB(255, 255, 255));
+  DestroyCaret();
+}
+
+TEST(WindowPaint, WindowsLeaveNoHandlesBehind) {
+  auto round = [] {
+    TWindowKit kit;
+    const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 50, 50);
+    kit.Make("child", WS_CHILD | WS_VISIBLE | WS_BORDER, 2, 2, 10, 10, top);
+    UpdateAllWindows();
+    const HDC dc = GetDC(top);
+    ReleaseDC(top, dc);
+  };
+  round();
+  const std::size_t handles = GdiHandleCount();
+  round();
+  EXPECT_EQ(GdiHandleCount(), handles);
+}
+
+}  // namespace
+}  // namespace tabrix::test
