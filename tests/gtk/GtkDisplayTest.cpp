@@ -18,6 +18,7 @@
 
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
+#include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
@@ -192,6 +193,12 @@ TEST(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
     std::remove(shot.c_str());
     const TGdiBitmap* surface = WindowSurface(form.Handle());
     ASSERT_NE(surface, nullptr);
+    test::WriteScreenshot("gtk-display-screen", xwd.Width, xwd.Height,
+                          [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x]; });
+    test::WriteScreenshot("gtk-display-surface", surface->Width(), surface->Height(), [&](int x, int y) {
+      const COLORREF c = surface->GetPixelColor(x, y);
+      return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    });
     RECT wr;
     GetWindowRect(form.Handle(), &wr);
     int mismatches = 0;

@@ -6,6 +6,7 @@
 
 #include "WindowTestKit.h"
 #include "platform/win/window/ScrollBarParts.h"
+#include "support/PngShot.h"
 
 namespace tabrix::test {
 namespace {
@@ -30,6 +31,15 @@ std::string Picture(HWND top, RECT r) {
     out += '\n';
   }
   return out;
+}
+
+// The top-level's whole surface as a PNG file, for a person to look at.
+void Shoot(HWND top, const std::string& name) {
+  const TGdiBitmap* s = WindowSurface(top);
+  WriteScreenshot(name, s->Width(), s->Height(), [s](int x, int y) {
+    const COLORREF c = s->GetPixelColor(x, y);
+    return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  });
 }
 
 bool FillOnPaint(HWND w, UINT m, COLORREF color, int* paints = nullptr, RECT* painted = nullptr) {
@@ -244,6 +254,7 @@ TEST(WindowPaint, ScrollBarIsDrawnWithArrowsTrackAndThumb) {
   si.nPage = 25;
   SetScrollInfo(top, SB_VERT, &si, TRUE);
   UpdateAllWindows();
+  Shoot(top, "window-scroll-bar");
   const TGdiBitmap* s = WindowSurface(top);
   // Arrows at y 0..16 and 83..99; the track's 66 pixels hold a thumb of
   // 25 / 100 of them (16 pixels) at the top.
