@@ -278,7 +278,6 @@ class TRtfReader {
   void ReadFontEntry() {
     std::string key;
     TTableFont entry;
-    bool charsetGiven = false;
     bool stored = false;
     while (FPos < FRtf.size()) {
       const char16_t c = FRtf[FPos++];
@@ -287,15 +286,11 @@ class TRtfReader {
       if (c == u'\\') {
         const TControlWord cw = TableWord();
         if (cw.Word == "f") key = "f" + cw.Param;
-        if (cw.Word == "fcharset") {
-          entry.CharSet = static_cast<BYTE>(TableNumber(cw.Param));
-          charsetGiven = true;
-        }
+        if (cw.Word == "fcharset") entry.CharSet = static_cast<BYTE>(TableNumber(cw.Param));
       } else if (c == u'{') {
         while (FPos < FRtf.size() && FRtf[FPos++] != u'}') {
         }
       } else if (c == u';') {
-        if (!charsetGiven) entry.CharSet = kDefaultTableCharset;
         FFonts[key] = entry;
         stored = true;
       } else if (c != u' ' || !entry.FaceName.empty()) {

@@ -284,7 +284,7 @@ void TCellReport::MetafilePreview() {
     UnlockFontCache();
     FRun.PrintMovePageHorizontal = false;
   });
-  if (FOptions.Contains(roPreliminary)) Preliminary();
+  if (FOptions.Contains(roPreliminary)) Preliminary(/*onPrinter=*/false);
   FState = psPreview;
   FPagedHorizontally = false;
   BuildMetafiles();
@@ -348,7 +348,7 @@ void TCellReport::BuildMetafiles() {
   }
 }
 
-void TCellReport::Preliminary() {
+void TCellReport::Preliminary(bool onPrinter) {
   if (!FBackGround) return;
   TCustomCellControl* control = FBackGround;
   FState = psPreliminary;
@@ -360,9 +360,9 @@ void TCellReport::Preliminary() {
     if (AfterOutPut) AfterOutPut(this, FState);
     EndPrint(FRun, control);
   });
-  // The count comes from the printer's page; without a printer, from the
-  // virtual sheet.
-  if (PrinterInstalled()) {
+  // The count comes from the page the layout it serves uses: the printer's
+  // page when printing, the preview's page (ComputeBounds) otherwise.
+  if (onPrinter) {
     NewRecording(Printer()->Handle());
     ComputePrinterBounds();
   } else {
@@ -619,7 +619,7 @@ void TCellReport::PrintJob(const UnicodeString& title) {
 }
 
 void TCellReport::PrintOneCopy(const UnicodeString& title) {
-  if (FOptions.Contains(roPreliminary)) Preliminary();
+  if (FOptions.Contains(roPreliminary)) Preliminary(/*onPrinter=*/true);
   FState = psPrint;
   try {
     PrintDocument(title);

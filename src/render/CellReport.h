@@ -82,9 +82,10 @@ class TCellReport : public TPersistent {
   // A failure raises with MetafileList empty; so does a document that needs
   // more than kMaxReportPages pages (render/Limits.h).
   void MetafilePreview();
-  // Counts the pages into PrintPageCount without drawing; raises as
-  // MetafilePreview does.
-  void Preliminary();
+  // Counts the pages into PrintPageCount without drawing, on the printer's
+  // page when `onPrinter`, else on the page the preview lays out on; raises
+  // as MetafilePreview does.
+  void Preliminary(bool onPrinter = false);
   // As MetafilePreview, then shows the preview form. The preview form is
   // not part of this system yet, so it raises "Нет доступных принтеров"
   // before anything, as it does on a machine without printers.

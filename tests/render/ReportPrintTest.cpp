@@ -265,5 +265,21 @@ TEST(ReportPrint, PreliminaryCountsOnThePrintersPage) {
   EXPECT_EQ(count, 3);
 }
 
+// With a printer installed, a preview on the virtual sheet counts its pages
+// on that sheet too, not on the printer's (here much smaller) page.
+TEST(ReportPrint, PreviewCountsOnThePageItLaysOutOn) {
+  TPrinterDestination small = TestDestination(u"Small");
+  small.MediaWidth = 10500;
+  small.MediaLength = 14800;
+  TTestPrinters printers({small});
+  PrintFixture f;
+  f.report.SetOptions(kAllReportOptions);
+  f.report.SetVirtualPrinter(true);
+  int count = 0;
+  f.report.OnNextPage = [&](TObject*, TPrintState, std::int32_t, std::int32_t c) { count = c; };
+  f.report.MetafilePreview();
+  EXPECT_EQ(count, f.report.MetafileCount());
+}
+
 }  // namespace
 }  // namespace tabrix

@@ -18,8 +18,8 @@ using TColorRef = std::uint32_t;  // 0x00BBGGRR
 
 // System colour indexes: COLOR_* of platform/win/gdi/SystemColors.h.
 
-// The RGB of a system colour index on this system (see the table in
-// Colors.cpp); 0 for an index outside the table.
+// The RGB of a system colour index on this system (GetSysColor of
+// platform/win/gdi/SystemColors.h); 0 for an index outside its table.
 TColorRef SysColorValue(int index);
 
 constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);

@@ -256,7 +256,6 @@ void TPrinter::EndDoc() {
   doc.Caps = FDocCaps;
   const std::vector<Byte> bytes = Writer()(doc);
   const int copies = Capabilities().Contains(pcCopies) ? FCopies : 1;
-  if (!FBackend) Fail("There is no default printer currently selected");
   FBackend->Submit(Destination(), FTitle, copies, bytes);
 }
 

@@ -197,6 +197,12 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
   if (take) {
     TrackKeyState(*msg);
     ws.LastMessage = *msg;
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->lPrivate != 0) {
+      auto it = ws.KeyChars.find(msg->lPrivate);
+      ws.TakenKeyCharsId = it == ws.KeyChars.end() ? 0 : msg->lPrivate;
+      ws.TakenKeyChars = it == ws.KeyChars.end() ? std::u16string() : std::move(it->second);
+      if (it != ws.KeyChars.end()) ws.KeyChars.erase(it);
+    }
   }
   return TRUE;
 }
@@ -218,10 +224,10 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || msg->lPrivate == 0) return FALSE;
   TWindowSystem& ws = Ws();
-  auto it = ws.KeyChars.find(msg->lPrivate);
-  if (it == ws.KeyChars.end()) return FALSE;
-  const std::u16string chars = it->second;
-  ws.KeyChars.erase(it);
+  if (msg->lPrivate != ws.TakenKeyCharsId) return FALSE;
+  const std::u16string chars = std::move(ws.TakenKeyChars);
+  ws.TakenKeyCharsId = 0;
+  ws.TakenKeyChars.clear();
   const UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   // The characters come before any later input, as they are posted.
   for (char16_t c : chars) {

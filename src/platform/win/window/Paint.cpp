@@ -212,12 +212,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   }
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
-  if (rect) {
-    const TRegion r(*rect);
-    AddUpdate(w, r, erase);
-  } else {
-    AddUpdate(w, TRegion(ClientBounds(w)), erase);
-  }
+  AddUpdate(w, rect ? TRegion(*rect) : TRegion(ClientBounds(w)), erase);
   return TRUE;
 }
 
@@ -305,10 +300,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
   return TRUE;
 }
 
-BOOL LockWindowUpdate(HWND window) {
-  Ws().LockedWindow = window;
-  return TRUE;
-}
+BOOL LockWindowUpdate(HWND) { return TRUE; }
 
 // ---------------------------------------------------------------------------
 // BeginPaint, EndPaint and window DCs

@@ -123,13 +123,17 @@ struct TWindowSystem {
   HWND Focus;
   HWND Active;
   HWND Capture;
-  HWND LockedWindow;
 
   BYTE AsyncKeys[256] = {};
   BYTE SyncKeys[256] = {};
-  // Characters of queued key-downs, by the id in MSG::lPrivate.
+  // Characters of queued key-downs, by the id in MSG::lPrivate. Taking a
+  // key-down from its queue moves its characters into TakenKeyChars, where
+  // TranslateMessage finds them; a key-down taken and never translated (by a
+  // modal loop, say) gives way to the next one, so nothing piles up.
   std::map<DWORD, std::u16string> KeyChars;
   DWORD NextKeyCharsId = 1;
+  DWORD TakenKeyCharsId = 0;
+  std::u16string TakenKeyChars;
 
   POINT CursorPos;
   HCURSOR Cursor;
