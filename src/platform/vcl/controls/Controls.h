@@ -52,6 +52,10 @@ struct TCreateParams {
   HWND WndParent;
   UINT WindowClassStyle = CS_DBLCLKS;
   UnicodeString WinClassName;
+  // A control over a system class (CreateSubClass): that class's procedure,
+  // which gets every message the control leaves, and its cursor.
+  WNDPROC DefWndProc;
+  HCURSOR ClassCursor;
 };
 
 class TControl : public TComponent {
@@ -140,6 +144,9 @@ class TControl : public TComponent {
   void UpdateBoundsFrom(int left, int top, int width, int height);
   virtual void VisibleChanging() {}
   void FontChanged();
+  // The window changed the text itself (a user typed): the stored copy
+  // follows without being sent back.
+  void SetTextFromWindow(const UnicodeString& text) { FText = text; }
 
  private:
   friend class TWinControl;
@@ -213,6 +220,9 @@ class TWinControl : public TControl {
 
  protected:
   virtual void CreateParams(TCreateParams& params);
+  // Makes the control's window one of the system class `className` (such
+  // as "EDIT"): its procedure handles what the control leaves.
+  void CreateSubClass(TCreateParams& params, const WCHAR* className);
   virtual void CreateWnd();
   virtual void DestroyWnd();
   virtual void CreateHandle();
@@ -240,6 +250,7 @@ class TWinControl : public TControl {
   LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void PaintControls(HDC dc);
   HWND FHandle;
+  WNDPROC FDefWndProc;
   std::vector<TControl*> FControls;  // z-order: first at the bottom
   bool FShowing = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/vcl/controls/Forms.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/win/window/HeadlessBackend.h"
 
@@ -306,6 +307,23 @@ void TApplication::Run() {
 void TApplication::Terminate() {
   FTerminated = true;
   PostQuitMessage(0);
+}
+
+void TApplication::HandleException(TObject* sender) {
+  try {
+    throw;
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    if (OnException)
+      OnException(sender, e);
+    else
+      ShowException(e);
+  }
+}
+
+void TApplication::ShowException(const Exception& e) {
+  MessageBeep(0);
+  std::fprintf(stderr, "%s: %s\n", e.ClassName(), e.what());
 }
 
 void TApplication::SetHint(const UnicodeString& hint) {

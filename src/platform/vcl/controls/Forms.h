@@ -26,6 +26,7 @@ enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+using TExceptionEvent = std::function<void(TObject* sender, const Exception& e)>;
 
 class TCustomForm : public TWinControl {
  public:
@@ -112,8 +113,15 @@ class TApplication : public TComponent {
   void SetHint(const UnicodeString& hint);
   bool ShowHint = true;
 
+  // Called inside a catch block for the exception being handled: EAbort is
+  // silent; others go to OnException when assigned, else to ShowException.
+  void HandleException(TObject* sender);
+  // Tells the user: a beep, and "ClassName: Message" on the standard error.
+  void ShowException(const Exception& e);
+
   TNotifyEvent OnIdle;
   TNotifyEvent OnHint;
+  TExceptionEvent OnException;
 
  private:
   void Idle();

@@ -134,6 +134,14 @@ void TWinControl::CreateHandle() {
   AlignControls();
 }
 
+void TWinControl::CreateSubClass(TCreateParams& p, const WCHAR* className) {
+  WNDCLASSEXW wc;
+  if (!GetClassInfoExW(nullptr, className, &wc)) return;
+  p.DefWndProc = wc.lpfnWndProc;
+  p.ClassCursor = wc.hCursor;
+  p.WindowClassStyle = wc.style;
+}
+
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
@@ -142,7 +150,7 @@ void TWinControl::CreateWnd() {
     WNDCLASSEXW wc;
     wc.style = p.WindowClassStyle;
     wc.lpszClassName = p.WinClassName.c_str();
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hCursor = p.ClassCursor ? p.ClassCursor : LoadCursorW(nullptr, IDC_ARROW);
     // Every message of a window being made reaches the control that makes it.
     wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
       if (TWinControl* c = Creating) {
@@ -156,6 +164,8 @@ void TWinControl::CreateWnd() {
     };
     RegisterClassExW(&wc);
   }
+  // The system class sees every message from the first one on.
+  FDefWndProc = p.DefWndProc;
   Creating = this;
   const HWND h = CreateWindowExW(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
                                  p.Height, p.WndParent, HMENU(), nullptr, nullptr);
@@ -175,7 +185,13 @@ void TWinControl::DestroyHandle() {
 
 LRESULT TWinControl::MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TMessage m{message, wParam, lParam, 0};
-  WndProc(m);
+  // As in the class library, an exception never leaves a window procedure:
+  // the application handles it and the message loop goes on.
+  try {
+    WndProc(m);
+  } catch (const Exception&) {
+    Application().HandleException(this);
+  }
   if (message == WM_NCDESTROY) {
     ControlsByHandle().erase(window.Id);
     if (FHandle == window) FHandle = HWND();
@@ -185,7 +201,9 @@ LRESULT TWinControl::MainWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 void TWinControl::DefaultHandler(TMessage& m) {
-  if (FHandle) m.Result = DefWindowProcW(FHandle, m.Msg, m.WParam, m.LParam);
+  if (!FHandle) return;
+  m.Result = FDefWndProc ? CallWindowProcW(FDefWndProc, FHandle, m.Msg, m.WParam, m.LParam)
+                         : DefWindowProcW(FHandle, m.Msg, m.WParam, m.LParam);
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -310,7 +328,14 @@ void TWinControl::DoExit() {
 
 void TWinControl::WndProc(TMessage& m) {
   switch (m.Msg) {
-    case WM_PAINT: PaintHandler(m); return;
+    case WM_PAINT:
+      // A system control paints itself unless graphic children need the
+      // control's own painting.
+      if (FDefWndProc && FControls.empty())
+        DefaultHandler(m);
+      else
+        PaintHandler(m);
+      return;
     case WM_ERASEBKGND: {
       const HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
       RECT r;
@@ -399,6 +424,8 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
       if (m.LParam)
         if (TWinControl* child = FindControl(HWND::FromId(static_cast<std::uint32_t>(m.LParam)))) {
           m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/vcl/system/SysUtils.h"
+#include "platform/win/strings/CaseMap.h"
 
 namespace tabrix {
 
@@ -28,34 +29,24 @@ std::vector<std::u16string_view> SplitFields(std::u16string_view mask) {
   return fields;
 }
 
-enum class TCase { None, Upper, Lower };
-
-// One place of the laid-out picture.
-struct TSlot {
-  bool Input = false;     // filled from the value
-  bool Optional = false;  // may stay empty
-  char16_t Literal = 0;   // the literal shown, for non-input places
-  TCase Case = TCase::None;
-};
-
-std::vector<TSlot> ParsePicture(std::u16string_view picture, const TFormatSettings& fs, bool& leadingBlanks) {
-  std::vector<TSlot> slots;
-  TCase current = TCase::None;
+std::vector<TMaskSlot> ParsePicture(std::u16string_view picture, const TFormatSettings& fs, bool& leadingBlanks) {
+  std::vector<TMaskSlot> slots;
+  TMaskCase current = TMaskCase::None;
   leadingBlanks = false;
   for (size_t i = 0; i < picture.size(); ++i) {
     const char16_t c = picture[i];
-    TSlot slot;
+    TMaskSlot slot;
     switch (c) {
       case u'!': leadingBlanks = true; continue;
       case u'<':
         if (i + 1 < picture.size() && picture[i + 1] == u'>') {
-          current = TCase::None;
+          current = TMaskCase::None;
           ++i;
         } else {
-          current = TCase::Lower;
+          current = TMaskCase::Lower;
         }
         continue;
-      case u'>': current = TCase::Upper; continue;
+      case u'>': current = TMaskCase::Upper; continue;
       case u'\\':
         if (i + 1 >= picture.size()) continue;
         slot.Literal = picture[++i];
@@ -63,7 +54,10 @@ std::vector<TSlot> ParsePicture(std::u16string_view picture, const TFormatSettin
       case u'L':
       case u'A':
       case u'C':
-      case u'0': slot.Input = true; break;
+      case u'0':
+        slot.Input = true;
+        slot.Kind = c;
+        break;
       case u'l':
       case u'a':
       case u'c':
@@ -71,6 +65,7 @@ std::vector<TSlot> ParsePicture(std::u16string_view picture, const TFormatSettin
       case u'#':
         slot.Input = true;
         slot.Optional = true;
+        slot.Kind = c;
         break;
       case u':': slot.Literal = fs.TimeSeparator; break;
       case u'/': slot.Literal = fs.DateSeparator; break;
@@ -83,14 +78,38 @@ std::vector<TSlot> ParsePicture(std::u16string_view picture, const TFormatSettin
   return slots;
 }
 
-char16_t ApplyCase(char16_t c, TCase mode) {
-  if (mode == TCase::None) return c;
+}  // namespace
+
+char16_t MaskApplyCase(char16_t c, TMaskCase mode) {
+  if (mode == TMaskCase::None) return c;
   const UnicodeString one(1, c);
-  const UnicodeString changed = mode == TCase::Upper ? AnsiUpperCase(one) : AnsiLowerCase(one);
+  const UnicodeString changed = mode == TMaskCase::Upper ? AnsiUpperCase(one) : AnsiLowerCase(one);
   return changed.size() == 1 ? changed[0] : c;
 }
 
-}  // namespace
+std::vector<TMaskSlot> MaskSlots(std::u16string_view editMask, const TFormatSettings& settings, bool* leadingBlanks) {
+  bool leading = false;
+  std::vector<TMaskSlot> slots = ParsePicture(MaskPicture(editMask), settings, leading);
+  if (leadingBlanks) *leadingBlanks = leading;
+  return slots;
+}
+
+bool MaskCharAllowed(char16_t kind, char16_t c) {
+  const bool digit = c >= u'0' && c <= u'9';
+  const bool letter = IsCharAlphaW(c);
+  switch (kind) {
+    case u'0': return digit;
+    case u'9': return digit || c == u' ';
+    case u'#': return digit || c == u' ' || c == u'+' || c == u'-';
+    case u'L': return letter;
+    case u'l': return letter || c == u' ';
+    case u'A': return letter || digit;
+    case u'a': return letter || digit || c == u' ';
+    case u'C':
+    case u'c': return c >= u' ';
+    default: return false;
+  }
+}
 
 std::u16string_view MaskPicture(std::u16string_view editMask) { return SplitFields(editMask)[0]; }
 
@@ -109,14 +128,14 @@ UnicodeString FormatMaskText(std::u16string_view editMask, std::u16string_view v
   // No picture, nothing to lay out: the value as it is.
   if (picture.empty()) return UnicodeString(value);
   bool leadingBlanks = false;
-  const std::vector<TSlot> slots = ParsePicture(picture, settings, leadingBlanks);
+  const std::vector<TMaskSlot> slots = ParsePicture(picture, settings, leadingBlanks);
   const bool save = MaskGetMaskSave(editMask);
 
   // The value characters meant for input places, in order.
   std::u16string input;
   if (save) {
     size_t v = 0;
-    for (const TSlot& slot : slots) {
+    for (const TMaskSlot& slot : slots) {
       if (v >= value.size()) break;
       if (!slot.Input) {
         if (value[v] == slot.Literal) ++v;
@@ -129,14 +148,14 @@ UnicodeString FormatMaskText(std::u16string_view editMask, std::u16string_view v
   }
 
   size_t inputPlaces = 0;
-  for (const TSlot& slot : slots) inputPlaces += slot.Input ? 1 : 0;
+  for (const TMaskSlot& slot : slots) inputPlaces += slot.Input ? 1 : 0;
   if (input.size() > inputPlaces) input.resize(inputPlaces);
   // With "!" the value fills the last places, the missing ones lead.
   const size_t skip = leadingBlanks ? inputPlaces - input.size() : 0;
 
   UnicodeString out;
   size_t place = 0, next = 0;
-  for (const TSlot& slot : slots) {
+  for (const TMaskSlot& slot : slots) {
     if (!slot.Input) {
       out += slot.Literal;
       continue;
@@ -145,7 +164,7 @@ UnicodeString FormatMaskText(std::u16string_view editMask, std::u16string_view v
       out += u' ';
       continue;
     }
-    out += ApplyCase(input[next++], slot.Case);
+    out += MaskApplyCase(input[next++], slot.Case);
   }
   return out;
 }

@@ -17,6 +17,7 @@
 // Every other character is a literal.
 
 #include <string_view>
+#include <vector>
 
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/format/FormatSettings.h"
@@ -38,5 +39,22 @@ UnicodeString FormatMaskText(std::u16string_view editMask, std::u16string_view v
 std::u16string_view MaskPicture(std::u16string_view editMask);
 bool MaskGetMaskSave(std::u16string_view editMask);
 char16_t MaskGetMaskBlank(std::u16string_view editMask);
+
+// The places of a picture, one per shown character, for the masked edit.
+enum class TMaskCase { None, Upper, Lower };
+struct TMaskSlot {
+  bool Input = false;     // filled from the value
+  bool Optional = false;  // may stay empty
+  char16_t Kind = 0;      // an input place's picture character: L l A a C c 0 9 #
+  char16_t Literal = 0;   // the literal shown, for non-input places
+  TMaskCase Case = TMaskCase::None;
+};
+// `leadingBlanks` (when given) tells whether the picture has "!".
+std::vector<TMaskSlot> MaskSlots(std::u16string_view editMask, const TFormatSettings& settings = FormatSettings(),
+                                 bool* leadingBlanks = nullptr);
+// Whether `c` may be typed into an input place of `kind` (optional places
+// also take a space).
+bool MaskCharAllowed(char16_t kind, char16_t c);
+char16_t MaskApplyCase(char16_t c, TMaskCase mode);
 
 }  // namespace tabrix

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/controls/SystemClasses.h"
 #include "platform/win/window/Menus.h"
 #include "platform/win/window/WindowInternal.h"
 
@@ -15,6 +16,15 @@ std::u16string ClassKey(const WCHAR* name) {
   std::u16string key;
   for (const WCHAR* p = name; p && *p; ++p) key += (*p >= u'a' && *p <= u'z') ? static_cast<WCHAR>(*p - 32) : *p;
   return key;
+}
+
+// A registered class, or a system class registered on this first use.
+std::map<std::u16string, std::shared_ptr<TWindowClass>>::iterator FindClass(const WCHAR* name) {
+  auto& classes = Ws().Classes;
+  const std::u16string key = ClassKey(name);
+  auto it = classes.find(key);
+  if (it == classes.end() && RegisterSystemClass(key)) it = classes.find(key);
+  return it;
 }
 
 std::u16string FromCString(const WCHAR* text) {
@@ -196,7 +206,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
 BOOL UnregisterClassW(const WCHAR* className, void*) { return Ws().Classes.erase(ClassKey(className)) ? TRUE : FALSE; }
 
 BOOL GetClassInfoExW(void*, const WCHAR* className, WNDCLASSEXW* wc) {
-  auto it = Ws().Classes.find(ClassKey(className));
+  auto it = FindClass(className);
   if (it == Ws().Classes.end() || !wc) return FALSE;
   wc->style = it->second->Style;
   wc->lpfnWndProc = it->second->Proc;
@@ -222,7 +232,7 @@ int GetClassNameW(HWND window, WCHAR* buffer, int size) {
 HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, void* instance, void* param) {
   TWindowSystem& ws = Ws();
-  auto cls = ws.Classes.find(ClassKey(className));
+  auto cls = FindClass(className);
   if (cls == ws.Classes.end()) return HWND();
   const bool child = style & WS_CHILD;
   TWindow* parentWindow = FindWindowObject(parent);

@@ -1,0 +1,424 @@
+// The system edit control ("EDIT") headless: typing, selection by keys and
+// mouse, the EM_* messages, undo, clipboard, the context menu, wrapping and
+// scrolling, and what it paints.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "WindowTestKit.h"
+#include "platform/win/controls/EditControl.h"
+#include "platform/win/text/GdiFonts.h"
+#include "platform/win/window/Menus.h"
+#include "support/PngShot.h"
+
+namespace tabrix::test {
+namespace {
+
+constexpr int kEditId = 7;
+
+std::uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+void Shoot(HWND top, const std::string& name) {
+  const TGdiBitmap* s = WindowSurface(top);
+  WriteScreenshot(name, s->Width(), s->Height(), [s](int x, int y) { return Rgb(s->GetPixelColor(x, y)); });
+}
+
+class EditControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    top = kit.Make("top", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    kit.Handle(top, [this](HWND, UINT m, WPARAM w, LPARAM l, LRESULT&) {
+      if (m == WM_COMMAND && LOWORD(w) == kEditId) {
+        Notes.push_back(HIWORD(w));
+        EXPECT_EQ(static_cast<std::uint32_t>(l), edit.Id);
+      }
+      return false;
+    });
+    font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  }
+  void TearDown() override {
+    if (IsWindow(edit)) DestroyWindow(edit);
+    DeleteObject(font);
+  }
+
+  HWND Make(DWORD style, const char16_t* text = u"", int width = 200, int height = 24) {
+    edit = CreateWindowExW(0, kEditClassName, text, WS_CHILD | WS_VISIBLE | style, 10, 10, width, height, top,
+                           HMENU::FromId(kEditId), nullptr, nullptr);
+    SendMessageW(edit, WM_SETFONT, static_cast<WPARAM>(font.Id), TRUE);
+    Notes.clear();
+    return edit;
+  }
+  std::u16string Text() const { return GetWindowTextString(edit); }
+  std::pair<int, int> Sel() const {
+    DWORD s = 0, e = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    return {static_cast<int>(s), static_cast<int>(e)};
+  }
+  // The screen point in the middle of the character at `pos`.
+  POINT ScreenAt(int pos) const {
+    const LRESULT a = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(pos), 0);
+    const bool last = pos + 1 >= static_cast<int>(Text().size());
+    const LRESULT b = last ? a : SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(pos + 1), 0);
+    POINT p{last ? GET_X_LPARAM(a) + 2 : (GET_X_LPARAM(a) + GET_X_LPARAM(b)) / 2, GET_Y_LPARAM(a) + 5};
+    ClientToScreen(edit, &p);
+    return p;
+  }
+  void Focus() {
+    SetFocus(edit);
+    PumpMessages();
+  }
+  void Ctrl(int key, char16_t ch) {
+    user.KeyDown(VK_CONTROL);
+    user.Key(key, std::u16string(1, ch));
+    user.KeyUp(VK_CONTROL);
+  }
+  int Count(WORD code) const { return static_cast<int>(std::count(Notes.begin(), Notes.end(), code)); }
+
+  TWindowKit kit;
+  THeadlessUser user;
+  HWND top, edit;
+  HFONT font;
+  std::vector<WORD> Notes;
+};
+
+TEST_F(EditControl, TypesCyrillicAndLatinAtTheCaretAndTellsEveryChange) {
+  Make(ES_AUTOHSCROLL);
+  Focus();
+  user.Type(u"Hello мир");
+  EXPECT_EQ(Text(), u"Hello мир");
+  EXPECT_EQ(Count(EN_CHANGE), 9);
+  for (int i = 0; i < 3; ++i) user.Key(VK_LEFT);
+  user.Type(u"ой, ");
+  EXPECT_EQ(Text(), u"Hello ой, мир");
+  EXPECT_EQ(Sel(), std::make_pair(10, 10));
+  user.Type(u"\b");
+  user.Key(VK_DELETE);
+  EXPECT_EQ(Text(), u"Hello ой,ир");
+  EXPECT_EQ(SendMessageW(edit, EM_GETMODIFY, 0, 0), TRUE);
+  // Setting the text tells a change too, and starts unmodified.
+  Notes.clear();
+  SetWindowTextW(edit, u"новый");
+  EXPECT_EQ(Count(EN_CHANGE), 1);
+  EXPECT_EQ(SendMessageW(edit, EM_GETMODIFY, 0, 0), FALSE);
+  EXPECT_EQ(Sel(), std::make_pair(0, 0));
+}
+
+TEST_F(EditControl, SetSelClampsOrdersAndDeselects) {
+  struct Case {
+    int anchor, caret;
+    std::pair<int, int> sel;
+  };
+  const Case cases[] = {
+      {0, -1, {0, 10}},            // everything
+      {2147483647, -1, {10, 10}},  // no selection, caret at the end
+      {7, 3, {3, 7}},              // the lower one starts
+      {-5, 100, {0, 10}},          // clamped to the text
+      {4, 4, {4, 4}},
+  };
+  Make(ES_AUTOHSCROLL, u"Привет мир");
+  for (const Case& c : cases) {
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.anchor), c.caret);
+    EXPECT_EQ(Sel(), c.sel) << c.anchor << ", " << c.caret;
+  }
+  // -1 as the start keeps the caret and drops the selection.
+  SendMessageW(edit, EM_SETSEL, 2, 5);
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+  EXPECT_EQ(Sel(), std::make_pair(5, 5));
+  // The caret is where the second argument says: Shift+Right grows from it.
+  Focus();
+  SendMessageW(edit, EM_SETSEL, 5, 3);
+  user.KeyDown(VK_SHIFT);
+  user.Key(VK_LEFT);
+  user.KeyUp(VK_SHIFT);
+  EXPECT_EQ(Sel(), std::make_pair(2, 5));
+}
+
+TEST_F(EditControl, DoubleClickSelectsTheWordUnderTheMouse) {
+  struct Case {
+    int at;
+    std::pair<int, int> word;
+  };
+  const Case cases[] = {{1, {0, 4}}, {6, {5, 8}}, {8, {8, 9}}, {12, {9, 12}}, {14, {13, 19}}};
+  // A space just after a word gives that word.
+  Make(ES_AUTOHSCROLL, u"один два-три четыре");
+  for (const Case& c : cases) {
+    const POINT p = ScreenAt(c.at);
+    user.Idle(1000);
+    user.DoubleClick(p.x, p.y);
+    EXPECT_EQ(Sel(), c.word) << "at " << c.at;
+  }
+  EXPECT_EQ(GetFocus(), edit);
+}
+
+TEST_F(EditControl, KeysMoveAndExtendTheSelectionAndTypingReplacesIt) {
+  Make(ES_AUTOHSCROLL, u"abc def ghi");
+  Focus();
+  user.Key(VK_HOME);
+  user.KeyDown(VK_SHIFT);
+  user.KeyDown(VK_CONTROL);
+  user.Key(VK_RIGHT);
+  user.KeyUp(VK_CONTROL);
+  user.Key(VK_RIGHT);
+  user.KeyUp(VK_SHIFT);
+  EXPECT_EQ(Sel(), std::make_pair(0, 5));
+  user.Type(u"Я");
+  EXPECT_EQ(Text(), u"Яef ghi");
+  user.KeyDown(VK_CONTROL);
+  user.Key(VK_END);
+  user.Key(VK_LEFT);
+  user.KeyUp(VK_CONTROL);
+  EXPECT_EQ(Sel(), std::make_pair(4, 4));
+  Ctrl('A', u'\x01');
+  EXPECT_EQ(Sel(), std::make_pair(0, 7));
+  // A selection collapses to its side on an arrow.
+  user.Key(VK_RIGHT);
+  EXPECT_EQ(Sel(), std::make_pair(7, 7));
+  // The mouse: press, drag, release.
+  const POINT a = ScreenAt(0), b = ScreenAt(3);
+  user.Idle(1000);
+  user.Press(a.x - 2, a.y);
+  user.MoveTo(b.x - 2, b.y);
+  user.Release(b.x - 2, b.y);
+  EXPECT_EQ(Sel(), std::make_pair(0, 3));
+  EXPECT_EQ(GetCapture(), HWND());
+}
+
+TEST_F(EditControl, UndoIsOneLevelAndASecondUndoRedoes) {
+  Make(ES_AUTOHSCROLL, u"мир");
+  Focus();
+  EXPECT_EQ(SendMessageW(edit, EM_CANUNDO, 0, 0), FALSE);
+  user.Key(VK_HOME);
+  user.Type(u"Весь ");
+  EXPECT_EQ(Text(), u"Весь мир");
+  Ctrl('Z', u'\x1A');
+  EXPECT_EQ(Text(), u"мир");  // the typed run goes at once
+  Ctrl('Z', u'\x1A');
+  EXPECT_EQ(Text(), u"Весь мир");
+  SendMessageW(edit, EM_SETSEL, 0, 4);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"Наш"));
+  EXPECT_EQ(Text(), u"Наш мир");
+  EXPECT_EQ(SendMessageW(edit, EM_UNDO, 0, 0), TRUE);
+  EXPECT_EQ(Text(), u"Весь мир");
+  EXPECT_EQ(Sel(), std::make_pair(0, 4));  // the restored text is selected
+  // What cannot be undone ends the undo.
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"Ваш"));
+  EXPECT_EQ(SendMessageW(edit, EM_CANUNDO, 0, 0), FALSE);
+}
+
+TEST_F(EditControl, ClipboardCutCopyPasteAndClear) {
+  Make(ES_AUTOHSCROLL, u"один два");
+  SendMessageW(edit, EM_SETSEL, 0, 4);
+  SendMessageW(edit, WM_COPY, 0, 0);
+  EXPECT_EQ(GetClipboardText(), u"один");
+  SendMessageW(edit, WM_CUT, 0, 0);
+  EXPECT_EQ(Text(), u" два");
+  SendMessageW(edit, EM_SETSEL, 4, 4);
+  SendMessageW(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(), u" дваодин");
+  SendMessageW(edit, EM_SETSEL, 0, 1);
+  SendMessageW(edit, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(), u"дваодин");
+  // A single-line edit takes pasted text up to its first line break.
+  SetClipboardText(u"три\r\nчетыре");
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SendMessageW(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(), u"три");
+}
+
+TEST_F(EditControl, PasswordEditShowsStarsAndKeepsItsTextOffTheClipboard) {
+  Make(ES_AUTOHSCROLL | ES_PASSWORD, u"секрет");
+  EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), u'*');
+  SetClipboardText(u"прежнее");
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SendMessageW(edit, WM_COPY, 0, 0);
+  SendMessageW(edit, WM_CUT, 0, 0);
+  EXPECT_EQ(GetClipboardText(), u"прежнее");
+  EXPECT_EQ(Text(), u"секрет");
+  // It paints what an edit holding the stars paints.
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  UpdateAllWindows();
+  const TGdiBitmap* s = WindowSurface(top);
+  std::vector<COLORREF> password, stars;
+  for (int y = 10; y < 34; ++y)
+    for (int x = 10; x < 210; ++x) password.push_back(s->GetPixelColor(x, y));
+  Shoot(top, "edit-password");
+  DestroyWindow(edit);
+  Make(ES_AUTOHSCROLL, u"******");
+  UpdateAllWindows();
+  for (int y = 10; y < 34; ++y)
+    for (int x = 10; x < 210; ++x) stars.push_back(s->GetPixelColor(x, y));
+  EXPECT_EQ(password, stars);
+  EXPECT_NE(std::count(stars.begin(), stars.end(), GetSysColor(COLOR_WINDOW)), static_cast<long>(stars.size()));
+}
+
+TEST_F(EditControl, ReadOnlyEditBeepsAtTypingButSelectsAndCopies) {
+  Make(ES_AUTOHSCROLL | ES_READONLY, u"только");
+  Focus();
+  const std::size_t beeps = HeadlessBackend()->Beeps().size();
+  user.Type(u"x\b");
+  SendMessageW(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(), u"только");
+  EXPECT_EQ(HeadlessBackend()->Beeps().size(), beeps + 2);
+  Ctrl('A', u'\x01');
+  Ctrl('C', u'\x03');
+  EXPECT_EQ(GetClipboardText(), u"только");
+  SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
+  user.Type(u"!");
+  EXPECT_EQ(Text(), u"!");
+}
+
+TEST_F(EditControl, LimitCutsInsertionsAndTellsMaxText) {
+  Make(ES_AUTOHSCROLL, u"");
+  SendMessageW(edit, EM_LIMITTEXT, 5, 0);
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 5);
+  Focus();
+  user.Type(u"абвгдеж");
+  EXPECT_EQ(Text(), u"абвгд");
+  EXPECT_EQ(Count(EN_MAXTEXT), 2);
+  // WM_SETTEXT is not limited.
+  SetWindowTextW(edit, u"1234567");
+  EXPECT_EQ(Text(), u"1234567");
+}
+
+TEST_F(EditControl, LongWordWrapsInsideAndLinesBreakAfterSpaces) {
+  Make(ES_MULTILINE, u"Мы пишем оченьоченьоченьдлинноеслово и ещё", 90, 120);
+  RECT r;
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  const int width = r.right - r.left;
+  const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+  ASSERT_GE(lines, 4);
+  const std::u16string text = Text();
+  const HDC dc = CreateCompatibleDC(HDC());
+  SelectObject(dc, font);
+  bool insideWord = false;
+  for (int i = 0; i < lines; ++i) {
+    const int start = static_cast<int>(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0));
+    const int length = static_cast<int>(SendMessageW(edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+    std::u16string line = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    while (!line.empty() && line.back() == u' ') line.pop_back();  // spaces hang past the edge
+    SIZE size;
+    GetTextExtentPoint32W(dc, line.data(), static_cast<int>(line.size()), &size);
+    EXPECT_LE(size.cx, width) << "line " << i;
+    const std::size_t end = static_cast<std::size_t>(start + length);
+    if (end < text.size() && text[end - 1] != u' ') {
+      insideWord = true;
+      // Broken inside the word: one more character would not have fitted.
+      const std::u16string more = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length + 1));
+      GetTextExtentPoint32W(dc, more.data(), static_cast<int>(more.size()), &size);
+      EXPECT_GT(size.cx, width) << "line " << i;
+    }
+  }
+  DeleteDC(dc);
+  EXPECT_TRUE(insideWord);
+  UpdateAllWindows();
+  Shoot(top, "edit-wrap");
+}
+
+TEST_F(EditControl, SingleLineScrollsToKeepTheCaretInSightAndAligns) {
+  Make(ES_AUTOHSCROLL, u"", 80, 24);
+  Focus();
+  user.Type(u"Длинная строка, которой мало места");
+  const int len = static_cast<int>(Text().size());
+  const int caretX = GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(len), 0));
+  EXPECT_GE(caretX, 0);
+  EXPECT_LT(caretX, 80);
+  EXPECT_LT(GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)), 0);
+  POINT caret;
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, caretX);
+  user.Key(VK_HOME);
+  EXPECT_EQ(GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)), 1);
+  DestroyWindow(edit);
+
+  // Right and centre: the text ends at, or sits in the middle of, the rect.
+  struct Case {
+    DWORD style;
+    // The first character's x from the text's width and the rect's room.
+    int (*expect)(int w, int room);
+  };
+  const Case cases[] = {{ES_LEFT, [](int, int) { return 1; }},
+                        {ES_RIGHT, [](int w, int room) { return 1 + room - w; }},
+                        {ES_CENTER, [](int w, int room) { return 1 + (room - w) / 2; }}};
+  for (const Case& c : cases) {
+    Make(ES_AUTOHSCROLL | c.style, u"кот", 120, 24);
+    RECT r;
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const int w =
+        GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 3, 0)) - GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0));
+    EXPECT_EQ(GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)), c.expect(w, r.right - r.left - 1));
+    DestroyWindow(edit);
+  }
+}
+
+TEST_F(EditControl, FormattingRectMovesTheText) {
+  Make(ES_MULTILINE, u"a", 120, 60);
+  const RECT wanted{20, 10, 100, 50};
+  SendMessageW(edit, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&wanted));
+  RECT r;
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom),
+            std::make_tuple(wanted.left, wanted.top, wanted.right, wanted.bottom));
+  const LRESULT p = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+  EXPECT_EQ(GET_X_LPARAM(p), 20);
+  EXPECT_EQ(GET_Y_LPARAM(p), 10);
+  // Lines below the rect scroll into it with the caret.
+  SetWindowTextW(edit, u"1\r\n2\r\n3\r\n4\r\n5\r\n6");
+  SendMessageW(edit, EM_SETSEL, 100, 100);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  EXPECT_GT(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+TEST_F(EditControl, ContextMenuOffersTheStandardCommandsInRussian) {
+  Make(ES_AUTOHSCROLL, u"слово");
+  Focus();
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SetClipboardText(u"");
+  HWND menuWindow;
+  HeadlessBackend()->Script([&] {
+    menuWindow = TrackedMenuWindow();
+    ASSERT_TRUE(menuWindow);
+    Shoot(menuWindow, "edit-context-menu");
+  });
+  user.Later().Type(u"к");  // the mnemonic of Копировать
+  const POINT p = ScreenAt(1);
+  user.Click(p.x, p.y, VK_RBUTTON);
+  EXPECT_TRUE(menuWindow);
+  EXPECT_EQ(GetClipboardText(), u"слово");
+  EXPECT_EQ(Text(), u"слово");
+  // Вырезать, through the menu, is refused to a read-only edit.
+  SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
+  user.Later().Type(u"в");
+  user.Click(p.x, p.y, VK_RBUTTON);
+  EXPECT_EQ(Text(), u"слово");
+  // Выделить все, on an edit with nothing selected.
+  SendMessageW(edit, EM_SETSEL, 1, 1);
+  SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
+  user.Later().Type(u"с");
+  user.Click(p.x, p.y, VK_RBUTTON);
+  EXPECT_EQ(Sel(), std::make_pair(0, 5));
+}
+
+TEST_F(EditControl, SelectionPaintsInHighlightOnlyWhileFocused) {
+  Make(ES_AUTOHSCROLL, u"выделение");
+  const HWND other = kit.Make("other", WS_CHILD | WS_VISIBLE, 10, 100, 50, 20, top);
+  SendMessageW(edit, EM_SETSEL, 0, 4);
+  auto highlighted = [&] {
+    UpdateAllWindows();
+    const TGdiBitmap* s = WindowSurface(top);
+    int n = 0;
+    for (int y = 10; y < 34; ++y)
+      for (int x = 10; x < 210; ++x) n += s->GetPixelColor(x, y) == GetSysColor(COLOR_HIGHLIGHT);
+    return n;
+  };
+  EXPECT_EQ(highlighted(), 0);
+  Focus();
+  EXPECT_GT(highlighted(), 0);
+  Shoot(top, "edit-selection");
+  SetFocus(other);
+  EXPECT_EQ(highlighted(), 0);
+}
+
+}  // namespace
+}  // namespace tabrix::test

@@ -1,0 +1,258 @@
+// The class library's edit boxes on a form, headless: TEdit over the system
+// edit control and TMaskEdit with its mask rules, driven as a person would.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/controls/MaskEdit.h"
+#include "platform/win/window/HeadlessBackend.h"
+#include "support/PngShot.h"
+
+namespace tabrix {
+namespace {
+
+void Shoot(TCustomForm& form, const std::string& name) {
+  const TGdiBitmap* s = WindowSurface(form.Handle());
+  test::WriteScreenshot(name, s->Width(), s->Height(), [s](int x, int y) {
+    const COLORREF c = s->GetPixelColor(x, y);
+    return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  });
+}
+
+class Edits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm>(nullptr);
+    form->BorderStyle = TFormBorderStyle::bsNone;
+    form->SetBounds(100, 100, 300, 120);
+    first = new TEdit(form.get());
+    first->SetBounds(10, 10, 200, 21);
+    first->SetParent(form.get());
+    second = new TEdit(form.get());
+    second->SetBounds(10, 50, 200, 21);
+    second->SetParent(form.get());
+    first->OnChange = [this](TObject*) { ++changes[0]; };
+    second->OnChange = [this](TObject*) { ++changes[1]; };
+    form->Show();
+    PumpMessages();
+  }
+  void TearDown() override {
+    form.reset();
+    Application().OnException = nullptr;
+    PumpMessages();
+  }
+  // The screen point over the character at `pos` of an edit.
+  static POINT At(TCustomEdit* edit, int pos) {
+    const LRESULT p = SendMessageW(edit->Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(pos), 0);
+    POINT q{GET_X_LPARAM(p) + 2, GET_Y_LPARAM(p) + 6};
+    ClientToScreen(edit->Handle(), &q);
+    return q;
+  }
+  void ClickAt(TCustomEdit* edit, int pos) {
+    user.Idle(1000);  // never a double click by accident
+    const POINT p = At(edit, pos);
+    user.Click(p.x, p.y);
+  }
+  void Ctrl(int key, char16_t ch) {
+    user.KeyDown(VK_CONTROL);
+    user.Key(key, std::u16string(1, ch));
+    user.KeyUp(VK_CONTROL);
+  }
+
+  std::unique_ptr<TForm> form;
+  TEdit* first = nullptr;
+  TEdit* second = nullptr;
+  int changes[2] = {0, 0};
+  THeadlessUser user;
+};
+
+TEST_F(Edits, CutAndPasteBetweenTwoEdits) {
+  first->SetText(u"Москва Berlin");
+  EXPECT_EQ(changes[0], 1);
+  user.Idle(1000);
+  const POINT p = At(first, 2);
+  user.DoubleClick(p.x, p.y);
+  EXPECT_EQ(first->SelText(), u"Москва");
+  Ctrl('X', u'\x18');
+  EXPECT_EQ(first->Text(), u" Berlin");
+  ClickAt(second, 0);
+  EXPECT_TRUE(second->Focused());
+  Ctrl('V', u'\x16');
+  EXPECT_EQ(second->Text(), u"Москва");
+  EXPECT_EQ(changes[0], 2);
+  EXPECT_EQ(changes[1], 1);
+  // And back by the methods.
+  second->SelectAll();
+  second->CopyToClipboard();
+  first->SetSelStart(0);
+  first->PasteFromClipboard();
+  EXPECT_EQ(first->Text(), u"Москва Berlin");
+  UpdateAllWindows();
+  Shoot(*form, "tedit-cut-paste");
+}
+
+TEST_F(Edits, TextAndSelectionFollowTheWindow) {
+  first->SetFocus();
+  PumpMessages();
+  user.Type(u"Привет");
+  EXPECT_EQ(first->Text(), u"Привет");
+  EXPECT_EQ(changes[0], 6);
+  EXPECT_TRUE(first->Modified());
+  first->SetSelStart(1);
+  first->SetSelLength(3);
+  EXPECT_EQ(first->SelStart(), 1);
+  EXPECT_EQ(first->SelLength(), 3);
+  EXPECT_EQ(first->SelText(), u"рив");
+  first->SetSelText(u"ол");
+  EXPECT_EQ(first->Text(), u"Полет");
+  first->Undo();
+  EXPECT_EQ(first->Text(), u"Привет");
+  // MaxLength limits typing, not the text set.
+  first->SetMaxLength(8);
+  first->SetSelStart(6);
+  user.Type(u"!!!!");
+  EXPECT_EQ(first->Text(), u"Привет!!");
+  // Entering by focus selects everything (AutoSelect).
+  second->SetText(u"второе");
+  second->SetFocus();
+  PumpMessages();
+  EXPECT_EQ(second->SelLength(), 6);
+  // Style changes make the window again and keep the text.
+  second->SetAlignment(TAlignment::taRightJustify);
+  EXPECT_EQ(second->Text(), u"второе");
+  EXPECT_EQ(GetWindowTextString(second->Handle()), u"второе");
+  EXPECT_TRUE(static_cast<DWORD>(GetWindowLongW(second->Handle(), GWL_STYLE)) & ES_RIGHT);
+  second->SetReadOnly(true);
+  second->SetSelStart(6);
+  user.Type(u"x");
+  EXPECT_EQ(second->Text(), u"второе");
+}
+
+TEST_F(Edits, PasswordEditKeepsItsTextOffTheClipboard) {
+  first->SetPasswordChar(u'*');
+  first->SetText(u"пароль");
+  SetClipboardText(u"чужое");
+  first->SelectAll();
+  first->CopyToClipboard();
+  first->CutToClipboard();
+  first->SetFocus();
+  Ctrl('C', u'\x03');
+  Ctrl('X', u'\x18');
+  EXPECT_EQ(GetClipboardText(), u"чужое");
+  EXPECT_EQ(first->Text(), u"пароль");
+}
+
+TEST_F(Edits, ControlColoursPaintTheEdit) {
+  first->SetColor(clYellow);
+  first->Font()->SetColor(clRed);
+  first->SetText(u"ЖЖЖ");
+  UpdateAllWindows();
+  const TGdiBitmap* s = WindowSurface(form->Handle());
+  int yellow = 0, red = 0;
+  for (int y = 12; y < 29; ++y)
+    for (int x = 12; x < 208; ++x) {
+      const COLORREF c = s->GetPixelColor(x, y);
+      yellow += c == RGB(255, 255, 0);
+      red += GetRValue(c) == 255 && GetGValue(c) < 128 && GetBValue(c) == 0;  // red ink, smoothed on yellow
+    }
+  EXPECT_GT(yellow, 150 * 15);
+  EXPECT_GT(red, 10);
+  Shoot(*form, "tedit-colours");
+}
+
+class MaskEdits : public Edits {
+ protected:
+  void SetUp() override {
+    Edits::SetUp();
+    mask = new TMaskEdit(form.get());
+    mask->SetBounds(10, 85, 120, 21);
+    mask->SetParent(form.get());
+    mask->SetEditMask(u"!99/99/0000;1;_");
+    Application().OnException = [this](TObject*, const Exception& e) { errors.push_back(e.ClassName()); };
+    PumpMessages();
+  }
+  TMaskEdit* mask = nullptr;
+  std::vector<std::string> errors;
+};
+
+TEST_F(MaskEdits, DateMaskTakesDigitsOnlyAndSkipsLiterals) {
+  EXPECT_EQ(mask->EditText(), u"__.__.____");
+  mask->SetFocus();
+  PumpMessages();
+  const std::size_t beeps = HeadlessBackend()->Beeps().size();
+  user.Type(u"1a2");
+  EXPECT_EQ(HeadlessBackend()->Beeps().size(), beeps + 1);
+  EXPECT_EQ(mask->EditText(), u"12.__.____");
+  // The caret stepped over the literal: it stands on the next place.
+  EXPECT_EQ(mask->SelStart(), 3);
+  EXPECT_EQ(mask->SelLength(), 1);
+  user.Type(u"0.3");  // typing the literal itself is allowed and skipped
+  EXPECT_EQ(mask->EditText(), u"12.03.____");
+  user.Type(u"2024");
+  EXPECT_EQ(mask->EditText(), u"12.03.2024");
+  EXPECT_EQ(mask->Text(), u"12.03.2024");
+  // Backspace blanks the place before the caret, stepping over literals.
+  user.Key(VK_LEFT);
+  user.Key(VK_LEFT);
+  user.Key(VK_LEFT);
+  user.Key(VK_LEFT);
+  user.Type(u"\b");
+  EXPECT_EQ(mask->EditText(), u"12.0_.2024");
+  EXPECT_EQ(mask->SelStart(), 4);
+  // Without literals in the value.
+  mask->SetEditMask(u"!99/99/0000;0;_");
+  EXPECT_EQ(mask->Text(), u"120 2024");
+  mask->SetText(u"31122025");
+  EXPECT_EQ(mask->EditText(), u"31.12.2025");
+  UpdateAllWindows();
+  Shoot(*form, "tmaskedit-date");
+}
+
+TEST_F(MaskEdits, IncompleteTextRefusesToLeaveAndEscapeRestores) {
+  mask->SetText(u"01.01.2000");
+  mask->SetFocus();
+  PumpMessages();
+  user.Key(VK_HOME);
+  user.Type(u"1203");
+  EXPECT_EQ(mask->EditText(), u"12.03.2000");
+  // Clearing the year leaves required places blank: leaving is refused.
+  user.Key(VK_END);
+  for (int i = 0; i < 4; ++i) user.Type(u"\b");
+  EXPECT_EQ(mask->EditText(), u"12.03.____");
+  ClickAt(second, 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"EDBEditError"});
+  EXPECT_TRUE(mask->Focused());
+  EXPECT_EQ(mask->SelStart(), 6);  // on the first blank required place
+  EXPECT_EQ(mask->SelLength(), 1);
+  // Escape brings back the text the edit was entered with.
+  user.Key(VK_ESCAPE, u"\x1b");
+  EXPECT_EQ(mask->EditText(), u"01.01.2000");
+  ClickAt(second, 0);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(second->Focused());
+  // A complete text leaves freely.
+  mask->SetFocus();
+  PumpMessages();
+  user.Type(u"31122025");
+  ClickAt(second, 0);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(mask->Text(), u"31.12.2025");
+}
+
+TEST_F(MaskEdits, PasteTypesUntilTheFirstRefusedCharacter) {
+  mask->SetFocus();
+  PumpMessages();
+  SetClipboardText(u"0705x1999");
+  Ctrl('V', u'\x16');
+  EXPECT_EQ(mask->EditText(), u"07.05.____");
+  // Replacing a selection keeps the literals: the selected places blank.
+  mask->SetText(u"07.05.1999");
+  SendMessageW(mask->Handle(), EM_SETSEL, 1, 5);
+  user.Type(u"\b");
+  EXPECT_EQ(mask->EditText(), u"0_.__.1999");
+}
+
+}  // namespace
+}  // namespace tabrix
