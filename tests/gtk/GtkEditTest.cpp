@@ -1,0 +1,70 @@
+// The edit box on a real X display: xdotool types Russian and Latin text
+// into a TEdit on a GTK-backed form, and the text reads back exactly.
+
+#include <gtest/gtest.h>
+
+#include "XvfbDisplay.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/vcl/controls/Edits.h"
+#include "support/PngShot.h"
+
+namespace tabrix {
+namespace {
+
+// Runs the loop until `done` holds or `ms` pass.
+template <typename F>
+void SettleUntil(int ms, F done) {
+  for (int waited = 0; waited < ms && !done(); waited += 100) Settle(100);
+}
+
+TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
+  TXvfb xvfb;
+  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("GDK_BACKEND", "x11", 1);
+  auto backend = CreateGtkBackend();
+  ASSERT_NE(backend, nullptr) << "GTK could not open " << xvfb.Display();
+  SetWindowBackend(std::move(backend));
+
+  {
+    TForm form(nullptr);
+    form.BorderStyle = TFormBorderStyle::bsSingle;
+    form.SetCaption(u"Ввод");
+    form.SetBounds(100, 100, 320, 120);
+    auto* edit = new TEdit(&form);
+    edit->SetBounds(20, 30, 260, 24);
+    edit->SetParent(&form);
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    form.Show();
+    Settle(800);
+    const TPoint origin = edit->ClientToScreen(TPoint(0, 0));
+    ASSERT_EQ(
+        Shell("xdotool mousemove " + std::to_string(origin.X + 10) + " " + std::to_string(origin.Y + 10) + " click 1"),
+        0);
+    Settle(500);
+    ASSERT_TRUE(edit->Focused());
+
+    // Letters outside the keyboard's layout are typed on keys xdotool maps to
+    // them for the moment: the loop runs while xdotool types.
+    const std::u16string typed = u"Съешь же ещё этих мягких булок, 2024 year";
+    ASSERT_EQ(Shell("xdotool type --delay 120 'Съешь же ещё этих мягких булок, 2024 year' &"), 0);
+    SettleUntil(20000, [&] { return edit->Text() == typed; });
+    EXPECT_EQ(edit->Text(), typed);
+    EXPECT_EQ(changes, static_cast<int>(typed.size()));
+    EXPECT_EQ(edit->SelStart(), static_cast<int>(typed.size()));
+
+    const TGdiBitmap* surface = WindowSurface(form.Handle());
+    ASSERT_NE(surface, nullptr);
+    test::WriteScreenshot("gtk-edit-surface", surface->Width(), surface->Height(), [&](int x, int y) {
+      const COLORREF c = surface->GetPixelColor(x, y);
+      return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    });
+  }
+  Settle(100);
+  CloseGtkBackend();
+}
+
+}  // namespace
+}  // namespace tabrix
