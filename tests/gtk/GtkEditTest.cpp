@@ -57,10 +57,7 @@ TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
 
     const TGdiBitmap* surface = WindowSurface(form.Handle());
     ASSERT_NE(surface, nullptr);
-    test::WriteScreenshot("gtk-edit-surface", surface->Width(), surface->Height(), [&](int x, int y) {
-      const COLORREF c = surface->GetPixelColor(x, y);
-      return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-    });
+    test::WriteSurfaceScreenshot("gtk-edit-surface", *surface);
   }
   Settle(100);
   CloseGtkBackend();

@@ -18,12 +18,7 @@ namespace {
 
 constexpr int kEditId = 7;
 
-std::uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
-void Shoot(HWND top, const std::string& name) {
-  const TGdiBitmap* s = WindowSurface(top);
-  WriteScreenshot(name, s->Width(), s->Height(), [s](int x, int y) { return Rgb(s->GetPixelColor(x, y)); });
-}
+void Shoot(HWND top, const std::string& name) { WriteSurfaceScreenshot(name, *WindowSurface(top)); }
 
 class EditControl : public ::testing::Test {
  protected:
@@ -398,6 +393,32 @@ TEST_F(EditControl, ContextMenuOffersTheStandardCommandsInRussian) {
   user.Later().Type(u"с");
   user.Click(p.x, p.y, VK_RBUTTON);
   EXPECT_EQ(Sel(), std::make_pair(0, 5));
+}
+
+TEST_F(EditControl, MultiLineEditBreaksLinesOnEnterAndMovesBetweenThem) {
+  Make(ES_MULTILINE | ES_AUTOVSCROLL, u"", 200, 80);
+  Focus();
+  user.Type(u"первая\rвторая");
+  EXPECT_EQ(Text(), u"первая\r\nвторая");
+  EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 2);
+  // Up keeps the column as near as the font allows.
+  user.Key(VK_HOME);
+  user.Key(VK_RIGHT);
+  user.Key(VK_RIGHT);
+  user.Key(VK_UP);
+  EXPECT_EQ(Sel(), std::make_pair(2, 2));
+  user.Key(VK_END);
+  EXPECT_EQ(Sel(), std::make_pair(6, 6));
+  // The line break is one step for the caret and for Delete.
+  user.Key(VK_RIGHT);
+  EXPECT_EQ(Sel(), std::make_pair(8, 8));
+  user.Type(u"\b");
+  EXPECT_EQ(Text(), u"перваявторая");
+  EXPECT_EQ(SendMessageW(edit, EM_LINEFROMCHAR, 8, 0), 0);
+  // EM_SETSEL never splits a line break.
+  SetWindowTextW(edit, u"a\r\nb");
+  SendMessageW(edit, EM_SETSEL, 2, 2);
+  EXPECT_EQ(Sel(), std::make_pair(1, 1));
 }
 
 TEST_F(EditControl, SelectionPaintsInHighlightOnlyWhileFocused) {

@@ -14,11 +14,7 @@ namespace tabrix {
 namespace {
 
 void Shoot(TCustomForm& form, const std::string& name) {
-  const TGdiBitmap* s = WindowSurface(form.Handle());
-  test::WriteScreenshot(name, s->Width(), s->Height(), [s](int x, int y) {
-    const COLORREF c = s->GetPixelColor(x, y);
-    return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-  });
+  test::WriteSurfaceScreenshot(name, *WindowSurface(form.Handle()));
 }
 
 class Edits : public ::testing::Test {
@@ -124,6 +120,10 @@ TEST_F(Edits, TextAndSelectionFollowTheWindow) {
   EXPECT_EQ(second->Text(), u"второе");
   EXPECT_EQ(GetWindowTextString(second->Handle()), u"второе");
   EXPECT_TRUE(static_cast<DWORD>(GetWindowLongW(second->Handle(), GWL_STYLE)) & ES_RIGHT);
+  EXPECT_TRUE(static_cast<DWORD>(GetWindowLongW(second->Handle(), GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
+  second->SetBorderStyle(TBorderStyle::bsNone);
+  EXPECT_FALSE(static_cast<DWORD>(GetWindowLongW(second->Handle(), GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
+  EXPECT_EQ(second->Text(), u"второе");
   second->SetReadOnly(true);
   second->SetSelStart(6);
   user.Type(u"x");

@@ -38,4 +38,14 @@ inline std::string WriteScreenshot(const std::string& name, int width, int heigh
   return written ? path : std::string();
 }
 
+// A window surface: anything with Width(), Height() and GetPixelColor(x, y)
+// answering a COLORREF (0x00BBGGRR).
+template <typename Surface>
+std::string WriteSurfaceScreenshot(const std::string& name, const Surface& s) {
+  return WriteScreenshot(name, s.Width(), s.Height(), [&s](int x, int y) {
+    const std::uint32_t c = s.GetPixelColor(x, y);
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  });
+}
+
 }  // namespace tabrix::test
