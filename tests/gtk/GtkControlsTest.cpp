@@ -9,7 +9,6 @@
 #include "XvfbServer.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/StdCtrls.h"
-#include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
@@ -65,64 +64,57 @@ struct TPrintDialog {
   TButton* cancel;
 };
 
-class GtkControls : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-    setenv("DISPLAY", xvfb.Display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("GDK_BACKEND", "x11", 1);
-    auto backend = CreateGtkBackend();
-    ASSERT_NE(backend, nullptr) << "GTK could not open " << xvfb.Display();
-    SetWindowBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Settle(100);
-    CloseGtkBackend();
-  }
+// One test per process and display: GTK keeps its first display for the
+// life of the process.
+TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
   TXvfb xvfb;
-};
-
-TEST_F(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
-  TPrintDialog d;
-  int changes = 0;
-  d.combo->OnChange = [&](TObject*) { ++changes; };
-  std::unique_ptr<TXdotool> user;
-  d.form->OnShow = [&](TObject*) {
-    // The positions are known once the form has its window.
-    const int row = d.combo->ItemHeight();
-    user = std::make_unique<TXdotool>(std::vector<std::string>{
-        "mousemove " + d.Point(d.combo, 220, 10) + " click 1",                                        // drops the list
-        "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) + " click 1",  // third row
-        "key Down",  // already the last item: no change
-        "key Up",    // the second item
-        "mousemove " + d.Point(d.ok, 30, 12) + " click 1"});
-  };
-  const TModalResult result = d.form->ShowModal();
-  user.reset();
-  EXPECT_EQ(result, mrOk);
-  EXPECT_EQ(d.combo->ItemIndex(), 1);
-  EXPECT_EQ(d.combo->Text(), u"Лазерный");
-  EXPECT_EQ(changes, 2);
-}
-
-TEST_F(GtkControls, EscapeAnswersTheCancelButtonOnTheDisplay) {
-  TPrintDialog d;
-  std::unique_ptr<TXdotool> user;
-  d.form->OnShow = [&](TObject*) {
-    user = std::make_unique<TXdotool>(std::vector<std::string>{"key alt+Down", "key Escape", "key Escape"});
-  };
-  const TModalResult result = d.form->ShowModal();
-  user.reset();
-  // The first Escape closes the dropped list, the second the dialog.
-  EXPECT_EQ(result, mrCancel);
-  EXPECT_EQ(d.combo->ItemIndex(), 0);
-  const TGdiBitmap* s = WindowSurface(d.form->Handle());
-  if (s)
-    test::WriteScreenshot("gtk-controls-dialog", s->Width(), s->Height(), [&](int x, int y) {
-      const COLORREF c = s->GetPixelColor(x, y);
-      return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-    });
+  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("GDK_BACKEND", "x11", 1);
+  auto backend = CreateGtkBackend();
+  ASSERT_NE(backend, nullptr) << "GTK could not open " << xvfb.Display();
+  SetWindowBackend(std::move(backend));
+  {
+    // The mouse drops the list and picks a row, the keys move the choice,
+    // the mouse presses "Печать".
+    TPrintDialog d;
+    int changes = 0;
+    d.combo->OnChange = [&](TObject*) { ++changes; };
+    std::unique_ptr<TXdotool> user;
+    d.form->OnShow = [&](TObject*) {
+      // The positions are known once the form has its window.
+      const int row = d.combo->ItemHeight();
+      user = std::make_unique<TXdotool>(std::vector<std::string>{
+          "mousemove " + d.Point(d.combo, 220, 10) + " click 1",  // drops the list
+          "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) + " click 1",  // third row
+          "key Down",  // already the last item: no change
+          "key Up",    // the second item
+          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"});
+    };
+    const TModalResult result = d.form->ShowModal();
+    user.reset();
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(d.combo->ItemIndex(), 1);
+    EXPECT_EQ(d.combo->Text(), u"Лазерный");
+    EXPECT_EQ(changes, 2);
+  }
+  {
+    // Alt+Down drops the list; the first Escape closes it, the second the
+    // dialog with the cancel button's result.
+    TPrintDialog d;
+    std::unique_ptr<TXdotool> user;
+    d.form->OnShow = [&](TObject*) {
+      user = std::make_unique<TXdotool>(std::vector<std::string>{"key alt+Down", "key Escape", "key Escape"});
+    };
+    const TModalResult result = d.form->ShowModal();
+    user.reset();
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(d.combo->ItemIndex(), 0);
+    EXPECT_FALSE(d.combo->DroppedDown());
+  }
+  Settle(100);
+  CloseGtkBackend();
 }
 
 }  // namespace
