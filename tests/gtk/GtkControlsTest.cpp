@@ -69,12 +69,7 @@ struct TPrintDialog {
 TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
   TXvfb xvfb;
   if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  setenv("DISPLAY", xvfb.Display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("GDK_BACKEND", "x11", 1);
-  auto backend = CreateGtkBackend();
-  ASSERT_NE(backend, nullptr) << "GTK could not open " << xvfb.Display();
-  SetWindowBackend(std::move(backend));
+  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
   {
     // The mouse drops the list and picks a row, the keys move the choice,
     // the mouse presses "Печать".

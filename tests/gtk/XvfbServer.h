@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
 
 namespace tabrix {
@@ -72,6 +73,18 @@ inline void Settle(int ms) {
     WindowBackend().Wait(10);
   }
   Application().ProcessMessages();
+}
+
+// Points GTK at the server (X11 only) and installs its back end; false when
+// GTK cannot open the display.
+inline bool InstallGtkBackendOn(const TXvfb& xvfb) {
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("GDK_BACKEND", "x11", 1);
+  auto backend = CreateGtkBackend();
+  if (!backend) return false;
+  SetWindowBackend(std::move(backend));
+  return true;
 }
 
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }

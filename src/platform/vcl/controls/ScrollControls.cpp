@@ -72,7 +72,7 @@ void TScrollBar::Scroll(TScrollCode code, int pos) {
   SetPosition(next);
 }
 
-void TScrollBar::Paint() {
+TScrollBarState TScrollBar::State() const {
   TScrollBarState state;
   state.Min = FMin;
   state.Max = FMax;
@@ -80,17 +80,19 @@ void TScrollBar::Paint() {
   state.Pos = FPosition;
   state.TrackPos = FTrackPos;
   state.Tracking = FTracking;
+  return state;
+}
+
+void TScrollBar::Paint() {
+  const TScrollBarState state = State();
   const RECT area = ClientRect();
   const bool vertical = FKind == TScrollBarKind::sbVertical;
   DrawScrollBarParts(Canvas()->Handle(), ScrollBarPartsOf(state, area, vertical), vertical, !Enabled(), FPressedPart);
 }
 
 void TScrollBar::MouseMessage(TMessage& m) {
-  TScrollBarState state;
-  state.Min = FMin;
-  state.Max = FMax;
-  state.Page = static_cast<UINT>(FPageSize);
-  state.Pos = FPosition;
+  TScrollBarState state = State();
+  state.Tracking = false;
   const bool vertical = FKind == TScrollBarKind::sbVertical;
   const TScrollBarParts parts = ScrollBarPartsOf(state, ClientRect(), vertical);
   const POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
@@ -155,11 +157,7 @@ void TScrollBar::WndProc(TMessage& m) {
       if (m.WParam == kRepeatTimer && FPressedPart >= 0 && FPressedPart != SB_THUMBTRACK) {
         // Repeats only while the pressed part is still under the mouse (a
         // held track stops when the thumb reaches the pointer).
-        TScrollBarState state;
-        state.Min = FMin;
-        state.Max = FMax;
-        state.Page = static_cast<UINT>(FPageSize);
-        state.Pos = FPosition;
+        const TScrollBarState state = State();
         POINT p;
         GetCursorPos(&p);
         const TPoint local = ScreenToClient(TPoint(p));

@@ -3,6 +3,7 @@
 // and the scroll box, which scrolls the controls it holds.
 
 #include "platform/vcl/controls/Controls.h"
+#include "platform/win/window/ScrollBarParts.h"
 
 namespace tabrix {
 
@@ -59,6 +60,8 @@ class TScrollBar : public TCustomControl {
   // One step of `code` (the thumb's position for scTrack and scPosition).
   void Scroll(TScrollCode code, int pos = 0);
   int MaxPosition() const;
+  // The bar's range, page and position for the window level's geometry.
+  TScrollBarState State() const;
   void MouseMessage(TMessage& message);
   TScrollBarKind FKind = TScrollBarKind::sbHorizontal;
   int FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0;

@@ -29,165 +29,13 @@ void FocusOnClick(TWinControl* c) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// TButton
-
-TButton::TButton(TComponent* owner) : TCustomControl(owner) {
-  TabStop = true;
-  SetColor(clBtnFace);
-  SetBounds(0, 0, 75, 25);
-}
-
-// Buttons take a quick second click as a click, not as a double click.
-void TButton::CreateParams(TCreateParams& p) {
-  TCustomControl::CreateParams(p);
-  p.WindowClassStyle &= ~CS_DBLCLKS;
-}
-
-void TButton::SetDefault(bool value) {
-  if (value == FDefault) return;
-  FDefault = value;
-  Invalidate();
-}
-
-bool TButton::Active() const {
-  TCustomForm* form = GetParentForm(const_cast<TButton*>(this));
-  TWinControl* focused = form ? form->ActiveControl() : nullptr;
-  if (focused && dynamic_cast<TButton*>(focused) && focused->Focused()) return focused == this;
-  return FDefault;
-}
-
-void TButton::Click() {
-  if (ModalResult != mrNone)
-    if (TCustomForm* form = GetParentForm(this)) form->ModalResult = ModalResult;
-  TCustomControl::Click();
-}
-
-void TButton::SetPressed(bool pressed) {
-  if (pressed == FPressed) return;
-  FPressed = pressed;
-  Invalidate();
-}
-
-// Which button looks like the default changes with the focus.
-void TButton::InvalidateButtons() {
-  TCustomForm* form = GetParentForm(this);
-  if (!form) return;
-  std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
-    for (int i = 0; i < parent->ControlCount(); ++i)
-      if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i))) {
-        if (dynamic_cast<TButton*>(w)) w->Invalidate();
-        walk(w);
-      }
-  };
-  walk(form);
-}
-
-void TButton::Paint() {
-  const HDC dc = Canvas()->Handle();
-  RECT r = ClientRect();
-  const bool active = Active();
-  if (active) {
-    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-    InflateRect(&r, -1, -1);
-  }
-  if (FPressed) {
-    // Pressed: a flat face inside one shadow line.
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
-  } else {
-    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
-  }
-  SelectObject(dc, Font()->Handle());
-  RECT text = ClientRect();
-  if (FPressed) OffsetRect(&text, 1, 1);
-  DrawCaption(dc, Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, ColorToRGB(Font()->Color()), Enabled());
-  if (Focused()) {
-    RECT f = ClientRect();
-    InflateRect(&f, -4, -4);
-    DrawFocusRect(dc, &f);
-  }
-}
-
-void TButton::WndProc(TMessage& m) {
-  switch (m.Msg) {
-    case CM_DIALOGKEY:
-      if (((m.WParam == VK_RETURN && Active()) || (m.WParam == VK_ESCAPE && Cancel)) && Visible() && Enabled()) {
-        Click();
-        m.Result = 1;
-        return;
-      }
-      m.Result = 0;
-      return;
-    case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char16_t>(m.WParam), Caption()) && CanFocus()) {
-        Click();
-        m.Result = 1;
-        return;
-      }
-      m.Result = 0;
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      TCustomControl::WndProc(m);
-      if (m.Msg == WM_KILLFOCUS) {
-        FSpaceDown = false;
-        SetPressed(false);
-      }
-      InvalidateButtons();
-      return;
-    case CM_ENABLEDCHANGED:
-    case CM_TEXTCHANGED:
-      TCustomControl::WndProc(m);
-      Invalidate();
-      return;
-    default: TCustomControl::WndProc(m); return;
-  }
-}
-
-void TButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == TMouseButton::mbLeft) {
-    FocusOnClick(this);
-    SetPressed(true);
-  }
-  TCustomControl::MouseDown(button, shift, x, y);
-}
-
-void TButton::MouseMove(TShiftState shift, int x, int y) {
-  if (ControlState & csLButtonDown) SetPressed(Inside(this, x, y));
-  TCustomControl::MouseMove(shift, x, y);
-}
-
-void TButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  // The click itself comes from the control level (csClickEvents).
-  if (button == TMouseButton::mbLeft) SetPressed(false);
-  TCustomControl::MouseUp(button, shift, x, y);
-}
-
-void TButton::KeyDown(WORD& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
-  if (key == VK_SPACE) {
-    FSpaceDown = true;
-    SetPressed(true);
-  }
-}
-
-void TButton::KeyUp(WORD& key, TShiftState shift) {
-  TCustomControl::KeyUp(key, shift);
-  if (key == VK_SPACE && FSpaceDown) {
-    FSpaceDown = false;
-    SetPressed(false);
-    Click();
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Check boxes and radio buttons
+// What buttons, check boxes and radio buttons share
 
 TButtonControl::TButtonControl(TComponent* owner) : TCustomControl(owner) {
   TabStop = true;
   SetColor(clBtnFace);
-  SetBounds(0, 0, 97, 17);
-  // A click toggles through Toggle, not through the control level's click.
+  // A release over the control acts through Toggle, not through the
+  // control level's click.
   ControlStyle &= ~csClickEvents;
 }
 
@@ -196,47 +44,22 @@ void TButtonControl::CreateParams(TCreateParams& p) {
   p.WindowClassStyle &= ~CS_DBLCLKS;
 }
 
-void TButtonControl::SetChecked(bool value) {
-  SetStateValue(value ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked);
-}
-
-void TButtonControl::SetStateValue(TCheckBoxState state) {
-  if (state == FState) return;
-  FState = state;
+void TButtonControl::SetPressed(bool pressed) {
+  if (pressed == FPressed) return;
+  FPressed = pressed;
   Invalidate();
 }
 
-void TButtonControl::Paint() {
-  const HDC dc = Canvas()->Handle();
-  const RECT all = ClientRect();
-  FillColor(dc, all, Color());
-  const int top = (Height() - kMarkSize) / 2;
-  RECT mark{0, top, kMarkSize, top + kMarkSize};
-  UINT style = MarkStyle();
-  if (FState != TCheckBoxState::cbUnchecked) style |= DFCS_CHECKED;
-  if (FPressed) style |= DFCS_PUSHED;
-  if (!Enabled() || FState == TCheckBoxState::cbGrayed) style |= DFCS_INACTIVE;
-  DrawFrameControl(dc, &mark, DFC_BUTTON, style);
-  SelectObject(dc, Font()->Handle());
-  RECT text{kMarkSize + 4, 0, Width(), Height()};
-  DrawCaption(dc, Caption(), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, ColorToRGB(Font()->Color()), Enabled());
-  if (Focused()) {
-    // The focus frame hugs the caption.
-    RECT calc{0, 0, 0, 0};
-    const UnicodeString plain = StripHotkey(Caption());
-    DrawTextW(dc, plain.c_str(), static_cast<int>(plain.size()), &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    const int textTop = (Height() - calc.bottom) / 2;
-    RECT f{text.left - 1, textTop - 1, std::min<LONG>(text.left + calc.right + 1, Width()), textTop + calc.bottom + 1};
-    DrawFocusRect(dc, &f);
-  }
+void TButtonControl::AccelPressed() {
+  SetFocus();
+  Toggle();
 }
 
 void TButtonControl::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_DIALOGCHAR:
       if (IsAccel(static_cast<char16_t>(m.WParam), Caption()) && CanFocus()) {
-        SetFocus();
-        Toggle();
+        AccelPressed();
         m.Result = 1;
         return;
       }
@@ -260,24 +83,19 @@ void TButtonControl::WndProc(TMessage& m) {
 void TButtonControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == TMouseButton::mbLeft) {
     FocusOnClick(this);
-    FPressed = true;
-    Invalidate();
+    SetPressed(true);
   }
   TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TButtonControl::MouseMove(TShiftState shift, int x, int y) {
-  if ((ControlState & csLButtonDown) && FPressed != Inside(this, x, y)) {
-    FPressed = !FPressed;
-    Invalidate();
-  }
+  if (ControlState & csLButtonDown) SetPressed(Inside(this, x, y));
   TCustomControl::MouseMove(shift, x, y);
 }
 
 void TButtonControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == TMouseButton::mbLeft && FPressed) {
-    FPressed = false;
-    Invalidate();
+    SetPressed(false);
     if (Inside(this, x, y)) Toggle();
   }
   TCustomControl::MouseUp(button, shift, x, y);
@@ -287,8 +105,7 @@ void TButtonControl::KeyDown(WORD& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
   if (key == VK_SPACE) {
     FSpaceDown = true;
-    FPressed = true;
-    Invalidate();
+    SetPressed(true);
   }
 }
 
@@ -296,13 +113,134 @@ void TButtonControl::KeyUp(WORD& key, TShiftState shift) {
   TCustomControl::KeyUp(key, shift);
   if (key == VK_SPACE && FSpaceDown) {
     FSpaceDown = false;
-    FPressed = false;
-    Invalidate();
+    SetPressed(false);
     Toggle();
   }
 }
 
-TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {}
+// ---------------------------------------------------------------------------
+// TButton
+
+TButton::TButton(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 75, 25); }
+
+void TButton::SetDefault(bool value) {
+  if (value == FDefault) return;
+  FDefault = value;
+  Invalidate();
+}
+
+bool TButton::Active() const {
+  TCustomForm* form = GetParentForm(const_cast<TButton*>(this));
+  TWinControl* focused = form ? form->ActiveControl() : nullptr;
+  if (focused && dynamic_cast<TButton*>(focused) && focused->Focused()) return focused == this;
+  return FDefault;
+}
+
+void TButton::Click() {
+  if (ModalResult != mrNone)
+    if (TCustomForm* form = GetParentForm(this)) form->ModalResult = ModalResult;
+  TButtonControl::Click();
+}
+
+// Which button looks like the default changes with the focus.
+void TButton::InvalidateButtons() {
+  TCustomForm* form = GetParentForm(this);
+  if (!form) return;
+  std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i)
+      if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i))) {
+        if (dynamic_cast<TButton*>(w)) w->Invalidate();
+        walk(w);
+      }
+  };
+  walk(form);
+}
+
+void TButton::Paint() {
+  const HDC dc = Canvas()->Handle();
+  RECT r = ClientRect();
+  if (Active()) {
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&r, -1, -1);
+  }
+  if (Pressed()) {
+    // Pressed: a flat face inside one shadow line.
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+  } else {
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+  }
+  SelectObject(dc, Font()->Handle());
+  RECT text = ClientRect();
+  if (Pressed()) OffsetRect(&text, 1, 1);
+  DrawCaption(dc, Caption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, ColorToRGB(Font()->Color()), Enabled());
+  if (Focused()) {
+    RECT f = ClientRect();
+    InflateRect(&f, -4, -4);
+    DrawFocusRect(dc, &f);
+  }
+}
+
+void TButton::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case CM_DIALOGKEY:
+      if (((m.WParam == VK_RETURN && Active()) || (m.WParam == VK_ESCAPE && Cancel)) && Visible() && Enabled()) {
+        Click();
+        m.Result = 1;
+        return;
+      }
+      m.Result = 0;
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      TButtonControl::WndProc(m);
+      InvalidateButtons();
+      return;
+    default: TButtonControl::WndProc(m); return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Check boxes and radio buttons
+
+TCheckMarkControl::TCheckMarkControl(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 97, 17); }
+
+void TCheckMarkControl::SetChecked(bool value) {
+  SetStateValue(value ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked);
+}
+
+void TCheckMarkControl::SetStateValue(TCheckBoxState state) {
+  if (state == FState) return;
+  FState = state;
+  Invalidate();
+}
+
+void TCheckMarkControl::Paint() {
+  const HDC dc = Canvas()->Handle();
+  const RECT all = ClientRect();
+  FillColor(dc, all, Color());
+  const int top = (Height() - kMarkSize) / 2;
+  RECT mark{0, top, kMarkSize, top + kMarkSize};
+  UINT style = MarkStyle();
+  if (FState != TCheckBoxState::cbUnchecked) style |= DFCS_CHECKED;
+  if (Pressed()) style |= DFCS_PUSHED;
+  if (!Enabled() || FState == TCheckBoxState::cbGrayed) style |= DFCS_INACTIVE;
+  DrawFrameControl(dc, &mark, DFC_BUTTON, style);
+  SelectObject(dc, Font()->Handle());
+  RECT text{kMarkSize + 4, 0, Width(), Height()};
+  DrawCaption(dc, Caption(), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, ColorToRGB(Font()->Color()), Enabled());
+  if (Focused()) {
+    // The focus frame hugs the caption.
+    RECT calc{0, 0, 0, 0};
+    const UnicodeString plain = StripHotkey(Caption());
+    DrawTextW(dc, plain.c_str(), static_cast<int>(plain.size()), &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const int textTop = (Height() - calc.bottom) / 2;
+    RECT f{text.left - 1, textTop - 1, std::min<LONG>(text.left + calc.right + 1, Width()), textTop + calc.bottom + 1};
+    DrawFocusRect(dc, &f);
+  }
+}
+
+TCheckBox::TCheckBox(TComponent* owner) : TCheckMarkControl(owner) {}
 
 UINT TCheckBox::MarkStyle() const { return DFCS_BUTTONCHECK; }
 
@@ -322,7 +260,7 @@ void TCheckBox::Toggle() {
   }
 }
 
-TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { TabStop = false; }
+TRadioButton::TRadioButton(TComponent* owner) : TCheckMarkControl(owner) { TabStop = false; }
 
 UINT TRadioButton::MarkStyle() const { return DFCS_BUTTONRADIO; }
 
@@ -356,11 +294,11 @@ void TRadioButton::WndProc(TMessage& m) {
     m.Result = DLGC_WANTARROWS;
     return;
   }
-  TButtonControl::WndProc(m);
+  TCheckMarkControl::WndProc(m);
 }
 
 void TRadioButton::KeyDown(WORD& key, TShiftState shift) {
-  TButtonControl::KeyDown(key, shift);
+  TCheckMarkControl::KeyDown(key, shift);
   int step = 0;
   if (key == VK_DOWN || key == VK_RIGHT) step = 1;
   if (key == VK_UP || key == VK_LEFT) step = -1;

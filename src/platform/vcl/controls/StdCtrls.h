@@ -22,7 +22,34 @@ namespace tabrix {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-class TButton : public TCustomControl {
+// What buttons, check boxes and radio buttons share: pressed while the left
+// mouse button or Space is held on it, acting (Toggle) when let go over it;
+// a quick second click is one more click, not a double click.
+class TButtonControl : public TCustomControl {
+ public:
+  explicit TButtonControl(TComponent* owner);
+
+ protected:
+  // The control's action: a click, a toggle, a check.
+  virtual void Toggle() = 0;
+  // Its mnemonic was pressed: the focus comes and it acts.
+  virtual void AccelPressed();
+  bool Pressed() const { return FPressed; }
+  void SetPressed(bool pressed);
+  void CreateParams(TCreateParams& params) override;
+  void WndProc(TMessage& message) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyUp(WORD& key, TShiftState shift) override;
+
+ private:
+  bool FPressed = false;
+  bool FSpaceDown = false;
+};
+
+class TButton : public TButtonControl {
  public:
   explicit TButton(TComponent* owner);
   UnicodeString ClassName() const override { return u"TButton"; }
@@ -39,54 +66,34 @@ class TButton : public TCustomControl {
   bool Active() const;
 
  protected:
-  void CreateParams(TCreateParams& params) override;
+  void Toggle() override { Click(); }
+  // A button's mnemonic clicks it where the focus is.
+  void AccelPressed() override { Click(); }
   void Paint() override;
   void WndProc(TMessage& message) override;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseMove(TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  void KeyDown(WORD& key, TShiftState shift) override;
-  void KeyUp(WORD& key, TShiftState shift) override;
 
  private:
-  void SetPressed(bool pressed);
   void InvalidateButtons();
   bool FDefault = false;
-  bool FPressed = false;
-  bool FSpaceDown = false;
 };
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
-// Check boxes and radio buttons: a mark and a caption to its right; a click
-// on either (or Space) toggles the check box and checks the radio button.
-class TButtonControl : public TCustomControl {
+// Check boxes and radio buttons: a mark and a caption to its right.
+class TCheckMarkControl : public TButtonControl {
  public:
-  explicit TButtonControl(TComponent* owner);
+  explicit TCheckMarkControl(TComponent* owner);
   bool Checked() const { return FState == TCheckBoxState::cbChecked; }
   virtual void SetChecked(bool value);
 
  protected:
-  // What a click does to the state (toggle, check); then OnClick.
-  virtual void Toggle() = 0;
   virtual UINT MarkStyle() const = 0;
-  void CreateParams(TCreateParams& params) override;
   void Paint() override;
-  void WndProc(TMessage& message) override;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseMove(TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  void KeyDown(WORD& key, TShiftState shift) override;
-  void KeyUp(WORD& key, TShiftState shift) override;
   void SetStateValue(TCheckBoxState state);
   TCheckBoxState FState = TCheckBoxState::cbUnchecked;
-
- private:
-  bool FPressed = false;
-  bool FSpaceDown = false;
 };
 
-class TCheckBox : public TButtonControl {
+class TCheckBox : public TCheckMarkControl {
  public:
   explicit TCheckBox(TComponent* owner);
   UnicodeString ClassName() const override { return u"TCheckBox"; }
@@ -101,7 +108,7 @@ class TCheckBox : public TButtonControl {
   UINT MarkStyle() const override;
 };
 
-class TRadioButton : public TButtonControl {
+class TRadioButton : public TCheckMarkControl {
  public:
   explicit TRadioButton(TComponent* owner);
   UnicodeString ClassName() const override { return u"TRadioButton"; }
