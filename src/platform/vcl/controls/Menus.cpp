@@ -189,6 +189,8 @@ UnicodeString TMenuItem::DisplayText() const {
 }
 
 void TMenuItem::Changed() {
+  // Items leaving a parent that is going need no new menu.
+  if (Destroying()) return;
   if (FParent) FParent->FStale = true;
   // A menu bar shows at once what changed.
   TMenu* menu = GetParentMenu();
@@ -326,7 +328,10 @@ TMenu::TMenu(TComponent* owner, bool bar) : TComponent(owner), FItems(std::make_
   FItems->FMenu = this;
 }
 
-TMenu::~TMenu() { BeginDestroy(); }
+TMenu::~TMenu() {
+  BeginDestroy();
+  FItems->FMenu = nullptr;
+}
 
 void TMenu::SetOwnerDraw(bool value) {
   FOwnerDraw = value;
