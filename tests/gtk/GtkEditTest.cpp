@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XvfbDisplay.h"
+#include "XvfbServer.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Edits.h"
 #include "support/PngShot.h"
@@ -20,12 +20,7 @@ void SettleUntil(int ms, F done) {
 TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
   TXvfb xvfb;
   if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  setenv("DISPLAY", xvfb.Display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("GDK_BACKEND", "x11", 1);
-  auto backend = CreateGtkBackend();
-  ASSERT_NE(backend, nullptr) << "GTK could not open " << xvfb.Display();
-  SetWindowBackend(std::move(backend));
+  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
 
   {
     TForm form(nullptr);

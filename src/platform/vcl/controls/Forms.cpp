@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/vcl/controls/Menus.h"
 #include "platform/win/window/HeadlessBackend.h"
 
 namespace tabrix {
@@ -152,10 +153,54 @@ void TCustomForm::WndProc(TMessage& m) {
         m.Result = 1;
         return;
       }
-      m.Result = 0;
+      // Enter and Escape go to the buttons (the default and the cancel one).
+      m.Result = m.WParam == VK_RETURN || m.WParam == VK_ESCAPE ? Broadcast(m) : 0;
+      return;
+    case CM_DIALOGCHAR: m.Result = Broadcast(m); return;
+    case WM_COMMAND:
+      if (!m.LParam && FMenu && FMenu->DispatchCommand(LOWORD(m.WParam))) return;
+      TWinControl::WndProc(m);
+      return;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      if (TMenu::DispatchOwnerDraw(m)) return;
+      TWinControl::WndProc(m);
       return;
     default: TWinControl::WndProc(m); return;
   }
+}
+
+LRESULT TCustomForm::Broadcast(TMessage& m) {
+  std::function<LRESULT(TWinControl*)> walk = [&](TWinControl* parent) -> LRESULT {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c->Visible()) continue;
+      if (const LRESULT r = c->Perform(m.Msg, m.WParam, m.LParam)) return r;
+      if (auto* w = dynamic_cast<TWinControl*>(c))
+        if (const LRESULT r = walk(w)) return r;
+    }
+    return 0;
+  };
+  return walk(this);
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  if (FMenu && HandleAllocated()) ::tabrix::SetMenu(Handle(), FMenu->Handle());
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  FMenu = menu;
+  if (menu) menu->FreeNotification(this);
+  if (HandleAllocated()) ::tabrix::SetMenu(Handle(), menu ? menu->Handle() : HMENU());
+}
+
+bool TCustomForm::IsShortCut(WORD key, TShiftState shift) {
+  if (FMenu && FMenu->IsShortCut(key, shift)) return true;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* popup = dynamic_cast<TPopupMenu*>(Components(i)); popup && popup->IsShortCut(key, shift)) return true;
+  return false;
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
@@ -163,6 +208,9 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
   if (operation != TOperation::opRemove) return;
   if (component == FActiveControl) FActiveControl = nullptr;
   if (component == FFocusedControl) FFocusedControl = nullptr;
+  if (component == FMenu) FMenu = nullptr;
+  // A focused control freed before its form leaves the screen too.
+  if (component == Screen().FActiveControl) Screen().FActiveControl = nullptr;
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {

@@ -28,6 +28,8 @@ using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 using TExceptionEvent = std::function<void(TObject* sender, const Exception& e)>;
 
+class TMainMenu;
+
 class TCustomForm : public TWinControl {
  public:
   explicit TCustomForm(TComponent* owner);
@@ -70,15 +72,27 @@ class TCustomForm : public TWinControl {
   bool PreviewKeyUp(WORD& key, TShiftState shift);
   bool PreviewKeyPress(char16_t& key);
 
+  // The menu bar (a link: cleared when the menu goes).
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* menu);
+  // Clicks the menu item of a shortcut: the menu bar's, then those of the
+  // popup menus the form owns. True when one answered.
+  bool IsShortCut(WORD key, TShiftState shift);
+
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void WndProc(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TWinControl;
+  // Sends `message` to every visible control of the form, depth first, until
+  // one answers non-zero; answers that.
+  LRESULT Broadcast(TMessage& message);
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  TMainMenu* FMenu = nullptr;
   bool FModal = false;
 };
 
@@ -109,6 +123,9 @@ class TApplication : public TComponent {
   TCustomForm* MainForm() const { return FMainForm; }
   void SetMainForm(TCustomForm* form) { FMainForm = form; }
   UnicodeString Title;
+  // A message box of our own (Dialogs.h): `flags` MB_OK, MB_OKCANCEL, ...
+  // with MB_ICON* and MB_DEFBUTTON*; answers IDOK, IDCANCEL, ...
+  int MessageBox(const UnicodeString& text, const UnicodeString& caption, UINT flags = MB_OK);
   UnicodeString Hint() const { return FHint; }
   void SetHint(const UnicodeString& hint);
   bool ShowHint = true;

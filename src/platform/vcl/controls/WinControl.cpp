@@ -384,6 +384,12 @@ void TWinControl::WndProc(TMessage& m) {
     }
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: {
+      // Menu shortcuts come before the control sees the key.
+      if (TCustomForm* form = GetParentForm(this);
+          form && form->IsShortCut(static_cast<WORD>(m.WParam), KeyboardStateToShiftState())) {
+        m.Result = 1;
+        return;
+      }
       // Tab, arrows, Enter and Escape go to the form as dialog keys unless
       // the control wants them.
       LRESULT mask = 0;
@@ -401,6 +407,16 @@ void TWinControl::WndProc(TMessage& m) {
       if (mask && !Perform(CM_WANTSPECIALKEY, m.WParam, 0) && !(Perform(WM_GETDLGCODE, 0, 0) & mask))
         if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGKEY, m.WParam, m.LParam))
           m.Result = 1;
+      return;
+    }
+    case CN_CHAR:
+    case CN_SYSCHAR: {
+      // Alt+letter, and a letter the focused control does not take, are
+      // mnemonics of the form's controls.
+      m.Result = 0;
+      if (m.Msg == CN_CHAR && (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS)) return;
+      if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam))
+        m.Result = 1;
       return;
     }
     case WM_SETCURSOR:

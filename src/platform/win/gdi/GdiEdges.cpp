@@ -64,7 +64,51 @@ void Arrow(HDC dc, int cx, int cy, int base, int direction, COLORREF color) {
   }
 }
 
+// The size grip: three pairs of diagonal lines, highlight over shadow, in
+// the bottom-right corner of the face.
+void SizeGrip(HDC dc, RECT r) {
+  Fill(dc, r.left, r.top, r.right, r.bottom, GetSysColor(COLOR_BTNFACE));
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+  const int size = std::min(r.right - r.left, r.bottom - r.top);
+  for (int line = 0; line < 3; ++line)
+    for (int i = 0; i < size; ++i) {
+      // Diagonals x + y = constant from the corner: a light one, two dark.
+      const int start = 4 * line;
+      for (int k = 0; k < 3; ++k) {
+        const int d = start + k;
+        if (i > d || d >= size - 1) continue;
+        const LONG x = r.right - 1 - d + i, y = r.bottom - 1 - i;
+        Fill(dc, x, y, x + 1, y + 1, k == 0 ? light : dark);
+      }
+    }
+}
+
+// A classic radio button's 12 x 12 circle: an outer ring in shadow (upper
+// left) and highlight, an inner ring in dark shadow and light, the well, and
+// the dot when checked.
+void RadioCircle(HDC dc, LONG left, LONG top, COLORREF well, COLORREF mark, bool checked) {
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const double dx = x - 5.5, dy = y - 5.5;
+      const double d2 = dx * dx + dy * dy;
+      const bool upperLeft = x + y < 11;
+      COLORREF c;
+      if (d2 >= 36.0) continue;
+      if (d2 >= 24.0)
+        c = GetSysColor(upperLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+      else if (d2 >= 15.0)
+        c = GetSysColor(upperLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT);
+      else
+        c = checked && d2 < 4.5 ? mark : well;
+      Fill(dc, left + x, top + y, left + x + 1, top + y + 1, c);
+    }
+}
+
 void ScrollArrow(HDC dc, RECT r, UINT state) {
+  if ((state & 0xFF) == DFCS_SCROLLSIZEGRIP) {
+    SizeGrip(dc, r);
+    return;
+  }
   const bool pushed = state & DFCS_PUSHED;
   // The arrow's size follows the whole button (7 pixels wide in a 17-pixel
   // one); odd, so that the tip is one pixel.
@@ -155,11 +199,15 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
         const int x = r.left + (r.right - r.left - size) / 2, y = r.top + (r.bottom - r.top - size) / 2;
         RECT box{x, y, x + size, y + size};
         const bool flat = state & (DFCS_FLAT | DFCS_MONO);
-        DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST | (flat ? BF_FLAT : 0));
         const COLORREF inside = GetSysColor((state & (DFCS_PUSHED | DFCS_INACTIVE)) ? COLOR_BTNFACE : COLOR_WINDOW);
+        const COLORREF mark = GetSysColor((state & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
+        if ((state & DFCS_BUTTONRADIO) && !flat) {
+          RadioCircle(dc, x, y, inside, mark, state & DFCS_CHECKED);
+          return TRUE;
+        }
+        DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST | (flat ? BF_FLAT : 0));
         Fill(dc, box.left, box.top, box.right, box.bottom, inside);
         if (state & DFCS_CHECKED) {
-          const COLORREF mark = GetSysColor((state & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
           if (state & DFCS_BUTTONRADIO)
             Fill(dc, box.left + 3, box.top + 3, box.right - 3, box.bottom - 3, mark);
           else

@@ -166,9 +166,10 @@ static void DrawWindowScrollBar(HDC dc, const TWindow* w, int bar) {
   const RECT area = ScrollBarRect(w, bar);
   if (IsRectEmpty(&area)) return;
   const TScrollBarParts parts = ScrollBarPartsOf(w->Bars[bar], area, bar == SB_VERT);
-  const bool disabled = w->Bars[bar].Disabled;
-  const int pressed = w->PressedBar == bar ? w->PressedPart : -1;
-  const bool vertical = bar == SB_VERT;
+  DrawScrollBarParts(dc, parts, bar == SB_VERT, w->Bars[bar].Disabled, w->PressedBar == bar ? w->PressedPart : -1);
+}
+
+void DrawScrollBarParts(HDC dc, const TScrollBarParts& parts, bool vertical, bool disabled, int pressed) {
   RECT a1 = parts.Arrow1, a2 = parts.Arrow2;
   const UINT inactive = disabled || !parts.HasThumb ? DFCS_INACTIVE : 0;
   DrawFrameControl(

@@ -8,7 +8,16 @@
 
 namespace tabrix {
 
-struct TScrollBarState;
+// The range, page and position of one bar.
+struct TScrollBarState {
+  int Min = 0;
+  int Max = 0;
+  UINT Page = 0;
+  int Pos = 0;
+  int TrackPos = 0;
+  bool Tracking = false;
+  bool Disabled = false;
+};
 
 struct TScrollBarParts {
   RECT Arrow1;    // up or left
@@ -36,5 +45,8 @@ int ScrollPosFromThumb(const TScrollBarState& state, const TScrollBarParts& part
 int ScrollBarHit(const TScrollBarParts& parts, POINT p);
 // The largest position the bar can take: max - (page - 1), not below min.
 int MaxScrollPos(const TScrollBarState& state);
+// Paints the arrows, track and thumb in the classic look; `pressed` is the
+// part held down (SB_LINEUP, SB_PAGEDOWN, ...) or -1.
+void DrawScrollBarParts(HDC dc, const TScrollBarParts& parts, bool vertical, bool disabled, int pressed);
 
 }  // namespace tabrix

@@ -17,6 +17,7 @@
 
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/GdiRegion.h"
+#include "platform/win/window/ScrollBarParts.h"
 #include "platform/win/window/WinUser.h"
 
 namespace tabrix {
@@ -27,16 +28,6 @@ struct TWindowClass {
   WNDPROC Proc;
   HCURSOR Cursor;
   HBRUSH Background;
-};
-
-struct TScrollBarState {
-  int Min = 0;
-  int Max = 0;
-  UINT Page = 0;
-  int Pos = 0;
-  int TrackPos = 0;
-  bool Tracking = false;
-  bool Disabled = false;
 };
 
 class TWindow final : public TGdiObject {

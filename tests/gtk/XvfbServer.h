@@ -1,7 +1,6 @@
 #pragma once
-// What a real-display test needs: a private Xvfb, a loop that lets the GTK
-// back end and the window system run for a while, and a shell for xdotool
-// and xwd.
+// What the real-display tests share: a private Xvfb server, the back end's
+// loop run for a while, and shell commands (xdotool, xwd).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
 
 namespace tabrix {
@@ -73,6 +73,18 @@ inline void Settle(int ms) {
     WindowBackend().Wait(10);
   }
   Application().ProcessMessages();
+}
+
+// Points GTK at the server (X11 only) and installs its back end; false when
+// GTK cannot open the display.
+inline bool InstallGtkBackendOn(const TXvfb& xvfb) {
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("GDK_BACKEND", "x11", 1);
+  auto backend = CreateGtkBackend();
+  if (!backend) return false;
+  SetWindowBackend(std::move(backend));
+  return true;
 }
 
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }

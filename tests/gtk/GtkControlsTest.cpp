@@ -1,0 +1,116 @@
+// The standard controls on a real X display: a modal dialog with a combo
+// box and two buttons, driven with xdotool as a person would, closes with
+// the modal result of the button that was pressed.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "XvfbServer.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/vcl/controls/StdCtrls.h"
+
+namespace tabrix {
+namespace {
+
+// Runs xdotool commands one after another on a thread of their own while
+// the modal loop runs on this one.
+class TXdotool {
+ public:
+  explicit TXdotool(std::vector<std::string> commands)
+      : FThread([commands] {
+          for (const std::string& c : commands) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (Shell("xdotool " + c) != 0) return;
+          }
+        }) {}
+  ~TXdotool() { FThread.join(); }
+
+ private:
+  std::thread FThread;
+};
+
+struct TPrintDialog {
+  TPrintDialog() : form(std::make_unique<TForm>(nullptr)) {
+    form->BorderStyle = TFormBorderStyle::bsDialog;
+    form->SetCaption(u"Печать...");
+    form->SetBounds(200, 200, 260, 120);
+    combo = new TComboBox(form.get());
+    combo->SetBounds(10, 10, 230, 21);
+    for (const char16_t* s : {u"PDF", u"Лазерный", u"Матричный"}) combo->Items()->Add(s);
+    combo->SetItemIndex(0);
+    combo->SetParent(form.get());
+    ok = new TButton(form.get());
+    ok->SetCaption(u"Печать");
+    ok->ModalResult = mrOk;
+    ok->SetDefault(true);
+    ok->SetBounds(80, 60, 75, 25);
+    ok->SetParent(form.get());
+    cancel = new TButton(form.get());
+    cancel->SetCaption(u"Отмена");
+    cancel->ModalResult = mrCancel;
+    cancel->Cancel = true;
+    cancel->SetBounds(165, 60, 75, 25);
+    cancel->SetParent(form.get());
+    form->SetActiveControl(combo);
+  }
+  std::string Point(TControl* c, int x, int y) const {
+    const TPoint p = c->ClientToScreen(TPoint(x, y));
+    return std::to_string(p.X) + " " + std::to_string(p.Y);
+  }
+  std::unique_ptr<TForm> form;
+  TComboBox* combo;
+  TButton* ok;
+  TButton* cancel;
+};
+
+// One test per process and display: GTK keeps its first display for the
+// life of the process.
+TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
+  TXvfb xvfb;
+  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  {
+    // The mouse drops the list and picks a row, the keys move the choice,
+    // the mouse presses "Печать".
+    TPrintDialog d;
+    int changes = 0;
+    d.combo->OnChange = [&](TObject*) { ++changes; };
+    std::unique_ptr<TXdotool> user;
+    d.form->OnShow = [&](TObject*) {
+      // The positions are known once the form has its window.
+      const int row = d.combo->ItemHeight();
+      user = std::make_unique<TXdotool>(std::vector<std::string>{
+          "mousemove " + d.Point(d.combo, 220, 10) + " click 1",  // drops the list
+          "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) + " click 1",  // third row
+          "key Down",  // already the last item: no change
+          "key Up",    // the second item
+          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"});
+    };
+    const TModalResult result = d.form->ShowModal();
+    user.reset();
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(d.combo->ItemIndex(), 1);
+    EXPECT_EQ(d.combo->Text(), u"Лазерный");
+    EXPECT_EQ(changes, 2);
+  }
+  {
+    // Alt+Down drops the list; the first Escape closes it, the second the
+    // dialog with the cancel button's result.
+    TPrintDialog d;
+    std::unique_ptr<TXdotool> user;
+    d.form->OnShow = [&](TObject*) {
+      user = std::make_unique<TXdotool>(std::vector<std::string>{"key alt+Down", "key Escape", "key Escape"});
+    };
+    const TModalResult result = d.form->ShowModal();
+    user.reset();
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(d.combo->ItemIndex(), 0);
+    EXPECT_FALSE(d.combo->DroppedDown());
+  }
+  Settle(100);
+  CloseGtkBackend();
+}
+
+}  // namespace
+}  // namespace tabrix
