@@ -25,26 +25,28 @@ TRegion RandomRegion(std::mt19937& rng) {
   return TRegion::FromRects(rects.data(), rects.size());
 }
 
-bool Expected(bool a, bool b, int mode) {
-  switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return a;
-  }
-}
+// Each operation's truth table: whether a pixel is in the result, by
+// whether it is in neither, only the second, only the first, or both.
+struct TTruth {
+  int Mode;
+  bool Neither, OnlySecond, OnlyFirst, Both;
+  bool In(bool a, bool b) const { return a ? (b ? Both : OnlyFirst) : (b ? OnlySecond : Neither); }
+};
+constexpr TTruth kModes[] = {{RGN_AND, false, false, false, true},
+                             {RGN_OR, false, true, true, true},
+                             {RGN_XOR, false, true, true, false},
+                             {RGN_DIFF, false, false, true, false}};
 
 TEST(RegionCombine, EveryPixelFollowsTheOperationInBandedForm) {
   std::mt19937 rng(20261214);
   for (int round = 0; round < 1000; ++round) {
     const TRegion a = RandomRegion(rng), b = RandomRegion(rng);
-    for (int mode : {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF}) {
-      const TRegion both = TRegion::Combine(a, b, mode);
+    for (const TTruth& truth : kModes) {
+      const TRegion both = TRegion::Combine(a, b, truth.Mode);
       for (LONG y = -5; y < kWindow + 5; ++y) {
         for (LONG x = -5; x < kWindow + 5; ++x) {
-          ASSERT_EQ(both.Contains(x, y), Expected(a.Contains(x, y), b.Contains(x, y), mode))
-              << "round " << round << ", mode " << mode << ", pixel " << x << "," << y;
+          ASSERT_EQ(both.Contains(x, y), truth.In(a.Contains(x, y), b.Contains(x, y)))
+              << "round " << round << ", mode " << truth.Mode << ", pixel " << x << "," << y;
         }
       }
       EXPECT_EQ(both, TRegion::FromRects(both.Rects().data(), both.Rects().size())) << "round " << round;
