@@ -30,6 +30,12 @@ std::ostream& operator<<(std::ostream& os, const TSpacingCase& c) {
 
 class RasterTextSpacing : public testing::TestWithParam<TSpacingCase> {};
 
+// How far an ink edge may lie from its outline's place, in pixels: half a
+// pixel for the glyph's origin rounded to a whole pixel, half a pixel for
+// the edge pixel's coverage, and a little for the rounding of the em to a
+// whole pixel. Glyphs hinted across their advances miss by more.
+constexpr double kTolerance = 1.25;
+
 // The columns holding dark pixels (at least half covered), [left, right).
 void InkColumns(const TTestDc& t, int& left, int& right) {
   left = t.Width, right = 0;
@@ -84,10 +90,10 @@ TEST_P(RasterTextSpacing, EveryGlyphInkSitsAtItsAdvance) {
       int x0 = 0, x1 = 0;
       ASSERT_TRUE(file->GlyphBox(file->GlyphIndex(word[i]), x0, x1));
       const double origin = pen * c.ScaleX;
-      EXPECT_LE(std::abs(inkLeft - (origin + x0 * unitsToPixels)), 1.0)
+      EXPECT_LE(std::abs(inkLeft - (origin + x0 * unitsToPixels)), kTolerance)
           << points << " pt, glyph " << i << " starts off its place\n"
           << t.Picture();
-      EXPECT_LE(std::abs(inkRight - (origin + x1 * unitsToPixels)), 1.0)
+      EXPECT_LE(std::abs(inkRight - (origin + x1 * unitsToPixels)), kTolerance)
           << points << " pt, glyph " << i << " ends off its place\n"
           << t.Picture();
       SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
@@ -96,6 +102,34 @@ TEST_P(RasterTextSpacing, EveryGlyphInkSitsAtItsAdvance) {
     SelectObject(measure.Dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
   }
+}
+
+// On a page stretched more down than across, a glyph is as wide as the
+// advances it is set at say, not as wide as its height would make it: at a
+// large size a glyph of the height's em would be pixels too wide.
+TEST(RasterTextSpacing, GlyphWidthFollowsTheScaleAcross) {
+  const std::u16string face = u"Arial";
+  const TFontFile* file = MatchFont(face, FW_NORMAL, false).File.get();
+  ASSERT_NE(file, nullptr);
+  LOGFONTW lf;
+  lf.lfHeight = -48;
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  TTestDc t(120, 90);
+  SelectObject(t.Dc, font);
+  SetBkMode(t.Dc, TRANSPARENT);
+  SetMapMode(t.Dc, MM_ANISOTROPIC);
+  SetWindowExtEx(t.Dc, 1000, 1000, nullptr);
+  SetViewportExtEx(t.Dc, 1036, 1076, nullptr);
+  ASSERT_TRUE(TextOutW(t.Dc, 10, 10, u"Ф", 1));
+  int inkLeft = 0, inkRight = 0;
+  InkColumns(t, inkLeft, inkRight);
+  int x0 = 0, x1 = 0;
+  ASSERT_TRUE(file->GlyphBox(file->GlyphIndex(u'Ф'), x0, x1));
+  EXPECT_NEAR(inkRight - inkLeft, (x1 - x0) * 48 * 1.036 / file->UnitsPerEm, kTolerance) << t.Picture();
+  SelectObject(t.Dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
 }
 
 // 1.036 x 1.076: the raster page's factors from print-area pixels to bitmap
