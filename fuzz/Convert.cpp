@@ -13,7 +13,12 @@
 // A document of more than a few pages is counted only up to that bound
 // (without drawing) and not converted: its further pages repeat what the
 // first ones exercise, and thousands of them would make one input cost
-// seconds.
+// seconds. Likewise a document whose raster pages would be larger than two
+// A4 pages (by the print area the count found) is converted to vector pages
+// only: a page bitmap costs time in proportion to its area (a document as
+// wide as the page limit makes a page of 16 million pixels, seconds under
+// the sanitizers), while a small page runs the same drawing, image and
+// compression code. The regression inputs convert such documents whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include "document/CustomCellControl.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
+#include "frontend/ConversionPage.h"
 #include "frontend/Conversions.h"
 #include "pdf/PdfStreams.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -37,6 +43,7 @@ namespace {
 
 constexpr std::string_view kRasterWord = "bmp";
 constexpr std::int32_t kMaxPages = 8;
+constexpr std::int64_t kMaxRasterPixels = std::int64_t{1} << 21;
 
 // Raised from the page count to stop it at the bound.
 class ETooManyPages final : public Exception {
@@ -45,9 +52,10 @@ class ETooManyPages final : public Exception {
 };
 
 // Counts the pages of `control` as the report lays them out, up to
-// kMaxPages; true when the document fits. The count leaves the control as
-// the conversion expects it (no page count set).
-bool FewPages(TCustomCellControl* control) {
+// kMaxPages; true when the document fits. `rasterPixels` receives the area
+// of a raster page of its print area. The count leaves the control as the
+// conversion expects it (no page count set).
+bool FewPages(TCustomCellControl* control, std::int64_t& rasterPixels) {
   TCellReport report;
   report.SetVirtualPrinter(true);
   report.SetBackGround(control);
@@ -60,6 +68,8 @@ bool FewPages(TCustomCellControl* control) {
     return false;
   }
   control->SetPrintPageCount(0);
+  const TPageSize page = PrintAreaPageSize(report.Bounds(), kRasterPageFactors);
+  rasterPixels = std::int64_t{page.Width} * page.Height;
   return true;
 }
 
@@ -76,7 +86,8 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
     const auto end = static_cast<std::size_t>(in.Position());
     rasterWordFollows = end <= size && bytes.substr(end) == kRasterWord;
     control->Canvas()->SetHandle(dc.Handle());
-    if (!FewPages(control.get())) return;
+    std::int64_t rasterPixels = 0;
+    if (!FewPages(control.get(), rasterPixels) || (raster && rasterPixels > kMaxRasterPixels)) return;
     TPdfMemoryStream out;
     ConvertDocumentToStream(control.get(), out, u"fuzz.pdf", raster);
   });

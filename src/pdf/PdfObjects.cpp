@@ -3,6 +3,8 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "pdf/PdfDocument.h"
 #include "platform/win/strings/CodePages.h"
@@ -74,14 +76,16 @@ std::string PdfDeflate(std::string_view data) {
   };
   thread_local TCompressor compressor;
   if (!compressor.Handle) throw EOutOfMemory("Deflate");
-  std::string out;
-  out.resize(libdeflate_zlib_compress_bound(compressor.Handle, data.size()));
+  // The bound is a little more than the input, while the output of a page
+  // image is a small part of it: the buffer is left uninitialised, so that
+  // only the bytes written are touched, and the output is copied out.
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.Handle, data.size());
+  const std::unique_ptr<char[]> buffer(new char[bound]);
   const std::size_t produced =
-      libdeflate_zlib_compress(compressor.Handle, data.data(), data.size(), out.data(), out.size());
+      libdeflate_zlib_compress(compressor.Handle, data.data(), data.size(), buffer.get(), bound);
   // A buffer of the bound always holds the output.
   if (produced == 0) throw EOutOfMemory("Deflate");
-  out.resize(produced);
-  return out;
+  return std::string(buffer.get(), produced);
 }
 
 // ---- TPdfObject ----

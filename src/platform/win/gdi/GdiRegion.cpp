@@ -33,6 +33,11 @@ TSpans SpansInBand(const std::vector<RECT>& rects, LONG y0, LONG y1) {
   return merged;
 }
 
+bool Encloses(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
 bool Inside(const TSpans& spans, LONG x) {
   for (const TSpan& s : spans) {
     if (x >= s.first && x < s.second) return true;
@@ -191,6 +196,22 @@ void TRegion::Offset(LONG dx, LONG dy) {
 
 TRegion TRegion::Combine(const TRegion& a, const TRegion& b, int mode) {
   if (mode == RGN_COPY) return a;
+  // Every drawing call meets its clip with the device's bounds and what it
+  // paints with that clip, nearly always rectangles or a region inside a
+  // rectangle: those answers need no bands.
+  if (mode == RGN_AND) {
+    if (a.IsEmpty() || b.IsEmpty()) return TRegion();
+    if (a.FRects.size() == 1 && b.FRects.size() == 1) {
+      const RECT &p = a.FRects.front(), &q = b.FRects.front();
+      const RECT both{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                      std::min(p.bottom, q.bottom)};
+      // Disjoint rectangles meet in an inverted one, which must not be
+      // turned round into a rectangle.
+      return IsRectEmptyStrict(both) ? TRegion() : TRegion(both);
+    }
+    if (b.FRects.size() == 1 && Encloses(b.FRects.front(), a.Box())) return a;
+    if (a.FRects.size() == 1 && Encloses(a.FRects.front(), b.Box())) return b;
+  }
   std::vector<LONG> ys;
   for (const RECT& r : a.FRects) {
     ys.push_back(r.top);

@@ -1,8 +1,12 @@
 #include "platform/win/text/BitmapText.h"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -52,6 +56,43 @@ bool GlyphScaleDrawable(const cairo_matrix_t& m) {
   if (!std::isfinite(major) || !std::isfinite(area) || major < kMinGlyphScale || major > kMaxGlyphScale) return false;
   const double minor = area / major;
   return minor >= kMinGlyphScale && minor <= kMaxGlyphScale;
+}
+
+// Glyphs without antialiasing for upright, unmirrored text, drawn here
+// rather than by cairo: cairo hints monochrome glyphs fully, which moves
+// their stems sideways by up to a pixel and widens or narrows them against
+// the whole-pixel advances they are set at (gaps inside words at small
+// sizes). These are hinted vertically only, as the antialiased glyphs are,
+// so that their shapes keep the proportions the advances come from; only
+// the rasteriser is the monochrome one. `emX`/`emY`: the em in device
+// pixels; each glyph's origin is rounded to a whole pixel as cairo rounds
+// it. False when FreeType cannot draw at this size (the caller lets cairo
+// try).
+bool DrawAliasedGlyphs(TRasterTarget& target, const TFontFile& file, const std::vector<cairo_glyph_t>& glyphs,
+                       double emX, double emY, COLORREF color) {
+  FT_Face face = file.SizedFace();
+  if (!face || FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(emX * 64)),
+                                static_cast<FT_F26Dot6>(std::lround(emY * 64)), 72, 72) != 0)
+    return false;
+  for (const cairo_glyph_t& g : glyphs) {
+    if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_TARGET_LIGHT) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
+      continue;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) continue;
+    const double left = std::floor(g.x + 0.5) + face->glyph->bitmap_left;
+    const double top = std::floor(g.y + 0.5) - face->glyph->bitmap_top;
+    for (unsigned row = 0; row < bm.rows; ++row) {
+      const unsigned char* bits = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+      for (unsigned col = 0; col < bm.width; ++col) {
+        if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
+        const double x = left + col, y = top + row;
+        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+        target.Plot(static_cast<LONG>(x), static_cast<LONG>(y), color, R2_COPYPEN);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -143,22 +184,32 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
       glyphs.push_back(cairo_glyph_t{glyphIds[i], p.x, p.y});
     }
     // Glyph space: the em scaled to the realised pixel sizes, turned by the
-    // escapement, then mapped like the logical offsets.
-    const double ex = font.PpemX() / (dc.LogicalToDeviceLengthX(1.0) > 0 ? dc.LogicalToDeviceLengthX(1.0) : 1.0);
+    // escapement, then mapped like the logical offsets. Without a width of
+    // its own the em is as wide as it is high in logical units, so that a
+    // mapping stretched more along one axis (a page drawn at other scales
+    // across and down) sizes the glyphs as it sizes the advances they are
+    // set at.
+    const double unitX = dc.LogicalToDeviceLengthX(1.0) > 0 ? dc.LogicalToDeviceLengthX(1.0) : 1.0;
     const double ey = font.Ppem() / unitY;
+    const double ex = font.LogFont().lfWidth != 0 ? font.PpemX() / unitX : ey;
     const TVec gx = map(TVec{dirL.x * ex, dirL.y * ex});
     const TVec gy = map(TVec{downL.x * ey, downL.y * ey});
     cairo_matrix_t fm;
     cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
+    const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
+    const bool upright = gx.y == 0 && gy.x == 0 && gx.x > 0 && gy.y > 0;
+    const bool synthetic = font.Match().SynthBold || font.Match().SynthItalic;
+    if (aliased && upright && !synthetic && GlyphScaleDrawable(fm) && target.Ready() &&
+        DrawAliasedGlyphs(target, *file, glyphs, gx.x, gy.y, color))
+      glyphs.clear();
     std::optional<TCairoTarget> ct;
-    if (GlyphScaleDrawable(fm)) ct.emplace(target);
+    if (!glyphs.empty() && GlyphScaleDrawable(fm)) ct.emplace(target);
     if (cairo_t* cr = ct ? ct->Context() : nullptr) {
       cairo_set_font_face(cr, file->CairoFace(font.Match().SynthBold, font.Match().SynthItalic));
       cairo_set_font_matrix(cr, &fm);
       cairo_font_options_t* fo = cairo_font_options_create();
       // Grey antialiasing unless the font asks for none (then glyph pixels are
       // all-or-nothing, which stamps with a transparent white rely on).
-      const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
       cairo_font_options_set_antialias(fo, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
       cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
       cairo_font_options_set_hint_style(fo, angle == 0 ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);

@@ -117,7 +117,19 @@ TFontFile::~TFontFile() {
     if (f) cairo_font_face_destroy(f);
     f = nullptr;
   }
+  if (FSizedFace) FT_Done_Face(FSizedFace);
   if (FFace) FT_Done_Face(FFace);
+}
+
+FT_Face TFontFile::SizedFace() const {
+  if (!FSizedFace) {
+    TFontSystem& sys = FontSystem();
+    const std::lock_guard<std::mutex> lock(sys.Lock);
+    if (FT_New_Memory_Face(sys.Library, FBytes.data(), static_cast<FT_Long>(FBytes.size()), FFaceIndex, &FSizedFace) !=
+        0)
+      FSizedFace = nullptr;
+  }
+  return FSizedFace;
 }
 
 std::shared_ptr<TFontFile> TFontFile::Open(const std::string& path, int faceIndex) {

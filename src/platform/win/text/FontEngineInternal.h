@@ -42,6 +42,10 @@ class TFontFile {
   const std::string& Path() const { return FPath; }
   int FaceIndex() const { return FFaceIndex; }
   FT_Face Face() const { return FFace; }
+  // A second face on the same bytes, opened on first use, for drawing that
+  // sets sizes of its own: cairo keeps the size and transform of Face() and
+  // must find them as it left them. Null when FreeType refuses it.
+  FT_Face SizedFace() const;
   const std::vector<BYTE>& Bytes() const { return FBytes; }
   // cairo's face for this file (owned here); `synthBold`/`synthItalic` ask
   // cairo to embolden or slant the outlines.
@@ -106,6 +110,7 @@ class TFontFile {
   int FFaceIndex = 0;
   std::vector<BYTE> FBytes;
   FT_Face FFace = nullptr;
+  mutable FT_Face FSizedFace = nullptr;
   mutable cairo_font_face_t* FCairoFaces[4] = {nullptr, nullptr, nullptr, nullptr};
   // hdmx: ppem -> offset of its device record.
   std::map<int, std::size_t> FHdmx;
