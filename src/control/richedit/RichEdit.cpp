@@ -41,8 +41,8 @@ std::string Utf16LeBytes(const UnicodeString& text) {
 UnicodeString FromUtf16LeBytes(const std::string& bytes) {
   UnicodeString text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    const auto c =
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     if (c == 0) break;
     text += c;
   }
@@ -228,8 +228,7 @@ void TCustomRichEdit::CreateWnd() {
   if (!HandleAllocated()) return;
   // The window's alignment style is every paragraph's, as the window starts.
   const auto style = static_cast<DWORD>(GetWindowLongW(Handle(), GWL_STYLE));
-  const TAlignment alignment =
-      (style & ES_RIGHT) ? taRightJustify : (style & ES_CENTER) ? taCenter : taLeftJustify;
+  const TAlignment alignment = (style & ES_RIGHT) ? taRightJustify : (style & ES_CENTER) ? taCenter : taLeftJustify;
   for (int k = 0; k < FDocument.ParagraphCount(); ++k) FDocument.SetAlignment(k, alignment);
   FAlignment = alignment;
   Relayout();
@@ -283,12 +282,17 @@ UnicodeString TCustomRichEdit::Text() const { return WithCrLf(FDocument.Text());
 void TCustomRichEdit::SetText(const UnicodeString& text) {
   TRichEditDocument document(FDefault);
   document.Insert(0, text, FDefault);
+  // Plain text takes the control's alignment; RTF says its own.
+  for (int k = 0; k < document.ParagraphCount(); ++k) document.SetAlignment(k, FAlignment);
   ResetDocument(std::move(document));
 }
 
 void TCustomRichEdit::ResetDocument(TRichEditDocument document) {
   FDocument = std::move(document);
-  if (FDocument.Length() == 0) FDocument.Clear(FDefault);
+  if (FDocument.Length() == 0) {
+    FDocument.Clear(FDefault);
+    FDocument.SetAlignment(0, FAlignment);
+  }
   FUndo.reset();
   FLastEditTyping = false;
   FModified = false;
@@ -302,9 +306,7 @@ void TCustomRichEdit::ResetDocument(TRichEditDocument document) {
 
 AnsiString TCustomRichEdit::Rtf() const { return RichDocumentToRtf(FDocument); }
 
-AnsiString TCustomRichEdit::SelRtf() const {
-  return RichDocumentToRtf(FDocument.Slice(SelMin(), SelMax() - SelMin()));
-}
+AnsiString TCustomRichEdit::SelRtf() const { return RichDocumentToRtf(FDocument.Slice(SelMin(), SelMax() - SelMin())); }
 
 void TCustomRichEdit::SetRtf(const AnsiString& rtf) {
   if (!LooksLikeRtf(rtf)) {
@@ -385,8 +387,7 @@ void TCustomRichEdit::ScrollToCaret() {
 }
 
 void TCustomRichEdit::UpdateScrollBar() {
-  if (!HandleAllocated() || !(FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth))
-    return;
+  if (!HandleAllocated() || !(FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth)) return;
   SCROLLINFO si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   si.nMin = 0;
@@ -432,6 +433,9 @@ void TCustomRichEdit::ReplaceRange(std::size_t start, std::size_t count, const T
   else
     FDocument.Insert(start, text, format);
   const std::size_t caret = start + (FDocument.Length() - afterDelete);
+  // A new last paragraph is typed on in the format that made it.
+  if (!piece && caret == FDocument.Length() && caret > start && FDocument.Text()[caret - 1] == u'\r')
+    FDocument.ChangeFormat(caret, 1, [&](TRichCharFormat& f) { f = format; });
   Relayout();
   Select(caret, caret);
   if (FDocument.Length() != before || count > 0 || piece || !text.empty()) Edited();
@@ -680,9 +684,7 @@ void TCustomRichEdit::DefaultHandler(TMessage& m) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-      MouseSelect(m.Msg, GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam), m.WParam);
-      break;
+    case WM_LBUTTONUP: MouseSelect(m.Msg, GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam), m.WParam); break;
     default: break;
   }
   TCustomControl::DefaultHandler(m);
@@ -768,12 +770,16 @@ void TCustomRichEdit::Navigate(WORD key, TShiftState shift) {
         pos = std::min(pos + 1, text.size());
       break;
     case VK_UP:
-      if (line > 0) pos = FLayout.PositionInLine(line - 1, column());
-      else column();
+      if (line > 0)
+        pos = FLayout.PositionInLine(line - 1, column());
+      else
+        column();
       break;
     case VK_DOWN:
-      if (line + 1 < static_cast<int>(lines.size())) pos = FLayout.PositionInLine(line + 1, column());
-      else column();
+      if (line + 1 < static_cast<int>(lines.size()))
+        pos = FLayout.PositionInLine(line + 1, column());
+      else
+        column();
       break;
     case VK_HOME: pos = ctrl ? 0 : lines[static_cast<std::size_t>(line)].Start; break;
     case VK_END: pos = ctrl ? text.size() : lines[static_cast<std::size_t>(line)].End; break;

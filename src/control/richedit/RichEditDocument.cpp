@@ -126,9 +126,9 @@ void TRichEditDocument::Delete(std::size_t pos, std::size_t count) {
   Clamp(pos, count);
   if (count == 0) return;
   const int paragraph = ParagraphOf(pos);
-  const auto marks = static_cast<std::ptrdiff_t>(
-      std::count(FText.begin() + static_cast<std::ptrdiff_t>(pos),
-                 FText.begin() + static_cast<std::ptrdiff_t>(pos + count), u'\r'));
+  const auto marks =
+      static_cast<std::ptrdiff_t>(std::count(FText.begin() + static_cast<std::ptrdiff_t>(pos),
+                                             FText.begin() + static_cast<std::ptrdiff_t>(pos + count), u'\r'));
   FText.erase(pos, count);
   FFormatIds.erase(FFormatIds.begin() + static_cast<std::ptrdiff_t>(pos),
                    FFormatIds.begin() + static_cast<std::ptrdiff_t>(pos + count));

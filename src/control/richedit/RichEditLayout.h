@@ -22,8 +22,8 @@ struct TRichEditLine {
   int Paragraph = 0;
   std::size_t Start = 0;  // document position of its first character
   std::size_t Count = 0;
-  std::size_t End = 0;    // where End puts the caret on this line
-  int X = 0;              // where the line starts (alignment)
+  std::size_t End = 0;  // where End puts the caret on this line
+  int X = 0;            // where the line starts (alignment)
   int Y = 0;
   int Height = 0;
 };

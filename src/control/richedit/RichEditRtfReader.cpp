@@ -41,19 +41,36 @@ int HexValue(char c) {
 }
 
 bool IsSkippedDestination(const std::string& word) {
-  static const char* const kSkipped[] = {"stylesheet", "info",      "pict",         "object",  "header",
-                                         "footer",     "headerl",   "headerr",      "footerl", "footerr",
-                                         "listtable",  "listoverridetable", "revtbl", "rsidtbl", "generator",
-                                         "themedata",  "colorschememapping", "latentstyles", "datastore",
-                                         "xmlnstbl",   "fldinst",   "filetbl",      "footnote"};
+  static const char* const kSkipped[] = {"stylesheet",
+                                         "info",
+                                         "pict",
+                                         "object",
+                                         "header",
+                                         "footer",
+                                         "headerl",
+                                         "headerr",
+                                         "footerl",
+                                         "footerr",
+                                         "listtable",
+                                         "listoverridetable",
+                                         "revtbl",
+                                         "rsidtbl",
+                                         "generator",
+                                         "themedata",
+                                         "colorschememapping",
+                                         "latentstyles",
+                                         "datastore",
+                                         "xmlnstbl",
+                                         "fldinst",
+                                         "filetbl",
+                                         "footnote"};
   return std::find_if(std::begin(kSkipped), std::end(kSkipped), [&](const char* w) { return word == w; }) !=
          std::end(kSkipped);
 }
 
 class TRtfReader {
  public:
-  TRtfReader(const AnsiString& rtf, const TRichCharFormat& base)
-      : FRtf(rtf), FBase(base) {
+  TRtfReader(const AnsiString& rtf, const TRichCharFormat& base) : FRtf(rtf), FBase(base) {
     FParFormat = FFinalFormat = base;
     FStack.push_back({base, TDestination::Text, 1});
   }
@@ -83,8 +100,8 @@ class TRtfReader {
     // The final mark: the format the reading ended in.
     piece.ChangeFormat(piece.Length(), 1, [&](TRichCharFormat& f) { f = FFinalFormat; });
     for (int k = 0; k < piece.ParagraphCount(); ++k)
-      piece.SetAlignment(k, k < static_cast<int>(FAlignments.size()) ? FAlignments[static_cast<std::size_t>(k)]
-                                                                      : taLeftJustify);
+      piece.SetAlignment(
+          k, k < static_cast<int>(FAlignments.size()) ? FAlignments[static_cast<std::size_t>(k)] : taLeftJustify);
     return piece;
   }
 

@@ -57,8 +57,7 @@ void WordAt(const UnicodeString& text, std::size_t pos, std::size_t& start, std:
   if (pos > n) pos = n;
   start = end = pos;
   // At a line end or the end of the text, the word before the click counts.
-  if ((pos == n || KindOf(text[pos]) == TKind::LineEnd) && pos > 0 && KindOf(text[pos - 1]) != TKind::LineEnd)
-    --pos;
+  if ((pos == n || KindOf(text[pos]) == TKind::LineEnd) && pos > 0 && KindOf(text[pos - 1]) != TKind::LineEnd) --pos;
   if (pos >= n || KindOf(text[pos]) == TKind::LineEnd) return;
   const TKind kind = KindOf(text[pos]);
   start = pos;
