@@ -355,6 +355,75 @@ TEST_F(RichEdit, RtfRoundTripWithCyrillicTwoFontsAndAColour) {
   EXPECT_EQ(Saved(other), UnicodeToAnsi(u"Счёт № 5\r\nитого: \r\n"));
 }
 
+// What the cell control's in-place editor sends: the selection messages
+// (EM_SETSEL with 2147483647 and -1 leaves the caret at the end with no
+// selection), replacing the selection, and read-only.
+TEST_F(RichEdit, EditMessages) {
+  edit->Lines()->SetText(u"abc\r\nde");
+  struct TCase {
+    WPARAM Start;
+    LPARAM End;
+    DWORD SelStart, SelEnd;
+  };
+  const TCase cases[] = {{0, -1, 0, 6}, {2147483647, -1, 6, 6}, {1, 3, 1, 3}, {5, 2, 2, 5}, {100, 200, 6, 6}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Start << ", " << c.End);
+    edit->Perform(EM_SETSEL, c.Start, c.End);
+    DWORD start = 99, end = 99;
+    const auto packed = static_cast<std::uint32_t>(
+        edit->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)));
+    EXPECT_EQ(start, c.SelStart);
+    EXPECT_EQ(end, c.SelEnd);
+    EXPECT_EQ(packed, static_cast<std::uint32_t>(MAKELONG(c.SelStart, c.SelEnd)));
+  }
+  // -1 as the start removes the selection and keeps the caret.
+  edit->Perform(EM_SETSEL, 1, 3);
+  edit->Perform(EM_SETSEL, static_cast<WPARAM>(-1), 0);
+  EXPECT_EQ(edit->SelLength(), 0);
+  EXPECT_EQ(edit->CaretPos(), 3);
+
+  edit->Perform(EM_SETSEL, 1, 2);
+  edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(u"XY"));
+  EXPECT_EQ(edit->Text(), u"aXYc\r\nde");
+  EXPECT_EQ(edit->SelStart(), 3);
+  EXPECT_EQ(edit->Perform(EM_CANUNDO, 0, 0), 1);
+
+  edit->Perform(EM_SETREADONLY, 1, 0);
+  user.Type(u"zz\b");
+  Ctrl('V');
+  edit->Perform(WM_CLEAR, 0, 0);
+  EXPECT_EQ(edit->Text(), u"aXYc\r\nde");
+  edit->Perform(EM_SETREADONLY, 0, 0);
+  user.Type(u"z");
+  EXPECT_EQ(edit->Text(), u"aXYzc\r\nde");
+}
+
+TEST_F(RichEdit, SelectionChangeIsReportedOncePerChange) {
+  user.Type(u"one two");
+  selectionChanges = 0;
+  const TPoint p = ScreenOf(edit, 2);
+  user.Click(p.X, p.Y);
+  EXPECT_EQ(selectionChanges, 1);
+  HeadlessBackend()->Advance(1000);
+  user.Click(p.X, p.Y);  // the same place: nothing changed
+  EXPECT_EQ(selectionChanges, 1);
+  Shift(VK_RIGHT, 2);
+  EXPECT_EQ(selectionChanges, 3);
+  EXPECT_EQ(edit->SelText(), u"e ");
+}
+
+// Tab goes to the next control as a dialog key unless the editor wants it.
+TEST_F(RichEdit, TabMovesTheFocusUnlessWanted) {
+  user.Key(VK_TAB, u"\t");
+  EXPECT_TRUE(other->Focused());
+  EXPECT_EQ(edit->Text(), u"");
+  edit->SetFocus();
+  edit->SetWantTabs(true);
+  user.Key(VK_TAB, u"\t");
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(edit->Text(), u"\t");
+}
+
 TEST_F(RichEdit, LinesIsAStringListOverTheParagraphs) {
   TRichEditStrings* lines = edit->Lines();
   EXPECT_EQ(lines->Count(), 0);
@@ -407,6 +476,12 @@ TEST_F(RichEdit, AlignmentStylesPlaceTheText) {
   const int w = right->ClientWidth();
   EXPECT_EQ(Inked(right, TRect(0, 0, w / 2, 20)), 0);
   EXPECT_GT(Inked(right, TRect(w - 20, 0, w, 20)), 0);
+  auto* centred = new TRichEdit(form.get());
+  centred->SetAlignment(taCenter);
+  centred->SetParent(form.get());
+  EXPECT_NE(GetWindowLongW(centred->Handle(), GWL_STYLE) & ES_CENTER, 0);
+  centred->Lines()->Add(u"x");
+  EXPECT_EQ(centred->Paragraph()->Alignment(), taCenter);
   // A centred paragraph: ink in the middle, none at the edges.
   right->Paragraph()->SetAlignment(taCenter);
   EXPECT_EQ(Inked(right, TRect(0, 0, w / 3, 20)), 0);
