@@ -186,6 +186,29 @@ TEST(RichEditRtf, EditorReadsWhatTheCellTextWriterWrites) {
   ReleaseFontHandle(first);
 }
 
+// An in-place field of a cell text travels through the editor as its
+// marker "^" and comes back as a field.
+TEST(RichEditRtf, FieldMarkersSurviveTheEditor) {
+  SetSystemCodePage(1251);
+  PRichInfo runs = NewRichInfo(nullptr, rtColor, static_cast<std::uint32_t>(clRed), 4);
+  NewRichInfo(runs, rtInplace, 3, 3);
+  TRichInfoList owned(runs);
+  UnicodeString rtf;
+  RichTextToRtf(rtf, u"Итог123 руб", TRichHeader{0, 0, clBlack}, runs);
+  const TRichEditDocument d = RtfToRichDocument(UnicodeToAnsi(rtf, 1251), Format(u"Arial", 10));
+  EXPECT_EQ(d.Text(), u"Итог^ руб");
+  EXPECT_EQ(d.FormatAt(4).Color, clRed);
+
+  UnicodeString text;
+  TRichHeader header;
+  PRichInfo back = nullptr;
+  RtfToRichText(text, Wide(RichDocumentToRtf(d)), header, back, 0);
+  TRichInfoList ownedBack(back);
+  EXPECT_EQ(text, u"Итог руб");
+  EXPECT_NE(header.Flags & rhHasInplace, 0u);
+  if (header.Flags & rhFontTaken) ReleaseFontHandle(HFONT::FromId(header.Font));
+}
+
 TEST(RichEditRtf, OwnRoundTripKeepsTextFormatsAndAlignment) {
   SetSystemCodePage(1251);
   TRichEditDocument d = Make({{u"Заголовок\r", Format(u"Times New Roman", 16, {fsBold}, clNavy)},
@@ -224,6 +247,7 @@ TEST(RichEditRtf, ReadsRtfAsOtherProgramsWriteIt) {
       {"a line break is a paragraph break", "{\\rtf1 a\\line b}", u"a\rb"},
       {"unclosed groups end with the text", "{\\rtf1 abc{\\b def", u"abcdef"},
       {"a bad escape is passed over", "{\\rtf1 a\\'zz b\\'4}", u"azz b4"},
+      {"binary data is passed over whatever its bytes", "{\\rtf1 a{\\*\\pict\\bin4 }{\\}}b\\bin99}", u"ab"},
       {"huge numbers do not overflow", "{\\rtf1\\fs99999999999999999 a\\u99999999999999 b}", u"a"},
   };
   for (const TReadCase& c : cases) {

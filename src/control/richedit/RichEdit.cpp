@@ -417,7 +417,6 @@ void TCustomRichEdit::BeginEdit(TEditKind kind) {
 
 void TCustomRichEdit::Edited() {
   FModified = true;
-  Relayout();
   Invalidate();
   Change();
 }
@@ -468,6 +467,7 @@ void TCustomRichEdit::ApplyFormat(const std::function<void(TRichCharFormat&)>& c
   FDocument.ChangeFormat(SelMin(), SelMax() - SelMin(), change);
   FTyping = FDocument.FormatAt(SelMin());
   FLastEditTyping = false;
+  Relayout();
   Edited();
 }
 
@@ -476,6 +476,7 @@ void TCustomRichEdit::ApplyAlignment(TAlignment alignment) {
   FLastEditTyping = false;
   const int last = FDocument.ParagraphOf(SelMax());
   for (int k = FDocument.ParagraphOf(SelMin()); k <= last; ++k) FDocument.SetAlignment(k, alignment);
+  Relayout();
   Edited();
 }
 

@@ -72,11 +72,15 @@ void TRichEditLayout::Build(const TRichEditDocument& document, int width, bool w
   FHeight = 0;
   HDC dc = CreateCompatibleDC(HDC());
   const HGDIOBJ oldFont = GetCurrentObject(dc, OBJ_FONT);
+  const UnicodeString& text = document.Text();
+  std::size_t next = 0;
   for (int k = 0; k < document.ParagraphCount(); ++k) {
     TParagraph p;
-    p.Start = document.ParagraphStart(k);
-    const std::size_t end = document.ParagraphEnd(k);
-    p.Text = document.Text().substr(p.Start, end - p.Start);
+    // Paragraph by paragraph along the text: no search from the start.
+    p.Start = next;
+    const std::size_t end = std::min(text.find(u'\r', p.Start), text.size());
+    next = end + 1;
+    p.Text = text.substr(p.Start, end - p.Start);
     p.Alignment = document.Alignment(k);
     p.Runs = RunsOf(document, p.Start, end, false);
     p.FontRuns = RunsOf(document, p.Start, end, true);

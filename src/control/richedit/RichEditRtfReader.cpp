@@ -155,6 +155,12 @@ class TRtfReader {
     }
     if (negative) number = -number;
     if (FPos < FRtf.size() && FRtf[FPos] == ' ') ++FPos;
+    if (word == "bin") {
+      // Raw bytes (a picture's, say) that are neither text nor RTF.
+      FPos +=
+          static_cast<std::size_t>(std::clamp<std::int64_t>(number, 0, static_cast<std::int64_t>(FRtf.size() - FPos)));
+      return;
+    }
     Word(word, static_cast<int>(number), hasNumber, groupStart);
   }
 
