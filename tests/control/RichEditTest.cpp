@@ -455,6 +455,7 @@ TEST_F(RichEdit, ALongWordWrapsAndTheTextScrollsToTheCaret) {
 
   for (int i = 0; i < 12; ++i) user.Type(u"\rстрока");
   EXPECT_GT(edit->ScrollTop(), 0);
+  Shot("richedit-wrapped-scrolled");
   int caret = static_cast<SHORT>(HIWORD(static_cast<std::uint32_t>(edit->Perform(EM_POSFROMCHAR, 130, 0))));
   EXPECT_LT(caret, edit->ClientHeight());
   EXPECT_GE(caret, 0);
