@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/CellTextOfRtf.h"
 #include "control/richedit/RichEditRtf.h"
 #include "foundation/FontCache.h"
 #include "foundation/RtfText.h"
@@ -39,8 +40,6 @@ TRichEditDocument Make(const std::vector<std::pair<UnicodeString, TRichCharForma
   for (const auto& [text, format] : pieces) d.Insert(d.Length(), text, format);
   return d;
 }
-
-UnicodeString Wide(const AnsiString& ascii) { return UnicodeString(ascii.begin(), ascii.end()); }
 
 TEST(RichEditDocument, EditsKeepParagraphsAlignmentsAndFormats) {
   const TRichCharFormat plain = Format(u"Arial", 10);
@@ -107,25 +106,10 @@ TEST(RichEditRtf, CellTextReaderReadsWhatTheEditorWrites) {
   const TRichEditDocument d = Make({{u"Привет, ", Format(u"Arial", 10)},
                                     {u"мир", Format(u"Courier New", 14, {fsBold, fsUnderline}, clRed)},
                                     {u"!\rвторая", Format(u"Arial", 10, {fsItalic}, clBlue)}});
-  UnicodeString text;
-  TRichHeader header;
-  PRichInfo runs = nullptr;
-  RtfToRichText(text, Wide(RichDocumentToRtf(d)), header, runs, 0);
-  TRichInfoList owned(runs);
+  const test::TCellTextOfRtf cell(RichDocumentToRtf(d));
+  const UnicodeString& text = cell.Text;
   EXPECT_EQ(text, u"Привет, мир!\r\nвторая");
-  // Each character's font and colour as the runs say.
-  std::uint32_t font = header.Font;
-  TColor color = header.Color;
-  std::vector<std::pair<LOGFONTW, TColor>> looks;
-  for (PRichInfo run = runs; run; run = run->Next) {
-    if (run->Token == rtFont) font = run->Value;
-    if (run->Token == rtColor) color = static_cast<TColor>(run->Value);
-    for (std::uint32_t i = 0; i < run->Count; ++i) {
-      LOGFONTW lf{};
-      GetObjectW(HFONT::FromId(font), sizeof lf, &lf);
-      looks.emplace_back(lf, color);
-    }
-  }
+  const auto looks = cell.Looks();
   ASSERT_EQ(looks.size(), text.size());
   struct TCase {
     std::size_t At;
@@ -149,7 +133,6 @@ TEST(RichEditRtf, CellTextReaderReadsWhatTheEditorWrites) {
     EXPECT_EQ(col, c.Color);
   }
   EXPECT_EQ(looks[8].first.lfHeight, -19);  // 14 points at 96 dpi
-  if (header.Flags & rhFontTaken) ReleaseFontHandle(HFONT::FromId(header.Font));
 }
 
 // And the other way: the subset writer's RTF (characters beyond ASCII
@@ -199,14 +182,9 @@ TEST(RichEditRtf, FieldMarkersSurviveTheEditor) {
   EXPECT_EQ(d.Text(), u"Итог^ руб");
   EXPECT_EQ(d.FormatAt(4).Color, clRed);
 
-  UnicodeString text;
-  TRichHeader header;
-  PRichInfo back = nullptr;
-  RtfToRichText(text, Wide(RichDocumentToRtf(d)), header, back, 0);
-  TRichInfoList ownedBack(back);
-  EXPECT_EQ(text, u"Итог руб");
-  EXPECT_NE(header.Flags & rhHasInplace, 0u);
-  if (header.Flags & rhFontTaken) ReleaseFontHandle(HFONT::FromId(header.Font));
+  const test::TCellTextOfRtf cell(RichDocumentToRtf(d));
+  EXPECT_EQ(cell.Text, u"Итог руб");
+  EXPECT_NE(cell.Header.Flags & rhHasInplace, 0u);
 }
 
 TEST(RichEditRtf, OwnRoundTripKeepsTextFormatsAndAlignment) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "control/CellTextOfRtf.h"
 #include "control/richedit/RichEdit.h"
 #include "control/richedit/RichEditRtf.h"
 #include "foundation/RtfText.h"
@@ -181,21 +182,12 @@ TEST_F(RichEdit, BoldOnASelectionComesBackAsRunsOfTheCellTextReader) {
   EXPECT_TRUE(edit->SelAttributes()->Style().Contains(fsBold));
   EXPECT_EQ(edit->Text(), u"один два три");
 
-  const AnsiString rtf = Saved(edit);
-  UnicodeString text;
-  TRichHeader header;
-  PRichInfo runs = nullptr;
-  RtfToRichText(text, UnicodeString(rtf.begin(), rtf.end()), header, runs, 0);
-  TRichInfoList owned(runs);
-  EXPECT_EQ(text, u"один два три");
+  const test::TCellTextOfRtf cell(Saved(edit));
+  EXPECT_EQ(cell.Text, u"один два три");
   std::u16string weights;  // n normal, b bold, per character
-  std::uint32_t font = header.Font;
-  for (PRichInfo run = runs; run; run = run->Next) {
-    if (run->Token == rtFont) font = run->Value;
-    LOGFONTW lf{};
-    GetObjectW(HFONT::FromId(font), sizeof lf, &lf);
-    weights += std::u16string(run->Count, lf.lfWeight == FW_BOLD ? u'b' : u'n');
-    if (run->Token == rtFont) EXPECT_EQ(std::u16string(lf.lfFaceName), u"Arial");
+  for (const auto& [lf, color] : cell.Looks()) {
+    weights += lf.lfWeight == FW_BOLD ? u'b' : u'n';
+    EXPECT_EQ(std::u16string(lf.lfFaceName), u"Arial");
   }
   EXPECT_EQ(weights, u"nnnnnbbbbnnn");
 

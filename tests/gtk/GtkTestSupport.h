@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/window/WinUser.h"
@@ -123,6 +124,19 @@ struct TXwd {
     return true;
   }
 };
+
+// Points the process at `xvfb` (X11, no Wayland) and installs the GTK back
+// end; false when GTK cannot open the display. The test ends with
+// CloseGtkBackend before the server stops.
+inline bool InstallGtkBackendOn(const TXvfb& xvfb) {
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("GDK_BACKEND", "x11", 1);
+  auto backend = CreateGtkBackend();
+  if (!backend) return false;
+  SetWindowBackend(std::move(backend));
+  return true;
+}
 
 // Pixels where the screen differs from the composed surface of the
 // top-level `window`; `first` describes the first of them.

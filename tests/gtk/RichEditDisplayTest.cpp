@@ -22,12 +22,7 @@ using test::Shell;
 TEST(GtkRichEdit, RussianTypedOnTheDisplayReadsBackExactly) {
   test::TXvfb xvfb;
   if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  setenv("DISPLAY", xvfb.Display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("GDK_BACKEND", "x11", 1);
-  auto backend = CreateGtkBackend();
-  ASSERT_NE(backend, nullptr) << "GTK could not open " << xvfb.Display();
-  SetWindowBackend(std::move(backend));
+  ASSERT_TRUE(test::InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
   SetSystemCodePage(1251);
 
   {

@@ -28,27 +28,6 @@ UnicodeString WithCrLf(const UnicodeString& text) {
   return out;
 }
 
-std::string Utf16LeBytes(const UnicodeString& text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  bytes += std::string(2, '\0');
-  return bytes;
-}
-
-UnicodeString FromUtf16LeBytes(const std::string& bytes) {
-  UnicodeString text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto c =
-        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    if (c == 0) break;
-    text += c;
-  }
-  return text;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -506,10 +485,9 @@ void TCustomRichEdit::ClearSelection() {
 
 void TCustomRichEdit::CopyToClipboard() {
   if (FAnchor == FCaret) return;
-  if (!OpenClipboard(Handle())) return;
-  EmptyClipboard();
-  SetClipboardBytes(CF_UNICODETEXT, Utf16LeBytes(SelText()));
-  if (!FPlainText) SetClipboardBytes(RtfClipboardFormat(), SelRtf());
+  // The text empties the clipboard first; the RTF goes in beside it.
+  if (!SetClipboardText(SelText()) || FPlainText || !OpenClipboard(Handle())) return;
+  SetClipboardBytes(RtfClipboardFormat(), SelRtf());
   CloseClipboard();
 }
 
@@ -520,17 +498,18 @@ void TCustomRichEdit::CutToClipboard() {
 }
 
 void TCustomRichEdit::PasteFromClipboard() {
-  if (FReadOnly || !OpenClipboard(Handle())) return;
+  if (FReadOnly) return;
   std::string bytes;
   std::optional<TRichEditDocument> piece;
   UnicodeString text;
-  if (!FPlainText && GetClipboardBytes(RtfClipboardFormat(), bytes)) {
+  if (!FPlainText && IsClipboardFormatAvailable(RtfClipboardFormat()) && OpenClipboard(Handle())) {
+    GetClipboardBytes(RtfClipboardFormat(), bytes);
+    CloseClipboard();
     while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
     piece = RtfToRichDocument(bytes, FTyping);
-  } else if (GetClipboardBytes(CF_UNICODETEXT, bytes)) {
-    text = FromUtf16LeBytes(bytes);
+  } else {
+    text = GetClipboardText();
   }
-  CloseClipboard();
   if (!piece && text.empty()) return;
   BeginEdit(TEditKind::Other);
   ReplaceRange(SelMin(), SelMax() - SelMin(), piece ? &*piece : nullptr, text);

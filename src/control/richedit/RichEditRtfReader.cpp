@@ -68,6 +68,16 @@ bool IsSkippedDestination(const std::string& word) {
          std::end(kSkipped);
 }
 
+// The character a symbol word stands for; 0 for other words.
+char16_t SymbolWord(const std::string& word) {
+  static const std::pair<const char*, char16_t> kSymbols[] = {
+      {"tab", u'\t'},     {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},
+      {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
+  for (const auto& [name, c] : kSymbols)
+    if (word == name) return c;
+  return 0;
+}
+
 class TRtfReader {
  public:
   TRtfReader(const AnsiString& rtf, const TRichCharFormat& base) : FRtf(rtf), FBase(base) {
@@ -254,22 +264,8 @@ class TRtfReader {
       // A 16-bit code, signed or not; anything else is no character.
       if (n >= -32768 && n <= 65535) Unicode(static_cast<char16_t>(n < 0 ? n + 65536 : n));
       FSkip = s.FallbackLength;
-    } else if (w == "tab") {
-      Unicode(u'\t');
-    } else if (w == "emdash") {
-      Unicode(0x2014);
-    } else if (w == "endash") {
-      Unicode(0x2013);
-    } else if (w == "bullet") {
-      Unicode(0x2022);
-    } else if (w == "lquote") {
-      Unicode(0x2018);
-    } else if (w == "rquote") {
-      Unicode(0x2019);
-    } else if (w == "ldblquote") {
-      Unicode(0x201C);
-    } else if (w == "rdblquote") {
-      Unicode(0x201D);
+    } else if (const char16_t c = SymbolWord(w)) {
+      Unicode(c);
     }
   }
 
