@@ -380,6 +380,14 @@ TEST_F(RichEdit, EditMessages) {
   EXPECT_EQ(edit->SelStart(), 3);
   EXPECT_EQ(edit->Perform(EM_CANUNDO, 0, 0), 1);
 
+  // The window's text is the editor's, and setting it replaces the text
+  // (RTF included).
+  EXPECT_EQ(GetWindowTextString(edit->Handle()), u"aXYc\r\nde");
+  SetWindowTextW(other->Handle(), u"{\\rtf1 {\\b жир}ный}");
+  EXPECT_EQ(GetWindowTextString(other->Handle()), u"жирный");
+  EXPECT_TRUE(other->Document().FormatAt(0).Style.Contains(fsBold));
+  EXPECT_FALSE(other->Document().FormatAt(3).Style.Contains(fsBold));
+
   edit->Perform(EM_SETREADONLY, 1, 0);
   user.Type(u"zz\b");
   Ctrl('V');

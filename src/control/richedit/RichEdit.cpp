@@ -646,6 +646,28 @@ void TCustomRichEdit::WndProc(TMessage& m) {
       return;
     }
     case EM_GETLINECOUNT: m.Result = static_cast<LRESULT>(FLayout.Lines().size()); return;
+    case WM_SETTEXT: {
+      // RTF as text is read as RTF (its bytes in the system code page), as
+      // the platform's rich edit does.
+      const UnicodeString text = m.LParam ? reinterpret_cast<const char16_t*>(m.LParam) : u"";
+      if (text.rfind(u"{\\rtf", 0) == 0)
+        SetRtf(UnicodeToAnsi(text));
+      else
+        SetText(text);
+      m.Result = TRUE;
+      return;
+    }
+    case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(Text().size()); return;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<char16_t*>(m.LParam);
+      if (!buffer || m.WParam == 0) return;
+      const UnicodeString text = Text();
+      const std::size_t n = std::min<std::size_t>(text.size(), m.WParam - 1);
+      std::copy_n(text.data(), n, buffer);
+      buffer[n] = 0;
+      m.Result = static_cast<LRESULT>(n);
+      return;
+    }
     case WM_CUT: CutToClipboard(); return;
     case WM_COPY: CopyToClipboard(); return;
     case WM_PASTE: PasteFromClipboard(); return;
