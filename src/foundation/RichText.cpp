@@ -44,13 +44,6 @@ std::vector<TRunSpan> SpansOf(PRichInfo runs, std::size_t length) {
   return spans;
 }
 
-struct TRichLine {
-  std::size_t Start = 0;
-  std::size_t Count = 0;
-  std::int64_t Width = 0;
-  std::int64_t Height = 0;
-};
-
 // How a layout measures one character in the current font of its DC.
 struct TRichMeasure {
   HDC DC;
@@ -110,12 +103,6 @@ class TRunCursor {
   bool FColours;
   const std::vector<HFONT>* FFonts;
   std::size_t FIndex = 0;
-};
-
-struct TRichLayout {
-  std::vector<INT> Advances;
-  std::vector<std::int64_t> Heights;
-  std::vector<TRichLine> Lines;
 };
 
 // Every character measured once, in its own font; a line end measures as
@@ -355,6 +342,10 @@ class TScaledFonts {
 };
 
 }  // namespace
+
+TRichLayout LayoutRichText(HDC dc, const UnicodeString& text, PRichInfo runs, std::int64_t lineExtent) {
+  return LayOut(text, SpansOf(runs, text.size()), TRichMeasure{dc}, lineExtent);
+}
 
 PRichInfo NewRichInfo(PRichInfo prev, TRichToken token, std::uint32_t value, std::uint32_t count) {
   auto* run = new TRichInfo;

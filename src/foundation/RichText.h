@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/TextDrawFlags.h"
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/vcl/system/Types.h"
+#include "platform/win/WinTypes.h"
 #include "platform/win/gdi/GdiHandles.h"
 
 namespace tabrix {
@@ -85,6 +87,28 @@ void RotateRichInfo(PRichInfo list, int orientation);
 // Counts are clamped against the text, so a damaged list cannot delete
 // outside it.
 void FillInplaceFields(PRichInfo list, UnicodeString& text, const TStrings* fields);
+
+// One line of a rich layout: its characters (0-based, without the line end
+// and without a space dropped where the line wrapped), width and height.
+struct TRichLine {
+  std::size_t Start = 0;
+  std::size_t Count = 0;
+  std::int64_t Width = 0;
+  std::int64_t Height = 0;
+};
+
+// A rich text measured and broken into lines, as DrawRichTextRect breaks it:
+// one advance and height per character, in the character's own font.
+struct TRichLayout {
+  std::vector<INT> Advances;
+  std::vector<std::int64_t> Heights;
+  std::vector<TRichLine> Lines;
+};
+
+// Lays `text` out with the runs' fonts in `dc` for lines of `lineExtent`
+// pixels, drawing nothing: what an editor needs to place its caret where
+// DrawRichTextRect draws the characters. `dc` keeps the last font selected.
+TRichLayout LayoutRichText(HDC dc, const UnicodeString& text, PRichInfo runs, std::int64_t lineExtent);
 
 // Lays out and draws `text` (the plain text `runs` describe) in `rect` of
 // `dc`, selecting the runs' fonts and setting their colours; DC keeps the

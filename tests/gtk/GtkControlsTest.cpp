@@ -6,12 +6,17 @@
 
 #include <thread>
 
-#include "XvfbServer.h"
+#include "gtk/GtkTestSupport.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/StdCtrls.h"
 
 namespace tabrix {
 namespace {
+
+using test::InstallGtkBackendOn;
+using test::Settle;
+using test::Shell;
+using test::TXvfb;
 
 // Runs xdotool commands one after another on a thread of their own while
 // the modal loop runs on this one.

@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "XvfbServer.h"
+#include "gtk/GtkTestSupport.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
 #include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
+
+using test::Settle;
+using test::Shell;
+using test::TXvfb;
+using test::TXwd;
 
 // A windowed control that paints a frame and a stripe, and keeps what it
 // receives.
@@ -38,50 +42,10 @@ class TProbe : public TCustomControl {
   void KeyPress(char16_t& key) override { Typed += key; }
 };
 
-// The pixels of an XWD file (ZPixmap, 24 or 32 bits per pixel) as 0x00RRGGBB.
-struct TXwd {
-  int Width = 0, Height = 0;
-  std::vector<std::uint32_t> Pixels;
-  bool Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto card = [&](std::size_t i) -> std::uint32_t {
-      if (i * 4 + 4 > b.size()) return 0;
-      const unsigned char* p = b.data() + i * 4;
-      return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-    };
-    const std::uint32_t headerSize = card(0), format = card(2), byteOrder = card(7), bpp = card(11),
-                        bytesPerLine = card(12), redMask = card(14), greenMask = card(15), blueMask = card(16),
-                        colors = card(19);
-    Width = static_cast<int>(card(4));
-    Height = static_cast<int>(card(5));
-    if (format != 2 || (bpp != 32 && bpp != 24) || Width <= 0 || Height <= 0) return false;
-    const std::size_t start = headerSize + static_cast<std::size_t>(colors) * 12;
-    if (start + static_cast<std::size_t>(bytesPerLine) * Height > b.size()) return false;
-    auto shiftOf = [](std::uint32_t mask) {
-      int s = 0;
-      while (mask && !(mask & 1)) mask >>= 1, ++s;
-      return s;
-    };
-    Pixels.resize(static_cast<std::size_t>(Width) * Height);
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x) {
-        const unsigned char* p = b.data() + start + static_cast<std::size_t>(y) * bytesPerLine + x * (bpp / 8);
-        std::uint32_t v = 0;
-        for (std::uint32_t k = 0; k < bpp / 8; ++k)
-          v |= std::uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bpp / 8 - 1 - k));
-        const std::uint32_t r = (v & redMask) >> shiftOf(redMask), g = (v & greenMask) >> shiftOf(greenMask),
-                            bl = (v & blueMask) >> shiftOf(blueMask);
-        Pixels[static_cast<std::size_t>(y) * Width + x] = (r << 16) | (g << 8) | bl;
-      }
-    return true;
-  }
-};
-
 TEST(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
   TXvfb xvfb;
   if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  ASSERT_TRUE(test::InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
 
   {
     TForm form(nullptr);
@@ -128,19 +92,8 @@ TEST(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
       const COLORREF c = surface->GetPixelColor(x, y);
       return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
     });
-    RECT wr;
-    GetWindowRect(form.Handle(), &wr);
-    int mismatches = 0;
     std::string first;
-    for (int y = 0; y < surface->Height(); ++y)
-      for (int x = 0; x < surface->Width(); ++x) {
-        const COLORREF c = surface->GetPixelColor(x, y);
-        const std::uint32_t expected = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-        const std::uint32_t seen = xwd.Pixels[static_cast<std::size_t>(wr.top + y) * xwd.Width + wr.left + x];
-        if (seen != expected && mismatches++ == 0)
-          first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(seen) + " for " +
-                  std::to_string(expected);
-      }
+    const int mismatches = test::ScreenMismatches(xwd, form.Handle(), first);
     EXPECT_EQ(mismatches, 0) << "first at " << first;
   }
   Settle(100);

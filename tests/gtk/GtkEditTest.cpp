@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "XvfbServer.h"
+#include "gtk/GtkTestSupport.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Edits.h"
 #include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
+
+using test::InstallGtkBackendOn;
+using test::Settle;
+using test::Shell;
+using test::TXvfb;
 
 // Runs the loop until `done` holds or `ms` pass.
 template <typename F>
