@@ -76,7 +76,17 @@ TCell::~TCell() {
   ClearRichInfo();
   // Only a font of the cell's own carries its handler.
   if (FFont && FFont.use_count() == 1) FFont->OnChange = nullptr;
-  if (FPickList) FPickList->OnChange = nullptr;
+  if (FExtras && FExtras->PickList) FExtras->PickList->OnChange = nullptr;
+}
+
+TCell::TCellExtras& TCell::Extras() {
+  if (!FExtras) FExtras = std::make_unique<TCellExtras>();
+  return *FExtras;
+}
+
+const TCell::TCellExtras& TCell::NoExtras() {
+  static const TCellExtras none;
+  return none;
 }
 
 std::unique_ptr<TCell> TCell::NewChild(TCell* parent, std::int32_t offset) {
@@ -403,7 +413,7 @@ void TCell::ParentTakesWidth(std::int32_t value) {
 }
 
 void TCell::SetHeight(std::int32_t value) {
-  if (FDataParent && FDataParent->FBrowseType == btDown) return;
+  if (DataParent() && DataParent()->FBrowseType == btDown) return;
   const std::int32_t h = std::max(GetMinExtent(true), value);
   if (!FParent) return;
   if (Vertical()) {
@@ -420,7 +430,7 @@ void TCell::SetHeight(std::int32_t value) {
 }
 
 void TCell::SetWidth(std::int32_t value) {
-  if (FDataParent && FDataParent->FBrowseType == btRight) return;
+  if (DataParent() && DataParent()->FBrowseType == btRight) return;
   std::int32_t w = std::max(GetMinExtent(false), value);
   if (!FParent) return;
   if (Vertical()) {
@@ -435,7 +445,7 @@ void TCell::SetWidth(std::int32_t value) {
     TCell* next = cell->FNext.get();
     const std::int32_t old = next->Width();
     next->FOffset = Sum(static_cast<std::int64_t>(cell->FOffset) + w);
-    if (next->FDataParent && next->FDataParent->FBrowseType == btRight) return;
+    if (next->DataParent() && next->DataParent()->FBrowseType == btRight) return;
     w = std::max(next->GetMinExtent(false), old);
     cell = next;
   }
@@ -516,7 +526,7 @@ TCell* TCell::FindFirst(const std::function<bool(TCell*)>& func) {
 
 TCell* TCell::FindTabCell(const UnicodeString& tabName) {
   if (tabName.empty()) return nullptr;
-  return FindFirst([&tabName](TCell* c) { return AnsiSameText(c->FTab, tabName); });
+  return FindFirst([&tabName](TCell* c) { return AnsiSameText(c->Tab(), tabName); });
 }
 
 TCell* TCell::CellByTab(const UnicodeString& tabName) {
@@ -556,7 +566,7 @@ TCell* TCell::CellByIndexes(std::span<const std::int32_t> indexes) {
     found = CellByList(buf);
   }
   if (found) return found;
-  UnicodeString path = FName;
+  UnicodeString path = Name();
   for (std::int32_t i : indexes) {
     path.push_back(u'\\');
     path.append(IntToStr(i));

@@ -11,8 +11,9 @@
 // scale pair.
 //
 // Ownership: a cell owns its children (through the first child and each
-// child's next-sibling link), its picture and pick list. Its font and brush
-// values are shared with other cells that have equal ones (a new cell, a
+// child's next-sibling link), its picture, and the block of rarely set
+// fields (TCellExtras) with the pick list. Its font and brush values are
+// shared with other cells that have equal ones (a new cell, a
 // child and its parent, cells read from a document) and become the cell's
 // own when it changes them through Font() or Brush(). Parent
 // and previous-sibling links are plain back pointers. A cell is freed only
@@ -177,7 +178,7 @@ class TCell : public TPersistent {
   void EndUpdate();
 
   // ---- Properties
-  const UnicodeString& Name() const { return FName; }
+  const UnicodeString& Name() const { return ExtrasValue().Name; }
   virtual void SetName(const UnicodeString& value);
   // The cell's own font, to change: a font shared with other cells is
   // copied first, and its changes run the cell's font change handling.
@@ -195,14 +196,14 @@ class TCell : public TPersistent {
   virtual void SetVertAlignment(TVertAlignment value);
   THorzAlignment HorzAlignment() const { return FHorzAlignment; }
   virtual void SetHorzAlignment(THorzAlignment value);
-  const UnicodeString& Formula() const { return FFormula; }
+  const UnicodeString& Formula() const { return ExtrasValue().Formula; }
   virtual void SetFormula(const UnicodeString& value);
   // Empty for a rich-text cell, whose format field holds its rich source.
   virtual UnicodeString GetFormat();
   virtual void SetFormat(const UnicodeString& value);
   // The raw format field (the rich source of a rich-text cell).
-  const UnicodeString& SelfFormat() const { return FFormat; }
-  void SetSelfFormat(const UnicodeString& value) { FFormat = value; }
+  const UnicodeString& SelfFormat() const { return ExtrasValue().Format; }
+  void SetSelfFormat(const UnicodeString& value) { SetExtra(&TCellExtras::Format, value); }
   TCellOutType OutType() const { return FOutType; }
   virtual void SetOutType(TCellOutType value);
   TCellAggregate Aggregate() const { return FAggregate; }
@@ -217,21 +218,21 @@ class TCell : public TPersistent {
   // Splits into `value` equal parts (see Split); raises for a cell bound to
   // a data cluster.
   virtual void SetCellCount(std::int32_t value);
-  const UnicodeString& Mask() const { return FMask; }
+  const UnicodeString& Mask() const { return ExtrasValue().Mask; }
   void SetMask(const UnicodeString& value);
-  const UnicodeString& EditMask() const { return FEditMask; }
+  const UnicodeString& EditMask() const { return ExtrasValue().EditMask; }
   void SetEditMask(const UnicodeString& value);
-  std::int64_t Tag() const { return FTag; }
+  std::int64_t Tag() const { return ExtrasValue().Tag; }
   virtual void SetTag(std::int64_t value);
   bool GetBitTag(int index) const;
   void SetBitTag(int index, bool value);
-  const UnicodeString& Tab() const { return FTab; }
+  const UnicodeString& Tab() const { return ExtrasValue().Tab; }
   void SetTab(const UnicodeString& value);
-  const UnicodeString& Title() const { return FTitle; }
+  const UnicodeString& Title() const { return ExtrasValue().Title; }
   void SetTitle(const UnicodeString& value);
   // Made on first request; every change of it reports ncModified.
   TStringList* PickList();
-  bool HasPickList() const { return static_cast<bool>(FPickList); }
+  bool HasPickList() const { return static_cast<bool>(ExtrasValue().PickList); }
   void SetPickList(const TStrings* value);
   const TBorders& Borders() const { return FBorders; }
   TBorders& Borders() { return FBorders; }
@@ -329,20 +330,20 @@ class TCell : public TPersistent {
   virtual void FontEdited() { FontChanged(); }
 
   // Links to other cells and controls embedded in the cell.
-  const UnicodeString& LinkedCell() const { return FLinkedCell; }
+  const UnicodeString& LinkedCell() const { return ExtrasValue().LinkedCell; }
   virtual void SetLinkedCell(const UnicodeString& value);
-  TLinkOperation LinkOperation() const { return FLinkOperation; }
+  TLinkOperation LinkOperation() const { return ExtrasValue().LinkOperation; }
   virtual void SetLinkOperation(TLinkOperation value);
-  const UnicodeString& ControlClass() const { return FControlClass; }
-  void SetControlClass(const UnicodeString& value) { FControlClass = value; }
-  TRect DeltaRect() const { return FDeltaRect; }
-  void SetDeltaRect(const TRect& value) { FDeltaRect = value; }
+  const UnicodeString& ControlClass() const { return ExtrasValue().ControlClass; }
+  void SetControlClass(const UnicodeString& value) { SetExtra(&TCellExtras::ControlClass, value); }
+  TRect DeltaRect() const { return ExtrasValue().DeltaRect; }
+  void SetDeltaRect(const TRect& value) { SetExtra(&TCellExtras::DeltaRect, value); }
   TRect DrawRect() const { return FDrawRect; }
   void SetDrawRect(const TRect& value) { FDrawRect = value; }
 
   // ---- Data binding (raw state; the record logic lives with the clusters)
-  TCluster* Cluster() const { return FCluster; }
-  TCell* DataParent() const { return FDataParent; }
+  TCluster* Cluster() const { return ExtrasValue().Cluster; }
+  TCell* DataParent() const { return ExtrasValue().DataParent; }
   TBrowseType BrowseType() const { return FBrowseType; }
   // Record slots of a data cell as painting and printing last laid them out.
   std::int32_t SlotCount() const { return FRecordCount; }
@@ -389,7 +390,7 @@ class TCell : public TPersistent {
   std::int32_t RecordIndex() const;
   // Moves to a record (clamped, setting Bof/Eof), scrolling it into view.
   void SetRecordIndex(std::int32_t value);
-  std::int32_t DataScrollPos() const { return FDataScrollPos; }
+  std::int32_t DataScrollPos() const { return ExtrasValue().DataScrollPos; }
   void SetDataScrollPos(std::int32_t value);
   void First();
   void Prior();
@@ -531,41 +532,58 @@ class TCell : public TPersistent {
   TCellOutLines FOutLines = kDefaultOutLines;
   TVertAlignment FVertAlignment = alVertTop;
   THorzAlignment FHorzAlignment = alHorzLeft;
-  UnicodeString FControlClass;
-  TRect FDeltaRect;
-  UnicodeString FDrawText;
-  UnicodeString FText, FName, FFormula, FFormat, FMask, FEditMask;
   TCellOutType FOutType = otNone;
   TCellAggregate FAggregate = agNone;
-  std::unique_ptr<TStringList> FPickList;
-  std::int64_t FTag = 0;
-  void* FData = nullptr;
-  std::int32_t FRefCount = 0;
-  bool FIsNullFormula = false;
-  UnicodeString FLinkedCell;
-  TLinkOperation FLinkOperation = loNone;
-  bool FCheckingLink = false;
-  UnicodeString FTab, FTitle;
   TCellState FState = csBrowsed;
+  TBrowseType FBrowseType = btNone;
+  bool FIsNullFormula = false;
   bool FLoading = false;
   bool FCalculating = false;
   bool FHandPoint = false;
+  bool FRichInfoLoaded = false;
+  bool FCheckingLink = false;
+  UnicodeString FDrawText;
+  UnicodeString FText;
+  void* FData = nullptr;
+  std::int32_t FRefCount = 0;
+  // Record slots: geometry and printing read and set them on every cell.
   std::int32_t FRecordCount = 0, FRecordSize = 0, FDrawRecord = 0, FCurrentRecord = 0, FNewCurrentRecord = 0,
                FSizingRecord = 0;
-  TCell* FDataParent = nullptr;
-  TBrowseType FBrowseType = btNone;
-  TCluster* FCluster = nullptr;
-  bool FEof = false, FBof = false;
-  std::int32_t FDataScrollPos = 0;
   TRichInfo* FRichInfo = nullptr;
   TRichInfo* FTextInfo = nullptr;
   TRichInfo* FDrawInfo = nullptr;
-  bool FRichInfoLoaded = false;
-  // The main cluster of a data cell (FCluster then points to it).
+
   struct TClusterDeleter {
     void operator()(TCluster* cluster) const;
   };
-  std::unique_ptr<TCluster, TClusterDeleter> FMainCluster;
+  // What most cells of a document leave at its default: name, formula and
+  // format, edit and link settings, tab and title, the data binding. Made by the first write of a
+  // value other than the default (Extras()); until then every read sees the
+  // defaults (ExtrasValue()).
+  struct TCellExtras {
+    UnicodeString Name, Formula, Format;
+    UnicodeString ControlClass, Mask, EditMask, LinkedCell, Tab, Title;
+    TRect DeltaRect;
+    std::unique_ptr<TStringList> PickList;
+    std::int64_t Tag = 0;
+    TLinkOperation LinkOperation = loNone;
+    bool Eof = false, Bof = false;
+    std::int32_t DataScrollPos = 0;
+    TCell* DataParent = nullptr;
+    TCluster* Cluster = nullptr;
+    // The main cluster of a data cell (Cluster then points to it). Last, so
+    // that it goes first and the links above still hold while it is freed.
+    std::unique_ptr<TCluster, TClusterDeleter> MainCluster;
+  };
+  TCellExtras& Extras();
+  const TCellExtras& ExtrasValue() const { return FExtras ? *FExtras : NoExtras(); }
+  static const TCellExtras& NoExtras();
+  // Stores `value` in an extras field; a default value makes no extras.
+  template <class T, class V>
+  void SetExtra(T TCellExtras::*field, const V& value) {
+    if (FExtras || !(value == NoExtras().*field)) Extras().*field = value;
+  }
+  std::unique_ptr<TCellExtras> FExtras;
 
  private:
   friend class TRoot;

@@ -40,8 +40,8 @@ TCell* TCell::AddCell(std::int32_t offset) {
     TCell* first = LinkChild(NewChild(this, 0), nullptr);
     first->FText = std::move(FText);
     FText.clear();
-    first->FFormat = FFormat;
-    first->FFormula = FFormula;
+    first->SetExtra(&TCellExtras::Format, SelfFormat());
+    first->SetExtra(&TCellExtras::Formula, Formula());
   }
   TCell* after = (FLastCl && FLastCl->FOffset <= offset) ? FLastCl : FChilds.get();
   if (after->FOffset > offset) {
@@ -59,9 +59,9 @@ TCell* TCell::AddChild(std::int32_t offset, const UnicodeString& tab, const Unic
                        const UnicodeString& mask) {
   if (!FChilds) LinkChild(NewChild(this, 0), nullptr);
   TCell* child = LinkChild(NewChild(this, offset), LastCell());
-  child->FTab = tab;
-  child->FFormat = format;
-  child->FMask = mask;
+  child->SetExtra(&TCellExtras::Tab, tab);
+  child->SetExtra(&TCellExtras::Format, format);
+  child->SetExtra(&TCellExtras::Mask, mask);
   FLastCl = child;
   return child;
 }
@@ -81,8 +81,8 @@ std::unique_ptr<TCell> TCell::RemoveChildKeepingLink(TCell* cell) {
     TCell* only = FChilds.get();
     if (!only->FChilds) {
       if (!only->FText.empty()) FText = only->FText;
-      if (!only->FFormat.empty()) FFormat = only->FFormat;
-      if (!only->FFormula.empty()) FFormula = only->FFormula;
+      if (!only->SelfFormat().empty()) SetExtra(&TCellExtras::Format, only->SelfFormat());
+      if (!only->Formula().empty()) SetExtra(&TCellExtras::Formula, only->Formula());
       FreeUnlinked(UnlinkChild(only));
     } else {
       // The grandchildren move up; the emptied child is freed.
@@ -99,7 +99,7 @@ std::unique_ptr<TCell> TCell::RemoveChildKeepingLink(TCell* cell) {
 TCell* TCell::DeleteCell(bool fullUpdate) { return ExtractCell(fullUpdate, nullptr); }
 
 TCell* TCell::ExtractCell(bool fullUpdate, std::unique_ptr<TCell>* detached) {
-  if (FDataParent) RaiseDataCluster();
+  if (DataParent()) RaiseDataCluster();
   if (!FParent) return this;
   TCell* parent = FParent;
   const std::int32_t reducedWidth = ClampInt64ToInt32(static_cast<std::int64_t>(parent->Width()) - Width() - 1);
@@ -139,7 +139,7 @@ TCell* TCell::ExtractCell(bool fullUpdate, std::unique_ptr<TCell>* detached) {
 }
 
 TCell* TCell::Replicate() {
-  if (!FParent || FDataParent) return nullptr;
+  if (!FParent || DataParent()) return nullptr;
   BeginUpdate();
   TCell* copy = nullptr;
   try {
@@ -165,21 +165,22 @@ TCell* TCell::Replicate() {
 void TCell::CopyCellContents(TCell* source, TCell* dest) {
   dest->ShareLookOf(source);
   dest->FOutLines = source->FOutLines;
-  dest->FFormula = source->FFormula;
-  dest->FFormat = source->FFormat;
+  dest->SetExtra(&TCellExtras::Formula, source->Formula());
+  dest->SetExtra(&TCellExtras::Format, source->SelfFormat());
   dest->FAggregate = source->FAggregate;
   dest->FVertAlignment = source->FVertAlignment;
   dest->FHorzAlignment = source->FHorzAlignment;
   dest->FOutType = source->FOutType;
   dest->FBorders.Info = source->FBorders.Info;
   dest->FVertical = source->FVertical;
-  dest->FMask = source->FMask;
-  dest->FEditMask = source->FEditMask;
-  dest->FTab = source->FTab;
-  dest->FTag = source->FTag;
-  dest->FTitle = source->FTitle;
-  dest->FLinkedCell = source->FLinkedCell;
-  dest->FLinkOperation = source->FLinkOperation;
+  const TCellExtras& from = source->ExtrasValue();
+  dest->SetExtra(&TCellExtras::Mask, from.Mask);
+  dest->SetExtra(&TCellExtras::EditMask, from.EditMask);
+  dest->SetExtra(&TCellExtras::Tab, from.Tab);
+  dest->SetExtra(&TCellExtras::Tag, from.Tag);
+  dest->SetExtra(&TCellExtras::Title, from.Title);
+  dest->SetExtra(&TCellExtras::LinkedCell, from.LinkedCell);
+  dest->SetExtra(&TCellExtras::LinkOperation, from.LinkOperation);
   if (source->FGraphic) {
     dest->FGraphic = source->FGraphic->GraphicClass()->Create();
     dest->FGraphic->Assign(source->FGraphic.get());
@@ -234,7 +235,7 @@ TCell* TCell::RowOf() {
 }
 
 TCell* TCell::AppendRow() {
-  if (FCluster) return this;
+  if (Cluster()) return this;
   TCell* row = RowOf();
   if (!row || row->FOutLines.Contains(olReadOnly)) return this;
   TChildBuf path{};
@@ -249,7 +250,7 @@ TCell* TCell::AppendRow() {
 }
 
 TCell* TCell::DeleteRow() {
-  if (FCluster) return this;
+  if (Cluster()) return this;
   TCell* row = RowOf();
   if (!row || row->FOutLines.Contains(olReadOnly) || !row->FParent) return this;
   if (row->FParent->CellCount() < 3) return this;

@@ -45,15 +45,15 @@ void TCell::UpdateLink() {
   // A document being read restores its links as stored.
   if (FCheckingLink || FLockCount != 0 || FLoading) return;
   TFlagScope checking(FCheckingLink);
-  TCell* dataCell = FLinkOperation == loDataScroll ? LinkTarget(this) : nullptr;
+  TCell* dataCell = LinkOperation() == loDataScroll ? LinkTarget(this) : nullptr;
   if (dataCell) {
-    dataCell->FLinkedCell = FName;
-    dataCell->FLinkOperation = loDataScroll;
+    dataCell->SetExtra(&TCellExtras::LinkedCell, Name());
+    dataCell->SetExtra(&TCellExtras::LinkOperation, loDataScroll);
   }
-  if (FLinkOperation == loNone) {
+  if (LinkOperation() == loNone) {
     if (FOwner) FOwner->RemoveInplaceControl(this);
-  } else if (FLinkOperation == loDataScroll) {
-    if ((FChilds || FCluster) && dataCell) {
+  } else if (LinkOperation() == loDataScroll) {
+    if ((FChilds || Cluster()) && dataCell) {
       // A container is no place for the scroller: the other cell of the
       // pair, now linked back, takes it when it is a plain leaf.
       dataCell->UpdateLink();
@@ -67,24 +67,24 @@ void TCell::UpdateLink() {
 void TCell::UpdateLinks() {
   if (FBrowseType == btNone || !FOwner) return;
   TCell* scrollerCell = LinkTarget(this);
-  if (scrollerCell && scrollerCell->FLinkOperation == loDataScroll && LinkTarget(scrollerCell) == this)
+  if (scrollerCell && scrollerCell->LinkOperation() == loDataScroll && LinkTarget(scrollerCell) == this)
     FOwner->UpdateDataScroller(scrollerCell, this);
 }
 
 void TCell::ScrollLinkedData(std::int32_t position) {
-  TCell* dataCell = FLinkOperation == loDataScroll ? LinkTarget(this) : nullptr;
+  TCell* dataCell = LinkOperation() == loDataScroll ? LinkTarget(this) : nullptr;
   if (!dataCell) return;
   // Without its link the data cell does not refresh the scroller that is
   // moving it.
   UnicodeString link;
-  std::swap(link, dataCell->FLinkedCell);
+  std::swap(link, dataCell->Extras().LinkedCell);
   try {
     dataCell->SetRecordIndex(position);
   } catch (...) {
-    std::swap(link, dataCell->FLinkedCell);
+    std::swap(link, dataCell->Extras().LinkedCell);
     throw;
   }
-  std::swap(link, dataCell->FLinkedCell);
+  std::swap(link, dataCell->Extras().LinkedCell);
 }
 
 std::int32_t TCell::GetOffsetInTable(TCell* table) {
@@ -103,19 +103,19 @@ void TCell::SetOffsetInTable(TCell* table, std::int32_t value) {
 }
 
 void TCell::ApplyOffsetLink() {
-  if (FLinkOperation != loSetOffset || FTab.empty()) return;
+  if (LinkOperation() != loSetOffset || Tab().empty()) return;
   TCell* table = LinkTarget(this);
   if (!table) return;
   const std::int32_t offset = GetOffsetInTable(table);
   table->ForEach([&](TCell* c) {
-    if (c == this || c->FTab != FTab) return;
+    if (c == this || c->Tab() != Tab()) return;
     c->Lock();
     c->SetOffsetInTable(table, offset);
     c->Unlock();
   });
   if (FChilds) {
     ForEach([&](TCell* c) {
-      if (c != this && !c->FLinkedCell.empty() && c->FLinkOperation == loSetOffset) c->ApplyOffsetLink();
+      if (c != this && !c->LinkedCell().empty() && c->LinkOperation() == loSetOffset) c->ApplyOffsetLink();
     });
   }
   if (TCell* root = RootCell()) root->ReDraw(false);

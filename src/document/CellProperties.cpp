@@ -24,7 +24,7 @@ UnicodeString SanitizeCellName(const UnicodeString& name) {
 }
 
 void TCell::SetName(const UnicodeString& value) {
-  if (FDataParent && !FLoading) RaiseDataCluster();
+  if (DataParent() && !FLoading) RaiseDataCluster();
   UnicodeString name = value;
   if (!FLoading) {
     name = SanitizeCellName(value);
@@ -35,7 +35,7 @@ void TCell::SetName(const UnicodeString& value) {
     }
   }
   if (FOwner) FOwner->UpdateCellName(this, name);
-  FName = name;
+  SetExtra(&TCellExtras::Name, name);
   Notify(this, ncChanged);
 }
 
@@ -73,16 +73,16 @@ void TCell::SetHorzAlignment(THorzAlignment value) {
 }
 
 void TCell::SetFormula(const UnicodeString& value) {
-  FFormula = value;
+  SetExtra(&TCellExtras::Formula, value);
   Notify(this, ncRecalc);
 }
 
-UnicodeString TCell::GetFormat() { return FOutLines.Contains(olRichText) ? UnicodeString() : FFormat; }
+UnicodeString TCell::GetFormat() { return FOutLines.Contains(olRichText) ? UnicodeString() : SelfFormat(); }
 
 void TCell::SetFormat(const UnicodeString& value) {
   FreeTextRuns();
   if (FRichInfo) return;
-  FFormat = value;
+  SetExtra(&TCellExtras::Format, value);
   Notify(this, ncRecalc);
 }
 
@@ -107,7 +107,7 @@ void TCell::SetOutLines(TCellOutLines value) {
   FOutLines = v;
   FreeFontHandles();
   FPrepared = false;
-  if (FDataParent) FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
+  if (DataParent()) FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
   if (FOutLines.Contains(olRichText)) FOutLines.Exclude(olSingleLine).Exclude(olPickList).Exclude(olEllipsis);
   if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) ClearRichInfo();
   if (FRichInfo && (old.Contains(olVerticalText) != FOutLines.Contains(olVerticalText) ||
@@ -129,56 +129,57 @@ void TCell::SetStretchImage(bool value) {
 }
 
 void TCell::SetCellCount(std::int32_t value) {
-  if (FCluster) RaiseDataCluster();
+  if (Cluster()) RaiseDataCluster();
   if (Split(value)) Notify(this, ncSplit);
 }
 
 void TCell::SetMask(const UnicodeString& value) {
-  FMask = value;
+  SetExtra(&TCellExtras::Mask, value);
   Notify(this, ncChanged);
 }
 
 void TCell::SetEditMask(const UnicodeString& value) {
-  FEditMask = value;
+  SetExtra(&TCellExtras::EditMask, value);
   Notify(this, ncModified);
 }
 
 void TCell::SetTag(std::int64_t value) {
-  FTag = value;
+  SetExtra(&TCellExtras::Tag, value);
   Notify(this, ncModified);
 }
 
 bool TCell::GetBitTag(int index) const {
   index = std::clamp(index, 0, 31);
-  return ((static_cast<std::uint64_t>(FTag) >> index) & 1u) != 0;
+  return ((static_cast<std::uint64_t>(Tag()) >> index) & 1u) != 0;
 }
 
 void TCell::SetBitTag(int index, bool value) {
   index = std::clamp(index, 0, 31);
-  std::uint32_t low = static_cast<std::uint32_t>(FTag);
+  std::uint32_t low = static_cast<std::uint32_t>(Tag());
   if (value)
     low |= 1u << index;
   else
     low &= ~(1u << index);
-  FTag = static_cast<std::int32_t>(low);
+  SetExtra(&TCellExtras::Tag, std::int64_t{static_cast<std::int32_t>(low)});
 }
 
 void TCell::SetTab(const UnicodeString& value) {
-  FTab = value;
+  SetExtra(&TCellExtras::Tab, value);
   Notify(this, ncModified);
 }
 
 void TCell::SetTitle(const UnicodeString& value) {
-  FTitle = value;
+  SetExtra(&TCellExtras::Title, value);
   Notify(this, ncModified);
 }
 
 TStringList* TCell::PickList() {
-  if (!FPickList) {
-    FPickList = std::make_unique<TStringList>();
-    FPickList->OnChange = [this](TObject*) { Notify(this, ncModified); };
+  std::unique_ptr<TStringList>& list = Extras().PickList;
+  if (!list) {
+    list = std::make_unique<TStringList>();
+    list->OnChange = [this](TObject*) { Notify(this, ncModified); };
   }
-  return FPickList.get();
+  return list.get();
 }
 
 void TCell::SetPickList(const TStrings* value) {
@@ -207,8 +208,8 @@ void TCell::SetState(TCellState value) {
   ForEach([this, value, below](TCell* c) { c->FState = c == this ? value : below; });
 }
 
-bool TCell::IsHeader() { return !FName.empty() && Notify(this, ncIsHeader) != 0; }
-bool TCell::IsFooter() { return !FName.empty() && Notify(this, ncIsFooter) != 0; }
+bool TCell::IsHeader() { return !Name().empty() && Notify(this, ncIsHeader) != 0; }
+bool TCell::IsFooter() { return !Name().empty() && Notify(this, ncIsFooter) != 0; }
 
 UnicodeString TCell::GetParam(const UnicodeString& name) const {
   TStringList lines;
@@ -224,8 +225,8 @@ void TCell::SetParam(const UnicodeString& name, const UnicodeString& value) {
 }
 
 void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite) {
-  if (!FCluster || overwrite) FCluster = cluster;
-  if (!FDataParent || overwrite) FDataParent = dataParent;
+  if (!Cluster() || overwrite) SetExtra(&TCellExtras::Cluster, cluster);
+  if (!DataParent() || overwrite) SetExtra(&TCellExtras::DataParent, dataParent);
 }
 
 void TCell::LoadPictureFromStream(TStream* stream) {
@@ -269,13 +270,13 @@ void TCell::FontChanged() {
 }
 
 void TCell::SetLinkedCell(const UnicodeString& value) {
-  FLinkedCell = value;
+  SetExtra(&TCellExtras::LinkedCell, value);
   UpdateLink();
   Notify(this, ncChanged);
 }
 
 void TCell::SetLinkOperation(TLinkOperation value) {
-  FLinkOperation = value;
+  SetExtra(&TCellExtras::LinkOperation, value);
   UpdateLink();
   Notify(this, ncChanged);
 }

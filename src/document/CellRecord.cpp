@@ -153,21 +153,22 @@ void WritePicture(TCellWriter& writer, TGraphic* graphic) {
 }  // namespace
 
 std::unique_ptr<TCell> TCellRecordIO::Load(TCustomCellControl* owner, TReader& reader, const TFontTable* table,
-                                           int depth) {
+                                           int depth, const TCell* parent, const TCell* prev) {
   const std::int32_t offset = reader.ReadInteger();
   auto cell = std::make_unique<TCell>(owner, offset);
-  ReadData(cell.get(), reader, table, depth);
+  ReadData(cell.get(), reader, table, depth, parent, prev);
   return cell;
 }
 
-void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* table, int depth) {
+void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* table, int depth, const TCell* parent,
+                             const TCell* prev) {
   if (depth > kMaxCellDepth) TReader::PropertyError();
   cell->FLoading = true;
   cell->FVertical = reader.ReadBoolean();
   cell->FText = reader.ReadString();
   cell->SetName(reader.ReadString());
-  cell->FFormula = reader.ReadString();
-  cell->FFormat = reader.ReadString();
+  cell->SetExtra(&TCell::TCellExtras::Formula, reader.ReadString());
+  cell->SetExtra(&TCell::TCellExtras::Format, reader.ReadString());
   // An out type this version does not know shows no format, but it is still
   // an out type: the cell stays single-line as the writer meant it.
   const auto outTypeByte = static_cast<std::uint8_t>(reader.ReadInteger() & 0xFF);
@@ -205,6 +206,11 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     brush.SetStyle(ReadEnumByte(reader, bsDiagCross, bsSolid));
     cell->AdoptBrush(brush);
   }
+  // Neighbours mostly look alike: one font and brush serve them all. Shared
+  // before the children are read, so that they take the shared values too
+  // and a value the cell gives up is not kept alive by them.
+  cell->ShareEqualLookOf(prev ? prev : parent);
+  if (prev) cell->ShareEqualLookOf(parent);
   if (flags & kRecPicture) cell->FGraphic = ReadPicture(reader);
 
   const std::int32_t childCount = reader.ReadInteger();
@@ -213,12 +219,9 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     // Every child takes at least a few bytes: a count the rest of the
     // stream cannot hold fails at once rather than after a long walk.
     if (reader.Remaining() == 0) TReader::ReadError();
-    std::unique_ptr<TCell> child = Load(cell->FOwner, reader, table, depth + 1);
+    std::unique_ptr<TCell> child = Load(cell->FOwner, reader, table, depth + 1, cell, last);
     child->FParent = cell;
     child->FPrev = last;
-    // Neighbours mostly look alike: one font and brush serve them all.
-    child->ShareEqualLookOf(last ? last : cell);
-    if (last) child->ShareEqualLookOf(cell);
     TCell* linked = child.get();
     if (last) {
       last->FNext = std::move(child);
@@ -235,22 +238,22 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     if (reader.ReadBoolean()) cluster = TCluster::Load(reader, cell);
     cell->LoadDataCell(browseType, recordSize, std::move(cluster));
   }
-  if (flags & kRecMask) cell->FMask = reader.ReadString();
+  if (flags & kRecMask) cell->SetExtra(&TCell::TCellExtras::Mask, reader.ReadString());
   if (flags & kRecPickList) {
     cell->PickList()->SetText(reader.ReadString());
     cell->FOutLines.Include(olPickList);
   }
   if (flags & kRecEditInfo) {
-    cell->FEditMask = reader.ReadString();
-    cell->FControlClass = reader.ReadString();
-    cell->FTag = reader.ReadInt64();
+    cell->SetExtra(&TCell::TCellExtras::EditMask, reader.ReadString());
+    cell->SetExtra(&TCell::TCellExtras::ControlClass, reader.ReadString());
+    cell->SetExtra(&TCell::TCellExtras::Tag, reader.ReadInt64());
   }
   if (flags & kRecLink) {
-    cell->FLinkedCell = reader.ReadString();
-    cell->FLinkOperation = ReadEnumByte(reader, loCondition, loNone);
+    cell->SetExtra(&TCell::TCellExtras::LinkedCell, reader.ReadString());
+    cell->SetExtra(&TCell::TCellExtras::LinkOperation, ReadEnumByte(reader, loCondition, loNone));
   }
-  if (flags & kRecTab) cell->FTab = reader.ReadString();
-  if (flags & kRecTitle) cell->FTitle = reader.ReadString();
+  if (flags & kRecTab) cell->SetExtra(&TCell::TCellExtras::Tab, reader.ReadString());
+  if (flags & kRecTitle) cell->SetExtra(&TCell::TCellExtras::Title, reader.ReadString());
   cell->FLoading = false;
 }
 
@@ -261,18 +264,19 @@ void TCellRecordIO::WriteData(TCell* cell, TCellWriter& writer, TFontTable* tabl
   if (cell->FGraphic) flags |= kRecPicture;
   if (!cell->FBorders.IsStandart()) flags |= kRecBorders;
   if (cell->FBrowseType != btNone) flags |= kRecBinding;
-  if (!cell->FMask.empty()) flags |= kRecMask;
+  const TCell::TCellExtras& extras = cell->ExtrasValue();
+  if (!extras.Mask.empty()) flags |= kRecMask;
   if (withRuns) flags |= kRecRuns;
   if (cell->FOutLines.Contains(olPickList)) flags |= kRecPickList;
-  if (!cell->FLinkedCell.empty()) flags |= kRecLink;
-  if (!cell->FTab.empty()) flags |= kRecTab;
-  if (!cell->FTitle.empty()) flags |= kRecTitle;
+  if (!extras.LinkedCell.empty()) flags |= kRecLink;
+  if (!extras.Tab.empty()) flags |= kRecTab;
+  if (!extras.Title.empty()) flags |= kRecTitle;
 
   writer.WriteBoolean(cell->FVertical);
   writer.WriteAnsiString(cell->FText);
-  writer.WriteAnsiString(cell->FName);
-  writer.WriteAnsiString(cell->FFormula);
-  writer.WriteAnsiString(cell->FFormat);
+  writer.WriteAnsiString(cell->Name());
+  writer.WriteAnsiString(cell->Formula());
+  writer.WriteAnsiString(cell->SelfFormat());
   writer.WriteInteger(cell->FOutType);
   writer.WriteInteger(cell->FAggregate);
   writer.WriteInteger(cell->FVertAlignment);
@@ -293,21 +297,21 @@ void TCellRecordIO::WriteData(TCell* cell, TCellWriter& writer, TFontTable* tabl
   if (flags & kRecBinding) {
     writer.WriteBoolean(cell->FBrowseType == btDown);
     writer.WriteInteger(cell->FRecordSize);
-    const bool holdsMain = cell->FCluster && cell->FCluster->IsMainCluster();
+    const bool holdsMain = extras.Cluster && extras.Cluster->IsMainCluster();
     writer.WriteBoolean(holdsMain);
-    if (holdsMain) cell->FCluster->Store(writer);
+    if (holdsMain) extras.Cluster->Store(writer);
   }
-  if (flags & kRecMask) writer.WriteAnsiString(cell->FMask);
-  if (flags & kRecPickList) writer.WriteAnsiString(cell->FPickList ? cell->FPickList->Text() : UnicodeString());
-  writer.WriteAnsiString(cell->FEditMask);
-  writer.WriteAnsiString(cell->FControlClass);
-  writer.WriteInt64(cell->FTag);
+  if (flags & kRecMask) writer.WriteAnsiString(extras.Mask);
+  if (flags & kRecPickList) writer.WriteAnsiString(extras.PickList ? extras.PickList->Text() : UnicodeString());
+  writer.WriteAnsiString(extras.EditMask);
+  writer.WriteAnsiString(extras.ControlClass);
+  writer.WriteInt64(extras.Tag);
   if (flags & kRecLink) {
-    writer.WriteAnsiString(cell->FLinkedCell);
-    writer.WriteInteger(cell->FLinkOperation);
+    writer.WriteAnsiString(extras.LinkedCell);
+    writer.WriteInteger(extras.LinkOperation);
   }
-  if (flags & kRecTab) writer.WriteAnsiString(cell->FTab);
-  if (flags & kRecTitle) writer.WriteAnsiString(cell->FTitle);
+  if (flags & kRecTab) writer.WriteAnsiString(extras.Tab);
+  if (flags & kRecTitle) writer.WriteAnsiString(extras.Title);
 }
 
 void TCellRecordIO::Store(TCell* cell, TCellWriter& writer, TFontTable* table, int depth) {

@@ -63,22 +63,23 @@ void TCell::TClusterDeleter::operator()(TCluster* cluster) const { delete cluste
 
 void TCell::SetBrowseType(TBrowseType value) {
   if (value == FBrowseType) return;
-  FDataScrollPos = 0;
+  SetExtra(&TCellExtras::DataScrollPos, 0);
   // Binds a descendant as a field of `cluster` with `dataParent`.
   auto bind = [](TCell* cell, TCluster* cluster, TCell* dataParent) {
-    if (cell->FName.empty()) cell->SetName(CellPath(cell));
-    cell->FCluster = cluster->AddField(cell->FName);
-    cell->FDataParent = dataParent;
+    if (cell->Name().empty()) cell->SetName(CellPath(cell));
+    cell->Extras().Cluster = cluster->AddField(cell->Name());
+    cell->Extras().DataParent = dataParent;
     cell->FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
   };
   if (FBrowseType == btNone) {
     FRecordSize = value == btDown ? Height() : Width();
     if (FRecordSize != 0) {
-      if (!FCluster) {
-        FMainCluster.reset(new TCluster());
-        FCluster = FMainCluster.get();
+      TCellExtras& extras = Extras();
+      if (!extras.Cluster) {
+        extras.MainCluster.reset(new TCluster());
+        extras.Cluster = extras.MainCluster.get();
       }
-      TCluster* cluster = FCluster;
+      TCluster* cluster = extras.Cluster;
       ForEachDescendant(this, [&](TCell* c) { bind(c, cluster, this); });
     }
     FBrowseType = value;
@@ -89,15 +90,15 @@ void TCell::SetBrowseType(TBrowseType value) {
       SetWidth(FRecordSize);
     FRecordSize = 0;
     FBrowseType = btNone;
-    if (FCluster && FCluster->IsMainCluster()) {
+    if (Cluster() && Cluster()->IsMainCluster()) {
       ForEach([](TCell* c) {
-        c->FCluster = nullptr;
-        c->FDataParent = nullptr;
+        c->SetExtra(&TCellExtras::Cluster, nullptr);
+        c->SetExtra(&TCellExtras::DataParent, nullptr);
       });
-      FMainCluster.reset();
-    } else if (FCluster) {
-      TCluster* cluster = FCluster;
-      TCell* dataParent = FDataParent;
+      FExtras->MainCluster.reset();
+    } else if (Cluster()) {
+      TCluster* cluster = Cluster();
+      TCell* dataParent = DataParent();
       ForEachDescendant(this, [&](TCell* c) { bind(c, cluster, dataParent); });
     }
   }
@@ -107,13 +108,14 @@ void TCell::SetBrowseType(TBrowseType value) {
 void TCell::LoadDataCell(TBrowseType browseType, std::int32_t recordSize, std::unique_ptr<TCluster> cluster) {
   FBrowseType = browseType;
   FRecordSize = recordSize;
-  FMainCluster.reset(cluster.release());
-  if (FMainCluster) FCluster = FMainCluster.get();
+  TCluster* main = cluster.release();
+  if (main || FExtras) Extras().MainCluster.reset(main);
+  if (main) FExtras->Cluster = main;
 }
 
 // ---- Record geometry
 
-std::int32_t TCell::RecordCount() const { return FCluster ? FCluster->GetRecordCount() : 0; }
+std::int32_t TCell::RecordCount() const { return Cluster() ? Cluster()->GetRecordCount() : 0; }
 
 void TCell::SetRecordSize(std::int32_t value) {
   if (FBrowseType == btNone) return;
@@ -137,7 +139,7 @@ std::int32_t TCell::SlotsInExtent(std::int32_t extent) const {
 }
 
 void TCell::SetVisibleRecordCount(std::int32_t value) {
-  if (FBrowseType == btNone || FDataParent) return;
+  if (FBrowseType == btNone || DataParent()) return;
   const std::int32_t n = std::max(value, 1);
   const std::int32_t extent = ClampInt64ToInt32(static_cast<std::int64_t>(FRecordSize) * n);
   if (FBrowseType == btDown)
@@ -162,28 +164,29 @@ std::int32_t TCell::GetRecordHeight() { return FBrowseType == btDown ? FRecordSi
 
 // ---- The current record
 
-std::int32_t TCell::RecordIndex() const { return FCluster ? FCluster->RecordIndex() : 0; }
+std::int32_t TCell::RecordIndex() const { return Cluster() ? Cluster()->RecordIndex() : 0; }
 
 void TCell::SetRecordIndex(std::int32_t value) {
   if (FBrowseType == btNone) return;
   const std::int32_t last = RecordCount() - 1;
   // A cell smaller than one record still shows one slot.
   const std::int32_t lastSlot = std::max(VisibleRecordCount(), 1) - 1;
-  FBof = value < 0;
-  FEof = value > last;
+  TCellExtras& extras = Extras();
+  extras.Bof = value < 0;
+  extras.Eof = value > last;
   const std::int32_t r = std::clamp(value, 0, std::max(last, 0));
   std::int32_t slot;
-  if (r < FDataScrollPos) {
-    FDataScrollPos = r;
+  if (r < extras.DataScrollPos) {
+    extras.DataScrollPos = r;
     slot = 0;
-  } else if (static_cast<std::int64_t>(r) > static_cast<std::int64_t>(FDataScrollPos) + lastSlot) {
-    FDataScrollPos = r - lastSlot;
+  } else if (static_cast<std::int64_t>(r) > static_cast<std::int64_t>(extras.DataScrollPos) + lastSlot) {
+    extras.DataScrollPos = r - lastSlot;
     slot = lastSlot;
   } else {
-    slot = r - FDataScrollPos;
+    slot = r - extras.DataScrollPos;
   }
   FCurrentRecord = FDrawRecord = FNewCurrentRecord = slot;
-  if (FCluster) FCluster->SetRecordIndex(r);
+  if (Cluster()) Cluster()->SetRecordIndex(r);
   Notify(this, ncRecordChanged);
   UpdateLinks();
 }
@@ -191,12 +194,12 @@ void TCell::SetRecordIndex(std::int32_t value) {
 void TCell::SetDataScrollPos(std::int32_t value) {
   const std::int32_t most =
       std::max(ClampInt64ToInt32(static_cast<std::int64_t>(RecordCount()) - VisibleRecordCount()), 0);
-  FDataScrollPos = std::clamp(value, 0, most);
+  SetExtra(&TCellExtras::DataScrollPos, std::clamp(value, 0, most));
   Notify(this, ncChanged);
 }
 
-bool TCell::Bof() const { return (FBof && RecordIndex() == 0) || RecordCount() == 0; }
-bool TCell::Eof() const { return (FEof && RecordIndex() == RecordCount() - 1) || RecordCount() == 0; }
+bool TCell::Bof() const { return (ExtrasValue().Bof && RecordIndex() == 0) || RecordCount() == 0; }
+bool TCell::Eof() const { return (ExtrasValue().Eof && RecordIndex() == RecordCount() - 1) || RecordCount() == 0; }
 
 void TCell::First() {
   RecordOperation(roMoving, true);
@@ -236,13 +239,13 @@ void TCell::RecordOperation(TCellRecordOperation operation, bool before) {
   }
   if (operation == roModify) {
     ForEachDescendant(this, [](TCell* field) {
-      if (!field->FCluster || field->FCluster->GetDatum()) return;
+      if (!field->Cluster() || field->Cluster()->GetDatum()) return;
       if (field->FOutLines.Contains(olAutoInc)) {
         field->FText = IntToStr(static_cast<std::int64_t>(ExtractInteger(field->FText)) + 1);
-        field->FCluster->SetText(field->FText);
+        field->Cluster()->SetText(field->FText);
         field->Notify(field, ncAutoText);
       } else if (field->FOutLines.Contains(olDefault)) {
-        field->FCluster->SetText(field->FText);
+        field->Cluster()->SetText(field->FText);
         field->Notify(field, ncAutoText);
       }
     });
@@ -253,25 +256,25 @@ void TCell::RecordOperation(TCellRecordOperation operation, bool before) {
 void TCell::Delete() {
   if (FBrowseType == btNone) return;
   RecordOperation(roDelete, true);
-  SetRecordIndex(FCluster ? FCluster->Delete() : -1);
+  SetRecordIndex(Cluster() ? Cluster()->Delete() : -1);
   RecordOperation(roDelete, false);
-  if (FLinkedCell.empty()) SetVisibleRecordCount(VisibleRecordCount() - 1);
+  if (LinkedCell().empty()) SetVisibleRecordCount(VisibleRecordCount() - 1);
   Notify(this, ncRecalc);
 }
 
 void TCell::Insert() {
   if (FBrowseType == btNone) return;
   RecordOperation(roInsert, true);
-  if (FLinkedCell.empty() && RecordCount() > 0) SetVisibleRecordCount(VisibleRecordCount() + 1);
-  SetRecordIndex(FCluster ? FCluster->Insert() : -1);
+  if (LinkedCell().empty() && RecordCount() > 0) SetVisibleRecordCount(VisibleRecordCount() + 1);
+  SetRecordIndex(Cluster() ? Cluster()->Insert() : -1);
   RecordOperation(roInsert, false);
 }
 
 void TCell::Append() {
   if (FBrowseType == btNone) return;
   RecordOperation(roInsert, true);
-  if (FLinkedCell.empty() && RecordCount() > 0) SetVisibleRecordCount(VisibleRecordCount() + 1);
-  std::int32_t r = FCluster ? FCluster->Append() : -1;
+  if (LinkedCell().empty() && RecordCount() > 0) SetVisibleRecordCount(VisibleRecordCount() + 1);
+  std::int32_t r = Cluster() ? Cluster()->Append() : -1;
   if (r >= 0) r = std::min(r, RecordCount() - 1);
   SetRecordIndex(r);
   RecordOperation(roInsert, false);
@@ -280,20 +283,20 @@ void TCell::Append() {
 // ---- Field values
 
 UnicodeString TCell::RecordText() {
-  if (!FCluster || !FDataParent) return FText;
-  TDatum* datum = FCluster->GetDatum();
+  if (!Cluster() || !DataParent()) return FText;
+  TDatum* datum = Cluster()->GetDatum();
   return datum ? datum->GetText() : UnicodeString();
 }
 
 void TCell::SetRecordText(const UnicodeString& value) {
-  if (!FCluster || !FDataParent) {
+  if (!Cluster() || !DataParent()) {
     FText = value;
     Notify(this, ncChanged);
     return;
   }
-  TCell* dataCell = FDataParent;
+  TCell* dataCell = DataParent();
   dataCell->RecordOperation(roModify, true);
-  FCluster->SetText(value);
+  Cluster()->SetText(value);
   dataCell->RecordOperation(roModify, false);
   Notify(this, ncChanged);
 }
@@ -303,15 +306,15 @@ void TCell::SetRecordText(const UnicodeString& value) {
 void TCell::ApplyCurrentRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
     d->FDrawRecord = d->FCurrentRecord = d->FNewCurrentRecord;
-    if (!d->FCluster) continue;
-    const std::int32_t record = ClampInt64ToInt32(static_cast<std::int64_t>(d->FDataScrollPos) + d->FNewCurrentRecord);
+    if (!d->Cluster()) continue;
+    const std::int32_t record = ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->FNewCurrentRecord);
     if (record != d->RecordIndex()) {
       d->RecordOperation(roMoving, true);
-      d->FCluster->SetRecordIndex(record);
+      d->Cluster()->SetRecordIndex(record);
       d->UpdateLinks();
       d->RecordOperation(roMoving, false);
     } else {
-      d->FCluster->SetRecordIndex(record);
+      d->Cluster()->SetRecordIndex(record);
       d->UpdateLinks();
     }
   }
@@ -321,8 +324,8 @@ void TCell::RestoreSizingRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
     d->FNewCurrentRecord = d->FCurrentRecord;
     d->FDrawRecord = d->FSizingRecord;
-    if (d->FCluster)
-      d->FCluster->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->FDataScrollPos) + d->FSizingRecord));
+    if (d->Cluster())
+      d->Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->FSizingRecord));
   }
 }
 
@@ -345,7 +348,7 @@ bool TCell::IsPrintFinished() {
 
 void TCell::SelectRecordSlot(std::int32_t slot) {
   FDrawRecord = slot;
-  if (FCluster) FCluster->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(FDataScrollPos) + slot));
+  if (Cluster()) Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(DataScrollPos()) + slot));
 }
 
 void TCell::RestoreCurrentSlot() { SelectRecordSlot(FCurrentRecord); }

@@ -124,9 +124,9 @@ UnicodeString TCell::GetText() {
   if (FRichInfo) return GetRawValue();
   TEvaluationGuard guard;
   try {
-    const UnicodeString value = (!FFormula.empty() || FAggregate != agNone) ? GetValue() : GetRawValue();
-    UnicodeString text = FormatOutType(FOutType, FMask, value);
-    const bool hasTemplate = !FFormat.empty() && !FOutLines.Contains(olRichText);
+    const UnicodeString value = (!Formula().empty() || FAggregate != agNone) ? GetValue() : GetRawValue();
+    UnicodeString text = FormatOutType(FOutType, Mask(), value);
+    const bool hasTemplate = !SelfFormat().empty() && !FOutLines.Contains(olRichText);
     if (hasTemplate) {
       TSourceCellScope source(FOwner, this);
       text = FOutLines.Contains(olRichFormat) ? ExpandRichTemplate(text) : ExpandPlainTemplate(text);
@@ -144,7 +144,7 @@ UnicodeString TCell::GetText() {
 // ---- Templates
 
 bool TCell::IsSelfField(const UnicodeString& path) const {
-  return path == u"*" || (!FName.empty() && AnsiSameText(FName, path));
+  return path == u"*" || (!Name().empty() && AnsiSameText(Name(), path));
 }
 
 UnicodeString TCell::TemplateField(const UnicodeString& path, const UnicodeString& param, const UnicodeString& own) {
@@ -157,7 +157,7 @@ UnicodeString TCell::TemplateField(const UnicodeString& path, const UnicodeStrin
 UnicodeString TCell::ExpandPlainTemplate(const UnicodeString& own) {
   UnicodeString result, path, param;
   bool inField = false, afterAt = false;
-  for (const char16_t c : FFormat) {
+  for (const char16_t c : SelfFormat()) {
     if (!inField) {
       if (c == u'<') {
         inField = true;
@@ -209,7 +209,7 @@ UnicodeString TCell::ExpandRichTemplate(const UnicodeString& own) {
     addPair(source, static_cast<std::uint32_t>(text.size()));
   };
   try {
-    for (const char16_t c : FFormat) {
+    for (const char16_t c : SelfFormat()) {
       if (!inField) {
         if (c == u'<') {
           inField = true;
@@ -237,7 +237,7 @@ UnicodeString TCell::ExpandRichTemplate(const UnicodeString& own) {
 
 void TCell::SetText(const UnicodeString& text) {
   UnicodeString value = text;
-  if (!FEditMask.empty() && value == FormatMaskText(FEditMask, u"")) value.clear();
+  if (!EditMask().empty() && value == FormatMaskText(EditMask(), u"")) value.clear();
   UnicodeString old = GetRawValue();
   switch (FOutType) {
     case otMoney:
@@ -271,20 +271,22 @@ void TCell::SetValue(const UnicodeString& value) {
 }
 
 void TCell::StoreValue(const UnicodeString& value) {
-  if (!FDataParent || !FCluster) {
+  TCell* dataCell = DataParent();
+  if (!dataCell || !Cluster()) {
     FText = value;
     return;
   }
-  TCell* dataCell = FDataParent;
   dataCell->RecordOperation(roModify, true);
-  FCluster->SetText(value);
+  Cluster()->SetText(value);
   dataCell->RecordOperation(roModify, false);
 }
 
 void TCell::UpdateInplaceFields() {
   TStringList lines;
   lines.SetText(GetRawValue());
-  FillInplaceFields(FRichInfo, FFormat, &lines);
+  UnicodeString format = SelfFormat();
+  FillInplaceFields(FRichInfo, format, &lines);
+  SetExtra(&TCellExtras::Format, format);
 }
 
 }  // namespace tabrix

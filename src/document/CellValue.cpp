@@ -57,13 +57,13 @@ std::int64_t PositionInParent(const TCell* cell) {
 }  // namespace
 
 UnicodeString TCell::GetRawValue() {
-  if (FDataParent && FCluster) {
+  if (TCell* dataCell = DataParent(); dataCell && Cluster()) {
     // A field shows its value in the current record; a counter field
     // counts on from it by the record's position.
     const UnicodeString text = RecordText();
-    if (FOutType == otCounter && FDataParent->RecordCount() > 0)
+    if (FOutType == otCounter && dataCell->RecordCount() > 0)
       return IntToStr(static_cast<std::int64_t>(ExtractInteger(text)) + ExtractInteger(FText) +
-                      FDataParent->RecordIndex() + 1);
+                      dataCell->RecordIndex() + 1);
     return text;
   }
   switch (FOutType) {
@@ -80,7 +80,7 @@ UnicodeString TCell::GetRawValue() {
     }
     default: break;
   }
-  if (FLinkOperation == loCondition && !FLinkedCell.empty()) {
+  if (LinkOperation() == loCondition && !LinkedCell().empty()) {
     TEvaluationGuard guard;
     try {
       return ConditionalText(this);
@@ -93,7 +93,7 @@ UnicodeString TCell::GetRawValue() {
 }
 
 UnicodeString TCell::GetValue() {
-  if (!FCalculating && (!FFormula.empty() || FAggregate != agNone)) return EvaluateFormula();
+  if (!FCalculating && (!Formula().empty() || FAggregate != agNone)) return EvaluateFormula();
   // A cell outside any control has no variables to read: its raw value.
   if (FOwner == nullptr) return GetRawValue();
   return EvaluateCellText(GetRawValue(), CellVarManager(FOwner));
@@ -105,9 +105,10 @@ UnicodeString TCell::EvaluateFormula() {
   try {
     UnicodeString own = FAggregate != agNone ? AggregateChildren() : GetRawValue();
     if (own.empty()) own = u"0";
-    if (FFormula.empty()) return own;
-    const UnicodeString name = AnsiUpperCase(FName.empty() ? std::u16string_view(u"Self") : std::u16string_view(FName));
-    const UnicodeString formula = AnsiUpperCase(FFormula);
+    if (Formula().empty()) return own;
+    const UnicodeString name =
+        AnsiUpperCase(Name().empty() ? std::u16string_view(u"Self") : std::u16string_view(Name()));
+    const UnicodeString formula = AnsiUpperCase(Formula());
     // One pass from left to right: the inserted value is not searched again.
     UnicodeString expression;
     size_t pos = 0;
@@ -140,11 +141,11 @@ UnicodeString TCell::AggregateChildren() {
     least = greatest = ExtractFloat(FText);
     // Across documents: the cells of the registered documents that bear
     // this cell's name.
-    if (TGlobalCellContainer* container = GlobalCellContainer(false); container && !FName.empty()) {
+    if (TGlobalCellContainer* container = GlobalCellContainer(false); container && !Name().empty()) {
       for (int i = 0; i < container->Count(); ++i) {
         const TStringList* list = container->GetIndexList(i);
         int index = 0;
-        if (list && list->Find(FName, index))
+        if (list && list->Find(Name(), index))
           if (auto* cell = dynamic_cast<TCell*>(list->Objects(index))) members.push_back(cell);
       }
     }
@@ -178,12 +179,12 @@ void TCell::SetAsInteger(std::int32_t value) { SetValue(IntToStr(value)); }
 
 UnicodeString TCell::GetDrawText() {
   const bool invisible = FOwner == nullptr || FOwner->Invisible();
-  if (FCluster || FOutType == otPageIndex || FOutType == otPageCount || invisible || !FPrepared) {
+  if (Cluster() || FOutType == otPageIndex || FOutType == otPageCount || invisible || !FPrepared) {
     if (!FRichInfo) {
       FDrawText = GetText();
       FDrawInfo = FTextInfo;
     } else {
-      FDrawText = FFormat;
+      FDrawText = SelfFormat();
       FDrawInfo = FRichInfo;
     }
     FPrepared = true;
@@ -196,7 +197,7 @@ UnicodeString TCell::GetEditText() {
     case otPageIndex:
     case otPageCount: return FText;
     case otCalcMoney: return AnsiToUnicode(MoneyToStr(ExtractInteger(GetRawValue())));
-    case otCounter: return (FDataParent && FCluster) ? RecordText() : FText;
+    case otCounter: return (DataParent() && Cluster()) ? RecordText() : FText;
     default: return GetRawValue();
   }
 }

@@ -121,8 +121,8 @@ void TRoot::SetName(const UnicodeString& value) {
 void TRoot::ClearContents() {
   ClearChildren();
   FText.clear();
-  FFormat.clear();
-  FFormula.clear();
+  SetExtra(&TCellExtras::Format, UnicodeString());
+  SetExtra(&TCellExtras::Formula, UnicodeString());
   // Through the setter: a data root also gives up its cluster.
   SetBrowseType(btNone);
 }

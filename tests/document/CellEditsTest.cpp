@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "RecordingControl.h"
 #include "document/Cell.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
 namespace {
@@ -311,6 +313,59 @@ TEST(CellEdits, FreeingADeepTreeUnregistersAndForgetsEveryCell) {
   EXPECT_TRUE(control.Root()->IsLeaf());
   EXPECT_EQ(control.FindCell(u"Deepest"), nullptr);
   EXPECT_EQ(control.StoredSelectedCell(), nullptr);
+}
+
+// The edit and link settings a copy takes, read back as one tuple so that a
+// setting the copy loses or keeps from before shows by name.
+struct RareSettings {
+  UnicodeString Mask, EditMask, Tab, Title, LinkedCell;
+  std::int64_t Tag = 0;
+  TLinkOperation LinkOperation = loNone;
+  friend bool operator==(const RareSettings&, const RareSettings&) = default;
+  friend void PrintTo(const RareSettings& s, std::ostream* os) {
+    *os << "mask " << Utf16ToUtf8(s.Mask) << ", edit mask " << Utf16ToUtf8(s.EditMask) << ", tab " << Utf16ToUtf8(s.Tab)
+        << ", title " << Utf16ToUtf8(s.Title) << ", link " << Utf16ToUtf8(s.LinkedCell) << "/"
+        << static_cast<int>(s.LinkOperation) << ", tag " << s.Tag;
+  }
+};
+
+RareSettings SettingsOf(const TCell* cell) {
+  return {cell->Mask(),       cell->EditMask(), cell->Tab(),          cell->Title(),
+          cell->LinkedCell(), cell->Tag(),      cell->LinkOperation()};
+}
+
+void Apply(TCell* cell, const RareSettings& s) {
+  cell->SetMask(s.Mask);
+  cell->SetEditMask(s.EditMask);
+  cell->SetTab(s.Tab);
+  cell->SetTitle(s.Title);
+  cell->SetLinkedCell(s.LinkedCell);
+  cell->SetLinkOperation(s.LinkOperation);
+  cell->SetTag(s.Tag);
+}
+
+TEST(CellEdits, CopiedCellsTakeTheSourcesEditAndLinkSettingsDefaultsIncluded) {
+  const RareSettings plain;
+  const RareSettings set{u"00.00", u"!99", u"t", u"Title", u"Other", -5, loCondition};
+  const struct {
+    const char* name;
+    RareSettings source, dest;
+  } cases[] = {
+      {"plain over set", plain, set},
+      {"set over plain", set, plain},
+      {"set over set", set, set},
+      {"plain over plain", plain, plain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordingControl control;
+    std::vector<TCell*> rows = MakeRows(control.Root(), {0, 20});
+    Apply(rows[0], c.source);
+    Apply(rows[1], c.dest);
+    TCell::CopySubtree(rows[0], rows[1]);
+    EXPECT_EQ(SettingsOf(rows[1]), c.source);
+    EXPECT_EQ(SettingsOf(rows[0]), c.source);
+  }
 }
 
 }  // namespace

@@ -267,6 +267,32 @@ TEST(CellProperties, SharedFontAndBrushChangeForOneCellOnly) {
   }
 }
 
+// A loaded tree whose cells all carry one font and brush other than the
+// defaults holds each value once: no cell keeps a copy that its children
+// still refer to after it took its neighbour's.
+TEST(CellProperties, LoadedCellsWithEqualLooksShareOneValueDownTheTree) {
+  TRecordingControl control;
+  control.Root()->Font()->SetSize(14);
+  control.Root()->Brush()->SetColor(clYellow);
+  for (TCell* row : MakeRows(control.Root(), {0, 50, 100})) {
+    row->SetVertical(false);
+    row->AddCell(40);
+  }
+  TMemoryStream stream;
+  control.SaveToStream(&stream);
+  stream.SetPosition(0);
+  control.LoadFromStream(&stream);
+  const TCell* root = control.Root();
+  ASSERT_EQ(root->FontValue().Size(), 14);
+  int cells = 0;
+  control.Root()->ForEach([&](TCell* cell) {
+    ++cells;
+    EXPECT_EQ(&cell->FontValue(), &root->FontValue()) << "cell " << cells;
+    EXPECT_EQ(&cell->BrushValue(), &root->BrushValue()) << "cell " << cells;
+  });
+  EXPECT_EQ(cells, 10);
+}
+
 TEST(CellProperties, PicturesAreCopiedAndLoaded) {
   TRecordingControl control;
   TCell* cell = control.Root();

@@ -129,6 +129,12 @@ std::vector<Byte> ReadRest(TStream& stream) {
   std::size_t done = 0;
   while (done < wanted) {
     const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(wanted - done, kReadRestChunk));
+    // Doubling, as resize alone would, but never past the size claimed: a
+    // whole file read this way is held once, not in a buffer up to twice
+    // its size.
+    if (bytes.capacity() < done + chunk)
+      bytes.reserve(
+          static_cast<std::size_t>(std::min<std::uint64_t>(wanted, std::max(2 * bytes.capacity(), done + chunk))));
     bytes.resize(done + chunk);
     const Longint got = stream.Read(bytes.data() + done, static_cast<Longint>(chunk));
     if (got <= 0) break;
