@@ -11,12 +11,12 @@
 // the window, keeping its text.
 
 #include "platform/vcl/controls/Controls.h"
+#include "platform/vcl/controls/TextAlignment.h"
 #include "platform/win/controls/EditControl.h"
 
 namespace tabrix {
 
 enum class TBorderStyle { bsNone, bsSingle };
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TCustomEdit : public TWinControl {
  public:
