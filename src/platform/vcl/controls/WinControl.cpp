@@ -29,13 +29,16 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   BeginDestroy();
-  // Child controls go with their parent, as in the class library.
+  // The window goes first, with its children's windows (WM_DESTROY to this
+  // window, then to the children), so that no child's destruction makes this
+  // window repaint or hear WM_PARENTNOTIFY while it is torn down; then the
+  // child controls are freed, as the class library frees them.
+  DestroyHandle();
   while (!FControls.empty()) {
     TControl* child = FControls.back();
     RemoveControl(child);
     delete child;
   }
-  DestroyHandle();
 }
 
 TWinControl* TWinControl::FindControl(HWND window) {
