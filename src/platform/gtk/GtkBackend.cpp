@@ -276,7 +276,15 @@ class TGtkBackend final : public TWindowBackend {
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), e->hardware_keycode,
                                         static_cast<GdkModifierType>(0), 0, &latin, nullptr, nullptr, nullptr);
     const int vk = VirtualKeyFromKeyval(e->keyval, latin);
-    if (vk) InputKey(vk, down);
+    // Alt with a character key: input methods type nothing then, but the
+    // character is the key's mnemonic (WM_SYSCHAR after WM_SYSKEYDOWN).
+    std::u16string chars;
+    const bool alt = (e->state & GDK_MOD1_MASK) && !(e->state & GDK_CONTROL_MASK);
+    if (down && alt)
+      if (const gunichar u = gdk_keyval_to_unicode(e->keyval); u >= 0x20 && u < 0xD800)
+        chars = std::u16string(1, static_cast<char16_t>(u));
+    if (vk) InputKey(vk, down, chars);
+    if (alt) return TRUE;
     // Text comes from the input method (WM_CHAR after the key's WM_KEYDOWN);
     // Control with a letter types its control character, as on Windows.
     if (gtk_im_context_filter_keypress(Self().FIm, e)) return TRUE;
