@@ -13,9 +13,11 @@ TControl* CaptureControlOf(TWinControl* parent);  // Control.cpp
 
 namespace {
 
+// Lives as long as the windows do: controls the application owns (its hint
+// window) are destroyed at exit, after function statics made later.
 std::map<std::uint32_t, TWinControl*>& ControlsByHandle() {
-  static std::map<std::uint32_t, TWinControl*> map;
-  return map;
+  static auto* map = new std::map<std::uint32_t, TWinControl*>;
+  return *map;
 }
 
 // The control whose window is being made: its first message binds it.
