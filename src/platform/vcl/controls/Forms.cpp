@@ -20,14 +20,20 @@ std::unique_ptr<TScreen>& ScreenSlot() {
   return screen;
 }
 
+// The window back end and the screen outlive the application and the
+// windows it owns (its forms, its hint window): their slots are made first,
+// whichever of Application() and Screen() comes first, so they go last at
+// exit.
+void MakeSlotsInOrder() {
+  static const bool made = (WindowBackend(), ScreenSlot(), ApplicationSlot(), true);
+  (void)made;
+}
+
 }  // namespace
 
 TApplication& Application() {
+  MakeSlotsInOrder();
   if (!ApplicationSlot()) {
-    // The window back end and the screen outlive the application and the
-    // forms it owns: their slots are made first, so they go last at exit.
-    WindowBackend();
-    ScreenSlot();
     ApplicationSlot() = std::make_unique<TApplication>(nullptr);
     // Tests acting as a person pump through the application, as a running
     // program would.
@@ -43,6 +49,7 @@ TApplication& Application() {
 }
 
 TScreen& Screen() {
+  MakeSlotsInOrder();
   if (!ScreenSlot()) {
     Application();
     ScreenSlot() = std::make_unique<TScreen>(nullptr);

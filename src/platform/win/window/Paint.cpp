@@ -11,10 +11,11 @@ namespace tabrix {
 
 namespace {
 
-// DCs handed out by GetDC/GetWindowDC/BeginPaint, by DC id.
+// DCs handed out by GetDC/GetWindowDC/BeginPaint, by DC id. Lives as long as
+// the windows do (some are destroyed at exit, with the application).
 std::map<std::uint32_t, HWND>& WindowDcs() {
-  static std::map<std::uint32_t, HWND> dcs;
-  return dcs;
+  static auto* dcs = new std::map<std::uint32_t, HWND>;
+  return *dcs;
 }
 
 TGdiBitmap* BitmapOf(HBITMAP h) { return dynamic_cast<TGdiBitmap*>(FindGdiObjectLink(h.Id)); }
