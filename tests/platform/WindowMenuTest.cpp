@@ -12,6 +12,16 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// Answers WM_MEASUREITEM for an owner-drawn item of 80 x 20 pixels.
+bool Measure80x20(UINT message, LPARAM lParam, LRESULT& result) {
+  if (message != WM_MEASUREITEM) return false;
+  auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+  mis->itemWidth = 80;
+  mis->itemHeight = 20;
+  result = TRUE;
+  return true;
+}
+
 class WindowMenu : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,13 +34,7 @@ class WindowMenu : public ::testing::Test {
   void OwnerDrawn(int count) {
     for (int i = 0; i < count; ++i) AppendMenuW(menu, MF_OWNERDRAW, 100 + i, reinterpret_cast<const WCHAR*>(i + 1));
     kit.Handle(owner, [this](HWND, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
-      if (m == WM_MEASUREITEM) {
-        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-        mis->itemWidth = 80;
-        mis->itemHeight = 20;
-        r = TRUE;
-        return true;
-      }
+      if (Measure80x20(m, lp, r)) return true;
       if (m == WM_DRAWITEM) {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
         drawn.push_back(std::to_string(dis->itemData) + ((dis->itemState & ODS_SELECTED) ? " selected" : "") + " " +
@@ -116,12 +120,7 @@ TEST_F(WindowMenu, MenuStaysOnTheScreen) {
   RECT where{};
   user.Later().Key(VK_ESCAPE);
   kit.Handle(owner, [&](HWND, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
-    if (m == WM_MEASUREITEM) {
-      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-      mis->itemWidth = 80;
-      mis->itemHeight = 20;
-      return true;
-    }
+    if (Measure80x20(m, lp, r)) return true;
     if (m == WM_ENTERIDLE || m != WM_DRAWITEM) return false;
     GetWindowRect(TrackedMenuWindow(), &where);
     return true;
@@ -204,14 +203,9 @@ class WindowSubmenu : public ::testing::Test {
       if (m == WM_MENUSELECT && HIWORD(wp) != 0xFFFF)
         log.push_back(std::string("select ") + std::to_string(LOWORD(wp)) + ((HIWORD(wp) & MF_POPUP) ? " popup" : "") +
                       " of " + which(static_cast<std::uint32_t>(lp)));
-      if (m == WM_MEASUREITEM) {
-        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-        log.push_back("measure " + std::to_string(mis->itemData));
-        mis->itemWidth = 80;
-        mis->itemHeight = 20;
-        r = TRUE;
-        return true;
-      }
+      if (m == WM_MEASUREITEM)
+        log.push_back("measure " + std::to_string(reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemData));
+      if (Measure80x20(m, lp, r)) return true;
       if (m == WM_DRAWITEM) {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
         drawn.push_back(std::to_string(dis->itemData) + ((dis->itemState & ODS_SELECTED) ? " selected" : "") + " of " +

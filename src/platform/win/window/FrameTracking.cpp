@@ -65,10 +65,7 @@ void TrackCaptionBox(TWindow* w, LRESULT hit) {
       chosen = over();
       break;
     }
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
-    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) continue;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
+    DispatchWhileTracking(m);
   }
   if (!IsWindow(h)) return;
   press(false);
@@ -130,10 +127,7 @@ void SizeMoveLoop(TWindow* w, WPARAM command) {
       if (!EqualRect(&original, &now)) place(original);
       break;
     }
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
-    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) continue;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
+    DispatchWhileTracking(m);
   }
   if (!IsWindow(h)) return;
   if (GetCapture() == h) ReleaseCapture();

@@ -220,6 +220,10 @@ void KillTimersOf(HWND window);
 // when the loop must end: no input can come any more, or WM_QUIT, which is
 // posted again for the loop outside.
 bool NextModalMessage(MSG& msg);
+// A tracking loop's messages other than those it handles: the mouse and the
+// keys belong to the loop and go nowhere else; the rest (timers, paints,
+// posted messages) is dispatched as usual.
+void DispatchWhileTracking(const MSG& msg);
 // Caret helpers for composition: where the caret lies on its top-level's
 // surface (empty when hidden or elsewhere), and the caret drawn there in
 // its blink phase.
