@@ -1,6 +1,11 @@
 // The mouse on a top-level's frame: a caption box held down until released
 // on it, and the modal loops that move a window by its caption and size it
 // by its thick frame.
+//
+// Windows here have no minimised or maximised state and no system menu: the
+// minimise and maximise boxes send WM_SYSCOMMAND SC_MINIMIZE/SC_MAXIMIZE,
+// which DefWindowProc leaves to the window, and the icon (HTSYSMENU) opens
+// nothing.
 
 #include <algorithm>
 
