@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gtk/GtkTestSupport.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
+#include "platform/win/window/Menus.h"
 #include "support/PngShot.h"
+
+// After our headers: GLib defines TRUE and FALSE as macros.
+#include <gtk/gtk.h>
 
 namespace tabrix {
 namespace {
@@ -42,11 +47,62 @@ class TProbe : public TCustomControl {
   void KeyPress(char16_t& key) override { Typed += key; }
 };
 
-TEST(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
-  TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_TRUE(test::InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
 
+// One private display for the whole suite: GTK opens its display once per
+// process.
+class GtkDisplay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Server = new TXvfb;
+    if (Server->Display().empty()) return;
+    Ready = test::InstallGtkBackendOn(*Server);
+  }
+  static void TearDownTestSuite() {
+    if (Ready) {
+      Settle(100);
+      // GTK lets go of the display before the server stops.
+      CloseGtkBackend();
+    }
+    delete Server;
+    Server = nullptr;
+  }
+  void SetUp() override {
+    if (!Server || Server->Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
+    ASSERT_TRUE(Ready) << "GTK could not open " << Server->Display();
+  }
+
+  static TXvfb* Server;
+  static bool Ready;
+};
+
+TXvfb* GtkDisplay::Server = nullptr;
+bool GtkDisplay::Ready = false;
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// The X window of a top-level, by its title, and its geometry as the X
+// server has it.
+RECT XGeometry(const std::string& title) {
+  const std::string id = Output("xdotool search --name '^" + title + "$' | head -1");
+  const std::string info = Output("xwininfo -id " + id);
+  auto field = [&](const std::string& name) {
+    const std::size_t at = info.find(name);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+  };
+  const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+  return RECT{x, y, x + field("Width:"), y + field("Height:")};
+}
+
+TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
   {
     TForm form(nullptr);
     form.BorderStyle = TFormBorderStyle::bsSingle;
@@ -96,9 +152,127 @@ TEST(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
     const int mismatches = test::ScreenMismatches(xwd, form.Handle(), first);
     EXPECT_EQ(mismatches, 0) << "first at " << first;
   }
-  Settle(100);
-  // GTK lets go of the display before the server stops.
-  CloseGtkBackend();
+}
+
+TEST_F(GtkDisplay, MovesAndResizesGoBothWays) {
+  TForm form(nullptr);
+  form.BorderStyle = TFormBorderStyle::bsSingle;
+  form.SetCaption(u"Moves");
+  form.SetBounds(200, 150, 300, 200);
+  form.Show();
+  Settle(500);
+  EXPECT_EQ(XGeometry("Moves"), (RECT{200, 150, 500, 350}));
+  // The program moves and resizes: the real window follows.
+  form.SetBounds(260, 180, 340, 230);
+  Settle(500);
+  EXPECT_EQ(XGeometry("Moves"), (RECT{260, 180, 600, 410}));
+  // The desktop moves and resizes it: the window system and the form hear
+  // of it (WM_MOVE, WM_SIZE), and nothing bounces back.
+  const std::string id = Output("xdotool search --name '^Moves$' | head -1");
+  ASSERT_EQ(Shell("xdotool windowmove " + id.substr(0, id.find('\n')) + " 420 330"), 0);
+  Settle(500);
+  RECT r;
+  GetWindowRect(form.Handle(), &r);
+  EXPECT_EQ(r, (RECT{420, 330, 760, 560}));
+  EXPECT_EQ(form.Left(), 420);
+  EXPECT_EQ(form.Top(), 330);
+  ASSERT_EQ(Shell("xdotool windowsize " + id.substr(0, id.find('\n')) + " 360 250"), 0);
+  Settle(500);
+  GetWindowRect(form.Handle(), &r);
+  EXPECT_EQ(r, (RECT{420, 330, 780, 580}));
+  EXPECT_EQ(form.Width(), 360);
+  EXPECT_EQ(XGeometry("Moves"), (RECT{420, 330, 780, 580}));
+}
+
+// A form whose popup menus are owner-drawn, 80 x 20 an item, as the cell
+// control's image menus are.
+class TMenuForm : public TForm {
+ public:
+  using TForm::TForm;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+      mis->itemWidth = 80;
+      mis->itemHeight = 20;
+      m.Result = TRUE;
+      return;
+    }
+    if (m.Msg == WM_DRAWITEM) {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+      const HBRUSH b = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 255));
+      FillRect(dis->hDC, &dis->rcItem, b);
+      DeleteObject(b);
+      m.Result = TRUE;
+      return;
+    }
+    TForm::WndProc(m);
+  }
+};
+
+TEST_F(GtkDisplay, CascadingPopupSubmenuItemIsChosenWithTheMouse) {
+  TMenuForm form(nullptr);
+  form.SetCaption(u"Menus");
+  form.SetBounds(300, 300, 200, 100);
+  form.Show();
+  Settle(300);
+  const HMENU menu = CreatePopupMenu(), sub = CreatePopupMenu();
+  AppendMenuW(sub, MF_OWNERDRAW, 200, nullptr);
+  AppendMenuW(sub, MF_OWNERDRAW, 201, nullptr);
+  AppendMenuW(menu, MF_OWNERDRAW, 100, nullptr);
+  AppendMenuW(menu, MF_OWNERDRAW | MF_POPUP, static_cast<UINT_PTR>(sub.Id), nullptr);
+  // The menu at (400, 400): its second item at screen y 423..442; the
+  // submenu opens beside it, its second item at x 489..568, y 443..462.
+  // The mouse rests on the submenu's item, then goes to its second item.
+  ASSERT_EQ(Shell("(sleep 0.5; xdotool mousemove 410 430; sleep 1; xdotool mousemove 500 450; sleep 0.3; "
+                  "xdotool click 1) &"),
+            0);
+  // Should no input come, the menu ends after a while rather than wait.
+  SetTimer(form.Handle(), 77, 10000, [](HWND w, UINT, UINT_PTR id, DWORD) {
+    KillTimer(w, id);
+    EndMenu();
+  });
+  const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 400, 400, 0, form.Handle(), nullptr);
+  KillTimer(form.Handle(), 77);
+  EXPECT_EQ(chosen, 201);
+  DestroyMenu(menu);
+  Settle(200);
+}
+
+TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
+  TForm form(nullptr);
+  form.BorderStyle = TFormBorderStyle::bsSingle;
+  form.SetCaption(u"Closing");
+  form.SetBounds(100, 100, 300, 200);
+  int closes = 0;
+  form.OnClose = [&](TObject*, TCloseAction& action) {
+    ++closes;
+    action = TCloseAction::caNone;
+  };
+  form.Show();
+  Settle(500);
+  // A drag on our caption moves the real window.
+  ASSERT_EQ(Shell("xdotool mousemove 200 110 mousedown 1 sleep 0.2 mousemove 230 140 sleep 0.2 mousemove 260 150 "
+                  "sleep 0.2 mouseup 1"),
+            0);
+  Settle(500);
+  EXPECT_EQ(form.Left(), 160);
+  EXPECT_EQ(form.Top(), 140);
+  EXPECT_EQ(XGeometry("Closing"), (RECT{160, 140, 460, 340}));
+  // Our close box: 16 x 14 pixels, 2 inside the right end of the caption.
+  ASSERT_EQ(Shell("xdotool mousemove 445 152 click 1"), 0);
+  Settle(500);
+  EXPECT_EQ(closes, 1);
+  // A desktop closes a window by asking its toolkit (the window manager's
+  // close button; Xvfb has no window manager, so GTK is asked directly, as
+  // the window manager's request would).
+  for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l))
+    if (const char* title = gtk_window_get_title(GTK_WINDOW(l->data)); title && std::string(title) == "Closing")
+      gtk_window_close(GTK_WINDOW(l->data));
+  Settle(500);
+  EXPECT_EQ(closes, 2);
+  EXPECT_TRUE(form.Visible());
 }
 
 }  // namespace

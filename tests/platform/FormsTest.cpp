@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowTestKit.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/win/window/HeadlessBackend.h"
+#include "platform/win/window/Menus.h"
 
 namespace tabrix {
 namespace {
@@ -256,6 +258,79 @@ TEST_F(Forms, GraphicControlPaintsOnItsParentAndTakesItsClicks) {
   EXPECT_EQ(s->GetPixelColor(69, 65), ColorToRGB(clBtnFace));
   user.Click(175, 165);
   EXPECT_EQ(dot->Clicks, 1);
+}
+
+TEST_F(Forms, DestroyingAFormTakesItsWindowsDownBeforeItsControls) {
+  // Every window's procedure is wrapped to log what reaches it.
+  Strings seen;
+  auto watch = [&seen](TWinControl* c, const std::string& name) {
+    const WNDPROC old = GetWindowProc(c->Handle());
+    SetWindowProc(c->Handle(), [&seen, old, name](HWND h, UINT m, WPARAM w, LPARAM l) {
+      if (m == WM_DESTROY || m == WM_NCDESTROY || m == WM_PARENTNOTIFY || m == WM_PAINT || m == WM_ERASEBKGND ||
+          m == WM_NCPAINT)
+        seen.push_back(name + " " + test::MessageName(m));
+      return CallWindowProcW(old, h, m, w, l);
+    });
+  };
+  watch(form.get(), "form");
+  watch(left, "left");
+  watch(right, "right");
+  form.reset();
+  PumpMessages();
+  // WM_DESTROY from the form down, WM_NCDESTROY from the children up;
+  // nothing tells the form of its children or repaints it on the way.
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0], "form WM_DESTROY");
+  EXPECT_EQ(Strings(seen.begin() + 1, seen.begin() + 3), (Strings{"left WM_DESTROY", "right WM_DESTROY"}));
+  EXPECT_EQ(seen.back(), "form WM_NCDESTROY");
+}
+
+// A form that keeps the commands its menu sends.
+class TCommandForm : public TForm {
+ public:
+  using TForm::TForm;
+  std::vector<int> Commands;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_COMMAND) Commands.push_back(LOWORD(m.WParam));
+    TForm::WndProc(m);
+  }
+};
+
+TEST(FormFrame, MenuBarAndCloseBoxWorkThroughAForm) {
+  auto form = std::make_unique<TCommandForm>(nullptr);
+  form->SetBounds(300, 300, 300, 200);
+  form->SetCaption(u"Form");
+  auto* field = new TSwatch(form.get(), nullptr, clWhite);
+  field->SetBounds(10, 10, 50, 20);
+  field->SetParent(form.get());
+  const HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, 8, u"&Open");
+  AppendMenuW(file, MF_STRING, 9, u"E&xit");
+  AppendMenuW(bar, MF_POPUP, static_cast<UINT_PTR>(file.Id), u"&File");
+  SetMenu(form->Handle(), bar);
+  form->Show();
+  field->SetFocus();
+  PumpMessages();
+  THeadlessUser user;
+  // Alt+F from the focused control opens the form's "File"; X chooses Exit.
+  user.Later().KeyUp('F');
+  user.Later().KeyUp(VK_MENU);
+  user.Later().Type(u"x");
+  user.KeyDown(VK_MENU);
+  user.Key('F', u"f");
+  EXPECT_EQ(form->Commands, std::vector<int>{9});
+  // The caption's close box (the last 16 pixels but 2 of a 300-pixel
+  // caption, 6 down from the top of a 4-pixel frame) closes the form.
+  bool closed = false;
+  form->OnClose = [&](TObject*, TCloseAction&) { closed = true; };
+  user.Later().Release(300 + 285, 300 + 12);  // taken by the box's loop
+  user.Press(300 + 285, 300 + 12);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(form->Visible());
+  form.reset();
+  PumpMessages();
 }
 
 TEST(Components, OwnerFreesItsComponentsAndFreeNotificationClearsLinks) {

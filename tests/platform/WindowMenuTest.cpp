@@ -5,11 +5,22 @@
 
 #include "WindowTestKit.h"
 #include "platform/win/window/Menus.h"
+#include "support/PngShot.h"
 
 namespace tabrix::test {
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// Answers WM_MEASUREITEM for an owner-drawn item of 80 x 20 pixels.
+bool Measure80x20(UINT message, LPARAM lParam, LRESULT& result) {
+  if (message != WM_MEASUREITEM) return false;
+  auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+  mis->itemWidth = 80;
+  mis->itemHeight = 20;
+  result = TRUE;
+  return true;
+}
 
 class WindowMenu : public ::testing::Test {
  protected:
@@ -23,13 +34,7 @@ class WindowMenu : public ::testing::Test {
   void OwnerDrawn(int count) {
     for (int i = 0; i < count; ++i) AppendMenuW(menu, MF_OWNERDRAW, 100 + i, reinterpret_cast<const WCHAR*>(i + 1));
     kit.Handle(owner, [this](HWND, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
-      if (m == WM_MEASUREITEM) {
-        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-        mis->itemWidth = 80;
-        mis->itemHeight = 20;
-        r = TRUE;
-        return true;
-      }
+      if (Measure80x20(m, lp, r)) return true;
       if (m == WM_DRAWITEM) {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
         drawn.push_back(std::to_string(dis->itemData) + ((dis->itemState & ODS_SELECTED) ? " selected" : "") + " " +
@@ -115,12 +120,7 @@ TEST_F(WindowMenu, MenuStaysOnTheScreen) {
   RECT where{};
   user.Later().Key(VK_ESCAPE);
   kit.Handle(owner, [&](HWND, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
-    if (m == WM_MEASUREITEM) {
-      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-      mis->itemWidth = 80;
-      mis->itemHeight = 20;
-      return true;
-    }
+    if (Measure80x20(m, lp, r)) return true;
     if (m == WM_ENTERIDLE || m != WM_DRAWITEM) return false;
     GetWindowRect(TrackedMenuWindow(), &where);
     return true;
@@ -180,6 +180,165 @@ TEST_F(WindowMenu, MenuBarShrinksTheClientAndAClickPostsTheCommand) {
   EXPECT_EQ(kit.Log, Strings{"frame:WM_COMMAND"});
   DestroyWindow(frame);
   EXPECT_FALSE(IsMenu(bar));
+}
+
+// Cascading submenus: owner-drawn items 80 x 20 in a menu at (200, 200) whose
+// second item opens a submenu of two more. The menu's items span screen x
+// 203..283 (its frame is 3 pixels), y 203 + 20 i; the submenu opens beside
+// the second item: its items span x 289..369, y 223 + 20 i.
+class WindowSubmenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner = kit.Make("owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    menu = CreatePopupMenu();
+    sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_OWNERDRAW, 200, reinterpret_cast<const WCHAR*>(20));
+    AppendMenuW(sub, MF_OWNERDRAW, 201, reinterpret_cast<const WCHAR*>(21));
+    AppendMenuW(menu, MF_OWNERDRAW, 100, reinterpret_cast<const WCHAR*>(10));
+    AppendMenuW(menu, MF_OWNERDRAW | MF_POPUP, static_cast<UINT_PTR>(sub.Id), reinterpret_cast<const WCHAR*>(11));
+    AppendMenuW(menu, MF_OWNERDRAW, 102, reinterpret_cast<const WCHAR*>(12));
+    kit.Handle(owner, [this](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) {
+      auto which = [this](std::uint32_t id) { return id == menu.Id ? "menu" : id == sub.Id ? "sub" : "?"; };
+      if (m == WM_INITMENUPOPUP) log.push_back(std::string("init ") + which(static_cast<std::uint32_t>(wp)));
+      if (m == WM_MENUSELECT && HIWORD(wp) != 0xFFFF)
+        log.push_back(std::string("select ") + std::to_string(LOWORD(wp)) + ((HIWORD(wp) & MF_POPUP) ? " popup" : "") +
+                      " of " + which(static_cast<std::uint32_t>(lp)));
+      if (m == WM_MEASUREITEM)
+        log.push_back("measure " + std::to_string(reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemData));
+      if (Measure80x20(m, lp, r)) return true;
+      if (m == WM_DRAWITEM) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        drawn.push_back(std::to_string(dis->itemData) + ((dis->itemState & ODS_SELECTED) ? " selected" : "") + " of " +
+                        which(dis->hwndItem.Id));
+        r = TRUE;
+        return true;
+      }
+      if (m == WM_COMMAND) log.push_back("command " + std::to_string(LOWORD(wp)));
+      return false;
+    });
+  }
+  void TearDown() override { DestroyMenu(menu); }
+
+  TWindowKit kit;
+  THeadlessUser user;
+  HWND owner;
+  HMENU menu, sub;
+  Strings log, drawn;
+};
+
+TEST_F(WindowSubmenu, RestingOnItsItemOpensItAndAClickChoosesInIt) {
+  user.Later().MoveTo(210, 230);
+  user.Later().Idle(399);
+  HWND before, after;
+  HeadlessBackend()->Script([&] { before = TrackedMenuWindow(); });
+  user.Later().Idle(1);
+  HeadlessBackend()->Script([&] { after = TrackedMenuWindow(); });
+  user.Later().MoveTo(300, 250);
+  user.Later().Click(300, 250);
+  EXPECT_TRUE(TrackPopupMenu(menu, TPM_LEFTALIGN, 200, 200, 0, owner, nullptr));
+  PumpMessages();
+  EXPECT_NE(before, after);  // the submenu opened only once the mouse had rested 400 ms
+  EXPECT_EQ(log, (Strings{"init menu", "measure 10", "measure 11", "measure 12", "select 1 popup of menu", "init sub",
+                          "measure 20", "measure 21", "select 201 of sub", "command 201"}));
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "21 selected of sub"), drawn.end());
+  EXPECT_EQ(TrackedMenuWindow(), HWND());
+}
+
+TEST_F(WindowSubmenu, OpensBesideItsItem) {
+  RECT where{};
+  user.Later().MoveTo(210, 230);
+  user.Later().Click(210, 230);  // a click opens it at once
+  HeadlessBackend()->Script([&] { GetWindowRect(TrackedMenuWindow(), &where); });
+  user.Later().Key(VK_ESCAPE);
+  user.Later().Key(VK_ESCAPE);
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr), 0);
+  EXPECT_EQ(where.left, 286);
+  EXPECT_EQ(where.top, 220);
+}
+
+TEST_F(WindowSubmenu, KeysOpenCloseAndChooseInIt) {
+  // Down twice to the submenu's item, Right opens it on its first item,
+  // Down moves there, Left closes it, Enter opens it again, Enter chooses.
+  for (int key : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_LEFT, VK_RETURN, VK_RETURN})
+    user.Later().Key(key, key == VK_RETURN ? u"\r" : u"");
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr), 200);
+  EXPECT_EQ(log, (Strings{"init menu", "measure 10", "measure 11", "measure 12", "select 100 of menu",
+                          "select 1 popup of menu", "init sub", "measure 20", "measure 21", "select 200 of sub",
+                          "select 201 of sub", "init sub", "measure 20", "measure 21", "select 200 of sub"}));
+}
+
+TEST_F(WindowSubmenu, EscapeClosesOneLevelAtATime) {
+  HWND first, second, afterEscape;
+  HeadlessBackend()->Script([&] { first = TrackedMenuWindow(); });
+  user.Later().Key(VK_DOWN);
+  user.Later().Key(VK_DOWN);
+  user.Later().Key(VK_RIGHT);
+  HeadlessBackend()->Script([&] { second = TrackedMenuWindow(); });
+  user.Later().Key(VK_ESCAPE);
+  HeadlessBackend()->Script([&] { afterEscape = TrackedMenuWindow(); });
+  user.Later().Key(VK_ESCAPE);
+  user.Later().Key(VK_RETURN, u"\r");  // never reached: the menu is closed
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr), 0);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(afterEscape, first);  // the first level stayed open
+  HeadlessBackend()->RunScript();
+}
+
+TEST_F(WindowSubmenu, ItemOfASubmenuShowsItsArrow) {
+  // The owner draws nothing: what shows in the item is the system's arrow,
+  // in the menu text colour, in the column at the item's right end.
+  int arrowPixels = 0, elsewhere = 0;
+  HeadlessBackend()->Script([&] {
+    const TGdiBitmap* s = WindowSurface(TrackedMenuWindow());
+    for (int y = 23; y < 43; ++y)
+      for (int x = 3; x < 83; ++x)
+        if (s->GetPixelColor(x, y) == GetSysColor(COLOR_MENUTEXT)) ++(x >= 67 ? arrowPixels : elsewhere);
+  });
+  user.Later().Key(VK_ESCAPE);
+  TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr);
+  EXPECT_GE(arrowPixels, 10);
+  EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(WindowMenuText, MnemonicsOpenASubmenuAndChooseInIt) {
+  TWindowKit kit;
+  const HWND owner = kit.Make("owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  const HMENU menu = CreatePopupMenu(), recent = CreatePopupMenu();
+  AppendMenuW(recent, MF_STRING, 11, u"&First");
+  AppendMenuW(recent, MF_STRING, 12, u"&Second");
+  AppendMenuW(menu, MF_STRING, 1, u"&Open\tCtrl+O");
+  AppendMenuW(menu, MF_STRING | MF_POPUP, static_cast<UINT_PTR>(recent.Id), u"&Recent");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, 3, u"E&xit");
+  THeadlessUser user;
+  HWND first, second;
+  HeadlessBackend()->Script([&] { first = TrackedMenuWindow(); });
+  user.Later().Type(u"r");
+  HeadlessBackend()->Script([&] {
+    // Both levels on the desktop's colour, for a person to look at.
+    second = TrackedMenuWindow();
+    RECT a, b;
+    GetWindowRect(first, &a);
+    GetWindowRect(second, &b);
+    const TGdiBitmap* s1 = WindowSurface(first);
+    const TGdiBitmap* s2 = WindowSurface(second);
+    auto rgb = [](COLORREF c) {
+      return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    };
+    WriteScreenshot("window-cascading-menu", b.right - a.left + 8, std::max(a.bottom, b.bottom) - a.top + 8,
+                    [&](int x, int y) {
+                      const POINT p{x + a.left - 4, y + a.top - 4};
+                      if (PtInRect(&b, p)) return rgb(s2->GetPixelColor(p.x - b.left, p.y - b.top));
+                      if (PtInRect(&a, p)) return rgb(s1->GetPixelColor(p.x - a.left, p.y - a.top));
+                      return 0x3A6EA5u;
+                    });
+    // The submenu lies beside its item, its first item selected.
+    EXPECT_EQ(b.left, a.right);
+    EXPECT_EQ(s2->GetPixelColor(10, 5), GetSysColor(COLOR_HIGHLIGHT));
+  });
+  user.Later().Type(u"s");
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr), 12);
+  DestroyMenu(menu);
 }
 
 }  // namespace

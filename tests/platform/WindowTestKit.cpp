@@ -58,6 +58,13 @@ const std::map<UINT, const char*>& Names() {
       {WM_ENTERMENULOOP, "WM_ENTERMENULOOP"},
       {WM_EXITMENULOOP, "WM_EXITMENULOOP"},
       {WM_MENUSELECT, "WM_MENUSELECT"},
+      {WM_INITMENU, "WM_INITMENU"},
+      {WM_CLOSE, "WM_CLOSE"},
+      {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+      {WM_ENTERSIZEMOVE, "WM_ENTERSIZEMOVE"},
+      {WM_EXITSIZEMOVE, "WM_EXITSIZEMOVE"},
+      {WM_MOVING, "WM_MOVING"},
+      {WM_SIZING, "WM_SIZING"},
   };
   return names;
 }
@@ -147,6 +154,12 @@ std::string TWindowKit::Describe(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_PARENTNOTIFY: s += " " + MessageName(LOWORD(wParam)); break;
     case WM_SHOWWINDOW: s += wParam ? " show" : " hide"; break;
+    case WM_SYSCOMMAND: {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, " 0x%04X", static_cast<unsigned>(wParam & 0xFFF0));
+      s += buf;
+      break;
+    }
     default: break;
   }
   if (message == WM_ACTIVATE) s += LOWORD(wParam) == WA_INACTIVE ? " inactive" : " active";

@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkBackend.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -22,6 +23,10 @@ struct TGtkWindow {
   int Width = 0;
   int Height = 0;
   int Stride = 0;
+  // The geometry last asked of GTK (or reported by it): a change the window
+  // system makes is passed on only when it differs, and a configure event
+  // that only confirms it is not passed back.
+  RECT Told{};
 };
 
 class TGtkBackend final : public TWindowBackend {
@@ -76,6 +81,7 @@ class TGtkBackend final : public TWindowBackend {
     g_signal_connect(w.Window, "key-release-event", G_CALLBACK(&TGtkBackend::OnKey), id);
     g_signal_connect(w.Window, "focus-in-event", G_CALLBACK(&TGtkBackend::OnFocusIn), id);
     g_signal_connect(w.Window, "delete-event", G_CALLBACK(&TGtkBackend::OnDelete), id);
+    g_signal_connect(w.Window, "configure-event", G_CALLBACK(&TGtkBackend::OnConfigure), id);
     TopLevelChanged(window);
   }
 
@@ -86,9 +92,12 @@ class TGtkBackend final : public TWindowBackend {
     RECT r;
     GetWindowRect(window, &r);
     const int width = std::max<int>(r.right - r.left, 1), height = std::max<int>(r.bottom - r.top, 1);
-    gtk_widget_set_size_request(w.Area, width, height);
-    gtk_window_resize(GTK_WINDOW(w.Window), width, height);
-    gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
+    if (r.right - r.left != w.Told.right - w.Told.left || r.bottom - r.top != w.Told.bottom - w.Told.top) {
+      gtk_widget_set_size_request(w.Area, width, height);
+      gtk_window_resize(GTK_WINDOW(w.Window), width, height);
+    }
+    if (r.left != w.Told.left || r.top != w.Told.top) gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
+    w.Told = r;
     const std::u16string title = GetWindowTextString(window);
     gtk_window_set_title(GTK_WINDOW(w.Window), Utf16ToUtf8(title).c_str());
     const bool visible = GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE;
@@ -115,14 +124,23 @@ class TGtkBackend final : public TWindowBackend {
     auto it = FWindows.find(window.Id);
     if (it == FWindows.end()) return;
     TGtkWindow& w = it->second;
-    w.Width = surface.Width();
-    w.Height = surface.Height();
-    w.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w.Width);
-    w.Pixels.assign(static_cast<std::size_t>(w.Stride) * static_cast<std::size_t>(w.Height), 0);
-    for (int y = 0; y < w.Height; ++y)
-      std::memcpy(w.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w.Stride), surface.Row(y),
-                  static_cast<std::size_t>(w.Width) * 4);
-    gtk_widget_queue_draw(w.Area);
+    RECT copy = dirty;
+    if (w.Width != surface.Width() || w.Height != surface.Height() || w.Pixels.empty()) {
+      // A new size: the whole surface, once.
+      w.Width = surface.Width();
+      w.Height = surface.Height();
+      w.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w.Width);
+      w.Pixels.assign(static_cast<std::size_t>(w.Stride) * static_cast<std::size_t>(w.Height), 0);
+      copy = RECT{0, 0, w.Width, w.Height};
+    }
+    const int left = std::clamp<int>(copy.left, 0, w.Width), right = std::clamp<int>(copy.right, left, w.Width);
+    const int top = std::clamp<int>(copy.top, 0, w.Height), bottom = std::clamp<int>(copy.bottom, top, w.Height);
+    if (right <= left || bottom <= top) return;
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(w.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w.Stride) +
+                      static_cast<std::size_t>(left) * 4,
+                  surface.Row(y) + static_cast<std::size_t>(left) * 4, static_cast<std::size_t>(right - left) * 4);
+    gtk_widget_queue_draw_area(w.Area, left, top, right - left, bottom - top);
   }
 
   void Activated(HWND window) override {
@@ -259,7 +277,15 @@ class TGtkBackend final : public TWindowBackend {
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), e->hardware_keycode,
                                         static_cast<GdkModifierType>(0), 0, &latin, nullptr, nullptr, nullptr);
     const int vk = VirtualKeyFromKeyval(e->keyval, latin);
-    if (vk) InputKey(vk, down);
+    // Alt with a character key: input methods type nothing then, but the
+    // character is the key's mnemonic (WM_SYSCHAR after WM_SYSKEYDOWN).
+    std::u16string chars;
+    const bool alt = (e->state & GDK_MOD1_MASK) && !(e->state & GDK_CONTROL_MASK);
+    if (down && alt)
+      if (const gunichar u = gdk_keyval_to_unicode(e->keyval); u >= 0x20 && u < 0xD800)
+        chars = std::u16string(1, static_cast<char16_t>(u));
+    if (vk) InputKey(vk, down, chars);
+    if (alt) return TRUE;
     // Text comes from the input method (WM_CHAR after the key's WM_KEYDOWN);
     // Control with a letter types its control character, as on Windows.
     if (gtk_im_context_filter_keypress(Self().FIm, e)) return TRUE;
@@ -273,6 +299,37 @@ class TGtkBackend final : public TWindowBackend {
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer id) {
     const HWND h = HWND::FromId(GPOINTER_TO_UINT(id));
     if (IsWindow(h) && GetActiveWindow() != h) SetActiveWindow(h);
+    return FALSE;
+  }
+
+  // The desktop moved or resized the window (a window manager's key, a
+  // desktop tool): the window system takes the new rectangle, with its
+  // WM_MOVE and WM_SIZE. What only confirms the last request goes no further.
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer id) {
+    auto it = Self().FWindows.find(GPOINTER_TO_UINT(id));
+    const HWND h = HWND::FromId(GPOINTER_TO_UINT(id));
+    if (it == Self().FWindows.end() || !IsWindow(h)) return FALSE;
+    TGtkWindow& w = it->second;
+    const RECT seen{e->x, e->y, e->x + e->width, e->y + e->height};
+    RECT now;
+    GetWindowRect(h, &now);
+    const bool sameSize =
+        seen.right - seen.left == now.right - now.left && seen.bottom - seen.top == now.bottom - now.top;
+    const bool samePlace = seen.left == now.left && seen.top == now.top;
+    if (sameSize && samePlace) {
+      w.Told = now;
+      return FALSE;
+    }
+    // A size GTK still owes us from an earlier request is not the desktop's.
+    const bool sizeFromUs =
+        seen.right - seen.left == w.Told.right - w.Told.left && seen.bottom - seen.top == w.Told.bottom - w.Told.top;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (samePlace) flags |= SWP_NOMOVE;
+    if (sameSize || sizeFromUs) flags |= SWP_NOSIZE;
+    if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE)) return FALSE;
+    w.Told = RECT{seen.left, seen.top, (flags & SWP_NOSIZE) ? seen.left + (now.right - now.left) : seen.right,
+                  (flags & SWP_NOSIZE) ? seen.top + (now.bottom - now.top) : seen.bottom};
+    SetWindowPos(h, HWND(), seen.left, seen.top, seen.right - seen.left, seen.bottom - seen.top, flags);
     return FALSE;
   }
 

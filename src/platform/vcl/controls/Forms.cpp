@@ -22,14 +22,20 @@ std::unique_ptr<TScreen>& ScreenSlot() {
   return screen;
 }
 
+// The window back end and the screen outlive the application and the
+// windows it owns (its forms, its hint window): their slots are made first,
+// whichever of Application() and Screen() comes first, so they go last at
+// exit.
+void MakeSlotsInOrder() {
+  static const bool made = (WindowBackend(), ScreenSlot(), ApplicationSlot(), true);
+  (void)made;
+}
+
 }  // namespace
 
 TApplication& Application() {
+  MakeSlotsInOrder();
   if (!ApplicationSlot()) {
-    // The window back end and the screen outlive the application and the
-    // forms it owns: their slots are made first, so they go last at exit.
-    WindowBackend();
-    ScreenSlot();
     ApplicationSlot() = std::make_unique<TApplication>(nullptr);
     // Tests acting as a person pump through the application, as a running
     // program would.
@@ -45,6 +51,7 @@ TApplication& Application() {
 }
 
 TScreen& Screen() {
+  MakeSlotsInOrder();
   if (!ScreenSlot()) {
     Application();
     ScreenSlot() = std::make_unique<TScreen>(nullptr);
@@ -326,6 +333,13 @@ bool TApplication::ProcessMessage() {
     FTerminated = true;
     return true;
   }
+  // The mouse moving starts a hint; a click or a key ends it.
+  if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE)
+    HintMouseMessage(m);
+  else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN || m.message == WM_MOUSEWHEEL ||
+           (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONDBLCLK) ||
+           (m.message >= WM_NCLBUTTONDOWN && m.message <= WM_NCMBUTTONDBLCLK))
+    CancelHint();
   // Key messages go to their control first as CN_ messages: special keys
   // (Tab, arrows, Enter, Escape) may be used up there.
   if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
@@ -380,15 +394,123 @@ void TApplication::SetHint(const UnicodeString& hint) {
   if (OnHint) OnHint(this);
 }
 
+namespace {
+
+constexpr UINT_PTR kShowHintTimer = 1, kHideHintTimer = 2;
+// How far below the cursor's hot spot a hint shows: the standard arrow's
+// height.
+constexpr int kCursorHeight = 20;
+
+// The control under a screen point: the windowed control, or the graphic
+// child of it there.
+TControl* ControlAtScreen(POINT p) {
+  TWinControl* w = TWinControl::FindControl(WindowFromPoint(p));
+  if (!w) return nullptr;
+  TControl* under = w->ControlAtPos(w->ScreenToClient(TPoint(p)), false);
+  return under ? under : w;
+}
+
+// The control whose hint shows for `c`: itself or the nearest parent with
+// ShowHint and a hint.
+TControl* HintControlOf(TControl* c) {
+  while (c && !(c->ShowHint && !c->Hint.empty())) c = c->Parent();
+  return c;
+}
+
+}  // namespace
+
+UnicodeString GetShortHint(const UnicodeString& hint) {
+  const std::size_t bar = hint.find(u'|');
+  return bar == UnicodeString::npos ? hint : hint.substr(0, bar);
+}
+
+UnicodeString GetLongHint(const UnicodeString& hint) {
+  const std::size_t bar = hint.find(u'|');
+  return bar == UnicodeString::npos ? hint : hint.substr(bar + 1);
+}
+
 void TApplication::Idle() {
-  // The hint of the control under the mouse becomes the application's.
+  // The long hint of the control under the mouse becomes the application's.
   POINT p;
   GetCursorPos(&p);
-  if (TWinControl* c = TWinControl::FindControl(WindowFromPoint(p))) {
-    TControl* under = c->ControlAtPos(c->ScreenToClient(TPoint(p)), false);
-    SetHint(under && !under->Hint.empty() ? under->Hint : c->Hint);
+  if (TControl* c = ControlAtScreen(p)) {
+    while (c->Parent() && c->Hint.empty()) c = c->Parent();
+    SetHint(GetLongHint(c->Hint));
   }
   if (OnIdle) OnIdle(this);
+}
+
+THintWindow* TApplication::HintWindow() {
+  if (!FHintWindow) FHintWindow = std::make_unique<THintWindow>(nullptr);
+  return FHintWindow.get();
+}
+
+void TApplication::HintTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+  KillTimer(window, id);
+  TApplication& app = Application();
+  if (id == kShowHintTimer)
+    app.ActivateHint();
+  else
+    app.HideHint();
+}
+
+void TApplication::HintMouseMessage(const MSG& m) {
+  if (FHintWindow && FHintWindow->HandleAllocated() && m.hwnd == FHintWindow->Handle()) return;
+  POINT p;
+  GetCursorPos(&p);
+  const TControl* control = ShowHint ? HintControlOf(ControlAtScreen(p)) : nullptr;
+  if (!control) {
+    CancelHint();
+    return;
+  }
+  if (control == FHintControl) return;
+  FHintControl = control;
+  SetTimer(HintWindow()->Handle(), kShowHintTimer, static_cast<UINT>(FHintActive ? HintShortPause : HintPause),
+           &TApplication::HintTimerProc);
+}
+
+void TApplication::ActivateHint() {
+  POINT p;
+  GetCursorPos(&p);
+  TControl* control = ShowHint ? HintControlOf(ControlAtScreen(p)) : nullptr;
+  if (!control || control != FHintControl) {
+    CancelHint();
+    return;
+  }
+  THintInfo info;
+  info.HintControl = control;
+  info.HintPos = TPoint(p.x, p.y + kCursorHeight);
+  info.HintMaxWidth = Screen().Width();
+  info.HintColor = HintColor;
+  info.CursorRect = control->ClientRect();
+  info.CursorPos = control->ScreenToClient(TPoint(p));
+  info.HideTimeout = HintHidePause;
+  info.HintStr = GetShortHint(control->Hint);
+  if (control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0 || info.HintStr.empty()) {
+    HideHint();
+    return;
+  }
+  THintWindow* window = HintWindow();
+  window->SetColor(info.HintColor);
+  TRect r = window->CalcHintRect(info.HintMaxWidth, info.HintStr);
+  r = Bounds(info.HintPos.X, info.HintPos.Y, r.Width(), r.Height());
+  window->ActivateHint(r, info.HintStr);
+  FHintActive = true;
+  if (info.HideTimeout > 0)
+    SetTimer(window->Handle(), kHideHintTimer, static_cast<UINT>(info.HideTimeout), &HintTimerProc);
+}
+
+void TApplication::HideHint() {
+  FHintActive = false;
+  if (!FHintWindow || !FHintWindow->HandleAllocated()) return;
+  KillTimer(FHintWindow->Handle(), kHideHintTimer);
+  ShowWindow(FHintWindow->Handle(), SW_HIDE);
+}
+
+void TApplication::CancelHint() {
+  FHintControl = nullptr;
+  if (FHintWindow && FHintWindow->HandleAllocated()) KillTimer(FHintWindow->Handle(), kShowHintTimer);
+  HideHint();
 }
 
 // ---------------------------------------------------------------------------

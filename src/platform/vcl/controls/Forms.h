@@ -11,9 +11,11 @@
 // the converter, which opens no window, never makes them.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/vcl/controls/Controls.h"
+#include "platform/vcl/controls/HintWindow.h"
 
 namespace tabrix {
 
@@ -101,6 +103,26 @@ class TForm : public TCustomForm {
   using TCustomForm::TCustomForm;
 };
 
+// What the application is about to show as a hint; CM_HINTSHOW passes it
+// (LPARAM) to the hint's control, which may change it or answer nonzero to
+// show nothing.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint HintPos;  // screen: the hint window's top-left corner
+  int HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  TRect CursorRect;     // the control's client coordinates
+  TPoint CursorPos;     // the control's client coordinates
+  int HideTimeout = 0;  // milliseconds until the hint hides (0: never)
+  UnicodeString HintStr;
+};
+
+// The parts of a hint "short|long": the short one shows in the hint window,
+// the long one becomes Application().Hint (a status line's text). Without
+// "|" both are the whole hint.
+UnicodeString GetShortHint(const UnicodeString& hint);
+UnicodeString GetLongHint(const UnicodeString& hint);
+
 class TApplication : public TComponent {
  public:
   explicit TApplication(TComponent* owner);
@@ -126,9 +148,23 @@ class TApplication : public TComponent {
   // A message box of our own (Dialogs.h): `flags` MB_OK, MB_OKCANCEL, ...
   // with MB_ICON* and MB_DEFBUTTON*; answers IDOK, IDCANCEL, ...
   int MessageBox(const UnicodeString& text, const UnicodeString& caption, UINT flags = MB_OK);
+  // The long hint of the control under the mouse, set as the application
+  // idles; OnHint tells of each change.
   UnicodeString Hint() const { return FHint; }
   void SetHint(const UnicodeString& hint);
+
+  // Hints: the mouse resting HintPause milliseconds on a control with
+  // ShowHint and a Hint shows its short hint below the cursor (HintShortPause
+  // when a hint is showing already); it hides after HintHidePause, when the
+  // mouse goes to another control, and on a click or a key.
   bool ShowHint = true;
+  int HintPause = 500;
+  int HintShortPause = 50;
+  int HintHidePause = 2500;
+  TColor HintColor = clInfoBk;
+  void CancelHint();
+  // The application's hint window (made on first request).
+  THintWindow* HintWindow();
 
   // Called inside a catch block for the exception being handled: EAbort is
   // silent; others go to OnException when assigned, else to ShowException.
@@ -142,9 +178,18 @@ class TApplication : public TComponent {
 
  private:
   void Idle();
+  void HintMouseMessage(const MSG& message);
+  void ActivateHint();
+  void HideHint();
+  static void HintTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
   bool FTerminated = false;
   TCustomForm* FMainForm = nullptr;
   UnicodeString FHint;
+  std::unique_ptr<THintWindow> FHintWindow;
+  // The control whose hint is pending or showing: compared, never used, as
+  // it may be gone by the time the mouse moves again.
+  const TControl* FHintControl = nullptr;
+  bool FHintActive = false;
 };
 
 class TScreen : public TComponent {

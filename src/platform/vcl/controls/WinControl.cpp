@@ -13,9 +13,11 @@ TControl* CaptureControlOf(TWinControl* parent);  // Control.cpp
 
 namespace {
 
+// Lives as long as the windows do: controls the application owns (its hint
+// window) are destroyed at exit, after function statics made later.
 std::map<std::uint32_t, TWinControl*>& ControlsByHandle() {
-  static std::map<std::uint32_t, TWinControl*> map;
-  return map;
+  static auto* map = new std::map<std::uint32_t, TWinControl*>;
+  return *map;
 }
 
 // The control whose window is being made: its first message binds it.
@@ -29,13 +31,16 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   BeginDestroy();
-  // Child controls go with their parent, as in the class library.
+  // The window goes first, with its children's windows (WM_DESTROY to this
+  // window, then to the children), so that no child's destruction makes this
+  // window repaint or hear WM_PARENTNOTIFY while it is torn down; then the
+  // child controls are freed, as the class library frees them.
+  DestroyHandle();
   while (!FControls.empty()) {
     TControl* child = FControls.back();
     RemoveControl(child);
     delete child;
   }
-  DestroyHandle();
 }
 
 TWinControl* TWinControl::FindControl(HWND window) {

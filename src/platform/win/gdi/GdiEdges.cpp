@@ -140,6 +140,39 @@ void CheckMark(HDC dc, int x, int y, COLORREF color) {
   for (int i = 0; i < 7; ++i) Fill(dc, x + i, y + kTop[i], x + i + 1, y + kTop[i] + 3, color);
 }
 
+// A caption box: a push-button face with its glyph in the button text
+// colour (embossed when inactive), one pixel down-right when pushed.
+void CaptionBox(HDC dc, RECT r, UINT state) {
+  const bool pushed = state & DFCS_PUSHED;
+  ButtonFace(dc, r, pushed, state & DFCS_FLAT);
+  int x = r.left + (r.right - r.left - 9) / 2, y = r.top + (r.bottom - r.top - 9) / 2;
+  if (pushed) ++x, ++y;
+  auto glyph = [&](int gx, int gy, COLORREF color) {
+    switch (state & 0xFF) {
+      case DFCS_CAPTIONMIN: Fill(dc, gx + 1, gy + 7, gx + 7, gy + 9, color); break;
+      case DFCS_CAPTIONMAX:
+        Fill(dc, gx, gy, gx + 9, gy + 2, color);
+        Fill(dc, gx, gy + 8, gx + 9, gy + 9, color);
+        Fill(dc, gx, gy + 2, gx + 1, gy + 8, color);
+        Fill(dc, gx + 8, gy + 2, gx + 9, gy + 8, color);
+        break;
+      default:
+        // An X of two-pixel strokes, 8 x 7.
+        for (int i = 0; i < 7; ++i) {
+          Fill(dc, gx + i, gy + 1 + i, gx + i + 2, gy + 2 + i, color);
+          Fill(dc, gx + 6 - i, gy + 1 + i, gx + 8 - i, gy + 2 + i, color);
+        }
+        break;
+    }
+  };
+  if (state & DFCS_INACTIVE) {
+    glyph(x + 1, y + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    glyph(x, y, GetSysColor(COLOR_BTNSHADOW));
+  } else {
+    glyph(x, y, GetSysColor(COLOR_BTNTEXT));
+  }
+}
+
 }  // namespace
 
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
@@ -188,6 +221,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
   RECT r = *rect;
   switch (type) {
     case DFC_SCROLL: ScrollArrow(dc, r, state); return TRUE;
+    case DFC_CAPTION: CaptionBox(dc, r, state); return TRUE;
     case DFC_BUTTON:
       if (state & DFCS_BUTTONPUSH) {
         ButtonFace(dc, r, state & (DFCS_PUSHED | DFCS_CHECKED), state & DFCS_FLAT);

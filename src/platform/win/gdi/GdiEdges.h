@@ -53,6 +53,8 @@ constexpr UINT DFCS_BUTTONCHECK = 0x0000;
 constexpr UINT DFCS_BUTTONRADIO = 0x0004;
 constexpr UINT DFCS_BUTTONPUSH = 0x0010;
 constexpr UINT DFCS_CAPTIONCLOSE = 0x0000;
+constexpr UINT DFCS_CAPTIONMIN = 0x0001;
+constexpr UINT DFCS_CAPTIONMAX = 0x0002;
 constexpr UINT DFCS_INACTIVE = 0x0100;
 constexpr UINT DFCS_PUSHED = 0x0200;
 constexpr UINT DFCS_CHECKED = 0x0400;
@@ -63,7 +65,8 @@ constexpr UINT DFCS_MONO = 0x8000;
 // `rect` by the edge drawn; BF_MIDDLE fills the inside with COLOR_BTNFACE.
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 // DFC_SCROLL (arrows and the combo-box arrow), DFC_BUTTON (push button,
-// check box, radio button), DFC_MENU (check mark, arrow, bullet).
+// check box, radio button), DFC_MENU (check mark, arrow, bullet), DFC_CAPTION
+// (the close, minimise and maximise boxes of a caption).
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
 // The 8 x 8 checker pattern brush of focus rectangles and scroll-bar tracks:
 // a monochrome pattern, so its pixels alternate between the DC's text and

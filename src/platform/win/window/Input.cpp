@@ -146,7 +146,8 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars) {
   state = down ? static_cast<BYTE>(state | 0x80) : static_cast<BYTE>(state & ~0x80);
   const HWND target = ws.Focus ? ws.Focus : ws.Active;
   if (!target) return;
-  const bool alt = ws.AsyncKeys[VK_MENU] & 0x80;
+  // Letting go of Alt is a system key too, as Alt was down until then.
+  const bool alt = (ws.AsyncKeys[VK_MENU] & 0x80) || (virtualKey == VK_MENU && !down);
   const bool control = ws.AsyncKeys[VK_CONTROL] & 0x80;
   // Alt (without Control, which makes AltGr), F10, or no focus window: the
   // system key messages.

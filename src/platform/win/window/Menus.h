@@ -8,15 +8,31 @@
 // handles are never reused, like window handles.
 //
 // TrackPopupMenu shows the menu in a popup window of the class "#32768"
-// owned by `owner`, takes the mouse capture and runs until an item is
-// chosen (click or Enter), the menu is cancelled (Escape, a click outside,
-// WM_CANCELMODE, the capture taken away) or no input can come. The owner gets
-// WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_MEASUREITEM for each owner-drawn
-// item (once per item), WM_MENUSELECT as the selection moves, WM_DRAWITEM as
-// items paint, WM_EXITMENULOOP, and WM_COMMAND for the chosen item unless
-// TPM_RETURNCMD or TPM_NONOTIFY. Cascading submenus are not opened by the
-// loop: a popup item is chosen like any other and answers its submenu's
-// handle id.
+// owned by `owner`; the owner holds the mouse capture while the loop runs,
+// until an item is chosen (click or Enter), the menu is cancelled (Escape
+// on the first level, a click outside, WM_CANCELMODE, the capture taken
+// away, EndMenu) or no input can come. An item with a submenu (MF_POPUP)
+// shows an arrow and opens its submenu in a popup window of its own beside
+// it when the mouse rests on it for 400 ms, on a click, on Right or Enter
+// (the keyboard's way selects the submenu's first item); Left or Escape
+// closes the deepest submenu. A character chooses the item of that "&"
+// mnemonic in the deepest open menu (opening it when it has a submenu).
+// The owner gets WM_ENTERMENULOOP, WM_INITMENUPOPUP for each menu as it
+// opens, WM_MEASUREITEM for each owner-drawn item of it (once per opening),
+// WM_MENUSELECT as the selection moves, WM_DRAWITEM as owner-drawn items
+// paint (hwndItem is the menu's handle id; the arrow of an owner-drawn
+// submenu item is the system's), WM_EXITMENULOOP, and WM_COMMAND (posted)
+// for the chosen item unless TPM_RETURNCMD or TPM_NONOTIFY.
+//
+// A menu bar (SetMenu on a top-level window) is drawn in the window's frame
+// below the caption. A click on a bar item opens its menu and tracks as
+// above; while a menu is open the mouse and Left/Right move along the bar.
+// The keyboard reaches it through DefWindowProc: Alt pressed and released
+// alone and F10 select the bar (WM_SYSCOMMAND SC_KEYMENU with 0), Alt with
+// a character (WM_SYSCHAR) opens the bar item of that mnemonic (SC_KEYMENU
+// with the character); Escape closes the open menu, then leaves the bar.
+// The window gets WM_ENTERMENULOOP (FALSE), WM_INITMENU with the bar, then
+// the messages above, and WM_COMMAND for the chosen item.
 
 #include "platform/win/window/WinUser.h"
 

@@ -276,6 +276,13 @@ bool NextModalMessage(MSG& msg) {
   }
 }
 
+void DispatchWhileTracking(const MSG& msg) {
+  if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) return;
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
 void UpdateAllWindows() {
   MSG m;
   while (PeekMessageW(&m, HWND(), WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&m);

@@ -15,6 +15,12 @@ namespace {
 struct TNcLayout {
   int Border = 0;  // frame width on each side (thick, dialog or thin)
   RECT Caption;    // empty when there is none
+  // Inside the caption: the system menu's icon and the boxes (empty when
+  // the style has none).
+  RECT SysIcon;
+  RECT CloseBox;
+  RECT MaxBox;
+  RECT MinBox;
   RECT MenuBar;    // empty when there is none
   RECT EdgeOuter;  // the client edge's outer rectangle (inside caption and menu)
   int Edge = 0;    // client edge width
@@ -45,6 +51,21 @@ TNcLayout Layout(DWORD style, DWORD exStyle, bool menu, LONG width, LONG height)
     const int h = GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     l.Caption = RECT{r.left, r.top, r.right, std::min<LONG>(r.top + h, r.bottom)};
     r.top = l.Caption.bottom;
+    if (style & WS_SYSMENU) {
+      // Boxes two pixels inside the caption bar (which ends one line above
+      // the caption's bottom), as wide as they are high and two more.
+      const LONG bh = std::max<LONG>(l.Caption.bottom - l.Caption.top - 5, 0), bw = bh + 2;
+      const LONG top = l.Caption.top + 2;
+      l.CloseBox = RECT{l.Caption.right - 2 - bw, top, l.Caption.right - 2, top + bh};
+      if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX) && !(exStyle & WS_EX_TOOLWINDOW)) {
+        l.MaxBox = RECT{l.CloseBox.left - 2 - bw, top, l.CloseBox.left - 2, top + bh};
+        l.MinBox = RECT{l.MaxBox.left - bw, top, l.MaxBox.left, top + bh};
+      }
+      if (!(exStyle & WS_EX_TOOLWINDOW) && !(exStyle & WS_EX_DLGMODALFRAME)) {
+        const LONG icon = l.Caption.bottom - l.Caption.top - 3;
+        l.SysIcon = RECT{l.Caption.left + 1, l.Caption.top + 1, l.Caption.left + 1 + icon, l.Caption.top + 1 + icon};
+      }
+    }
   }
   if (menu && !(style & WS_CHILD)) {
     l.MenuBar = RECT{r.left, r.top, r.right, std::min<LONG>(r.top + GetSystemMetrics(SM_CYMENU), r.bottom)};
@@ -82,12 +103,23 @@ bool InRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 
 void FillSys(HDC dc, const RECT& r, int color) { FillRect(dc, &r, GetSysColorBrush(color)); }
 
-void DrawCaption(HDC dc, const TWindow* w, const RECT& caption) {
+// The icon of a window without one of its own: a small window.
+void DrawDefaultIcon(HDC dc, const RECT& r) {
+  if (IsRectEmpty(&r)) return;
+  const RECT inner{r.left + 1, r.top + 2, r.right - 1, r.bottom - 2};
+  FillSys(dc, inner, COLOR_WINDOW);
+  FrameRect(dc, &inner, GetSysColorBrush(COLOR_WINDOWFRAME));
+  FillSys(dc, RECT{inner.left, inner.top, inner.right, inner.top + 3}, COLOR_HIGHLIGHT);
+}
+
+void DrawCaption(HDC dc, const TWindow* w, const TNcLayout& l) {
+  const RECT& caption = l.Caption;
   const bool active = GetActiveWindow() == w->Handle();
   RECT bar = caption;
   bar.bottom -= 1;  // one line of face colour below the caption
   FillSys(dc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
   FillSys(dc, RECT{caption.left, caption.bottom - 1, caption.right, caption.bottom}, COLOR_BTNFACE);
+  DrawDefaultIcon(dc, l.SysIcon);
   NONCLIENTMETRICSW m;
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0);
   const HFONT font = CreateFontIndirectW((w->ExStyle & WS_EX_TOOLWINDOW) ? &m.lfSmCaptionFont : &m.lfCaptionFont);
@@ -95,11 +127,31 @@ void DrawCaption(HDC dc, const TWindow* w, const RECT& caption) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
   RECT text = bar;
-  text.left += 4;
+  text.left = (IsRectEmpty(&l.SysIcon) ? bar.left : l.SysIcon.right) + 2;
+  for (const RECT* box : {&l.MinBox, &l.CloseBox})
+    if (!IsRectEmpty(box)) {
+      text.right = box->left - 2;
+      break;
+    }
   DrawTextW(dc, w->Text.c_str(), static_cast<int>(w->Text.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
   SelectObject(dc, old);
   DeleteObject(font);
+  struct TBox {
+    const RECT* Rect;
+    UINT Glyph;
+    LRESULT Hit;
+    DWORD Style;
+  };
+  for (const TBox& b : {TBox{&l.CloseBox, DFCS_CAPTIONCLOSE, HTCLOSE, WS_SYSMENU},
+                        TBox{&l.MaxBox, DFCS_CAPTIONMAX, HTMAXBUTTON, WS_MAXIMIZEBOX},
+                        TBox{&l.MinBox, DFCS_CAPTIONMIN, HTMINBUTTON, WS_MINIMIZEBOX}}) {
+    if (IsRectEmpty(b.Rect)) continue;
+    RECT r = *b.Rect;
+    const UINT state =
+        b.Glyph | (w->PressedCaptionBox == b.Hit ? DFCS_PUSHED : 0) | ((w->Style & b.Style) ? 0 : DFCS_INACTIVE);
+    DrawFrameControl(dc, &r, DFC_CAPTION, state);
+  }
 }
 
 }  // namespace
@@ -142,7 +194,13 @@ LRESULT DefNcHitTest(TWindow* w, POINT screen) {
   if (InRect(l.VScroll, p)) return HTVSCROLL;
   if (InRect(l.HScroll, p)) return HTHSCROLL;
   if (InRect(l.SizeBox, p)) return (w->Style & WS_THICKFRAME) ? HTBOTTOMRIGHT : HTNOWHERE;
-  if (InRect(l.Caption, p)) return HTCAPTION;
+  if (InRect(l.Caption, p)) {
+    if (InRect(l.CloseBox, p)) return HTCLOSE;
+    if (InRect(l.MaxBox, p)) return HTMAXBUTTON;
+    if (InRect(l.MinBox, p)) return HTMINBUTTON;
+    if (InRect(l.SysIcon, p)) return HTSYSMENU;
+    return HTCAPTION;
+  }
   if (InRect(l.MenuBar, p)) return HTMENU;
   if ((w->Style & WS_THICKFRAME) && l.Border > 0) {
     const int corner = GetSystemMetrics(SM_CXVSCROLL);
@@ -216,7 +274,7 @@ void DefNcPaint(TWindow* w) {
   } else if (w->Style & WS_BORDER) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
   }
-  if (!IsRectEmpty(&l.Caption)) DrawCaption(dc, w, l.Caption);
+  if (!IsRectEmpty(&l.Caption)) DrawCaption(dc, w, l);
   if (!IsRectEmpty(&l.MenuBar)) {
     FillSys(dc, l.MenuBar, COLOR_MENU);
     DrawMenuBarItems(dc, w, l.MenuBar);

@@ -11,10 +11,11 @@ namespace tabrix {
 
 namespace {
 
-// DCs handed out by GetDC/GetWindowDC/BeginPaint, by DC id.
+// DCs handed out by GetDC/GetWindowDC/BeginPaint, by DC id. Lives as long as
+// the windows do (some are destroyed at exit, with the application).
 std::map<std::uint32_t, HWND>& WindowDcs() {
-  static std::map<std::uint32_t, HWND> dcs;
-  return dcs;
+  static auto* dcs = new std::map<std::uint32_t, HWND>;
+  return *dcs;
 }
 
 TGdiBitmap* BitmapOf(HBITMAP h) { return dynamic_cast<TGdiBitmap*>(FindGdiObjectLink(h.Id)); }
@@ -121,6 +122,13 @@ TRegion RegionOf(HRGN h) {
   return r ? r->Region : TRegion();
 }
 
+// Takes `area` (client coordinates) out of the update region; an update
+// region that empties needs no erasing any more.
+void Validate(TWindow* w, const TRegion& area) {
+  w->Update = TRegion::Combine(w->Update, area, RGN_DIFF);
+  if (w->Update.IsEmpty()) w->EraseNeeded = false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -178,20 +186,38 @@ void ReleasePaintResources(TWindow* w) {
 }
 
 void MarkSurfaceStale(TWindow* w) {
-  if (TWindow* top = TopLevelOf(w)) {
-    top->SurfaceStale = true;
-    WindowBackend().Wake();
-  }
+  TWindow* top = TopLevelOf(w);
+  if (!top) return;
+  const POINT o = WindowScreenOrigin(w), t = WindowScreenOrigin(top);
+  const RECT covered{o.x - t.x, o.y - t.y, o.x - t.x + (w->Rect.right - w->Rect.left),
+                     o.y - t.y + (w->Rect.bottom - w->Rect.top)};
+  UnionRect(&top->SurfaceDirty, &top->SurfaceDirty, &covered);
+  top->SurfaceStale = true;
+  WindowBackend().Wake();
 }
 
 void ComposeSurface(TWindow* top, bool present) {
   TGdiBitmap* surface = BitmapOf(top->Surface);
   if (!surface) return;
   const RECT all{0, 0, surface->Width(), surface->Height()};
-  ComposeWindow(top, *surface, 0, 0, all);
-  DrawCaretOnSurface(top, *surface);
+  // Only what changed is composed again; the caret's pixels always are, so
+  // that its blink phase is drawn over fresh pixels.
+  RECT dirty = top->SurfaceDirty;
+  const RECT caret = CaretRectOnSurface(top);
+  UnionRect(&dirty, &dirty, &caret);
+  IntersectRect(&dirty, &dirty, &all);
+  if (!IsRectEmpty(&dirty)) {
+    ComposeWindow(top, *surface, 0, 0, dirty);
+    DrawCaretOnSurface(top, *surface);
+    UnionRect(&top->PresentDirty, &top->PresentDirty, &dirty);
+  }
+  top->SurfaceDirty = RECT{};
   top->SurfaceStale = false;
-  if (present) WindowBackend().Present(top->Handle(), *surface, all);
+  if (present && !IsRectEmpty(&top->PresentDirty)) {
+    const RECT changed = top->PresentDirty;
+    top->PresentDirty = RECT{};
+    WindowBackend().Present(top->Handle(), *surface, changed);
+  }
 }
 
 const TGdiBitmap* WindowSurface(HWND topLevel) {
@@ -226,20 +252,15 @@ BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase) {
 BOOL ValidateRect(HWND window, const RECT* rect) {
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
-  if (rect)
-    w->Update = TRegion::Combine(w->Update, TRegion(*rect), RGN_DIFF);
-  else
-    w->Update = TRegion();
-  if (w->Update.IsEmpty()) w->EraseNeeded = false;
+  const TRegion area = rect ? TRegion(*rect) : TRegion(ClientBounds(w));
+  Validate(w, area);
   return TRUE;
 }
 
 BOOL ValidateRgn(HWND window, HRGN region) {
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
-  if (!region) return ValidateRect(window, nullptr);
-  w->Update = TRegion::Combine(w->Update, RegionOf(region), RGN_DIFF);
-  if (w->Update.IsEmpty()) w->EraseNeeded = false;
+  Validate(w, region ? RegionOf(region) : TRegion(ClientBounds(w)));
   return TRUE;
 }
 
@@ -279,7 +300,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
   if (flags & RDW_INVALIDATE) Invalidate(w, (region || rect) ? &area : nullptr, flags & RDW_ERASE, children);
   if (flags & RDW_INTERNALPAINT) w->InternalPaint = true;
   if (flags & RDW_VALIDATE) {
-    w->Update = TRegion::Combine(w->Update, area, RGN_DIFF);
+    Validate(w, area);
     if (flags & RDW_NOERASE) w->EraseNeeded = false;
   }
   if (flags & RDW_UPDATENOW) {

@@ -266,10 +266,7 @@ void DefNcLButtonDown(TWindow* w, WPARAM hit, POINT screen) {
       }
       continue;
     }
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
-    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) continue;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
+    DispatchWhileTracking(m);
   }
 
   if (IsWindow(h)) {

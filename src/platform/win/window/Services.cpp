@@ -219,23 +219,27 @@ BOOL GetCaretPos(POINT* point) {
 
 UINT GetCaretBlinkTime() { return 530; }
 
-void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface) {
+RECT CaretRectOnSurface(TWindow* top) {
   const TCaret& c = Ws().Caret;
   TWindow* w = FindWindowObject(c.Window);
-  if (!w || c.HideCount != 0 || TopLevelOf(w) != top || !IsShown(w)) return;
-  // The caret shows for the first half of each blink period after a change.
-  if (((GetTickCount() - c.Since) / GetCaretBlinkTime()) % 2 != 0) return;
+  if (!w || c.HideCount != 0 || TopLevelOf(w) != top || !IsShown(w)) return RECT{};
   const POINT client = ClientScreenOrigin(w), origin = WindowScreenOrigin(top);
   const LONG ox = client.x - origin.x, oy = client.y - origin.y;
   const LONG cw = w->Client.right - w->Client.left, ch = w->Client.bottom - w->Client.top;
-  const LONG left = std::max<LONG>(c.Pos.x, 0), right = std::min<LONG>(c.Pos.x + c.Width, cw);
-  const LONG top_ = std::max<LONG>(c.Pos.y, 0), bottom = std::min<LONG>(c.Pos.y + c.Height, ch);
-  for (LONG y = top_; y < bottom; ++y)
-    for (LONG x = left; x < right; ++x) {
-      const LONG sx = x + ox, sy = y + oy;
-      if (sx < 0 || sy < 0 || sx >= surface.Width() || sy >= surface.Height()) continue;
-      surface.SetPixelColor(sx, sy, surface.GetPixelColor(sx, sy) ^ 0xFFFFFFu);
-    }
+  RECT r{std::max<LONG>(c.Pos.x, 0) + ox, std::max<LONG>(c.Pos.y, 0) + oy, std::min<LONG>(c.Pos.x + c.Width, cw) + ox,
+         std::min<LONG>(c.Pos.y + c.Height, ch) + oy};
+  if (r.right <= r.left || r.bottom <= r.top) return RECT{};
+  return r;
+}
+
+void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface) {
+  const RECT r = CaretRectOnSurface(top);
+  if (IsRectEmpty(&r)) return;
+  // The caret shows for the first half of each blink period after a change.
+  if (((GetTickCount() - Ws().Caret.Since) / GetCaretBlinkTime()) % 2 != 0) return;
+  for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, surface.Height()); ++y)
+    for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, surface.Width()); ++x)
+      surface.SetPixelColor(x, y, surface.GetPixelColor(x, y) ^ 0xFFFFFFu);
 }
 
 // ---------------------------------------------------------------------------

@@ -611,7 +611,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     }
     if (sized) w->FrameNeeded = true;
   }
-  MarkSurfaceStale(w);
+  // A child's old place shows its parent again.
+  TWindow* parent = w->IsChild() ? FindWindowObject(w->Parent) : nullptr;
+  MarkSurfaceStale(parent && (moved || sized || hiding) ? parent : w);
   if (hiding) FocusLeaving(w);
   if (!w->IsChild()) {
     if (hiding && Ws().Active == window) SetActiveWindow(NextActiveAfter(w));
@@ -800,12 +802,27 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCACTIVATE: return TRUE;
     case WM_NCLBUTTONDOWN: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (wParam == static_cast<WPARAM>(HTMENU))
+      const auto hit = static_cast<LRESULT>(wParam);
+      if (hit == HTMENU)
         TrackMenuBar(w, p, MenuBarRect(w));
+      else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON)
+        TrackCaptionBox(w, hit);
+      else if (hit == HTCAPTION && !w->IsChild())
+        SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | static_cast<WPARAM>(HTCAPTION), lParam);
+      else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && !w->IsChild())
+        SendMessageW(window, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + WMSZ_LEFT), lParam);
       else
         DefNcLButtonDown(w, wParam, p);
       return 0;
     }
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessageW(window, WM_CLOSE, 0, 0); return 0;
+        case SC_MOVE:
+        case SC_SIZE: SizeMoveLoop(w, wParam); return 0;
+        case SC_KEYMENU: KeyMenu(w, static_cast<char16_t>(lParam)); return 0;
+        default: return 0;
+      }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(window, &ps);
@@ -889,8 +906,30 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->Text.size());
-    case WM_SYSKEYDOWN:
+    case WM_KEYDOWN: Ws().AltAlone = false; return 0;
+    case WM_SYSKEYDOWN: {
+      TWindow* top = TopLevelOf(w);
+      const bool repeat = lParam & (1 << 30);
+      if (wParam == VK_MENU) {
+        if (!repeat) Ws().AltAlone = true;
+        return 0;
+      }
+      Ws().AltAlone = false;
       if (wParam == VK_F4 && (lParam & (1 << 29)) && !w->IsChild()) PostMessageW(window, WM_CLOSE, 0, 0);
+      if (wParam == VK_F10 && !repeat && top) SendMessageW(top->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
+    case WM_SYSKEYUP:
+      // Alt pressed and released alone selects the menu bar.
+      if (wParam == VK_MENU && Ws().AltAlone) {
+        Ws().AltAlone = false;
+        if (TWindow* top = TopLevelOf(w)) SendMessageW(top->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      // Alt with a character: the top-level's menu bar item of that mnemonic.
+      if (TWindow* top = TopLevelOf(w); top && wParam != VK_ESCAPE)
+        SendMessageW(top->Handle(), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
       return 0;
     default: return 0;
   }

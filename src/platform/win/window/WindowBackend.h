@@ -18,8 +18,23 @@
 //   - Surface: every top-level window has a 32-bit top-down bitmap of its
 //     window size (WindowSurface in WinUser.h), composed from its windows'
 //     paintings. Present is called after painting changed `dirty` (window
-//     coordinates of the top-level); the back end copies what it needs then
-//     or later, from the main thread.
+//     coordinates of the top-level; only that part changed since the last
+//     Present); the back end copies what it needs then or later, from the
+//     main thread.
+//   - Decoration: the window system draws the whole window, frame, caption
+//     with its boxes and menu bar included, in the classic look, and runs
+//     the caption's close box, moving by the caption and sizing by the frame
+//     itself (the same pixels and messages headless and on a desktop). A
+//     desktop back end therefore shows its windows without the desktop's own
+//     decoration, at the window rectangle's screen position and size.
+//   - Geometry: TopLevelChanged carries the program's moves and resizes to
+//     the desktop. A move or resize the desktop makes on its own (a window
+//     manager's keys, a desktop tool) comes back through SetWindowPos with
+//     SWP_NOZORDER | SWP_NOACTIVATE (WM_WINDOWPOSCHANGING/CHANGED, WM_MOVE,
+//     WM_SIZE); the back end remembers what it last asked of the desktop so
+//     that neither direction echoes the other.
+//   - The desktop asking to close a window (a window manager's close button,
+//     a task bar) posts WM_CLOSE to it, as the caption's close box does.
 //   - Input never comes from the back end on its own initiative in the middle
 //     of a call: it arrives while the window system waits (Wait), through the
 //     input functions of WinUser.h (InputMouseMove, InputMouseButton,

@@ -69,6 +69,12 @@ class TWindow final : public TGdiObject {
   // last Present.
   HBITMAP Surface;
   bool SurfaceStale = true;
+  // Surface coordinates: what must be composed again, and what was composed
+  // and not yet presented.
+  RECT SurfaceDirty{};
+  RECT PresentDirty{};
+  // The caption box held down by the mouse (HTCLOSE, ...; 0: none).
+  LRESULT PressedCaptionBox = 0;
 
   TScrollBarState Bars[2];  // SB_HORZ, SB_VERT
   // The bar under a mouse press that the non-client loop is tracking.
@@ -126,6 +132,9 @@ struct TWindowSystem {
   DWORD TakenKeyCharsId = 0;
   std::u16string TakenKeyChars;
 
+  // Alt went down and nothing else since: its release selects the menu bar.
+  bool AltAlone = false;
+
   POINT CursorPos;
   HCURSOR Cursor;
   int CursorShowCount = 0;
@@ -169,7 +178,7 @@ bool IsShown(const TWindow* w);
 void RaiseTopLevel(TWindow* w);
 // Queues a message for the thread of `window` (input: the input queue).
 void QueueMessage(DWORD threadId, const MSG& msg, bool input);
-// Marks the top-level of `w` as needing composition.
+// Marks the part of `w`'s top-level that `w` covers as needing composition.
 void MarkSurfaceStale(TWindow* w);
 // Recomputes the client rectangle (WM_NCCALCSIZE) and reallocates the
 // backing bitmaps; true when the client size changed.
@@ -183,6 +192,12 @@ LRESULT DefNcCalcSize(TWindow* w, RECT* rect);
 LRESULT DefNcHitTest(TWindow* w, POINT screen);
 void DefNcPaint(TWindow* w);
 void DefNcLButtonDown(TWindow* w, WPARAM hit, POINT screen);
+// A caption box (HTCLOSE, HTMINBUTTON, HTMAXBUTTON) pressed: shown pressed
+// while the mouse is on it; released on it, WM_SYSCOMMAND with its command.
+void TrackCaptionBox(TWindow* w, LRESULT hit);
+// WM_SYSCOMMAND SC_MOVE or SC_SIZE (with its WMSZ_* edge): the modal loop
+// with the capture, from WM_ENTERSIZEMOVE to WM_EXITSIZEMOVE.
+void SizeMoveLoop(TWindow* w, WPARAM command);
 // The rectangles of a window's scroll bars in window coordinates (empty
 // when the bar is hidden).
 RECT ScrollBarRect(const TWindow* w, int bar);
@@ -196,13 +211,23 @@ void KillTimersOf(HWND window);
 // when the loop must end: no input can come any more, or WM_QUIT, which is
 // posted again for the loop outside.
 bool NextModalMessage(MSG& msg);
-// Caret helpers for BeginPaint/EndPaint and composition.
+// A tracking loop's messages other than those it handles: the mouse and the
+// keys belong to the loop and go nowhere else; the rest (timers, paints,
+// posted messages) is dispatched as usual.
+void DispatchWhileTracking(const MSG& msg);
+// Caret helpers for composition: where the caret lies on its top-level's
+// surface (empty when hidden or elsewhere), and the caret drawn there in
+// its blink phase.
+RECT CaretRectOnSurface(TWindow* top);
 void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface);
 // Menu bars: the bar's rectangle in window coordinates (empty without a
 // menu), its items drawn, a press on it.
 RECT MenuBarRect(const TWindow* w);
 void DrawMenuBarItems(HDC dc, TWindow* w, const RECT& bar);
 void TrackMenuBar(TWindow* w, POINT screen, const RECT& bar);
+// WM_SYSCOMMAND SC_KEYMENU on a top-level: `c` 0 selects the menu bar
+// (Alt alone, F10), a character opens the bar item of that mnemonic.
+void KeyMenu(TWindow* w, char16_t c);
 // Scroll bars: a change of visibility toggles the style and recomputes the
 // frame.
 void UpdateScrollBarVisibility(TWindow* w, int bar);
