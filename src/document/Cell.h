@@ -333,12 +333,21 @@ class TCell : public TPersistent {
   virtual void SetLinkedCell(const UnicodeString& value);
   TLinkOperation LinkOperation() const { return FLinkOperation; }
   virtual void SetLinkOperation(TLinkOperation value);
+  // The raw fields, without re-evaluating the link or notifying.
+  void SetSelfLinkedCell(const UnicodeString& value) { FLinkedCell = value; }
+  void SetSelfLinkOperation(TLinkOperation value) { FLinkOperation = value; }
   const UnicodeString& ControlClass() const { return FControlClass; }
   void SetControlClass(const UnicodeString& value) { FControlClass = value; }
   TRect DeltaRect() const { return FDeltaRect; }
   void SetDeltaRect(const TRect& value) { FDeltaRect = value; }
   TRect DrawRect() const { return FDrawRect; }
   void SetDrawRect(const TRect& value) { FDrawRect = value; }
+  // The cell shows as a link (hand cursor over it); its underlined font is
+  // made by the screen painter on first use and freed by FreeFontHandles.
+  bool HandPoint() const { return FHandPoint; }
+  void SetHandPoint(bool value) { FHandPoint = value; }
+  HFONT HandPointFont() const { return FHandPointFont; }
+  void SetHandPointFont(HFONT value) { FHandPointFont = value; }
 
   // ---- Data binding (raw state; the record logic lives with the clusters)
   TCluster* Cluster() const { return FCluster; }
