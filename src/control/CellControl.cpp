@@ -127,7 +127,9 @@ void TCellControl::UpdateScrollBars() {
 }
 
 TCell* TCellControl::MarkedSelection() {
-  return FMarkedCell && FMarkedCell->Ready() && !FMarkCell ? FMarkedCell.get() : nullptr;
+  // While a key is handled with Shift the selection is a cell of the tree
+  // (the keys move from it); otherwise marks make the proxy the selection.
+  return FMarkedCell && FMarkedCell->Ready() && !(FKeyDown && FMarkCell) ? FMarkedCell.get() : nullptr;
 }
 
 bool TCellControl::MarkSelection(TCell* previous, TCell* value) {
@@ -400,6 +402,7 @@ void TCellControl::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     FGettingFocus = false;
   }
   FMarkCell = (shift & ssShift) != 0;
+  FMousePoint = TPoint(x, y);
   TObject* sender = static_cast<TCustomCellControl*>(this);
   if (FSizingCell || FSizingState != ssNone) {
     Root()->Draw(true);
@@ -445,7 +448,10 @@ void TCellControl::MouseMove(TShiftState shift, int x, int y) {
       }
       root->SetBounds(l, t, r, b);
       SetModified(true);
-    } else if (shift & ssShift) {
+    } else if ((shift & ssShift) && TPoint(x, y) != FMousePoint) {
+      // A move message that did not move (some pointers send one before
+      // the button comes up) must not mark back a cell a Shift-click has
+      // just unmarked.
       TCell* cell = PointCell(x, y);
       if (cell && cell != FMarkedCell->LastMarked()) {
         FMarkedCell->Mark(cell, true);
@@ -453,6 +459,7 @@ void TCellControl::MouseMove(TShiftState shift, int x, int y) {
       }
     }
   }
+  FMousePoint = TPoint(x, y);
   TCustomControl::MouseMove(shift, x, y);
 }
 

@@ -138,6 +138,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   TCell* FSizingCell = nullptr;
   TSizingState FSizingState = ssNone;
   TPoint FHitTest;
+  // The client point of the last mouse message.
+  TPoint FMousePoint;
   bool FCaptionControl = false;
   bool FGettingFocus = false;
   bool FScaleApplied = false;
