@@ -86,6 +86,35 @@ TEST_F(CellControlTest, SplitLinesShowWhileAnEdgeIsHeldAndGoOnRelease) {
   EXPECT_NE(Pixel(50, 100), kGray);
 }
 
+TEST_F(CellControlTest, MarkedCellsDrawTheirSplitLineWhite) {
+  MakeGrid(2, 3);
+  // Unmarked neighbours meet on a black border line.
+  EXPECT_EQ(Pixel(200, 50), ColorToRGB(clBlack));
+  Click(150, 50);
+  WithKey(VK_SHIFT, [&] { Click(250, 50); });
+  EXPECT_EQ(Pixel(200, 50), ColorToRGB(clWhite));
+  EXPECT_EQ(Pixel(100, 50), ColorToRGB(clWhite));
+  // The first cell of a row has no split line of its own.
+  EXPECT_EQ(Pixel(0, 50), ColorToRGB(clBlack));
+}
+
+TEST_F(CellControlTest, DataCellsPaintWholeSlotsAndFillTheRestWithTheirBrush) {
+  MakeGrid(2, 2);
+  TCell* data = control->Root()->Children();
+  // A 70 pixel row of 20 pixel records: three slots (extent 68 + 2), and
+  // the 10 pixels under the third one show the data cell's brush.
+  control->Root()->CellByIndexes({1})->SetOffset(70);
+  data->SetColor(clYellow);
+  data->SetBrowseType(btDown);
+  data->SetRecordSize(20);
+  control->Invalidate();
+  EXPECT_EQ(Pixel(50, 65), ColorToRGB(clYellow));
+  EXPECT_EQ(Pixel(150, 65), ColorToRGB(clYellow));
+  EXPECT_EQ(Pixel(50, 50), ColorToRGB(clWhite));
+  EXPECT_EQ(data->SlotCount(), 3);
+  EXPECT_EQ(data->DrawRecord(), 0);
+}
+
 TEST_F(CellControlTest, ScrollBarsAppearWhenTheDocumentOutgrowsTheWindow) {
   MakeGrid(2, 2);
   EXPECT_FALSE(control->ShowsBar(false));
