@@ -8,6 +8,7 @@
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "render/CellPrint.h"
 
 namespace tabrix {
 
@@ -16,23 +17,6 @@ namespace {
 // Characters that open the editor when typed on a selected cell: backspace
 // and every printable character, Cyrillic included.
 bool StartsEditing(char16_t ch) { return ch == 8 || (ch >= 32 && ch != 127 && !(ch >= 0x80 && ch < 0xA0)); }
-
-// The zoom pair set to 1/1 for a call: cell extents read and set in
-// document units.
-class TUnitScale {
- public:
-  explicit TUnitScale(TCustomCellControl* control)
-      : FControl(control), FMul(control->ScaleMul()), FDiv(control->ScaleDiv()) {
-    FControl->SetScale(1, 1);
-  }
-  ~TUnitScale() { FControl->SetScale(FMul, FDiv); }
-  TUnitScale(const TUnitScale&) = delete;
-  TUnitScale& operator=(const TUnitScale&) = delete;
-
- private:
-  TCustomCellControl* FControl;
-  std::uint16_t FMul, FDiv;
-};
 
 TRect Around(std::int32_t x, std::int32_t y) { return TRect(x - 2, y - 2, x + 2, y + 2); }
 
@@ -496,7 +480,7 @@ void TCellControl::KeyDown(WORD& key, TShiftState shift) {
 
 void TCellControl::ChangeExtent(TCell* cell, bool height, std::int32_t delta) {
   {
-    TUnitScale unit(this);
+    TDocumentScale unit(this);
     if (height)
       cell->SetHeight(SatAdd(cell->Height(), delta));
     else
