@@ -657,6 +657,14 @@ void TCell::Draw(bool workSpace) {
   if (FOwner) FOwner->DrawCell(this, workSpace);
 }
 
-void TCell::ReDraw(bool workSpace) { Draw(workSpace); }
+// Repaints through the outermost enclosing data cell (its records repeat
+// the cell), else through the parent (whose split lines touch the cell).
+void TCell::ReDraw(bool workSpace) {
+  TCell* outer = nullptr;
+  for (TCell* p = FParent; p; p = p->FParent)
+    if (p->FBrowseType != btNone) outer = p;
+  if (!outer) outer = FParent ? FParent : this;
+  outer->Draw(workSpace);
+}
 
 }  // namespace tabrix

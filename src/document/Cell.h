@@ -334,12 +334,21 @@ class TCell : public TPersistent {
   virtual void SetLinkedCell(const UnicodeString& value);
   TLinkOperation LinkOperation() const { return ExtrasValue().LinkOperation; }
   virtual void SetLinkOperation(TLinkOperation value);
+  // The raw fields, without re-evaluating the link or notifying.
+  void SetSelfLinkedCell(const UnicodeString& value) { SetExtra(&TCellExtras::LinkedCell, value); }
+  void SetSelfLinkOperation(TLinkOperation value) { SetExtra(&TCellExtras::LinkOperation, value); }
   const UnicodeString& ControlClass() const { return ExtrasValue().ControlClass; }
   void SetControlClass(const UnicodeString& value) { SetExtra(&TCellExtras::ControlClass, value); }
   TRect DeltaRect() const { return ExtrasValue().DeltaRect; }
   void SetDeltaRect(const TRect& value) { SetExtra(&TCellExtras::DeltaRect, value); }
   TRect DrawRect() const { return FDrawRect; }
   void SetDrawRect(const TRect& value) { FDrawRect = value; }
+  // The cell shows as a link (hand cursor over it); its underlined font is
+  // made by the screen painter on first use and freed by FreeFontHandles.
+  bool HandPoint() const { return FHandPoint; }
+  void SetHandPoint(bool value) { FHandPoint = value; }
+  HFONT HandPointFont() const { return FHandPointFont; }
+  void SetHandPointFont(HFONT value) { FHandPointFont = value; }
 
   // ---- Data binding (raw state; the record logic lives with the clusters)
   TCluster* Cluster() const { return ExtrasValue().Cluster; }

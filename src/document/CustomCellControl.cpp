@@ -201,6 +201,7 @@ void TCustomCellControl::ForgetCell(TCell* cell) {
 // ---- Selection
 
 TCell* TCustomCellControl::SelectedCell() {
+  if (TCell* proxy = MarkedSelection()) return proxy;
   if (FSelectedCell) return FSelectedCell;
   if (!FRoot) return nullptr;
   TCell* leaf = FRoot->FirstLeaf();
@@ -214,12 +215,13 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
   HideEditor(true);
   if (CanRedraw()) {
     UpdateClipDrawRect();
-    if (FSelectedCell && FSelectedCell != value) {
+    const bool marking = MarkSelection(FSelectedCell, value);
+    if (FSelectedCell && FSelectedCell != value && !marking) {
       FSelectedCell->SetState(csBrowsed);
       FSelectedCell->ReDraw(false);
     }
     FSelectedCell = value;
-    value->SetState(Focused() || !FOptions.Contains(rpLeaveFocus) ? csFocused : csSelected);
+    if (!marking) value->SetState(Focused() || !FOptions.Contains(rpLeaveFocus) ? csFocused : csSelected);
     ScrollCellIntoView(value);
     value->ReDraw(false);
     UpdateCellLinks(value);

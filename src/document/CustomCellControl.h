@@ -280,6 +280,12 @@ class TCustomCellControl : public TPersistent {
   void ScrollCellIntoView(TCell* cell);
   virtual void Repaint() {}
   virtual bool IsMarked() const { return false; }
+  // Multi-cell selection: the proxy the selection getter answers while
+  // cells are marked (null: none), and the setter's marking step, given the
+  // stored selection and the new one: the window side marks `value` (and
+  // answers true) while the user marks, and otherwise drops the marks.
+  virtual TCell* MarkedSelection() { return nullptr; }
+  virtual bool MarkSelection(TCell* previous, TCell* value) { return false; }
   // Lays out the cell's display text in `rect` without drawing and answers
   // its size (used by TCell::TextSize and so by auto-sizing).
   virtual TSize MeasureCellText(TCell* cell, const TRect& rect);

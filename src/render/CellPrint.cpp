@@ -39,20 +39,17 @@ std::int32_t AwayFromZero(std::int32_t value, std::int32_t by) {
 }
 
 // Measures cells at scale 1 for the duration of a print call.
+// The run notes whether the control has a display zoom before it goes.
 class TUnitScale {
  public:
-  TUnitScale(TPrintRun& run, TCustomCellControl* control)
-      : FControl(control), FMul(control->ScaleMul()), FDiv(control->ScaleDiv()) {
-    run.PrintHasScale = FMul != FDiv;
-    FControl->SetScale(FDiv, FDiv);
-  }
-  ~TUnitScale() { FControl->SetScale(FMul, FDiv); }
-  TUnitScale(const TUnitScale&) = delete;
-  TUnitScale& operator=(const TUnitScale&) = delete;
+  TUnitScale(TPrintRun& run, TCustomCellControl* control) : FScale(NoteScale(run, control)) {}
 
  private:
-  TCustomCellControl* FControl;
-  std::uint16_t FMul, FDiv;
+  static TCustomCellControl* NoteScale(TPrintRun& run, TCustomCellControl* control) {
+    run.PrintHasScale = control->ScaleMul() != control->ScaleDiv();
+    return control;
+  }
+  TDocumentScale FScale;
 };
 
 // The root's scroll point replaced for a call and restored on every exit.
@@ -391,6 +388,13 @@ bool FitsTarget(const TRect& r, const TRect& target, bool whole) {
   if (!vertical) return false;
   return whole || (r.Left <= target.Right && r.Right >= target.Left);
 }
+
+TDocumentScale::TDocumentScale(TCustomCellControl* control)
+    : FControl(control), FMul(control->ScaleMul()), FDiv(control->ScaleDiv()) {
+  FControl->SetScale(FDiv, FDiv);
+}
+
+TDocumentScale::~TDocumentScale() { FControl->SetScale(FMul, FDiv); }
 
 TRect GetBounds(TCell* cell) { return AdjustRect(cell->Bounds(), 1, 1, -1, -1); }
 

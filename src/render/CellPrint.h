@@ -98,6 +98,19 @@ TRect MapPrintRect(const TPrintRun& run, const TRect& bounds, const TRect& targe
 bool FitsTarget(const TRect& r, const TRect& target, bool whole);
 // The cell's bounds shrunk by 1 on each side.
 TRect GetBounds(TCell* cell);
+// The control's scale pair set to 1 for the life of the object, so that
+// cell extents are read and set in document units.
+class TDocumentScale {
+ public:
+  explicit TDocumentScale(TCustomCellControl* control);
+  ~TDocumentScale();
+  TDocumentScale(const TDocumentScale&) = delete;
+  TDocumentScale& operator=(const TDocumentScale&) = delete;
+
+ private:
+  TCustomCellControl* FControl;
+  std::uint16_t FMul, FDiv;
+};
 
 // ---- The cell's print operation
 // Prints `cell` and its subtree. `resultHeight` grows to the lowest page y

@@ -250,7 +250,8 @@ TEST(CellNotifications, VisibleControlRedrawsChangedCells) {
   control.Draws.clear();
   cell->SetMask(u"1");
   ASSERT_FALSE(control.Draws.empty());
-  EXPECT_EQ(control.Draws.back().first, cell);
+  // A changed cell repaints through its parent, whose split lines it meets.
+  EXPECT_EQ(control.Draws.back().first, cell->Parent());
   control.Draws.clear();
   cell->SetCellCount(2);
   // A split cell draws its work space and then its borders.

@@ -1,0 +1,612 @@
+#include "control/CellControl.h"
+
+#include <algorithm>
+
+#include "control/CellPainter.h"
+#include "document/Root.h"
+#include "platform/base/Numeric.h"
+#include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/win/gdi/MulDiv.h"
+#include "render/CellPrint.h"
+
+namespace tabrix {
+
+namespace {
+
+// Characters that open the editor when typed on a selected cell: backspace
+// and every printable character, Cyrillic included.
+bool StartsEditing(char16_t ch) { return ch == 8 || (ch >= 32 && ch != 127 && !(ch >= 0x80 && ch < 0xA0)); }
+
+TRect Around(std::int32_t x, std::int32_t y) { return TRect(x - 2, y - 2, x + 2, y + 2); }
+
+}  // namespace
+
+TCellControl::TCellControl(TComponent* owner)
+    : TCustomControl(owner),
+      FHorzScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbHorizontal)),
+      FVertScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbVertical)),
+      FMarkedCell(std::make_unique<TMarkedCell>(this)) {
+  TabStop = true;
+  TControl::SetColor(TCustomCellControl::Color());
+}
+
+TCellControl::~TCellControl() {
+  BeginDestroy();
+  FEditor = nullptr;
+  // The proxy goes first: while it is freed it must find no proxy to tell.
+  std::unique_ptr<TMarkedCell> proxy = std::move(FMarkedCell);
+  proxy.reset();
+  DestroyHandle();
+}
+
+void TCellControl::SetColor(TColor value) {
+  TCustomCellControl::SetColor(value);
+  TControl::SetColor(value);
+}
+
+// ---- Seams
+
+bool TCellControl::Visible() const { return HandleAllocated() && TWinControl::Showing(); }
+
+void TCellControl::HideEditor(bool commit) {
+  if (EditorMode()) FEditor->HideEditor(commit);
+}
+
+bool TCellControl::ShowEditor(bool loadText, char16_t firstChar) {
+  TCell* cell = StoredSelectedCell();
+  if (!FEditor || !cell) return false;
+  return FEditor->ShowEditor(cell, loadText, firstChar);
+}
+
+void TCellControl::DrawCell(TCell* cell, bool workSpace) {
+  if (!cell || !CanRedraw()) return;
+  TCanvas* canvas = TCustomControl::Canvas();
+  TCellPainter(this, canvas).Draw(cell, workSpace);
+  // A window DC taken for drawing outside painting is given back at once:
+  // while it holds the window's bitmap, no other DC (painting's included)
+  // could draw on it. Inside painting the canvas has the paint DC and
+  // nothing is given back.
+  if (auto* own = dynamic_cast<TControlCanvas*>(canvas)) own->FreeHandle();
+}
+
+bool TCellControl::ShowsBar(bool horizontal) const {
+  if (!HandleAllocated()) return false;
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(const_cast<TCellControl*>(this)->Handle(), GWL_STYLE));
+  return (style & (horizontal ? WS_HSCROLL : WS_VSCROLL)) != 0;
+}
+
+bool TCellControl::ScrollBarVisible(bool horizontal) const { return ShowsBar(horizontal); }
+
+void TCellControl::MoveScrollPosition(bool horizontal, std::int32_t delta) {
+  TRootScrollBar* bar = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
+  bar->SetPosition(SatAdd(bar->Position(), delta));
+}
+
+void TCellControl::UpdateScrollBars() {
+  if (FUpdatingScrollBars || !HandleAllocated() || !Root() || !CanRedraw()) return;
+  FUpdatingScrollBars = true;
+  try {
+    TRoot* root = Root();
+    // The extent includes the space before the document, measured unscrolled.
+    const TPoint saved = root->ScrollPoint();
+    root->SetScrollPoint(TPoint(0, 0));
+    FHorzScrollBar->StoreRange(SatAdd(root->Left(), static_cast<std::int64_t>(root->Width()) + 1));
+    FVertScrollBar->StoreRange(SatAdd(root->Top(), static_cast<std::int64_t>(root->Height()) + 1));
+    root->SetScrollPoint(saved);
+    if (FVertScrollBar->Range() <= FVertScrollBar->ControlSize(false, false)) {
+      const bool horzNeeded = FHorzScrollBar->Range() > FHorzScrollBar->ControlSize(false, false);
+      FVertScrollBar->Update(false, horzNeeded);
+      FHorzScrollBar->Update(true, false);
+    } else {
+      FHorzScrollBar->Update(false, true);
+      FVertScrollBar->Update(true, false);
+    }
+  } catch (...) {
+    FUpdatingScrollBars = false;
+    throw;
+  }
+  FUpdatingScrollBars = false;
+  Invalidate();
+}
+
+TCell* TCellControl::MarkedSelection() {
+  // While a key is handled with Shift the selection is a cell of the tree
+  // (the keys move from it); otherwise marks make the proxy the selection.
+  return FMarkedCell && FMarkedCell->Ready() && !(FKeyDown && FMarkCell) ? FMarkedCell.get() : nullptr;
+}
+
+bool TCellControl::MarkSelection(TCell* previous, TCell* value) {
+  if (!FMarkedCell) return false;
+  if (FMarkCell) {
+    // The cell the marking starts from is the first mark.
+    if (!FMarkedCell->Ready() && previous && previous != value) FMarkedCell->Mark(previous, true);
+    FMarkedCell->Mark(value, false);
+    return true;
+  }
+  if (FMarkedCell->Ready()) {
+    const std::vector<TCell*> cells = FMarkedCell->Cells();
+    FMarkedCell->Reset();
+    for (TCell* c : cells) c->Draw(false);
+  }
+  return false;
+}
+
+void TCellControl::ForgetCell(TCell* cell) {
+  TCustomCellControl::ForgetCell(cell);
+  if (FSizingCell == cell) FSizingCell = nullptr;
+  if (FMarkedCell) FMarkedCell->Forget(cell);
+}
+
+// ---- Painting
+
+void TCellControl::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style |= WS_HSCROLL | WS_VSCROLL;
+}
+
+void TCellControl::Paint() {
+  if (FGettingFocus || NoRepaint() || !Root()) return;
+  UpdateClipDrawRect();
+  TCell* selected = StoredSelectedCell();
+  // A marked selection keeps its marked look.
+  if (Focused() && selected && selected->State() != csMarked)
+    selected->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
+  TCanvas* canvas = TCustomControl::Canvas();
+  TCellPainter(this, canvas).Draw(Root(), RootBoundsChanging);
+  TRoot* root = Root();
+  const std::int32_t l = root->Left(), t = root->Top(), r = root->Right(), b = root->Bottom();
+  const std::int32_t w = ClientWidth(), h = ClientHeight();
+  canvas->Brush()->SetColor(Color());
+  canvas->Brush()->SetStyle(bsSolid);
+  if (l > 0) canvas->FillRect(TRect(0, 0, l, h));
+  if (r < w) canvas->FillRect(TRect(SatAdd(r, 1), 0, w, h));
+  if (t > 0) canvas->FillRect(TRect(l, 0, SatAdd(r, 1), t));
+  if (b < h) canvas->FillRect(TRect(l, SatAdd(b, 1), SatAdd(r, 1), h));
+}
+
+void TCellControl::EraseSplitLines() {
+  SplitLineColor = Color();
+  Root()->Draw(true);
+  SplitLineColor = clGrayText;
+  Root()->Draw(false);
+}
+
+// ---- Zoom and scroll point
+
+void TCellControl::ChangeScalePercent(std::uint16_t value) {
+  TRoot* root = Root();
+  if (!root) return;
+  if (!FScaleApplied && value != 100 && ScaleMul() == ScaleDiv()) {
+    // Auto-sized cells take their size at 100 percent once and keep it.
+    FScaleApplied = true;
+    root->ForEach([](TCell* c) {
+      if (!c->IsLeaf()) return;
+      c->AjustSize(false);
+      c->ExcludeOutLines(TCellOutLines{olAutoSize});
+    });
+  }
+  root->ForEach([](TCell* c) { c->FreeFontHandles(); });
+  const std::int32_t mul = MulDiv(ScaleDiv(), value, 100);
+  SetScale(static_cast<std::uint16_t>(std::clamp(mul, 1, 65535)), ScaleDiv());
+  const TPoint saved = root->ScrollPoint();
+  UpdateScrollBars();
+  root->SetScrollPoint(TPoint(MulDiv(saved.X, ScaleMul(), ScaleDiv()), MulDiv(saved.Y, ScaleMul(), ScaleDiv())));
+  EraseSplitLines();
+  Invalidate();
+  UpdateScrollBars();
+}
+
+void TCellControl::ChangeScrollPoint(const TPoint& value) {
+  TRoot* root = Root();
+  if (!root || root->ScrollPoint() == value) return;
+  root->SetScrollPoint(value);
+  Invalidate();
+}
+
+TRect TCellControl::GetRootClientRect() {
+  TRoot* root = Root();
+  if (!root) return TRect();
+  return TRect(std::max(root->Left(), 0), std::max(root->Top(), 0), std::min(root->Right(), ClientWidth()),
+               std::min(root->Bottom(), ClientHeight()));
+}
+
+TCell* TCellControl::PointCell(std::int32_t x, std::int32_t y) {
+  if (!Root() || !PointInRect(TPoint(x, y), GetRootClientRect())) return nullptr;
+  return Root()->GetPointCell(x, y);
+}
+
+// ---- Messages
+
+void TCellControl::WndProc(TMessage& m) {
+  if (m.Msg == WM_MOUSEWHEEL) {
+    // One wheel message is one line step here and another when the
+    // rewritten message reaches the scroll handler again below.
+    const auto delta = static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(m.WParam)));
+    m.Msg = WM_VSCROLL;
+    m.WParam = delta > 0 ? SB_LINEUP : SB_LINEDOWN;
+    m.LParam = 0;
+    WMScroll(m, false);
+  }
+  Dispatch(m);
+}
+
+void TCellControl::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_SIZE: UpdateScrollBars(); break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (!m.LParam) {
+        const bool horizontal = m.Msg == WM_HSCROLL;
+        if ((horizontal ? FHorzScrollBar : FVertScrollBar)->Visible()) {
+          WMScroll(m, horizontal);
+          return;
+        }
+      }
+      break;
+    case WM_NCHITTEST: {
+      TCustomControl::WndProc(m);
+      const TPoint screen(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
+      FHitTest = ScreenToClient(screen);
+      FCaptionControl = false;
+      return;
+    }
+    case WM_SETCURSOR:
+      if (FCaptionControl) return;
+      if (WMSetCursor(m)) {
+        m.Result = 1;
+        return;
+      }
+      break;
+    case CN_KEYDOWN:
+      // Keys reach the control's own key handling, never the form's dialog
+      // keys.
+      m.Result = 0;
+      return;
+    case WM_CHAR: WMChar(m); return;
+    case WM_SETFOCUS: WMSetFocus(m); break;
+    case WM_KILLFOCUS: WMKillFocus(m); break;
+    case WM_RBUTTONUP:
+      if (EditorMode()) return;
+      break;
+    default: break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+void TCellControl::WMScroll(TMessage& m, bool horizontal) {
+  TRootScrollBar* bar = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
+  if (bar->Visible()) bar->ScrollMessage(m);
+}
+
+bool TCellControl::WMSetCursor(TMessage& m) {
+  if (static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(m.LParam))) != HTCLIENT || !Root()) return false;
+  TRoot* root = Root();
+  const TPoint p = FHitTest;
+  if (Options().Contains(rpCellSizing))
+    FSizingCell = PointInRect(p, GetRootClientRect()) ? root->GetOffsetCell(p.X, p.Y) : nullptr;
+  TCursor cursor = crDefault;
+  if (FSizingCell) {
+    cursor = FSizingCell->Vertical() ? crVSplit : crHSplit;
+  } else {
+    FSizingState = ssNone;
+    if (Options().Contains(rpSizing)) {
+      const std::int32_t l = root->Left(), t = root->Top(), r = root->Right(), b = root->Bottom();
+      const struct {
+        TRect Area;
+        TSizingState State;
+        TCursor Cursor;
+      } zones[] = {
+          {Around(l, t), ssLeftTop, crSizeNWSE},
+          {Around(r, t), ssTopRight, crSizeNESW},
+          {Around(l, b), ssLeftBottom, crSizeNESW},
+          {Around(r, b), ssBottomRight, crSizeNWSE},
+          {TRect(l - 2, t, l + 2, b), ssLeftSide, crSizeWE},
+          {TRect(l, t - 2, r, t + 2), ssTopSide, crSizeNS},
+          {TRect(r - 2, t, r + 2, b), ssRightSide, crSizeWE},
+          {TRect(l, b - 2, r, b + 2), ssBottomSide, crSizeNS},
+      };
+      for (const auto& z : zones)
+        if (PointInRect(p, z.Area)) {
+          FSizingState = z.State;
+          cursor = z.Cursor;
+          break;
+        }
+    }
+    if (FSizingState == ssNone) {
+      TCell* cell = root->GetPointCell(p.X, p.Y);
+      TCell* previous = HandPointCell();
+      if (cell && cell->HasOutLine(olEllipsis) && cell->HasOutLine(olReference) && !cell->GetDrawText().empty()) {
+        cell->SetHandPoint(true);
+        if (cell != previous) {
+          if (previous) {
+            previous->SetHandPoint(false);
+            previous->Draw(false);
+          }
+          SetHandPointCell(cell);
+          cell->Draw(false);
+        }
+        cursor = crHandPoint;
+      } else if (previous) {
+        previous->SetHandPoint(false);
+        previous->Draw(false);
+        SetHandPointCell(nullptr);
+      }
+    }
+  }
+  if (cursor == crDefault) return false;
+  ::tabrix::SetCursor(Screen().Cursors(cursor));
+  return true;
+}
+
+void TCellControl::WMChar(TMessage& m) {
+  // Without in-place editing typed characters are swallowed.
+  if (!Options().Contains(rpEditing)) return;
+  const auto ch = static_cast<char16_t>(m.WParam);
+  if (!EditorMode() && StartsEditing(ch)) {
+    ShowEditor(false, ch);
+    return;
+  }
+  TCustomControl::WndProc(m);
+}
+
+void TCellControl::WMSetFocus(TMessage& m) {
+  UpdateClipDrawRect();
+  TCell* selected = StoredSelectedCell();
+  if (!EditorMode() && selected && selected->State() != csMarked) {
+    selected->SetState(csFocused);
+    selected->Draw(false);
+  }
+}
+
+void TCellControl::WMKillFocus(TMessage& m) {
+  // Without rpLeaveFocus the selection keeps its focused look.
+  if (!Options().Contains(rpLeaveFocus)) return;
+  TCell* selected = StoredSelectedCell();
+  if (!EditorMode() && selected && selected->State() != csMarked) {
+    selected->SetState(csSelected);
+    selected->Draw(false);
+  }
+}
+
+// ---- Mouse
+
+void TCellControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbLeft) return;
+  if (!Focused()) {
+    // Painting waits until the click has been handled.
+    FGettingFocus = true;
+    try {
+      SetFocus();
+    } catch (...) {
+      FGettingFocus = false;
+      throw;
+    }
+    FGettingFocus = false;
+  }
+  FMarkCell = (shift & ssShift) != 0;
+  FMousePoint = TPoint(x, y);
+  TObject* sender = static_cast<TCustomCellControl*>(this);
+  if (FSizingCell || FSizingState != ssNone) {
+    Root()->Draw(true);
+    if (FSizingCell) FSizingCell->RestoreSizingRecord();
+    return;
+  }
+  TCell* cell = PointCell(x, y);
+  if (!cell) return;
+  const bool link = cell == HandPointCell();
+  if (cell == StoredSelectedCell() && cell->IsNewRecordCurrent() && !(shift & ssShift)) {
+    if (!(shift & ssCtrl) && link) {
+      if (OnEditButtonClick) OnEditButtonClick(sender, cell);
+    } else {
+      ShowEditor(true);
+    }
+    return;
+  }
+  SelectLinkedCell(cell);
+  if (!(shift & (ssCtrl | ssShift)) && link && OnEditButtonClick) OnEditButtonClick(sender, cell);
+}
+
+void TCellControl::MouseMove(TShiftState shift, int x, int y) {
+  if ((shift & ssLeft) && Root()) {
+    if (FSizingCell) {
+      if (!FMarkedCell->JointResize(TPoint(x, y))) {
+        if (FSizingCell->SizeToPoint(x, y)) FSizingCell->ReDraw(true);
+        SetModified(true);
+      }
+      if (EditorMode() && InplaceCell()) FEditor->MoveEditor(EditRect(InplaceCell()));
+    } else if (FSizingState != ssNone) {
+      TRoot* root = Root();
+      std::int32_t l = root->Left(), t = root->Top(), r = root->Right(), b = root->Bottom();
+      switch (FSizingState) {
+        case ssLeftTop: l = x, t = y; break;
+        case ssTopSide: t = y; break;
+        case ssTopRight: t = y, r = x; break;
+        case ssLeftSide: l = x; break;
+        case ssLeftBottom: l = x, b = y; break;
+        case ssBottomSide: b = y; break;
+        case ssBottomRight: r = x, b = y; break;
+        case ssRightSide: r = x; break;
+        default: break;
+      }
+      root->SetBounds(l, t, r, b);
+      SetModified(true);
+    } else if ((shift & ssShift) && TPoint(x, y) != FMousePoint) {
+      // A move message that did not move (some pointers send one before
+      // the button comes up) must not mark back a cell a Shift-click has
+      // just unmarked.
+      TCell* cell = PointCell(x, y);
+      if (cell && cell != FMarkedCell->LastMarked()) {
+        FMarkedCell->Mark(cell, true);
+        if (CanRedraw()) cell->Draw(false);
+      }
+    }
+  }
+  FMousePoint = TPoint(x, y);
+  TCustomControl::MouseMove(shift, x, y);
+}
+
+void TCellControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft && Root() && (FSizingCell || FSizingState != ssNone)) {
+    if (FSizingCell) FSizingCell->ApplyCurrentRecord();
+    if (OnCellSizing) OnCellSizing(static_cast<TCustomCellControl*>(this), FSizingCell ? FSizingCell : Root());
+    EraseSplitLines();
+  }
+  TCustomControl::MouseUp(button, shift, x, y);
+}
+
+// ---- Keyboard
+
+void TCellControl::KeyDown(WORD& key, TShiftState shift) {
+  FKeyDown = true;
+  FMarkCell = (shift & ssShift) && key != VK_TAB && key != VK_DELETE;
+  bool handled = false;
+  try {
+    handled = HandleKey(key, shift);
+  } catch (...) {
+    FKeyDown = false;
+    throw;
+  }
+  FKeyDown = false;
+  // Ctrl with a digit or Q is acted on and still passed on.
+  const bool passOn = (shift & ssCtrl) && ((key >= '0' && key <= '9') || key == 'Q');
+  if (handled && !passOn) {
+    key = 0;
+    return;
+  }
+  TCustomControl::KeyDown(key, shift);
+}
+
+void TCellControl::ChangeExtent(TCell* cell, bool height, std::int32_t delta) {
+  {
+    TDocumentScale unit(this);
+    if (height)
+      cell->SetHeight(SatAdd(cell->Height(), delta));
+    else
+      cell->SetWidth(SatAdd(cell->Width(), delta));
+  }
+  SetModified(true);
+  if (OnCellSizing) OnCellSizing(static_cast<TCustomCellControl*>(this), cell);
+}
+
+void TCellControl::ChangeOffset(TCell* cell, std::int32_t delta) {
+  cell->SetOffset(SatAdd(cell->Offset(), delta));
+  if (OnCellSizing) OnCellSizing(static_cast<TCustomCellControl*>(this), cell);
+}
+
+bool TCellControl::HandleKey(WORD key, TShiftState shift) {
+  TRoot* root = Root();
+  TCell* s = SelectedCell();
+  if (!root || !s) return false;
+  // Geometry comes from a cell of the tree: the proxy of marked cells has
+  // none, so moves start from the cell selected last.
+  TCell* at = s == FMarkedCell.get() && StoredSelectedCell() ? StoredSelectedCell() : s;
+  const bool ctrl = (shift & ssCtrl) != 0;
+  // The probes start inside the client area whatever the control's place
+  // on its form.
+  const std::int32_t left = std::max(at->Left(), 0) + 2;
+  auto select = [&](std::int32_t x, std::int32_t y) { SelectLinkedCell(root->GetPointCell(x, y)); };
+  auto moveTo = [&](std::int32_t x, std::int32_t y) { SetSelectedCell(root->GetPointCell(x, y)); };
+  switch (key) {
+    case VK_RIGHT:
+      if (ctrl)
+        ChangeExtent(s, false, 1);
+      else
+        select(SatAdd(at->Right(), 2), SatAdd(at->Top(), 2));
+      return true;
+    case VK_LEFT:
+      if (ctrl)
+        ChangeExtent(s, false, -1);
+      else
+        select(SatAdd(at->Left(), -2), SatAdd(at->Top(), 2));
+      return true;
+    case VK_UP:
+    case VK_DOWN: {
+      const bool up = key == VK_UP;
+      if (!ctrl) {
+        select(left, up ? SatAdd(at->Top(), -2) : SatAdd(at->Bottom(), 2));
+      } else if (TCell* data = at->DataParent()) {
+        HideEditor(true);
+        if (up)
+          data->Prior();
+        else
+          data->Next();
+      } else {
+        ChangeExtent(s, true, up ? -1 : 1);
+      }
+      return true;
+    }
+    case VK_PRIOR:
+      moveTo(left, std::max(SatAdd(at->Top(), -static_cast<std::int64_t>(ClientHeight())), SatAdd(root->Top(), 2)));
+      return true;
+    case VK_NEXT: moveTo(left, std::min(SatAdd(at->Bottom(), ClientHeight()), SatAdd(root->Bottom(), -2))); return true;
+    case VK_HOME: moveTo(SatAdd(root->Left(), 2), SatAdd(root->Top(), 2)); return true;
+    case VK_END: moveTo(SatAdd(root->Right(), -2), SatAdd(root->Bottom(), -2)); return true;
+    case VK_TAB:
+      if (!EditorMode())
+        ShowEditor(true);
+      else
+        HideEditor(true);
+      SetSelectedCell(at->NextLeafCell(!(shift & ssShift)));
+      return true;
+    case VK_RETURN:
+    case VK_F2:
+      if (!EditorMode())
+        ShowEditor(true);
+      else
+        HideEditor(true);
+      return true;
+    case VK_ESCAPE:
+      if (EditorMode())
+        HideEditor(false);
+      else if (at->Parent())
+        SetSelectedCell(at->Parent());
+      return true;
+    case VK_F8:
+      root->Draw(true);
+      root->Draw(false);
+      return true;
+    case VK_ADD:
+    case VK_SUBTRACT:
+      if (ctrl) ChangeOffset(s, key == VK_ADD ? 1 : -1);
+      return true;
+    case VK_INSERT:
+      if (!Options().Contains(rpUpdate)) return false;
+      HideEditor(true);
+      if (TCell* data = at->DataParent()) {
+        if (ctrl)
+          data->Insert();
+        else
+          data->Append();
+      } else {
+        SetSelectedCell(at->AppendRow());
+      }
+      return true;
+    case VK_DELETE:
+      if (!Options().Contains(rpUpdate)) return false;
+      if (shift & ssShift) {
+        DeleteCell(ctrl);
+      } else if (ctrl) {
+        if (TCell* data = at->DataParent())
+          data->Delete();
+        else
+          SetSelectedCell(at->DeleteRow());
+      }
+      return true;
+    case 'Q':
+      if (!ctrl) return false;
+      s->SetOrientation(s->Orientation() == coVertical ? coHorizontal : coVertical);
+      CellNotify(s, ncSplit);
+      return true;
+    default: break;
+  }
+  if (ctrl && key >= '0' && key <= '9') {
+    s->SetCellCount(key - '0');
+    CellNotify(s, ncSplit);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tabrix

@@ -1,0 +1,282 @@
+#include "control/CellPainter.h"
+
+#include <algorithm>
+
+#include "document/Root.h"
+#include "foundation/FontCache.h"
+#include "foundation/RichText.h"
+#include "foundation/TextLayout.h"
+#include "platform/base/Numeric.h"
+#include "platform/vcl/format/Rounding.h"
+#include "platform/vcl/graphics/Colors.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiEdges.h"
+#include "render/CellPrint.h"
+
+namespace tabrix {
+
+namespace {
+
+constexpr TColor kRecordSeparatorColor = 0x808080;
+constexpr TColor kLinkTextColor = 0xFF0000;
+
+bool Meets(const TRect& a, const TRect& b) {
+  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+
+TRect Grow(const TRect& r, std::int32_t by) {
+  return TRect(SatAdd(r.Left, -by), SatAdd(r.Top, -by), SatAdd(r.Right, by), SatAdd(r.Bottom, by));
+}
+
+TRect ExtendRightBottom(const TRect& r) { return TRect(r.Left, r.Top, SatAdd(r.Right, 1), SatAdd(r.Bottom, 1)); }
+
+}  // namespace
+
+TRect EditRect(TCell* cell) { return ExtendRightBottom(cell->InnerRect(GetBounds(cell))); }
+
+void TCellPainter::Draw(TCell* cell, bool workSpace) {
+  if (!cell) return;
+  if (cell == FControl->Root())
+    DrawRoot(cell, workSpace);
+  else if (cell->Parent())
+    DrawCell(cell, workSpace);
+}
+
+void TCellPainter::DrawLine(const TPoint& a, const TPoint& b, TColor color, TPenStyle style) {
+  if (FControl->Invisible()) return;
+  TPen* pen = FCanvas->Pen();
+  pen->SetColor(color);
+  pen->SetStyle(style);
+  pen->SetWidth(1);
+  FCanvas->MoveTo(a.X, a.Y);
+  FCanvas->LineTo(b.X, b.Y);
+}
+
+void TCellPainter::DrawRoot(TCell* root, bool workSpace) {
+  root->SetDrawRect(root->Bounds());
+  DrawInterior(root, workSpace);
+  const TRect r = Grow(root->DrawRect(), 1);
+  root->SetDrawRect(r);
+  if (!workSpace && root->State() != csMarked) {
+    if (root->IsLeaf()) DrawBorders(root);
+    return;
+  }
+  const TColor color = root->State() == csMarked ? clWhite : SplitLineColor;
+  DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
+  DrawLine(TPoint(r.Right, r.Top), TPoint(r.Right, r.Bottom), color, psSolid);
+  DrawLine(TPoint(r.Right, r.Bottom), TPoint(r.Left, r.Bottom), color, psSolid);
+  DrawLine(TPoint(r.Left, r.Bottom), TPoint(r.Left, r.Top), color, psSolid);
+}
+
+void TCellPainter::DrawCell(TCell* cell, bool workSpace) {
+  cell->SetDrawRect(GetBounds(cell));
+  if (!Meets(cell->DrawRect(), FControl->ClipDrawRect())) return;
+  DrawInterior(cell, workSpace);
+  const TRect r = Grow(cell->DrawRect(), 1);
+  cell->SetDrawRect(r);
+  const bool marked = cell->State() == csMarked;
+  if (!workSpace && !marked) {
+    if (cell->IsLeaf()) DrawBorders(cell);
+    return;
+  }
+  if (!cell->PrevCell()) return;
+  const TColor color = marked ? clWhite : SplitLineColor;
+  if (cell->Vertical())
+    DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
+  else
+    DrawLine(TPoint(r.Left, r.Bottom), TPoint(r.Left, r.Top), color, psSolid);
+}
+
+void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
+  if (cell->IsLeaf()) {
+    // Controls embedded in cells paint themselves as windows of their own.
+    DrawContents(cell, cell->DrawRect());
+    return;
+  }
+  const TRect d = cell->DrawRect();
+  const TRect& clip = FControl->ClipDrawRect();
+  const TBrowseType browse = cell->BrowseType();
+  const std::int32_t size = cell->RecordSize();
+  // A record size of 0 or below (a damaged document) leaves one slot.
+  const bool slotted = browse != btNone && size > 0;
+  std::int32_t first = 0, last = 0;
+  std::int64_t extent = 0;
+  if (slotted) {
+    const bool down = browse == btDown;
+    const std::int64_t lead = down ? d.Top : d.Left;
+    extent = (down ? static_cast<std::int64_t>(d.Bottom) - d.Top : static_cast<std::int64_t>(d.Right) - d.Left) + 2;
+    const std::int64_t clipLead = down ? clip.Top : clip.Left;
+    const std::int64_t clipTrail = down ? clip.Bottom : clip.Right;
+    first = ClampInt64ToInt32(std::max<std::int64_t>(clipLead - lead, 0) / size - 1);
+    last = ClampInt64ToInt32(std::min<std::int64_t>(extent, clipTrail - lead) / size + 1);
+  }
+  const std::int32_t count = slotted ? cell->SlotsInExtent(ClampInt64ToInt32(extent)) : 1;
+  cell->SetSlotCount(count);
+  const std::int32_t restore = std::min(cell->DrawRecord(), count - 1);
+  cell->SetCurrentRecord(std::clamp(cell->CurrentRecord(), 0, count - 1));
+  const bool separators = browse != btNone && (workSpace || cell->State() == csSelected || cell->State() == csFocused);
+  for (std::int32_t slot = std::max(first, 0); slot <= std::min(last, count - 1); ++slot) {
+    cell->SelectRecordSlot(slot);
+    for (TCell* child = cell->Children(); child; child = child->NextCell()) DrawCell(child, workSpace);
+    if (!separators) continue;
+    const TColor color = cell->State() == csSelected ? clWhite : kRecordSeparatorColor;
+    const std::int32_t at = SatAdd(static_cast<std::int32_t>(std::min<std::int64_t>(
+                                       static_cast<std::int64_t>(slot + 1) * (size > 0 ? size : 0), INT32_MAX)),
+                                   -1);
+    if (browse == btDown) {
+      const std::int32_t y = SatAdd(d.Top, at);
+      DrawLine(TPoint(d.Left, y), TPoint(SatAdd(d.Right, 1), y), color, psSolid);
+    } else {
+      const std::int32_t x = SatAdd(d.Left, at);
+      DrawLine(TPoint(x, d.Bottom), TPoint(x, SatAdd(d.Top, -1)), color, psSolid);
+    }
+  }
+  cell->RestoreCurrentSlot();
+  cell->SetDrawRecord(restore);
+  if (!slotted || FControl->Invisible()) return;
+  // The rest of the cell after the last whole slot shows the cell's brush.
+  const std::int64_t used = static_cast<std::int64_t>(size) * count;
+  TRect rest = ExtendRightBottom(d);
+  if (browse == btDown) {
+    if (d.Top + used >= d.Bottom) return;
+    rest.Top = ClampInt64ToInt32(d.Top + used);
+  } else {
+    if (d.Left + used >= d.Right) return;
+    rest.Left = ClampInt64ToInt32(d.Left + used);
+  }
+  FCanvas->SetBrush(&cell->BrushValue());
+  FCanvas->Brush()->SetStyle(bsSolid);
+  FCanvas->FillRect(rest);
+}
+
+void TCellPainter::DrawContents(TCell* cell, TRect rect) {
+  const bool current = cell->IsDrawRecordCurrent();
+  if (cell->State() == csEditing && current) {
+    // The editor covers the cell; a rich-text editor leaves a frame.
+    if (cell->HasOutLine(olRichText) && !FControl->Invisible()) {
+      FCanvas->SetBrush(&cell->BrushValue());
+      FCanvas->Brush()->SetStyle(bsSolid);
+      FCanvas->FrameRect(ExtendRightBottom(rect));
+      FCanvas->FrameRect(TRect(SatAdd(rect.Left, 1), SatAdd(rect.Top, 1), rect.Right, rect.Bottom));
+    }
+    return;
+  }
+  if (cell->HasOutLine(olAutoSize)) {
+    const std::int32_t needed = cell->AddBorderHeight(cell->TextSize().cy);
+    if (needed > cell->Height()) {
+      cell->SetHeight(needed);
+      rect = GetBounds(cell);
+      cell->SetDrawRect(rect);
+    }
+  }
+  if (FControl->Invisible()) return;
+  FCanvas->SetBrush(&cell->BrushValue());
+  TColor textColor = cell->FontValue().Color();
+  if (cell->State() == csSelected && current) {
+    FCanvas->Brush()->SetColor(clHighlight);
+    textColor = clHighlightText;
+  } else if (cell->State() == csMarked) {
+    FCanvas->Brush()->SetColor(clBlack);
+    textColor = clWhite;
+  } else if (cell->HandPoint()) {
+    textColor = kLinkTextColor;
+  }
+  DrawBackground(cell, rect);
+  FCanvas->Brush()->SetStyle(bsClear);
+  if (!cell->HasOutLine(olHideText)) {
+    FCanvas->Font()->SetColor(textColor);
+    SetTextColor(FCanvas->Handle(), ColorToRGB(textColor));
+    DrawText(cell, rect);
+  }
+  if (cell->State() == csFocused && current) {
+    FCanvas->Brush()->SetStyle(bsSolid);
+    const TRect f = ExtendRightBottom(cell->InnerRect(rect));
+    const RECT r = f;
+    DrawFocusRect(FCanvas->Handle(), &r);
+  }
+}
+
+void TCellPainter::DrawBackground(TCell* cell, const TRect& rect) {
+  FCanvas->Brush()->SetStyle(bsSolid);
+  const TRect area = ExtendRightBottom(rect);
+  TGraphic* graphic = cell->Graphic();
+  if (!graphic || graphic->Empty()) {
+    FCanvas->FillRect(area);
+    return;
+  }
+  if (cell->HasOutLine(olStretch)) {
+    FCanvas->StretchDraw(area, graphic);
+    return;
+  }
+  FCanvas->FillRect(area);
+  // The picture at its own size, cut at the cell's edges (a clip region
+  // rather than a bitmap of the cell's size, which a huge cell would make
+  // huge).
+  HDC dc = FCanvas->Handle();
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
+  FCanvas->StretchDraw(
+      TRect(area.Left, area.Top, SatAdd(area.Left, graphic->Width()), SatAdd(area.Top, graphic->Height())), graphic);
+  RestoreDC(dc, saved);
+}
+
+void TCellPainter::DrawText(TCell* cell, const TRect& rect) {
+  const UnicodeString text = cell->GetDrawText();
+  if (text.empty()) return;
+  HDC dc = FCanvas->Handle();
+  cell->SelectFont();
+  HFONT font = cell->FontHandle();
+  if (cell->HandPoint()) {
+    if (!cell->HandPointFont()) {
+      TFont underlined;
+      underlined.Assign(&cell->FontValue());
+      TFontStyles style = underlined.Style();
+      style.Include(fsUnderline);
+      underlined.SetStyle(style);
+      cell->SetHandPointFont(GetFontHandle(underlined, dc, OutLinesToOrientation(cell->OutLines()),
+                                           FControl->ScaleMul(), FControl->ScaleDiv()));
+    }
+    font = cell->HandPointFont();
+  }
+  const HGDIOBJ old = SelectObject(dc, font);
+  TTextDrawFlags flags = tdfClip;
+  if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
+  if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
+  if (cell->HasOutLine(olExactPrint)) flags |= tdfCharAdvances;
+  const TRect inner = cell->InnerRect(rect);
+  const TRect textRect(SatAdd(inner.Left, 2), SatAdd(inner.Top, 2), inner.Right, inner.Bottom);
+  SetBkMode(dc, TRANSPARENT);
+  if (cell->DrawInfo())
+    DrawRichTextRect(dc, textRect, text, flags, cell->HorzAlignment(), cell->VertAlignment(), cell->DrawInfo());
+  else
+    DrawTextRect(dc, textRect, text, flags, cell->HorzAlignment(), cell->VertAlignment());
+  SelectObject(dc, old);
+}
+
+void TCellPainter::DrawBorders(TCell* cell) {
+  if (FControl->Invisible()) return;
+  static constexpr TCellOutLine kSides[4] = {olLeft, olRight, olTop, olBottom};
+  const TRect d = cell->DrawRect();
+  const std::int32_t L = d.Left, T = d.Top, R = d.Right, B = d.Bottom;
+  for (int side = 0; side < 4; ++side) {
+    if (!cell->HasOutLine(kSides[side])) continue;
+    const TBorderRec& rec = cell->Borders().Info[static_cast<std::size_t>(side)];
+    if (rec.Width < 1 || rec.Width > kMaxBorderWidth) continue;
+    const TPenOffsetRow& e = BorderPenOffsets[static_cast<std::size_t>(side)][static_cast<std::size_t>(rec.Width - 1)];
+    TPen* pen = FCanvas->Pen();
+    pen->SetColor(rec.Color);
+    pen->SetStyle(rec.Style);
+    pen->SetWidth(rec.Width);
+    TPoint a, b;
+    switch (side) {
+      case 0: a = TPoint(L + e[2], B + e[0]), b = TPoint(L + e[2], T + e[1]); break;
+      case 1: a = TPoint(R + e[2], B + e[0]), b = TPoint(R + e[2], T + e[1]); break;
+      case 2: a = TPoint(L + e[0], T + e[2]), b = TPoint(R + e[1], T + e[2]); break;
+      default: a = TPoint(L + e[0], B + e[2]), b = TPoint(R + e[1], B + e[2]); break;
+    }
+    FCanvas->MoveTo(a.X, a.Y);
+    FCanvas->LineTo(b.X, b.Y);
+  }
+}
+
+}  // namespace tabrix

@@ -1,0 +1,247 @@
+// The control worked as a person works it: clicks that select and open the
+// editor, typed characters, arrow and page keys, Ctrl changes of sizes and
+// splits, dragging cell edges and the root's frame, the wheel and zoom.
+
+#include "control/CellControlFixture.h"
+#include "platform/win/gdi/MulDiv.h"
+
+namespace tabrix::test {
+namespace {
+
+TEST_F(CellControlTest, ClickSelectsAndAClickOnTheSelectedCellOpensTheEditor) {
+  MakeGrid(2, 3);
+  std::vector<TCell*> selected;
+  control->OnSelectCell = [&](TObject*, TCell* cell) { selected.push_back(cell); };
+  Click(150, 50);
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(0, 1));
+  EXPECT_EQ(selected, std::vector<TCell*>{Cell(0, 1)});
+  EXPECT_TRUE(editor.Opens.empty());
+  Click(160, 60);
+  ASSERT_EQ(editor.Opens.size(), 1u);
+  EXPECT_EQ(editor.Opens[0].Cell, Cell(0, 1));
+  EXPECT_TRUE(editor.Opens[0].LoadText);
+  // Outside the root nothing is selected.
+  Click(350, 250);
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(0, 1));
+  // Another cell: the editor closes with its text kept.
+  Click(250, 150);
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(1, 2));
+  EXPECT_EQ(editor.Closes, std::vector<bool>{true});
+}
+
+TEST_F(CellControlTest, TypedCharactersOpenTheEditorWithThatCharacter) {
+  MakeGrid(2, 2);
+  Click(150, 50);
+  std::vector<char16_t> pressed;
+  control->OnKeyPress = [&](TObject*, char16_t& key) { pressed.push_back(key); };
+  struct Case {
+    std::u16string Typed;
+    char16_t First;
+  };
+  // Latin, Cyrillic (from the input method) and backspace all start editing.
+  for (const Case& c : {Case{u"a", u'a'}, Case{u"Ж", u'Ж'}, Case{u"я", u'я'}, Case{u"\b", u'\b'}}) {
+    SCOPED_TRACE(static_cast<int>(c.First));
+    editor.Opens.clear();
+    editor.Open = false;
+    user.Type(c.Typed);
+    ASSERT_EQ(editor.Opens.size(), 1u);
+    EXPECT_EQ(editor.Opens[0].Cell, Cell(0, 1));
+    EXPECT_FALSE(editor.Opens[0].LoadText);
+    EXPECT_EQ(editor.Opens[0].FirstChar, c.First);
+  }
+  EXPECT_TRUE(pressed.empty());
+  // Without in-place editing characters are swallowed: no editor, no event.
+  editor.Open = false;
+  editor.Opens.clear();
+  RemoveOption(rpEditing);
+  user.Type(u"b");
+  EXPECT_TRUE(editor.Opens.empty());
+  EXPECT_TRUE(pressed.empty());
+}
+
+TEST_F(CellControlTest, ArrowAndPageKeysMoveTheSelection) {
+  MakeGrid(6, 3);
+  Click(50, 50);
+  struct Step {
+    int Key;
+    int Row, Col;
+  };
+  const Step steps[] = {{VK_RIGHT, 0, 1}, {VK_RIGHT, 0, 2}, {VK_RIGHT, 0, 2}, {VK_DOWN, 1, 2},
+                        {VK_LEFT, 1, 1},  {VK_UP, 0, 1},    {VK_UP, 0, 1},    {VK_NEXT, 3, 1},
+                        {VK_END, 5, 2},   {VK_PRIOR, 1, 2}, {VK_HOME, 0, 0}};
+  // A page key moves by the client height (300) from the selected cell's
+  // edge; a probe on the edge between two rows finds the upper one.
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Key);
+    user.Key(s.Key);
+    EXPECT_EQ(control->StoredSelectedCell(), Cell(s.Row, s.Col));
+  }
+  // Escape moves to the parent row.
+  user.Key(VK_ESCAPE);
+  EXPECT_EQ(control->StoredSelectedCell(), control->Root()->Children());
+}
+
+TEST_F(CellControlTest, UpAndDownProbeInClientCoordinatesWhereverTheControlSits) {
+  // The control far from the form's left edge: the probes still start at
+  // the selected cell's left edge in the control.
+  control->SetLeft(150);
+  form->SetWidth(600);
+  MakeGrid(3, 3);
+  Click(50, 50);
+  user.Key(VK_DOWN);
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(1, 0));
+  user.Key(VK_DOWN);
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(2, 0));
+  user.Key(VK_UP);
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(1, 0));
+}
+
+TEST_F(CellControlTest, CtrlKeysChangeSizesOffsetsAndSplits) {
+  MakeGrid(2, 2);
+  Click(50, 50);
+  std::vector<TCell*> sized;
+  control->OnCellSizing = [&](TObject*, TCell* cell) { sized.push_back(cell); };
+  // At any zoom the extent changes by one document unit.
+  control->ChangeScalePercent(200);
+  WithKey(VK_CONTROL, [&] { user.Key(VK_RIGHT); });
+  {
+    const TCell* c = Cell(0, 1);
+    EXPECT_EQ(c->Offset(), 101);
+  }
+  WithKey(VK_CONTROL, [&] { user.Key(VK_DOWN); });
+  EXPECT_EQ(control->Root()->CellByIndexes({1})->Offset(), 101);
+  control->ChangeScalePercent(100);
+  EXPECT_EQ(Cell(0, 0)->Width(), 101);
+  EXPECT_EQ(sized.size(), 2u);
+  // Numeric plus and minus move the cell's offset; digits split it.
+  Click(150, 50);
+  ASSERT_EQ(control->StoredSelectedCell(), Cell(0, 1));
+  WithKey(VK_CONTROL, [&] { user.Key(VK_SUBTRACT); });
+  EXPECT_EQ(Cell(0, 1)->Offset(), 100);
+  EXPECT_EQ(sized.back(), Cell(0, 1));
+  std::vector<WORD> passed;
+  control->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+    if (key != VK_CONTROL) passed.push_back(key);
+  };
+  WithKey(VK_CONTROL, [&] { user.Key('3'); });
+  EXPECT_EQ(Cell(0, 1)->CellCount(), 3);
+  // Ctrl with a digit is acted on and still passed on; arrows are not.
+  EXPECT_EQ(passed, std::vector<WORD>{'3'});
+  WithKey(VK_CONTROL, [&] { user.Key('Q'); });
+  EXPECT_EQ(Cell(0, 1)->Orientation(), coHorizontal);
+}
+
+TEST_F(CellControlTest, ReturnAndEscapeOpenAndCloseTheEditor) {
+  MakeGrid(2, 2);
+  Click(150, 50);
+  user.Key(VK_RETURN);
+  ASSERT_EQ(editor.Opens.size(), 1u);
+  EXPECT_TRUE(editor.Opens[0].LoadText);
+  user.Key(VK_RETURN);
+  EXPECT_EQ(editor.Closes, std::vector<bool>{true});
+  user.Key(VK_F2);
+  user.Key(VK_ESCAPE);
+  EXPECT_EQ(editor.Closes, (std::vector<bool>{true, false}));
+  // Escape without an editor goes to the parent.
+  user.Key(VK_ESCAPE);
+  EXPECT_EQ(control->StoredSelectedCell(), control->Root()->Children());
+}
+
+TEST_F(CellControlTest, ShiftDeleteDeletesTheCellAndDeleteAloneDoesNothing) {
+  MakeGrid(2, 3);
+  Click(150, 50);
+  user.Key(VK_DELETE);
+  EXPECT_EQ(control->Root()->Children()->CellCount(), 3);
+  WithKey(VK_SHIFT, [&] { user.Key(VK_DELETE); });
+  EXPECT_EQ(control->Root()->Children()->CellCount(), 2);
+  EXPECT_NE(control->StoredSelectedCell(), nullptr);
+}
+
+TEST_F(CellControlTest, DraggingACellEdgeResizesItAndTellsOnRelease) {
+  MakeGrid(2, 3);
+  std::vector<TCell*> sized;
+  control->OnCellSizing = [&](TObject*, TCell* cell) { sized.push_back(cell); };
+  control->SetModified(false);
+  MoveTo(100, 50);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_HSPLIT);
+  Drag(100, 50, 140, 50);
+  EXPECT_EQ(Cell(0, 0)->Width(), 140);
+  EXPECT_EQ(Cell(0, 1)->Left(), 140);
+  // The other row keeps its edge.
+  EXPECT_EQ(Cell(1, 0)->Width(), 100);
+  EXPECT_EQ(sized, std::vector<TCell*>{Cell(0, 1)});
+  EXPECT_TRUE(control->Modified());
+  // A row edge gives the other split cursor.
+  MoveTo(50, 100);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_VSPLIT);
+}
+
+TEST_F(CellControlTest, DraggingTheRootFrameMovesItsEdges) {
+  MakeGrid(2, 2);
+  std::vector<TCell*> sized;
+  control->OnCellSizing = [&](TObject*, TCell* cell) { sized.push_back(cell); };
+  struct Case {
+    int X, Y;
+    unsigned Cursor;
+  };
+  // Corners win over sides; a point 1 pixel outside the left edge sizes it.
+  for (const Case& c : {Case{200, 200, IDC_SIZENWSE}, Case{200, 0, IDC_SIZENESW}, Case{201, 100, IDC_SIZEWE},
+                        Case{100, 201, IDC_SIZENS}}) {
+    MoveTo(c.X, c.Y);
+    EXPECT_EQ(HeadlessBackend()->CursorShape(), c.Cursor) << c.X << "," << c.Y;
+  }
+  Drag(200, 200, 260, 240);
+  const TRoot* root = control->Root();
+  EXPECT_EQ(root->DocWidth(), 260);
+  EXPECT_EQ(root->DocHeight(), 240);
+  EXPECT_EQ(sized, std::vector<TCell*>{control->Root()});
+}
+
+TEST_F(CellControlTest, ScrollMessagesKeepToTheRange) {
+  MakeGrid(10, 2);
+  TRootScrollBar* bar = control->VertScrollBar();
+  const int page = control->ClientHeight();
+  ASSERT_EQ(bar->CalcRange(), 1001 - page);
+  struct Step {
+    WORD Code;
+    int Expected;
+  };
+  const Step steps[] = {{SB_LINEDOWN, 20},
+                        {SB_PAGEDOWN, 20 + page},
+                        {SB_BOTTOM, 1001 - page},
+                        {SB_LINEDOWN, 1001 - page},
+                        {SB_PAGEUP, 1001 - 2 * page},
+                        {SB_TOP, 0},
+                        {SB_LINEUP, 0}};
+  int scrolled = 0;
+  control->OnChangeScroll = [&](TObject*) { ++scrolled; };
+  for (const Step& s : steps) {
+    control->Perform(WM_VSCROLL, s.Code, 0);
+    EXPECT_EQ(bar->Position(), s.Expected) << s.Code;
+    EXPECT_EQ(control->Root()->ScrollPoint().Y, s.Expected);
+    EXPECT_EQ(GetScrollPos(control->Handle(), SB_VERT), s.Expected);
+  }
+  EXPECT_EQ(scrolled, 5);
+}
+
+TEST_F(CellControlTest, ZoomScalesTheDocumentAndTheScrollPoint) {
+  MakeGrid(10, 2);
+  control->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+  const int y = control->Root()->ScrollPoint().Y;
+  ASSERT_GT(y, 0);
+  control->ChangeScalePercent(150);
+  // MulDiv rounds 19.5 up.
+  EXPECT_EQ(control->ScaleMul(), 20);
+  EXPECT_EQ(Cell(0, 0)->Width(), 154);
+  control->ChangeScalePercent(200);
+  EXPECT_EQ(control->Root()->ScrollPoint().Y, MulDiv(MulDiv(y, 20, 13), 26, 13));
+  const int at200 = control->Root()->ScrollPoint().Y;
+  // Back to 100 percent the remembered point is multiplied by 13/13: it
+  // stays as it was at 200 percent.
+  control->ChangeScalePercent(100);
+  EXPECT_EQ(control->Root()->ScrollPoint().Y, at200);
+  EXPECT_EQ(Cell(0, 0)->Width(), 100);
+}
+
+}  // namespace
+}  // namespace tabrix::test

@@ -1,0 +1,176 @@
+// The control painting a document: state colours of selected, marked and
+// linked cells, split lines while an edge is dragged, the control colour
+// around the root, scroll bars once the document outgrows the window, the
+// strip uncovered by a scroll, and a screenshot of the bundled sample.
+
+#include <filesystem>
+
+#include "control/CellControlFixture.h"
+#include "platform/win/strings/CodePages.h"
+
+namespace tabrix::test {
+namespace {
+
+const COLORREF kHighlight = ColorToRGB(clHighlight);
+const COLORREF kGray = ColorToRGB(clGrayText);
+
+TEST_F(CellControlTest, PaintsCellsTheirBrushAndTheControlColourAroundTheRoot) {
+  MakeGrid(2, 2);
+  Cell(1, 1)->SetColor(clYellow);
+  control->SetColor(clTeal);
+  control->Invalidate();
+  EXPECT_EQ(Pixel(150, 150), ColorToRGB(clYellow));
+  EXPECT_EQ(Pixel(50, 150), ColorToRGB(clWhite));
+  // Right of and below the 200 x 200 root.
+  Shot("dbg-teal");
+  EXPECT_EQ(Pixel(300, 50), ColorToRGB(clTeal));
+  EXPECT_EQ(Pixel(50, 250), ColorToRGB(clTeal));
+  EXPECT_FALSE(control->ShowsBar(true));
+  EXPECT_FALSE(control->ShowsBar(false));
+}
+
+TEST_F(CellControlTest, SelectedMarkedAndLinkCellsShowTheirColours) {
+  MakeGrid(2, 3);
+  Cell(0, 2)->SetText(u"WWWWWW");
+  Cell(0, 2)->IncludeOutLines(TCellOutLines{olEllipsis, olReference});
+  AddOption(rpLeaveFocus);
+  Click(50, 50);
+  control->Invalidate();
+  // With rpLeaveFocus a focused control paints its selection highlighted.
+  EXPECT_EQ(Pixel(50, 50), kHighlight);
+  WithKey(VK_SHIFT, [&] { Click(50, 150); });
+  EXPECT_EQ(Pixel(50, 60), ColorToRGB(clBlack));
+  EXPECT_EQ(Pixel(50, 160), ColorToRGB(clBlack));
+  // The mouse over a reference cell with text shows the hand and blue text.
+  MoveTo(250, 30);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_HAND);
+  EXPECT_TRUE(Cell(0, 2)->HandPoint());
+  Settle();
+  bool blue = false;
+  for (int x = 203; x < 290 && !blue; ++x)
+    for (int y = 3; y < 30 && !blue; ++y) blue = Painted(x, y) == RGB(0, 0, 255);
+  EXPECT_TRUE(blue);
+  MoveTo(150, 150);
+  EXPECT_FALSE(Cell(0, 2)->HandPoint());
+  EXPECT_EQ(control->HandPointCell(), nullptr);
+}
+
+TEST_F(CellControlTest, FocusedSelectionKeepsItsLookWithoutLeaveFocus) {
+  MakeGrid(2, 2);
+  Click(150, 50);
+  EXPECT_EQ(Cell(0, 1)->State(), csFocused);
+  // The dotted focus frame along the cell's inner top edge.
+  Settle();
+  int dots = 0;
+  for (int x = 105; x < 195; ++x) dots += Painted(x, 1) != ColorToRGB(clWhite) ? 1 : 0;
+  EXPECT_GT(dots, 20);
+  ::tabrix::SetFocus(form->Handle());
+  Settle();
+  EXPECT_EQ(Cell(0, 1)->State(), csFocused);
+  AddOption(rpLeaveFocus);
+  Click(50, 150);
+  ::tabrix::SetFocus(form->Handle());
+  EXPECT_EQ(Cell(1, 0)->State(), csSelected);
+  EXPECT_EQ(Pixel(50, 150), kHighlight);
+}
+
+TEST_F(CellControlTest, SplitLinesShowWhileAnEdgeIsHeldAndGoOnRelease) {
+  MakeGrid(2, 2);
+  MoveTo(100, 50);
+  ASSERT_EQ(control->SizingCell(), Cell(0, 1));
+  const TPoint p = Screen(100, 50);
+  user.Press(p.X, p.Y);
+  // The split line between the rows, drawn grey along the second row's top.
+  EXPECT_EQ(Pixel(50, 100), kGray);
+  user.Release(p.X, p.Y);
+  EXPECT_NE(Pixel(50, 100), kGray);
+}
+
+TEST_F(CellControlTest, MarkedCellsDrawTheirSplitLineWhite) {
+  MakeGrid(2, 3);
+  // Unmarked neighbours meet on a black border line.
+  EXPECT_EQ(Pixel(200, 50), ColorToRGB(clBlack));
+  Click(150, 50);
+  WithKey(VK_SHIFT, [&] { Click(250, 50); });
+  EXPECT_EQ(Pixel(200, 50), ColorToRGB(clWhite));
+  EXPECT_EQ(Pixel(100, 50), ColorToRGB(clWhite));
+  // The first cell of a row has no split line of its own.
+  EXPECT_EQ(Pixel(0, 50), ColorToRGB(clBlack));
+}
+
+TEST_F(CellControlTest, DataCellsPaintWholeSlotsAndFillTheRestWithTheirBrush) {
+  MakeGrid(2, 2);
+  TCell* data = control->Root()->Children();
+  // A 70 pixel row of 20 pixel records: three slots (extent 68 + 2), and
+  // the 10 pixels under the third one show the data cell's brush.
+  control->Root()->CellByIndexes({1})->SetOffset(70);
+  data->SetColor(clYellow);
+  data->SetBrowseType(btDown);
+  data->SetRecordSize(20);
+  control->Invalidate();
+  EXPECT_EQ(Pixel(50, 65), ColorToRGB(clYellow));
+  EXPECT_EQ(Pixel(150, 65), ColorToRGB(clYellow));
+  EXPECT_EQ(Pixel(50, 50), ColorToRGB(clWhite));
+  EXPECT_EQ(data->SlotCount(), 3);
+  EXPECT_EQ(data->DrawRecord(), 0);
+}
+
+TEST_F(CellControlTest, ScrollBarsAppearWhenTheDocumentOutgrowsTheWindow) {
+  MakeGrid(2, 2);
+  EXPECT_FALSE(control->ShowsBar(false));
+  // Taller than the client: the vertical bar.
+  control->Root()->SetHeight(500);
+  EXPECT_TRUE(control->ShowsBar(false));
+  EXPECT_FALSE(control->ShowsBar(true));
+  // A width that fits only without the vertical bar brings the other one.
+  const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+  control->Root()->SetWidth(kWidth - barWidth + 5);
+  EXPECT_TRUE(control->ShowsBar(true));
+  EXPECT_EQ(control->VertScrollBar()->CalcRange(), control->VertScrollBar()->Range() - control->ClientHeight());
+  control->Root()->SetHeight(100);
+  control->Root()->SetWidth(100);
+  EXPECT_FALSE(control->ShowsBar(true));
+  EXPECT_FALSE(control->ShowsBar(false));
+}
+
+TEST_F(CellControlTest, TheStripUncoveredByAScrollIsRepainted) {
+  MakeGrid(8, 2);
+  Cell(2, 0)->SetColor(clLime);
+  Cell(3, 0)->SetColor(clRed);
+  // Below the client area for now.
+  Cell(4, 0)->SetColor(clBlue);
+  ASSERT_TRUE(control->ShowsBar(false));
+  Click(150, 50);
+  EXPECT_EQ(Pixel(50, 250), ColorToRGB(clLime));
+  const TPoint p = Screen(50, 50);
+  // Four wheel messages of two line steps of 20 pixels each.
+  for (int i = 0; i < 4; ++i) user.Wheel(-120, p.X, p.Y);
+  EXPECT_EQ(control->Root()->ScrollPoint().Y, 160);
+  EXPECT_EQ(control->VertScrollBar()->Position(), 160);
+  EXPECT_EQ(Pixel(50, 250 - 160), ColorToRGB(clLime));
+  EXPECT_EQ(Pixel(50, 150), ColorToRGB(clRed));
+  // The strip that came in from below shows the row that was out of view.
+  EXPECT_EQ(Pixel(50, 290), ColorToRGB(clBlue));
+  // Forward steps at the top change nothing.
+  for (int i = 0; i < 5; ++i) user.Wheel(120, p.X, p.Y);
+  EXPECT_EQ(control->Root()->ScrollPoint().Y, 0);
+  EXPECT_EQ(Pixel(50, 250), ColorToRGB(clLime));
+}
+
+TEST_F(CellControlTest, ShowsTheBundledSample) {
+  const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
+  control->LoadFromFile(Utf8ToUtf16(sample.string()));
+  control->UpdateScrollBars();
+  control->SetSelectedCell(control->Root()->FirstLeaf());
+  const std::string path = Shot("cell-control-sample");
+  EXPECT_FALSE(path.empty());
+  // Something other than white paper is drawn: the document's text and lines.
+  int ink = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 300; ++x) ink += Painted(x, y) != ColorToRGB(clWhite) ? 1 : 0;
+  EXPECT_GT(ink, 100);
+}
+
+}  // namespace
+}  // namespace tabrix::test
