@@ -10,14 +10,13 @@
 #include <cstdint>
 
 #include "platform/vcl/controls/ControlMessages.h"
+#include "platform/vcl/controls/ScrollControls.h"
 #include "platform/vcl/system/Persistent.h"
 #include "platform/win/window/WinUser.h"
 
 namespace tabrix {
 
 class TCellControl;
-
-enum class TScrollBarKind { sbHorizontal, sbVertical };
 
 class TRootScrollBar : public TPersistent {
  public:
