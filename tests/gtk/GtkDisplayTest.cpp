@@ -2,20 +2,15 @@
 // control driven by xdotool as a person would, and a screenshot (xwd) that
 // must show exactly the surface the window system painted.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "gtk/XvfbServer.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
 #include "support/PngShot.h"
@@ -23,63 +18,8 @@
 namespace tabrix {
 namespace {
 
-// A private Xvfb on a display number it picks itself (-displayfd); stopped by
-// the destructor, also when a test fails.
-class TXvfb {
- public:
-  TXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    FPid = fork();
-    if (FPid == 0) {
-      close(fds[0]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1440x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (FPid < 0) {
-      close(fds[0]);
-      return;
-    }
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) FDisplay = ":" + number;
-  }
-  ~TXvfb() {
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      int status;
-      waitpid(FPid, &status, 0);
-    }
-  }
-  const std::string& Display() const { return FDisplay; }
-
- private:
-  pid_t FPid = -1;
-  std::string FDisplay;
-};
-
-// Runs the back end's loop for a while: GTK events in, messages handled.
-void Settle(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    Application().ProcessMessages();
-    WindowBackend().Wait(10);
-  }
-  Application().ProcessMessages();
-}
+using test::Settle;
+using test::TXvfb;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 

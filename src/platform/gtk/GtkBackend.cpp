@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gtk/GtkPrintDialog.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/WinUser.h"
 
@@ -346,12 +347,14 @@ int VirtualKeyFromKeyval(unsigned keyval, unsigned latin) {
 }
 
 void CloseGtkBackend() {
+  DropGtkPrinterSetup();
   SetWindowBackend(nullptr);
   if (GdkDisplay* d = gdk_display_get_default()) gdk_display_flush(d);
 }
 
 std::unique_ptr<TWindowBackend> CreateGtkBackend() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  UseGtkPrinterSetup();
   return std::make_unique<TGtkBackend>();
 }
 
