@@ -375,6 +375,8 @@ void THunSpell::LoadAllDictionaries() {
 }
 
 void THunSpell::AddToDictionary(const UnicodeString& word) {
+  // The list read later would replace the word.
+  LoadPending();
   FCustomDic.Add(word);
   FCustomDicChanged = true;
 }

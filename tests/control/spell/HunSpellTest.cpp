@@ -262,6 +262,17 @@ TEST(HunSpellUserWords, ReadAndWrittenOnlyWhenChanged) {
   EXPECT_EQ(ReadFileBytes(file), Utf16Le(u"Tabrix\r\nЯчейка\r\n"));
   // Written through a temporary file that is gone again.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+
+  // A word added before the put-off loading joins the list read then.
+  {
+    THunSpell speller;
+    UseListIn(speller, folder);
+    speller.SetDictDir(Utf8ToUtf16((folder / "none").string()));
+    speller.LoadAllDictionariesOnFirstUse();
+    speller.AddToDictionary(u"Звяк");
+    EXPECT_TRUE(speller.Spell(u"ячейка"));
+  }
+  EXPECT_EQ(ReadFileBytes(file), Utf16Le(u"Tabrix\r\nЯчейка\r\nЗвяк\r\n"));
 }
 
 TEST(HunSpellUserWords, AFileThatCannotBeReadIsLeftAlone) {
