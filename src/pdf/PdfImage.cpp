@@ -42,7 +42,7 @@ class TPdfPaletteText final : public TPdfObject {
   explicit TPdfPaletteText(std::string bytes) : FBytes(std::move(bytes)) {}
   void WriteBareValue(TPdfWrite& w) override {
     if (w.Doc() && w.Doc()->Encrypted()) {
-      TPdfText(FBytes).WriteBareValue(w);
+      WriteLiteralString(w, FBytes);
       return;
     }
     w.Add('<');

@@ -29,8 +29,8 @@ bool IsAscii(std::u16string_view text) {
 // encrypt.
 TPdfEncryption* EncryptionOf(const TPdfWrite& w) { return w.Doc() ? w.Doc()->Encryption() : nullptr; }
 
-// A literal string of `bytes`, encrypted with the key of the object being
-// written when the document encrypts.
+}  // namespace
+
 void WriteLiteralString(TPdfWrite& w, std::string_view bytes) {
   w.Add('(');
   if (TPdfEncryption* encryption = EncryptionOf(w)) {
@@ -42,6 +42,8 @@ void WriteLiteralString(TPdfWrite& w, std::string_view bytes) {
   }
   w.Add(')');
 }
+
+namespace {
 
 void WriteUnicodeHexString(TPdfWrite& w, std::u16string_view text) {
   TPdfEncryption* encryption = EncryptionOf(w);

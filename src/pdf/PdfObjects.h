@@ -113,6 +113,10 @@ class TPdfReal final : public TPdfObject {
   double FValue;
 };
 
+// Writes `bytes` as a literal string, encrypted with the key of the object
+// being written when the document encrypts.
+void WriteLiteralString(TPdfWrite& w, std::string_view bytes);
+
 // 8-bit text in the document's code page, written as a literal string.
 class TPdfText : public TPdfObject {
  public:

@@ -57,6 +57,17 @@ std::int64_t MarginBeyond(std::int32_t borderMM, std::int32_t unprintableMM) {
 
 bool PrinterInstalled() { return !Printer()->Printers().empty(); }
 
+// The printer's unprintable margins in mm (left, top, right, bottom): the
+// sheet around its printable area.
+TRect PrinterMarginsMM(const TDeviceCaps& c) {
+  const double dpiX = std::max(c.LogPixelsX, 1), dpiY = std::max(c.LogPixelsY, 1);
+  const double offsetX = c.PhysicalOffsetX, offsetY = c.PhysicalOffsetY;
+  const double restX = static_cast<double>(c.PhysicalWidth) - c.HorzRes - offsetX;
+  const double restY = static_cast<double>(c.PhysicalHeight) - c.VertRes - offsetY;
+  return TRect(RoundHalfEvenToInt32(offsetX / dpiX * kMMPerInch), RoundHalfEvenToInt32(offsetY / dpiY * kMMPerInch),
+               RoundHalfEvenToInt32(restX / dpiX * kMMPerInch), RoundHalfEvenToInt32(restY / dpiY * kMMPerInch));
+}
+
 [[noreturn]] void NoPrinters() { throw Exception(U("Нет доступных принтеров")); }
 
 // The cell's height in document units (the control's zoom left out).
@@ -176,33 +187,39 @@ void TCellReport::ComputeBounds() {
   }
   if (!FVirtualPrinter && PrinterInstalled()) {
     // Metafile pages of the printer's page, at the screen's resolution.
-    HDC printer = Printer()->Handle();
-    ComputeSheetBounds(dpiX, dpiY, GetDeviceCaps(printer, HORZSIZE), GetDeviceCaps(printer, VERTSIZE),
-                       PrinterMarginsMM(), false);
+    const TDeviceCaps c = Printer()->Caps();
+    ComputeSheetBounds({dpiX, dpiY, PrinterMarginsMM(c), c.HorzSizeMm, c.VertSizeMm, false}, false);
   } else {
     const bool landscape = Orientation() == poLandscape;
     const TRect margins(kVirtualSheetMarginMM, kVirtualSheetMarginMM, kVirtualSheetMarginMM, kVirtualSheetMarginMM);
-    ComputeSheetBounds(dpiX, dpiY, landscape ? kA4LongMM : kA4ShortMM, landscape ? kA4ShortMM : kA4LongMM, margins,
-                       true);
+    ComputeSheetBounds(
+        {dpiX, dpiY, margins, landscape ? kA4LongMM : kA4ShortMM, landscape ? kA4ShortMM : kA4LongMM, false}, true);
   }
   TakeHeaderFooter();
 }
 
-void TCellReport::ComputeSheetBounds(std::int32_t dpiX, std::int32_t dpiY, std::int32_t sheetW, std::int32_t sheetH,
-                                     const TRect& m, bool fitDocument) {
+void TCellReport::ComputeSheetBounds(const TPageFrame& f, bool fitDocument) {
+  const std::int32_t dpiX = f.DpiX, dpiY = f.DpiY;
+  const TRect& m = f.MarginsMM;
   FASPX = dpiX / 96.0;
   FASPY = dpiY / 96.0;
 
   const double right = Px(MarginBeyond(RightBorderMM(), m.Right), dpiX);
+  const double bottom = Px(MarginBeyond(BottomBorderMM(), m.Bottom), dpiY);
   FBounds.Left = RoundHalfEvenToInt32(Px(MarginBeyond(LeftBorderMM(), m.Left), dpiX));
   FBounds.Top = RoundHalfEvenToInt32(Px(MarginBeyond(TopBorderMM(), m.Top), dpiY));
-  FBounds.Right = RoundHalfEvenToInt32(Px(sheetW, dpiX) - right);
-  FBounds.Bottom = RoundHalfEvenToInt32(Px(sheetH, dpiY) - Px(MarginBeyond(BottomBorderMM(), m.Bottom), dpiY));
+  if (f.DevicePixels) {
+    FBounds.Right = ClampInt64ToInt32(static_cast<std::int64_t>(f.Width) - RoundHalfEvenToInt32(right));
+    FBounds.Bottom = ClampInt64ToInt32(static_cast<std::int64_t>(f.Height) - RoundHalfEvenToInt32(bottom));
+  } else {
+    FBounds.Right = RoundHalfEvenToInt32(Px(f.Width, dpiX) - right);
+    FBounds.Bottom = RoundHalfEvenToInt32(Px(f.Height, dpiY) - bottom);
+  }
 
   if (fitDocument && FBackGround) {
     const std::int32_t w = FBackGround->Root()->DocWidth();
     const std::int64_t wmm = Round(static_cast<double>(w) / dpiX * kMMPerInch);
-    const std::int32_t probeRight = RoundHalfEvenToInt32(Px(std::max<std::int64_t>(wmm, sheetW), dpiX) - right);
+    const std::int32_t probeRight = RoundHalfEvenToInt32(Px(std::max<std::int64_t>(wmm, f.Width), dpiX) - right);
     const double probeWidth = static_cast<double>(probeRight) - FBounds.Left;
     const double probeHeight = static_cast<double>(FBounds.Bottom) - FBounds.Top;
     if (probeHeight > 0 && Round(probeWidth / probeHeight) >= 3)
@@ -212,29 +229,10 @@ void TCellReport::ComputeSheetBounds(std::int32_t dpiX, std::int32_t dpiY, std::
   }
 }
 
-TRect TCellReport::PrinterMarginsMM() const {
-  HDC dc = Printer()->Handle();
-  const double dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
-  const double offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-  const double restX = static_cast<double>(GetDeviceCaps(dc, PHYSICALWIDTH)) - GetDeviceCaps(dc, HORZRES) - offsetX;
-  const double restY = static_cast<double>(GetDeviceCaps(dc, PHYSICALHEIGHT)) - GetDeviceCaps(dc, VERTRES) - offsetY;
-  return TRect(RoundHalfEvenToInt32(offsetX / dpiX * kMMPerInch), RoundHalfEvenToInt32(offsetY / dpiY * kMMPerInch),
-               RoundHalfEvenToInt32(restX / dpiX * kMMPerInch), RoundHalfEvenToInt32(restY / dpiY * kMMPerInch));
-}
-
 void TCellReport::ComputePrinterBounds() {
-  HDC dc = Printer()->Handle();
-  const TRect m = PrinterMarginsMM();
-  const std::int32_t dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1);
-  const std::int32_t dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
-  FASPX = dpiX / 96.0;
-  FASPY = dpiY / 96.0;
-  FBounds.Left = RoundHalfEvenToInt32(Px(MarginBeyond(LeftBorderMM(), m.Left), dpiX));
-  FBounds.Top = RoundHalfEvenToInt32(Px(MarginBeyond(TopBorderMM(), m.Top), dpiY));
-  FBounds.Right = ClampInt64ToInt32(static_cast<std::int64_t>(GetDeviceCaps(dc, HORZRES)) -
-                                    RoundHalfEvenToInt32(Px(MarginBeyond(RightBorderMM(), m.Right), dpiX)));
-  FBounds.Bottom = ClampInt64ToInt32(static_cast<std::int64_t>(GetDeviceCaps(dc, VERTRES)) -
-                                     RoundHalfEvenToInt32(Px(MarginBeyond(BottomBorderMM(), m.Bottom), dpiY)));
+  const TDeviceCaps c = Printer()->Caps();
+  ComputeSheetBounds(
+      {std::max(c.LogPixelsX, 1), std::max(c.LogPixelsY, 1), PrinterMarginsMM(c), c.HorzRes, c.VertRes, true}, false);
   FHeaderBounds = FBounds;
   FFooterBounds = FBounds;
   TakeHeaderFooter();
@@ -377,20 +375,6 @@ void TCellReport::Preliminary(bool onPrinter) {
 
 std::int32_t TCellReport::PrintPart(TReportPart kind, const TRect& target, std::int32_t resultHeight) {
   if (!FBackGround) return 0;
-  // While printing, pages outside the printing range are drawn on a scratch
-  // recording that is thrown away.
-  std::unique_ptr<TMetafile> scratch;
-  std::unique_ptr<TCanvas> scratchCanvas;
-  if (FState == psPrint) {
-    scratch = std::make_unique<TMetafile>();
-    scratchCanvas = std::make_unique<TMetafileCanvas>(scratch.get(), Printer()->Handle());
-  }
-  TCanvas* const outerScratch = std::exchange(FScratchCanvas, scratchCanvas.get());
-  TCanvas* const outerPage = FPageCanvas;
-  TOnExit restore([this, outerScratch, outerPage] {
-    FScratchCanvas = outerScratch;
-    FPageCanvas = outerPage;
-  });
   SelectPageCanvas();
   TRect t = target;
   const TPrintOptions options = PrintOptions();
@@ -506,7 +490,7 @@ void TCellReport::SelectPageCanvas() {
   if (FState != psPrint) {
     FPageCanvas = FPrintCanvas;
   } else if (!IsPageInRange(FBackGround->PrintPageIndex() + 1)) {
-    FPageCanvas = FScratchCanvas;
+    FPageCanvas = ScratchCanvas();
   } else {
     // The printer's document begins with its first printed page, so that a
     // range that selects no page sends nothing to the printer at all.
@@ -516,6 +500,23 @@ void TCellReport::SelectPageCanvas() {
     }
     FPageCanvas = FPrintCanvas;
   }
+}
+
+TCanvas* TCellReport::ScratchCanvas() {
+  const std::int32_t page = FBackGround->PrintPageIndex();
+  if (!FScratchCanvas || FScratchPage != page) {
+    DropScratch();
+    FScratch = std::make_unique<TMetafile>();
+    FScratchCanvas = std::make_unique<TMetafileCanvas>(FScratch.get(), Printer()->Handle());
+    FScratchPage = page;
+  }
+  return FScratchCanvas.get();
+}
+
+void TCellReport::DropScratch() {
+  FScratchCanvas.reset();
+  FScratch.reset();
+  FScratchPage = -1;
 }
 
 void TCellReport::PrinterPageBreak(std::int32_t page) {
@@ -644,6 +645,7 @@ void TCellReport::PrintDocument(const UnicodeString& title) {
   TOnExit release([this] {
     FPrintCanvas = nullptr;
     FPageCanvas = nullptr;
+    DropScratch();
   });
   ComputePrinterBounds();
   control->SetPrintPageIndex(0);

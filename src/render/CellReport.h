@@ -213,12 +213,23 @@ class TCellReport : public TPersistent {
 
  private:
   void ComputeBounds();
-  void ComputeSheetBounds(std::int32_t dpiX, std::int32_t dpiY, std::int32_t widthMM, std::int32_t heightMM,
-                          const TRect& marginsMM, bool fitDocument);
+  // The page a body area is cut from: its resolution, its unprintable
+  // margins in mm and its size. A sheet in mm (the virtual sheet, or a
+  // printer's page shown on the screen) has its right and bottom edges
+  // rounded once, after the borders are taken; a printer's own page is its
+  // printable area in device pixels, from which the rounded borders are
+  // taken (DevicePixels).
+  struct TPageFrame {
+    std::int32_t DpiX, DpiY;
+    TRect MarginsMM;
+    std::int32_t Width, Height;
+    bool DevicePixels;
+  };
+  // The body area and the scales of `frame`; `fitDocument` lets a wide
+  // document widen the sheet or page it horizontally (sheets in mm only).
+  void ComputeSheetBounds(const TPageFrame& frame, bool fitDocument);
   void ComputePrinterBounds();
   void TakeHeaderFooter();
-  // The printer's unprintable margins in mm (left, top, right, bottom).
-  TRect PrinterMarginsMM() const;
   // Sets the printer's orientation; failures (no printer) are ignored.
   void SetPrinterOrientation(TPrinterOrientation orientation);
   void PrintJob(const UnicodeString& title);
@@ -226,8 +237,12 @@ class TCellReport : public TPersistent {
   void PrintDocument(const UnicodeString& title);
   // The canvas the next drawing of the current part goes to: the printer's
   // for a printed page (the printer's document begins with the first one),
-  // the part's scratch canvas for a page outside the printing range.
+  // the scratch canvas for a page outside the printing range.
   void SelectPageCanvas();
+  // The scratch canvas of the page being laid out, made on first need and
+  // anew for every page, so that skipped pages are never kept.
+  TCanvas* ScratchCanvas();
+  void DropScratch();
   void PrinterPageBreak(std::int32_t page);
   void BuildMetafiles();
   // A new page recording on FMetaFile (`reference`: the device it measures
@@ -255,10 +270,13 @@ class TCellReport : public TPersistent {
   // The canvas pages are drawn on: FMetafileCanvas, or the printer's.
   TCanvas* FPrintCanvas = nullptr;
   // The canvas the current part draws on: FPrintCanvas, or while printing
-  // the part's scratch canvas for a page outside the printing range.
+  // the scratch canvas for a page outside the printing range.
   TCanvas* FPageCanvas = nullptr;
-  // The scratch canvas of the part being printed (owned by PrintPart).
-  TCanvas* FScratchCanvas = nullptr;
+  // While printing, what pages outside the printing range are drawn on: a
+  // recording thrown away, holding page FScratchPage only.
+  std::unique_ptr<TMetafile> FScratch;
+  std::unique_ptr<TCanvas> FScratchCanvas;
+  std::int32_t FScratchPage = -1;
   // The printer's document of this copy has begun.
   bool FPrinterDocument = false;
   TPrintState FState = psPrint;

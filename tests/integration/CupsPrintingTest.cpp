@@ -4,17 +4,10 @@
 // folder, prints, and judges the file the job produced with the PDF readers.
 
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +21,7 @@
 #include "render/CellReport.h"
 #include "render/PrintSetupForm.h"
 #include "support/PdfTools.h"
+#include "support/PrivateCupsd.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -36,111 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunProcess;
 
-constexpr const char* kCupsd = "/usr/sbin/cupsd";
-constexpr const char* kLpadmin = "/usr/sbin/lpadmin";
-constexpr const char* kLpstat = "/usr/bin/lpstat";
-// The queue's driver: a PDF printer whose filter (pdftopdf) makes the copies
-// a job asks for, so that the copies are in the file.
-constexpr const char* kPdfPrinterPpd = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
-constexpr auto kStartTimeout = std::chrono::seconds(20);
+using testing::kLpstat;
+using testing::kPdfPrinterPpd;
+using testing::TPrivateCupsd;
 constexpr auto kJobTimeout = std::chrono::seconds(60);
-
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string ReadText(const fs::path& path) { return testing::ReadFileBytes(path); }
-
-// A cupsd of our own, stopped (and waited for) when the object goes.
-class TPrivateCupsd {
- public:
-  explicit TPrivateCupsd(const fs::path& root) : FRoot(root), FSocket((root / "cups.sock").string()) {
-    for (const char* dir : {"spool", "spool/tmp", "cache", "state", "log", "out"}) fs::create_directories(root / dir);
-    // The scheduler's filters run as an unprivileged user: they must reach
-    // the spool folder and write the device file.
-    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(root / "out", fs::perms::all | fs::perms::sticky_bit);
-    fs::permissions(root / "spool/tmp", fs::perms::all | fs::perms::sticky_bit);
-    WriteText(root / "cupsd.conf", "Listen " + FSocket +
-                                       "\nLogLevel info\nWebInterface No\nBrowsing No\n"
-                                       "DefaultAuthType None\n"
-                                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                                       "</Policy>\n");
-    const std::string r = root.string();
-    WriteText(root / "cups-files.conf", "ServerRoot " + r + "\nRequestRoot " + r + "/spool\nTempDir " + r +
-                                            "/spool/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
-                                            "/state\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                                            "ErrorLog " +
-                                            r + "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
-                                            "/log/page_log\nPrintcap " + r + "/printcap\nFileDevice Yes\n");
-    Start();
-  }
-  ~TPrivateCupsd() {
-    if (FPid <= 0) return;
-    kill(FPid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(FPid, nullptr, WNOHANG) == FPid) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-  }
-  TPrivateCupsd(const TPrivateCupsd&) = delete;
-  TPrivateCupsd& operator=(const TPrivateCupsd&) = delete;
-
-  bool Running() const { return FRunning; }
-  const std::string& Failure() const { return FFailure; }
-  const std::string& Socket() const { return FSocket; }
-  std::vector<std::string> Env() const { return {"CUPS_SERVER=" + FSocket}; }
-  std::string ErrorLog() const { return ReadText(FRoot / "log/error_log"); }
-
- private:
-  void Start() {
-    if (access(kCupsd, X_OK) != 0) {
-      FFailure = std::string(kCupsd) + " is not installed";
-      return;
-    }
-    const std::string conf = (FRoot / "cupsd.conf").string(), files = (FRoot / "cups-files.conf").string();
-    const std::string log = (FRoot / "log/cupsd.out").string();
-    std::vector<std::string> args{kCupsd, "-f", "-c", conf, "-s", files};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
-    char* envp[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned = posix_spawn(&FPid, kCupsd, &actions, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      FPid = 0;
-      FFailure = "cupsd could not be started";
-      return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(FPid, nullptr, WNOHANG) == FPid) {
-        FPid = 0;
-        FFailure = "cupsd ended at once: " + ReadText(log) + ErrorLog();
-        return;
-      }
-      if (RunProcess({kLpstat, "-r"}, {}, Env()).Out.find("scheduler is running") != std::string::npos) {
-        FRunning = true;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    FFailure = "cupsd did not answer in time: " + ErrorLog();
-  }
-
-  fs::path FRoot;
-  std::string FSocket;
-  pid_t FPid = 0;
-  bool FRunning = false;
-  std::string FFailure;
-};
 
 // The process's printer over the CUPS back end and our PDF writer for the
 // duration of a test; the client library points at `socket`.
@@ -184,10 +77,7 @@ TEST(CupsPrinting, ARangeOfAReportWithTwoCopiesReachesTheQueuesFile) {
   if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
   ASSERT_TRUE(fs::exists(kPdfPrinterPpd)) << "the PDF printer driver of cups-filters is missing";
   const fs::path device = folder / "out/job.pdf";
-  const auto added = RunProcess(
-      {kLpadmin, "-p", "TabrixTest", "-v", "file://" + device.string(), "-E", "-P", kPdfPrinterPpd}, {}, cupsd.Env());
-  ASSERT_EQ(added.ExitCode, 0) << added.Err;
-  ASSERT_EQ(RunProcess({kLpadmin, "-d", "TabrixTest"}, {}, cupsd.Env()).ExitCode, 0);
+  ASSERT_EQ(cupsd.AddPdfQueue("TabrixTest", device, true), "");
 
   TCupsPrinting printing(cupsd.Socket());
   ASSERT_EQ(Printer()->Printers(), std::vector<UnicodeString>{u"TabrixTest"});

@@ -59,10 +59,10 @@ struct MetricsCase {
 };
 
 TPrinterDestination Margins(TPrinterDestination d, int left, int top, int right, int bottom) {
-  d.MarginLeft = left;
-  d.MarginTop = top;
-  d.MarginRight = right;
-  d.MarginBottom = bottom;
+  d.Media.MarginLeft = left;
+  d.Media.MarginTop = top;
+  d.Media.MarginRight = right;
+  d.Media.MarginBottom = bottom;
   return d;
 }
 
@@ -70,8 +70,8 @@ TEST(Printer, DeviceContextAnswersTheDestinationsPageMetrics) {
   TPrinterDestination silent;
   silent.Name = u"Silent";
   TPrinterDestination letter = TestDestination(u"Letter");
-  letter.MediaWidth = 21590;
-  letter.MediaLength = 27940;
+  letter.Media.Width = 21590;
+  letter.Media.Length = 27940;
   letter.ResolutionX = letter.ResolutionY = 600;
   const MetricsCase cases[] = {
       {"A4, 5 mm margins, 300 dpi",
@@ -105,6 +105,49 @@ TEST(Printer, DeviceContextAnswersTheDestinationsPageMetrics) {
     EXPECT_EQ(printer.PageWidth(), c.expected[6]);
     EXPECT_EQ(printer.PageHeight(), c.expected[7]);
   }
+}
+
+// A5 with 5 mm margins, chosen in place of the destination's A4.
+constexpr TPrinterMedia kA5{14800, 21000, 500, 500, 500, 500};
+
+TEST(Printer, AChosenPaperGivesTheMetricsAndGoesWithTheJob) {
+  TTestPrinters printers({TestDestination(u"First"), TestDestination(u"Second")});
+  TPrinter* printer = Printer();
+  const int indexes[] = {PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, HORZRES, VERTRES, HORZSIZE, VERTSIZE};
+  const auto metrics = [&] {
+    std::vector<int> got;
+    for (int index : indexes) got.push_back(GetDeviceCaps(printer->Handle(), index));
+    return got;
+  };
+  const std::vector<int> a4{2480, 3508, 59, 2362, 3390, 200, 287};
+  EXPECT_EQ(metrics(), a4);
+  // The information context already made must follow the new paper.
+  printer->SetMedia(kA5);
+  EXPECT_EQ(metrics(), (std::vector<int>{1748, 2480, 59, 1630, 2362, 138, 200}));
+  printer->SetOrientation(poLandscape);
+  EXPECT_EQ(metrics(), (std::vector<int>{2480, 1748, 59, 2362, 1630, 200, 138}));
+  printer->SetOrientation(poPortrait);
+
+  // The destination keeps describing its own media; the job asks for A5.
+  EXPECT_EQ(printer->Destination().Media.Width, 21000);
+  printer->BeginDoc();
+  EXPECT_THROW(printer->SetMedia(std::nullopt), EPrinter);
+  printer->EndDoc();
+  ASSERT_EQ(printers.Jobs().size(), 1u);
+  EXPECT_EQ(printers.Jobs()[0].Sent.Media.Width, 14800);
+  EXPECT_EQ(printers.Jobs()[0].Sent.Media.MarginLeft, 500);
+  EXPECT_EQ(printers.Jobs()[0].Document.Caps.PhysicalWidth, 1748);
+
+  // Selecting the same printer keeps the paper; another printer, or reading
+  // the printers again, forgets it.
+  printer->SetPrinterIndex(0);
+  EXPECT_EQ(printer->Media(), kA5);
+  printer->SetPrinterIndex(1);
+  EXPECT_FALSE(printer->Media());
+  EXPECT_EQ(metrics(), a4);
+  printer->SetMedia(kA5);
+  printer->Refresh();
+  EXPECT_FALSE(printer->Media());
 }
 
 TEST(Printer, PagesAreRecordedAtThePrintersResolutionAndSubmittedAsOneJob) {
@@ -217,11 +260,12 @@ TEST(PrinterSetupDialog, HeadlessAnswersAsScripted) {
   EXPECT_EQ(Printer()->PrinterIndex(), 0);
   EXPECT_EQ(Printer()->Orientation(), poPortrait);
 
-  SetPrinterSetupHandler(ScriptedPrinterSetup({true, 1, poLandscape, 4}));
+  SetPrinterSetupHandler(ScriptedPrinterSetup({true, 1, poLandscape, 4, kA5}));
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(Printer()->PrinterIndex(), 1);
   EXPECT_EQ(Printer()->Orientation(), poLandscape);
   EXPECT_EQ(Printer()->Copies(), 4);
+  EXPECT_EQ(Printer()->Media(), kA5);
   SetPrinterSetupHandler(std::move(old));
 }
 

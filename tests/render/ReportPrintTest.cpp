@@ -269,8 +269,8 @@ TEST(ReportPrint, PreliminaryCountsOnThePrintersPage) {
 // on that sheet too, not on the printer's (here much smaller) page.
 TEST(ReportPrint, PreviewCountsOnThePageItLaysOutOn) {
   TPrinterDestination small = TestDestination(u"Small");
-  small.MediaWidth = 10500;
-  small.MediaLength = 14800;
+  small.Media.Width = 10500;
+  small.Media.Length = 14800;
   TTestPrinters printers({small});
   PrintFixture f;
   f.report.SetOptions(kAllReportOptions);

@@ -20,6 +20,8 @@ namespace tabrix::test {
 
 struct TSubmittedJob {
   UnicodeString Destination;
+  // The destination as the job was sent to it (a chosen paper included).
+  TPrinterDestination Sent;
   UnicodeString Title;
   int Copies = 0;
   std::vector<Byte> Bytes;
@@ -36,6 +38,7 @@ class TRecordingPrinterBackend : public TPrinterBackend {
     if (!Refusal.empty()) throw EPrinter(Refusal);
     TSubmittedJob job;
     job.Destination = destination.Name;
+    job.Sent = destination;
     job.Title = title;
     job.Copies = copies;
     job.Bytes.assign(pdf.begin(), pdf.end());
@@ -58,9 +61,7 @@ class TRecordingPrinterBackend : public TPrinterBackend {
 inline TPrinterDestination TestDestination(const char16_t* name, bool copies = true) {
   TPrinterDestination d;
   d.Name = name;
-  d.MediaWidth = 21000;
-  d.MediaLength = 29700;
-  d.MarginLeft = d.MarginTop = d.MarginRight = d.MarginBottom = 500;
+  d.Media = TPrinterMedia{21000, 29700, 500, 500, 500, 500};
   d.ResolutionX = d.ResolutionY = 300;
   d.CopiesSupported = copies;
   return d;

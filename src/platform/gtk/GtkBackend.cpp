@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/GtkFileDialog.h"
+#include "platform/gtk/GtkPrintDialog.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/WinUser.h"
 
@@ -405,6 +406,7 @@ int VirtualKeyFromKeyval(unsigned keyval, unsigned latin) {
 
 void CloseGtkBackend() {
   RemoveGtkFileDialog();
+  DropGtkPrinterSetup();
   SetWindowBackend(nullptr);
   if (GdkDisplay* d = gdk_display_get_default()) gdk_display_flush(d);
 }
@@ -412,6 +414,7 @@ void CloseGtkBackend() {
 std::unique_ptr<TWindowBackend> CreateGtkBackend() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   InstallGtkFileDialog();
+  UseGtkPrinterSetup();
   return std::make_unique<TGtkBackend>();
 }
 

@@ -19,11 +19,13 @@
 namespace tabrix {
 
 // A GTK back end on the default display, or null when GTK cannot open it.
-// Install it with SetWindowBackend before the first window is made.
+// Install it with SetWindowBackend before the first window is made. The
+// toolkit's print dialog becomes the printer-setup dialog (GtkPrintDialog.h).
 std::unique_ptr<TWindowBackend> CreateGtkBackend();
 
-// Puts the headless back end in place of the GTK one after flushing what is
-// left for the display; nothing touches the display connection afterwards,
+// Puts the headless back end in place of the GTK one (and removes the
+// toolkit's printer-setup dialog) after flushing what is left for the
+// display; nothing touches the display connection afterwards,
 // so its server may stop before the process ends (GTK ends a program whose
 // display goes away under a running main loop).
 void CloseGtkBackend();

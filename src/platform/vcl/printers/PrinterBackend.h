@@ -24,19 +24,25 @@
 
 namespace tabrix {
 
-// One destination as the printing system describes it. Lengths are in
-// hundredths of a millimetre, always for the portrait sheet.
-struct TPrinterDestination {
-  UnicodeString Name;
-  bool IsDefault = false;
-  // The destination's default media; 0 when it names none (A4 is taken).
-  std::int32_t MediaWidth = 0;
-  std::int32_t MediaLength = 0;
-  // Its printable margins on that media.
+// A paper: hundredths of a millimetre, for the portrait sheet, with the
+// printable margins on it.
+struct TPrinterMedia {
+  std::int32_t Width = 0;
+  std::int32_t Length = 0;
   std::int32_t MarginLeft = 0;
   std::int32_t MarginTop = 0;
   std::int32_t MarginRight = 0;
   std::int32_t MarginBottom = 0;
+  bool operator==(const TPrinterMedia&) const = default;
+};
+
+// One destination as the printing system describes it.
+struct TPrinterDestination {
+  UnicodeString Name;
+  bool IsDefault = false;
+  // The destination's default media with its printable margins; a size of
+  // 0 when it names none (A4 is taken).
+  TPrinterMedia Media;
   // Dots per inch; 0 when the destination says nothing (600 is taken).
   std::int32_t ResolutionX = 0;
   std::int32_t ResolutionY = 0;

@@ -21,6 +21,7 @@ TPrinterSetupHandler ScriptedPrinterSetup(TPrinterSetupAnswer answer) {
   return [answer](TPrinter& printer) {
     if (!answer.Confirmed) return false;
     if (answer.PrinterIndex) printer.SetPrinterIndex(*answer.PrinterIndex);
+    if (answer.Media) printer.SetMedia(*answer.Media);
     if (answer.Orientation) printer.SetOrientation(*answer.Orientation);
     if (answer.Copies) printer.SetCopies(*answer.Copies);
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // TPrinterSetupDialog: the platform's printer-setup dialog, in which the user
-// chooses the printer, its paper orientation and the copies; a confirmed
-// dialog leaves its choices in the process's printer (Printer()).
+// chooses the printer, its paper and orientation and the copies; a
+// confirmed dialog leaves its choices in the process's printer (Printer()).
 //
 // What shows the dialog is a handler installed by the window system's back
 // end (the desktop one shows the toolkit's print dialog). Headless there is
@@ -28,6 +28,7 @@ struct TPrinterSetupAnswer {
   std::optional<int> PrinterIndex;
   std::optional<TPrinterOrientation> Orientation;
   std::optional<int> Copies;
+  std::optional<TPrinterMedia> Media;
 };
 TPrinterSetupHandler ScriptedPrinterSetup(TPrinterSetupAnswer answer);
 

@@ -55,14 +55,14 @@ TPrintDocumentWriter SetPrintDocumentWriter(TPrintDocumentWriter writer) {
 }
 
 TDeviceCaps PrinterCaps(const TPrinterDestination& d, TPrinterOrientation orientation) {
-  std::int32_t w = d.MediaWidth, h = d.MediaLength;
+  std::int32_t w = d.Media.Width, h = d.Media.Length;
   if (w <= 0 || h <= 0 || w > kMaxMediaHundredthsMM || h > kMaxMediaHundredthsMM) {
     w = kA4WidthHundredthsMM;
     h = kA4LengthHundredthsMM;
   }
   const auto margin = [](std::int32_t m, std::int32_t side) { return std::clamp<std::int32_t>(m, 0, side / 2); };
-  std::int32_t left = margin(d.MarginLeft, w), right = margin(d.MarginRight, w);
-  std::int32_t top = margin(d.MarginTop, h), bottom = margin(d.MarginBottom, h);
+  std::int32_t left = margin(d.Media.MarginLeft, w), right = margin(d.Media.MarginRight, w);
+  std::int32_t top = margin(d.Media.MarginTop, h), bottom = margin(d.Media.MarginBottom, h);
   int dpiX = Dpi(d.ResolutionX), dpiY = Dpi(d.ResolutionY);
   if (orientation == poLandscape) {
     // The sheet turns a quarter anticlockwise: its top edge comes to the left.
@@ -120,6 +120,7 @@ void TPrinter::Refresh() {
   if (FPrinting) Fail("Printing in progress");
   DropInfoContext();
   FLoaded = false;
+  FMedia.reset();
   Load();
 }
 
@@ -131,13 +132,10 @@ int TPrinter::PrinterIndex() {
 void TPrinter::SetPrinterIndex(int value) {
   Load();
   if (FPrinting) Fail("Printing in progress");
-  if (value == -1) {
-    FPrinterIndex = DefaultIndex();
-  } else if (value < 0 || value >= static_cast<int>(FDestinations.size())) {
-    Fail("Printer index out of range");
-  } else {
-    FPrinterIndex = value;
-  }
+  if (value != -1 && (value < 0 || value >= static_cast<int>(FDestinations.size()))) Fail("Printer index out of range");
+  const int index = value == -1 ? DefaultIndex() : value;
+  if (index != FPrinterIndex) FMedia.reset();
+  FPrinterIndex = index;
   DropInfoContext();
 }
 
@@ -149,6 +147,20 @@ void TPrinter::RequirePrinter() {
 const TPrinterDestination& TPrinter::Destination() {
   RequirePrinter();
   return FDestinations[static_cast<std::size_t>(FPrinterIndex)];
+}
+
+void TPrinter::SetMedia(std::optional<TPrinterMedia> media) {
+  RequirePrinter();
+  if (FPrinting) Fail("Printing in progress");
+  if (media == FMedia) return;
+  FMedia = media;
+  DropInfoContext();
+}
+
+TPrinterDestination TPrinter::EffectiveDestination() {
+  TPrinterDestination d = Destination();
+  if (FMedia) d.Media = *FMedia;
+  return d;
 }
 
 TPrinterOrientation TPrinter::Orientation() {
@@ -174,7 +186,7 @@ TPrinterCapabilities TPrinter::Capabilities() {
 
 TDeviceCaps TPrinter::Caps() {
   if (FPrinting) return FDocCaps;
-  return PrinterCaps(Destination(), FOrientation);
+  return PrinterCaps(EffectiveDestination(), FOrientation);
 }
 
 HDC TPrinter::Handle() {
@@ -256,7 +268,7 @@ void TPrinter::EndDoc() {
   doc.Caps = FDocCaps;
   const std::vector<Byte> bytes = Writer()(doc);
   const int copies = Capabilities().Contains(pcCopies) ? FCopies : 1;
-  FBackend->Submit(Destination(), FTitle, copies, bytes);
+  FBackend->Submit(EffectiveDestination(), FTitle, copies, bytes);
 }
 
 void TPrinter::Abort() {

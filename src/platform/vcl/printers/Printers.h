@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Set.h"
@@ -84,12 +85,19 @@ class TPrinter {
   // The selected printer's index: the default destination (else the first)
   // until one is chosen; -1 when there are none. Setting -1 selects the
   // default; an index out of range raises "Printer index out of range";
-  // changing it while printing raises "Printing in progress".
+  // changing it while printing raises "Printing in progress". Choosing
+  // another printer forgets a chosen paper (SetMedia).
   int PrinterIndex();
   void SetPrinterIndex(int value);
-  // The selected destination; raises "There is no default printer currently
-  // selected" when there are no printers.
+  // The selected destination as the printing system describes it; raises
+  // "There is no default printer currently selected" when there are no
+  // printers.
   const TPrinterDestination& Destination();
+  // The paper chosen for the selected printer (unset: its default media).
+  // The device metrics (Caps, Handle) follow it, and a job submitted from
+  // now on asks the destination for it. Raises while printing.
+  const std::optional<TPrinterMedia>& Media() const { return FMedia; }
+  void SetMedia(std::optional<TPrinterMedia> media);
 
   TPrinterOrientation Orientation();
   void SetOrientation(TPrinterOrientation value);
@@ -119,6 +127,8 @@ class TPrinter {
  private:
   void Load();
   int DefaultIndex() const;
+  // Destination() with the chosen paper in place of its media.
+  TPrinterDestination EffectiveDestination();
   void RequirePrinter();
   void DropInfoContext();
   void StartPage();
@@ -131,6 +141,7 @@ class TPrinter {
   std::vector<UnicodeString> FNames;
   int FPrinterIndex = -1;
   TPrinterOrientation FOrientation = poPortrait;
+  std::optional<TPrinterMedia> FMedia;
   int FCopies = 1;
   UnicodeString FTitle;
   bool FPrinting = false;

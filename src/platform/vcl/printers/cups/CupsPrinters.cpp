@@ -58,12 +58,7 @@ void ReadDestinationInfo(http_t* http, cups_dest_t* dest, TPrinterDestination& o
   if (!info) return;
   cups_size_t size;
   if (cupsGetDestMediaDefault(http, dest, info, 0, &size)) {
-    out.MediaWidth = size.width;
-    out.MediaLength = size.length;
-    out.MarginLeft = size.left;
-    out.MarginTop = size.top;
-    out.MarginRight = size.right;
-    out.MarginBottom = size.bottom;
+    out.Media = TPrinterMedia{size.width, size.length, size.left, size.top, size.right, size.bottom};
   }
   if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
     int y = 0;
@@ -122,6 +117,15 @@ void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const U
   if (cups_dest_t* dest = cupsGetNamedDest(http, printer.c_str(), instance.empty() ? nullptr : instance.c_str())) {
     for (int i = 0; i < dest->num_options; ++i)
       optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount, &options);
+    // The paper the pages were laid out on (a chosen one, or the default).
+    if (destination.Media.Width > 0 && destination.Media.Length > 0)
+      if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+        cups_size_t size;
+        if (cupsGetDestMediaBySize(http, dest, info, destination.Media.Width, destination.Media.Length,
+                                   CUPS_MEDIA_FLAGS_DEFAULT, &size))
+          optionCount = cupsAddOption(CUPS_MEDIA, size.media, optionCount, &options);
+        cupsFreeDestInfo(info);
+      }
     cupsFreeDests(1, dest);
   }
   if (copies > 1) optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);

@@ -1,0 +1,477 @@
+#include "control/spell/HunSpell.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "platform/vcl/system/Process.h"
+#include "platform/win/strings/CodePages.h"
+
+namespace tabrix {
+
+// The six operations of the spelling library, bound by name.
+struct THunspellApi {
+  using TCreate = void* (*)(const char* affixPath, const char* dictionaryPath);
+  using TDestroy = void (*)(void* handle);
+  using TSpell = int (*)(void* handle, const char* word);
+  // Hunspell takes the list's address before the word.
+  using TSuggest = int (*)(void* handle, char*** list, const char* word);
+  using TFreeList = void (*)(void* handle, char*** list, int count);
+  using TGetDicEncoding = char* (*)(void* handle);
+  TCreate Create = nullptr;
+  TDestroy Destroy = nullptr;
+  TSpell Spell = nullptr;
+  TSuggest Suggest = nullptr;
+  TFreeList FreeList = nullptr;
+  TGetDicEncoding GetDicEncoding = nullptr;
+};
+
+namespace {
+
+// The longest user word list believed, in bytes.
+constexpr std::uintmax_t kMaxCustomDicBytes = 16u << 20;
+
+std::string ProgramFolder() {
+  std::string exe = Utf16ToUtf8(GetModuleFileName());
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+// `path` as given when absolute, else from the program's folder: nothing is
+// ever looked up in the current directory.
+std::string FromProgramFolder(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  const std::string folder = ProgramFolder();
+  return folder.empty() ? path : folder + "/" + path;
+}
+
+// The process's library: loaded by the first dictionary that needs it;
+// a failed load is tried again next time.
+struct TLibrary {
+  void* Handle = nullptr;
+  THunspellApi Api;
+};
+
+TLibrary& Library() {
+  static auto* library = new TLibrary;
+  return *library;
+}
+
+template <class T>
+bool Bind(void* handle, const char* name, T& out) {
+  out = reinterpret_cast<T>(dlsym(handle, name));
+  return out != nullptr;
+}
+
+const THunspellApi* LoadHunspellLibrary(const UnicodeString& dir, const UnicodeString& name) {
+  TLibrary& library = Library();
+  if (library.Handle) return &library.Api;
+  std::string file = Utf16ToUtf8(name.empty() ? UnicodeString(kHunspellLibraryName) : name);
+  // A bare name is looked up on the system's library path only; anything
+  // with a folder is made absolute first.
+  if (!dir.empty())
+    file = FromProgramFolder(Utf16ToUtf8(dir)) + "/" + file;
+  else if (file.find('/') != std::string::npos)
+    file = FromProgramFolder(file);
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  THunspellApi api;
+  if (!Bind(handle, "Hunspell_create", api.Create) || !Bind(handle, "Hunspell_destroy", api.Destroy) ||
+      !Bind(handle, "Hunspell_spell", api.Spell) || !Bind(handle, "Hunspell_suggest", api.Suggest) ||
+      !Bind(handle, "Hunspell_free_list", api.FreeList) ||
+      !Bind(handle, "Hunspell_get_dic_encoding", api.GetDicEncoding)) {
+    dlclose(handle);
+    return nullptr;
+  }
+  library.Handle = handle;
+  library.Api = api;
+  return &library.Api;
+}
+
+bool IsReadableFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in.good();
+}
+
+bool IsPlainFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Latin-1 is the first 256 code points.
+std::optional<std::string> ToLatin1(const UnicodeString& word) {
+  std::string out;
+  out.reserve(word.size());
+  for (char16_t c : word) {
+    if (c > 0xFF) return std::nullopt;
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+UnicodeString FromLatin1(std::string_view bytes) {
+  UnicodeString out;
+  out.reserve(bytes.size());
+  for (char c : bytes) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return out;
+}
+
+// The word in `codePage`; none when a character has no byte there.
+std::optional<std::string> WideToCodePage(unsigned codePage, const UnicodeString& word) {
+  if (word.empty()) return std::string();
+  if (!IsValidCodePage(codePage)) return std::nullopt;
+  bool usedDefault = false;
+  std::string out = UnicodeToAnsi(word, codePage, &usedDefault);
+  if (usedDefault) return std::nullopt;
+  return out;
+}
+
+// `bytes` from `codePage`, else from the system's ANSI code page, else one
+// question mark per byte.
+UnicodeString CodePageToWide(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) return UnicodeString();
+  for (unsigned cp : {codePage, GetACP()})
+    if (cp != CP_UTF8 && IsValidCodePage(cp)) return AnsiToUnicode(bytes, cp);
+  return UnicodeString(bytes.size(), u'?');
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// ---- TDictionary
+
+TDictionary::~TDictionary() { UnLoad(); }
+
+bool TDictionary::Load(const UnicodeString& language) {
+  const UnicodeString name = language.empty() ? FLanguage : language;
+  if (FSpell) {
+    if (FLanguage == name) return true;
+    UnLoad();
+  }
+  FLanguage = name;
+  if (name.empty()) return true;
+  const THunspellApi* api = LoadHunspellLibrary(FSpeller->DllDir(), FSpeller->DllName());
+  if (!api) return false;
+  // Hunspell makes a speller of missing files too (an empty one, after
+  // printing a complaint): both files must open first.
+  const std::string file = Utf16ToUtf8(name);
+  for (const std::string& folder : FSpeller->DictionaryFolders()) {
+    const std::string affix = folder + "/" + file + ".aff", dictionary = folder + "/" + file + ".dic";
+    if (!IsReadableFile(affix) || !IsReadableFile(dictionary)) continue;
+    FSpell = api->Create(affix.c_str(), dictionary.c_str());
+    if (!FSpell) break;
+    FApi = api;
+    const char* encoding = api->GetDicEncoding(FSpell);
+    ParseDicEncoding(encoding ? encoding : "");
+    return true;
+  }
+  FLanguage.clear();
+  return false;
+}
+
+void TDictionary::UnLoad() {
+  if (FSpell) FApi->Destroy(FSpell);
+  FSpell = nullptr;
+}
+
+void TDictionary::SetActive(bool value) {
+  if (value == Active()) return;
+  if (value)
+    Load(UnicodeString());
+  else
+    UnLoad();
+}
+
+void TDictionary::SetLanguage(const UnicodeString& value) {
+  if (value == FLanguage) return;
+  FLanguage = value;
+  if (!FSpell) Load(value);
+}
+
+void TDictionary::ParseDicEncoding(std::string_view name) {
+  constexpr std::string_view kMicrosoftCp = "microsoft-cp";
+  FEncodingNumber = 0;
+  if (EqualsNoCase(name, "UTF-8")) {
+    FEncoding = rvhseUTF8;
+  } else if (name.size() >= kMicrosoftCp.size() && EqualsNoCase(name.substr(0, kMicrosoftCp.size()), kMicrosoftCp)) {
+    FEncoding = rvhseMicrosoftCP;
+    const std::string digits(name.substr(kMicrosoftCp.size(), 4));
+    char* end = nullptr;
+    const long number = std::strtol(digits.c_str(), &end, 10);
+    FEncodingNumber = !digits.empty() && *end == '\0' ? static_cast<int>(number) : 0;
+  } else if (EqualsNoCase(name, "ISO8859-1")) {
+    FEncoding = rvhseLatin1;
+  } else {
+    FEncoding = rvhseOther;
+  }
+}
+
+std::optional<std::string> TDictionary::EncodeWord(const UnicodeString& word) const {
+  switch (FEncoding) {
+    case rvhseUTF8: return Utf16ToUtf8(word);
+    case rvhseMicrosoftCP: return WideToCodePage(static_cast<unsigned>(FEncodingNumber), word);
+    case rvhseLatin1: return ToLatin1(word);
+    case rvhseOther: break;
+  }
+  return WideToCodePage(GetACP(), word);
+}
+
+UnicodeString TDictionary::DecodeWord(std::string_view word) const {
+  switch (FEncoding) {
+    case rvhseUTF8: return Utf8ToUtf16(word);
+    case rvhseMicrosoftCP: return CodePageToWide(static_cast<unsigned>(FEncodingNumber), word);
+    case rvhseLatin1: return FromLatin1(word);
+    case rvhseOther: break;
+  }
+  return CodePageToWide(GetACP(), word);
+}
+
+bool TDictionary::SpellEncoded(const std::string& word) { return (FApi->Spell(FSpell, word.c_str()) & 0xFF) != 0; }
+
+bool TDictionary::Spell(const UnicodeString& word) {
+  if (word.size() < 2) return true;
+  if (!FSpell) return false;
+  const std::optional<std::string> encoded = EncodeWord(word);
+  return encoded && SpellEncoded(*encoded);
+}
+
+bool TDictionary::SpellUTF8(std::string_view word) {
+  if (!FSpell) return false;
+  const std::optional<std::string> encoded = EncodeWord(Utf8ToUtf16(word));
+  return encoded && SpellEncoded(*encoded);
+}
+
+void TDictionary::Suggest(const UnicodeString& word, TStrings* suggestions) {
+  if (!FSpell || word.size() < 2) return;
+  suggestions->BeginUpdate();
+  struct TEnd {
+    TStrings* S;
+    ~TEnd() { S->EndUpdate(); }
+  } end{suggestions};
+  const std::optional<std::string> encoded = EncodeWord(word);
+  if (!encoded) return;
+  char** list = nullptr;
+  const int count = FApi->Suggest(FSpell, &list, encoded->c_str());
+  for (int i = 0; i < count && list; ++i) {
+    const UnicodeString suggestion = DecodeWord(list[i] ? list[i] : "");
+    if (suggestions->IndexOf(suggestion) < 0) suggestions->Add(suggestion);
+  }
+  FApi->FreeList(FSpell, &list, count);
+}
+
+// ---- TDictionaries
+
+TDictionary* TDictionaries::Add() {
+  FItems.push_back(std::make_unique<TDictionary>(FSpeller));
+  return FItems.back().get();
+}
+
+void TDictionaries::Delete(int index) { FItems.erase(FItems.begin() + index); }
+
+void TDictionaries::AssignTo(TStrings* strings) const {
+  strings->BeginUpdate();
+  strings->Clear();
+  for (const auto& item : FItems) strings->Add(item->Language());
+  strings->EndUpdate();
+}
+
+// ---- THunSpell
+
+THunSpell::THunSpell() = default;
+
+THunSpell::~THunSpell() {
+  SaveCustomDic();
+  FItems.Clear();
+}
+
+void THunSpell::SetDictDir(const UnicodeString& value) {
+  if (value == FDictDir) return;
+  FDictDir = value;
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Items(i)->UnLoad();
+}
+
+bool THunSpell::Active() const {
+  for (int i = 0; i < FItems.Count(); ++i)
+    if (!FItems.Items(i)->Active()) return false;
+  return true;
+}
+
+void THunSpell::SetActive(bool value) {
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Items(i)->SetActive(value);
+}
+
+std::vector<std::string> THunSpell::DictionaryFolders() const {
+  if (!FDictDir.empty()) return {FromProgramFolder(Utf16ToUtf8(FDictDir))};
+  std::vector<std::string> folders;
+  if (const std::string program = ProgramFolder(); !program.empty()) folders.push_back(program);
+  folders.push_back(kSystemDictionaryFolder);
+  return folders;
+}
+
+void THunSpell::LoadPending() {
+  if (std::exchange(FLoadPending, false)) LoadAllDictionaries();
+}
+
+bool THunSpell::Spell(const UnicodeString& word, const UnicodeString& language) {
+  if (word.size() < 2) return true;
+  LoadPending();
+  const std::string utf8 = Utf16ToUtf8(word);
+  const UnicodeString lookup = Utf8ToUtf16(utf8);
+  if (FIgnore.IndexOf(lookup) >= 0 || FCustomDic.IndexOf(lookup) >= 0) return true;
+  for (int i = 0; i < FItems.Count(); ++i) {
+    TDictionary* d = FItems.Items(i);
+    if ((language.empty() || d->Language() == language) && d->SpellUTF8(utf8)) return true;
+  }
+  return false;
+}
+
+void THunSpell::Suggest(const UnicodeString& word, TStrings* suggestions, const UnicodeString& language) {
+  LoadPending();
+  suggestions->Clear();
+  for (int i = 0; i < FItems.Count(); ++i) {
+    TDictionary* d = FItems.Items(i);
+    if (language.empty() || d->Language() == language) d->Suggest(word, suggestions);
+  }
+}
+
+void THunSpell::LoadAllDictionaries() {
+  FLoadPending = false;
+  std::set<std::string> seen;
+  for (const std::string& folder : DictionaryFolders()) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= 4 || name[0] == '.' || name.compare(name.size() - 4, 4, ".dic") != 0) continue;
+        if (IsPlainFile(folder + "/" + name)) names.push_back(name.substr(0, name.size() - 4));
+      }
+      closedir(dir);
+    }
+    // The system's listing order is no order at all.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (!seen.insert(name).second) continue;
+      TDictionary* d = FItems.Add();
+      d->Load(Utf8ToUtf16(name));
+      if (!d->Active()) FItems.Delete(FItems.Count() - 1);
+    }
+  }
+  LoadCustomDic();
+}
+
+void THunSpell::AddToDictionary(const UnicodeString& word) {
+  // The list read later would replace the word.
+  LoadPending();
+  FCustomDic.Add(word);
+  FCustomDicChanged = true;
+}
+
+void THunSpell::ResetIgnoreAndReplace() {
+  FIgnore.Clear();
+  FReplaceFrom.Clear();
+  FReplaceTo.Clear();
+}
+
+std::string THunSpell::CustomDicPath() const {
+  const UnicodeString& name =
+      FCustomDictionaryFileName.empty() ? UnicodeString(kDefaultCustomDictionaryName) : FCustomDictionaryFileName;
+  return FromProgramFolder(Utf16ToUtf8(name));
+}
+
+bool THunSpell::LoadCustomDic() {
+  const std::string path = CustomDicPath();
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return true;  // no list yet
+  std::ifstream in(path, std::ios::binary);
+  const std::uintmax_t size = S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 1;
+  if (!in || size % 2 != 0 || size > kMaxCustomDicBytes) {
+    FCustomDic.Clear();
+    FCustomDicUnreadable = true;
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() != size) {
+    FCustomDic.Clear();
+    FCustomDicUnreadable = true;
+    return false;
+  }
+  UnicodeString text(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                    (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  FCustomDic.SetText(text);
+  FCustomDicUnreadable = false;
+  FCustomDicChanged = false;
+  return true;
+}
+
+bool THunSpell::SaveCustomDic() {
+  if (!FCustomDicChanged) return true;
+  const std::string path = CustomDicPath();
+  std::string failure;
+  if (FCustomDicUnreadable) {
+    failure = "the file could not be read, so it is left as it is";
+  } else if (FCustomDic.Count() == 0) {
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) failure = std::strerror(errno);
+  } else {
+    const UnicodeString text = FCustomDic.Text();
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t c : text) {
+      bytes += static_cast<char>(c & 0xFF);
+      bytes += static_cast<char>(c >> 8);
+    }
+    // A parallel run reads the old list or the new one, never half of one.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+      failure = std::strerror(errno);
+    } else {
+      fchmod(fd, 0644);
+      bool written = true;
+      for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+      }
+      if (!written) failure = std::strerror(errno);
+      if (close(fd) != 0 && written) {
+        written = false;
+        failure = std::strerror(errno);
+      }
+      if (written && rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        failure = std::strerror(errno);
+      }
+      if (!written) unlink(temporary.c_str());
+    }
+  }
+  if (failure.empty()) {
+    FCustomDicChanged = false;
+    return true;
+  }
+  const UnicodeString message = Utf8ToUtf16("The user word list " + path + " was not saved: " + failure);
+  if (OnCustomDicError)
+    OnCustomDicError(message);
+  else
+    std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
+  return false;
+}
+
+}  // namespace tabrix

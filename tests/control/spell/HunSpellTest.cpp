@@ -1,0 +1,337 @@
+// The spell checker over the system's Hunspell: small dictionaries written
+// here in the three encodings a dictionary may use, the real Russian one
+// where it is installed, and the user word list on disk.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/spell/HunSpell.h"
+#include "platform/vcl/system/Process.h"
+#include "platform/win/strings/CodePages.h"
+#include "support/TempFolder.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+std::string Cp1251(const char16_t* text) { return UnicodeToAnsi(text, 1251); }
+
+std::string Latin1(const char16_t* text) {
+  std::string out;
+  for (const char16_t* c = text; *c; ++c) out += static_cast<char>(*c);
+  return out;
+}
+
+// Dictionaries in one folder: "utf" (SET UTF-8), "lower" ("SET utf-8"),
+// "cyr" (SET microsoft-cp1251, its words in that code page) and "latin" (no
+// SET line: ISO8859-1).
+struct Dictionaries {
+  testing::TempFolder Folder;
+  Dictionaries() {
+    Write("utf", "SET UTF-8\nTRY аеиопрвтклмнс\n", "2\nкошка\nBanane\n");
+    Write("lower", "SET utf-8\n", "1\nсобака\n");
+    Write("cyr", "SET microsoft-cp1251\n" + Cp1251(u"TRY аеиопрвтклмнс\n"), Cp1251(u"2\nпривет\nмир\n"));
+    Write("latin", "TRY aeiou\n", Latin1(u"2\ncafé\nnaïve\n"));
+  }
+  void Write(const std::string& name, const std::string& aff, const std::string& dic) {
+    WriteFileBytes(Folder / (name + ".aff"), aff);
+    WriteFileBytes(Folder / (name + ".dic"), dic);
+  }
+  UnicodeString Dir() const { return Utf8ToUtf16(Folder.Path().string()); }
+};
+
+std::vector<UnicodeString> Languages(THunSpell& speller) {
+  TStringList list;
+  speller.Dictionaries().AssignTo(&list);
+  std::vector<UnicodeString> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+  return out;
+}
+
+// A spell checker whose user word list lives in `folder`.
+void UseListIn(THunSpell& speller, const testing::TempFolder& folder) {
+  speller.SetCustomDictionaryFileName(Utf8ToUtf16((folder / "customdic.txt").string()));
+}
+
+TEST(HunSpell, WordsInEveryEncodingOfADictionary) {
+  Dictionaries d;
+  testing::TempFolder lists;
+  THunSpell speller;
+  UseListIn(speller, lists);
+  speller.SetDictDir(d.Dir());
+  speller.LoadAllDictionaries();
+  ASSERT_EQ(Languages(speller), (std::vector<UnicodeString>{u"cyr", u"latin", u"lower", u"utf"}));
+  struct Case {
+    const char16_t* language;
+    const char16_t* word;
+    bool correct;
+  };
+  const Case cases[] = {
+      {u"utf", u"кошка", true},
+      {u"utf", u"Banane", true},
+      {u"utf", u"кушка", false},
+      // The encoding's name is read without regard to letter case.
+      {u"lower", u"собака", true},
+      {u"cyr", u"привет", true},
+      {u"cyr", u"превет", false},
+      // A word the code page cannot hold is misspelled, not mangled.
+      {u"cyr", u"café", false},
+      {u"latin", u"café", true},
+      {u"latin", u"naïve", true},
+      {u"latin", u"кошка", false},
+      // A language is its exact name.
+      {u"UTF", u"кошка", false},
+      {u"", u"кошка", true},
+      {u"", u"café", true},
+      {u"", u"мир", true},
+      {u"", u"нет", false},
+      // Fewer than two characters: always correct.
+      {u"utf", u"ж", true},
+      {u"utf", u"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.word) + " in " + Utf16ToUtf8(c.language));
+    EXPECT_EQ(speller.Spell(c.word, c.language), c.correct);
+  }
+  EXPECT_EQ(speller.Dictionaries().Items(0)->Encoding(), rvhseMicrosoftCP);
+  EXPECT_EQ(speller.Dictionaries().Items(0)->EncodingNumber(), 1251);
+  EXPECT_EQ(speller.Dictionaries().Items(1)->Encoding(), rvhseLatin1);
+}
+
+TEST(HunSpell, SuggestionsAreDecodedAndGatheredOnce) {
+  Dictionaries d;
+  // A second UTF-8 dictionary that knows a word the first one also offers.
+  d.Write("utf2", "SET UTF-8\nTRY аеиопрвтклмнс\n", "2\nкошка\nмошка\n");
+  testing::TempFolder lists;
+  THunSpell speller;
+  UseListIn(speller, lists);
+  speller.SetDictDir(d.Dir());
+  speller.LoadAllDictionaries();
+  TStringList suggestions;
+  suggestions.Add(u"left over");
+  speller.Suggest(u"превет", &suggestions, u"cyr");
+  ASSERT_EQ(suggestions.Count(), 1);
+  EXPECT_EQ(suggestions[0], u"привет");
+  speller.Suggest(u"кошкa", &suggestions);  // a Latin "a" at the end
+  std::vector<UnicodeString> got;
+  for (int i = 0; i < suggestions.Count(); ++i) got.push_back(suggestions[i]);
+  EXPECT_EQ(std::count(got.begin(), got.end(), u"кошка"), 1);
+  speller.Suggest(u"ж", &suggestions);
+  EXPECT_EQ(suggestions.Count(), 0);
+}
+
+TEST(HunSpell, AMissingDictionaryIsNilAndSaysNothing) {
+  Dictionaries d;
+  d.Write("broken", "SET UTF-8\n", "1\nслово\n");
+  fs::remove(d.Folder / "broken.aff");
+  testing::TempFolder lists;
+  THunSpell speller;
+  UseListIn(speller, lists);
+  speller.SetDictDir(d.Dir());
+  TDictionary* dictionary = speller.Dictionaries().Add();
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(dictionary->Load(u"nothing"));
+  EXPECT_FALSE(dictionary->Load(u"broken"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(dictionary->Active());
+  EXPECT_EQ(dictionary->Language(), u"");
+  // Found by the search but not loadable: dropped.
+  speller.Dictionaries().Clear();
+  speller.LoadAllDictionaries();
+  EXPECT_EQ(Languages(speller), (std::vector<UnicodeString>{u"cyr", u"latin", u"lower", u"utf"}));
+}
+
+// The library is loaded once per process, so this runs in a fresh one that
+// asks for a library that does not exist.
+TEST(HunSpell, WithoutTheLibraryEveryLongerWordIsMisspelled) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string failed;
+        {
+          Dictionaries d;
+          testing::TempFolder lists;
+          THunSpell speller;
+          UseListIn(speller, lists);
+          speller.SetDictDir(d.Dir());
+          speller.SetDllName(u"libtabrix-no-such-speller.so.0");
+          TDictionary* dictionary = speller.Dictionaries().Add();
+          const auto check = [&](bool ok, const char* what) {
+            if (!ok) failed += std::string(what) + "; ";
+          };
+          check(!dictionary->Load(u"utf"), "loaded without a library");
+          check(dictionary->Language() == u"utf", "the name is kept for a later try");
+          check(!speller.Spell(u"кошка"), "a word is correct without a library");
+          check(speller.Spell(u"я"), "a one-letter word is misspelled");
+          speller.AddToIgnoreList(u"КоШкА");
+          check(speller.Spell(u"кошка"), "an ignored word is misspelled");
+          speller.ResetIgnoreAndReplace();
+          check(!speller.Spell(u"кошка"), "the ignore list was not emptied");
+          speller.AddToDictionary(u"Кошка");
+          check(speller.Spell(u"КОШКА"), "a user word is misspelled");
+          speller.SetCustomDictionaryFileName(Utf8ToUtf16((lists / "written.txt").string()));
+        }
+        std::fprintf(stderr, "%s", failed.c_str());
+        std::exit(failed.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HunSpell, DictionariesAreSearchedAndOpenedInTheSameFolders) {
+  const std::string program = Utf16ToUtf8(GetModuleFileName());
+  const std::string programFolder = fs::path(program).parent_path().string();
+  THunSpell speller;
+  EXPECT_EQ(speller.DictionaryFolders(), (std::vector<std::string>{programFolder, "/usr/share/hunspell"}));
+  speller.SetDictDir(u"dictionaries");
+  EXPECT_EQ(speller.DictionaryFolders(), (std::vector<std::string>{programFolder + "/dictionaries"}));
+
+  // A dictionary in the current directory only is never found.
+  Dictionaries d;
+  const fs::path before = fs::current_path();
+  fs::current_path(d.Folder.Path());
+  speller.SetDictDir(u"");
+  speller.LoadAllDictionariesOnFirstUse();
+  speller.Spell(u"кошка");
+  fs::current_path(before);
+  for (const UnicodeString& language : Languages(speller)) EXPECT_NE(language, u"utf");
+}
+
+TEST(HunSpell, DictionariesLoadOnFirstUse) {
+  Dictionaries d;
+  testing::TempFolder lists;
+  THunSpell speller;
+  UseListIn(speller, lists);
+  speller.SetDictDir(d.Dir());
+  speller.LoadAllDictionariesOnFirstUse();
+  EXPECT_EQ(speller.Dictionaries().Count(), 0);
+  EXPECT_TRUE(speller.Spell(u"мир"));
+  EXPECT_EQ(speller.Dictionaries().Count(), 4);
+  EXPECT_TRUE(speller.Active());
+  // A different folder unloads; switching on loads again.
+  speller.SetDictDir(u"/nonexistent");
+  EXPECT_FALSE(speller.Active());
+  speller.SetDictDir(d.Dir());
+  speller.SetActive(true);
+  EXPECT_TRUE(speller.Active());
+}
+
+std::string Utf16Le(const char16_t* text) {
+  std::string out;
+  for (const char16_t* c = text; *c; ++c) {
+    out += static_cast<char>(*c & 0xFF);
+    out += static_cast<char>(*c >> 8);
+  }
+  return out;
+}
+
+TEST(HunSpellUserWords, ReadAndWrittenOnlyWhenChanged) {
+  testing::TempFolder folder;
+  const fs::path file = folder / "customdic.txt";
+  WriteFileBytes(file, Utf16Le(u"Tabrix\r\nЗвяк\r\n"));
+  {
+    THunSpell speller;
+    UseListIn(speller, folder);
+    speller.SetDictDir(Utf8ToUtf16((folder / "none").string()));
+    speller.LoadAllDictionaries();
+    EXPECT_TRUE(speller.Spell(u"tabrix"));
+    EXPECT_TRUE(speller.Spell(u"звяк"));
+    // Unchanged: the file is not touched, not even recreated.
+    fs::remove(file);
+  }
+  EXPECT_FALSE(fs::exists(file));
+
+  WriteFileBytes(file, Utf16Le(u"Tabrix\r\n"));
+  {
+    THunSpell speller;
+    UseListIn(speller, folder);
+    EXPECT_TRUE(speller.LoadCustomDic());
+    speller.AddToDictionary(u"Ячейка");
+  }
+  EXPECT_EQ(ReadFileBytes(file), Utf16Le(u"Tabrix\r\nЯчейка\r\n"));
+  // Written through a temporary file that is gone again.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+
+  // A word added before the put-off loading joins the list read then.
+  {
+    THunSpell speller;
+    UseListIn(speller, folder);
+    speller.SetDictDir(Utf8ToUtf16((folder / "none").string()));
+    speller.LoadAllDictionariesOnFirstUse();
+    speller.AddToDictionary(u"Звяк");
+    EXPECT_TRUE(speller.Spell(u"ячейка"));
+  }
+  EXPECT_EQ(ReadFileBytes(file), Utf16Le(u"Tabrix\r\nЯчейка\r\nЗвяк\r\n"));
+}
+
+TEST(HunSpellUserWords, AFileThatCannotBeReadIsLeftAlone) {
+  testing::TempFolder folder;
+  const fs::path file = folder / "customdic.txt";
+  const std::string odd = Utf16Le(u"Tabrix\r\n") + "x";
+  WriteFileBytes(file, odd);
+  std::vector<UnicodeString> errors;
+  {
+    THunSpell speller;
+    UseListIn(speller, folder);
+    speller.OnCustomDicError = [&](const UnicodeString& message) { errors.push_back(message); };
+    EXPECT_FALSE(speller.LoadCustomDic());
+    EXPECT_FALSE(speller.Spell(u"Tabrix"));
+    speller.AddToDictionary(u"Звяк");
+  }
+  EXPECT_EQ(ReadFileBytes(file), odd);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(u"customdic.txt"), UnicodeString::npos);
+}
+
+TEST(HunSpellUserWords, AFailedWriteIsReportedAndNeverRaises) {
+  testing::TempFolder folder;
+  const std::string file = (folder / "missing-folder/customdic.txt").string();
+  std::vector<UnicodeString> errors;
+  {
+    THunSpell speller;
+    speller.SetCustomDictionaryFileName(Utf8ToUtf16(file));
+    speller.OnCustomDicError = [&](const UnicodeString& message) { errors.push_back(message); };
+    EXPECT_TRUE(speller.LoadCustomDic());  // no list yet
+    speller.AddToDictionary(u"Звяк");
+    EXPECT_FALSE(speller.SaveCustomDic());
+  }
+  // Once by the explicit save, once more when the spell checker goes.
+  EXPECT_EQ(errors.size(), 2u);
+  // Without a listener the message goes to the standard error.
+  ::testing::internal::CaptureStderr();
+  {
+    THunSpell speller;
+    speller.SetCustomDictionaryFileName(Utf8ToUtf16(file));
+    speller.AddToDictionary(u"Звяк");
+  }
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("customdic.txt"), std::string::npos);
+}
+
+TEST(HunSpellSystem, TheRussianDictionaryKnowsItsWords) {
+  const fs::path dictionary = fs::path(kSystemDictionaryFolder) / "ru_RU.dic";
+  if (!fs::exists(dictionary)) GTEST_SKIP() << dictionary << " is not installed (scripts/setup installs hunspell-ru)";
+  testing::TempFolder lists;
+  THunSpell speller;
+  UseListIn(speller, lists);
+  speller.LoadAllDictionariesOnFirstUse();
+  EXPECT_TRUE(speller.Spell(u"привет"));
+  EXPECT_FALSE(speller.Spell(u"превет"));
+  EXPECT_FALSE(speller.Spell(u"превет", u"ru_RU"));
+  TStringList suggestions;
+  speller.Suggest(u"превет", &suggestions, u"ru_RU");
+  EXPECT_GE(suggestions.IndexOf(u"привет"), 0) << Utf16ToUtf8(suggestions.Text());
+}
+
+}  // namespace
+}  // namespace tabrix
