@@ -4,6 +4,7 @@
 // lost or torn.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,8 +69,10 @@ TEST(ConverterFaults, ASignalDuringTheSaveLeavesNothing) {
       if (seen) {
         ::kill(pid, sig);
       } else {
-        // Stop looking once the run has ended on its own.
-        if (::access(("/proc/" + std::to_string(pid) + "/fd").c_str(), F_OK) != 0) break;
+        // Stop looking once the run has ended on its own (an ended child
+        // keeps its /proc entry until it is reaped, so ask without reaping).
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     }
