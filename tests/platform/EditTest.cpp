@@ -205,6 +205,32 @@ TEST_F(Edits, RecreatingTheWindowKeepsModified) {
   }
 }
 
+TEST_F(Edits, DisabledEditDrawsGreyTextWhateverTheFontColour) {
+  first->SetColor(clYellow);
+  first->Font()->SetColor(clRed);
+  first->SetText(u"ЖЖЖ");
+  struct TCase {
+    bool enabled;
+    bool redInk;
+  };
+  const TCase cases[] = {{true, true}, {false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.enabled ? "enabled" : "disabled");
+    first->SetEnabled(c.enabled);
+    UpdateAllWindows();
+    const TGdiBitmap* s = WindowSurface(form->Handle());
+    int red = 0, ink = 0;
+    for (int y = 12; y < 29; ++y)
+      for (int x = 12; x < 208; ++x) {
+        const COLORREF px = s->GetPixelColor(x, y);
+        red += GetRValue(px) == 255 && GetGValue(px) < 128 && GetBValue(px) == 0;
+        ink += px != RGB(255, 255, 0);
+      }
+    EXPECT_EQ(red > 10, c.redInk);
+    EXPECT_GT(ink, 10);  // the text is drawn either way
+  }
+}
+
 class MaskEdits : public Edits {
  protected:
   void SetUp() override {
