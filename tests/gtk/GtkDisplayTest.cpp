@@ -79,7 +79,7 @@ struct TXwd {
 };
 
 TEST(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
-  TXvfb xvfb;
+  const TXvfb& xvfb = SharedXvfb();
   if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");

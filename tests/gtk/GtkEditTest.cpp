@@ -47,7 +47,7 @@ void SettleUntil(int ms, F done) {
 }
 
 TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
-  TXvfb xvfb;
+  const TXvfb& xvfb = SharedXvfb();
   if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");

@@ -65,6 +65,14 @@ class TXvfb {
   std::string FDisplay;
 };
 
+// The one Xvfb of the test process: GTK opens its display once and keeps
+// the connection, so every display test of the process uses the same
+// server, stopped when the process ends.
+inline TXvfb& SharedXvfb() {
+  static TXvfb xvfb;
+  return xvfb;
+}
+
 // Runs the back end's loop for a while: GTK events in, messages handled.
 inline void Settle(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
