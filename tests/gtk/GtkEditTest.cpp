@@ -2,6 +2,11 @@
 // into a TEdit on a GTK-backed form, and the text reads back exactly.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "gtk/GtkTestSupport.h"
 #include "platform/gtk/GtkBackend.h"
@@ -15,6 +20,30 @@ using test::InstallGtkBackendOn;
 using test::Settle;
 using test::Shell;
 using test::TXvfb;
+
+// A command started in the background, with its process id written to a
+// file; it is stopped when the guard goes, so that it never outlives a test
+// that fails while it runs.
+class TBackgroundCommand {
+ public:
+  explicit TBackgroundCommand(const std::string& command)
+      : FPidFile(::testing::TempDir() + "tabrix-background-" + std::to_string(getpid()) + ".pid") {
+    FStarted = Shell(command + " & echo $! > '" + FPidFile + "'") == 0;
+  }
+  ~TBackgroundCommand() {
+    std::ifstream in(FPidFile);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) kill(pid, SIGTERM);
+    std::remove(FPidFile.c_str());
+  }
+  TBackgroundCommand(const TBackgroundCommand&) = delete;
+  TBackgroundCommand& operator=(const TBackgroundCommand&) = delete;
+  bool Started() const { return FStarted; }
+
+ private:
+  std::string FPidFile;
+  bool FStarted = false;
+};
 
 // Runs the loop until `done` holds or `ms` pass.
 template <typename F>
@@ -49,7 +78,8 @@ TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
     // Letters outside the keyboard's layout are typed on keys xdotool maps to
     // them for the moment: the loop runs while xdotool types.
     const std::u16string typed = u"Съешь же ещё этих мягких булок, 2024 year";
-    ASSERT_EQ(Shell("xdotool type --delay 120 'Съешь же ещё этих мягких булок, 2024 year' &"), 0);
+    const TBackgroundCommand typing("xdotool type --delay 120 'Съешь же ещё этих мягких булок, 2024 year'");
+    ASSERT_TRUE(typing.Started());
     SettleUntil(20000, [&] { return edit->Text() == typed; });
     EXPECT_EQ(edit->Text(), typed);
     EXPECT_EQ(changes, static_cast<int>(typed.size()));

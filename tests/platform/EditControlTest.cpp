@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "WindowTestKit.h"
@@ -28,6 +29,7 @@ class EditControl : public ::testing::Test {
       if (m == WM_COMMAND && LOWORD(w) == kEditId) {
         Notes.push_back(HIWORD(w));
         EXPECT_EQ(static_cast<std::uint32_t>(l), edit.Id);
+        if (OnNote) OnNote(HIWORD(w));
       }
       return false;
     });
@@ -69,6 +71,11 @@ class EditControl : public ::testing::Test {
     user.Key(key, std::u16string(1, ch));
     user.KeyUp(VK_CONTROL);
   }
+  void CtrlKey(int key) {
+    user.KeyDown(VK_CONTROL);
+    user.Key(key);
+    user.KeyUp(VK_CONTROL);
+  }
   int Count(WORD code) const { return static_cast<int>(std::count(Notes.begin(), Notes.end(), code)); }
 
   TWindowKit kit;
@@ -76,6 +83,7 @@ class EditControl : public ::testing::Test {
   HWND top, edit;
   HFONT font;
   std::vector<WORD> Notes;
+  std::function<void(WORD)> OnNote;  // the parent's answer to a notification
 };
 
 TEST_F(EditControl, TypesCyrillicAndLatinAtTheCaretAndTellsEveryChange) {
@@ -316,13 +324,15 @@ TEST_F(EditControl, SingleLineScrollsToKeepTheCaretInSightAndAligns) {
   Focus();
   user.Type(u"Длинная строка, которой мало места");
   const int len = static_cast<int>(Text().size());
-  const int caretX = GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(len), 0));
+  POINT caret;
+  GetCaretPos(&caret);
+  const int caretX = caret.x;
   EXPECT_GE(caretX, 0);
   EXPECT_LT(caretX, 80);
   EXPECT_LT(GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)), 0);
-  POINT caret;
-  GetCaretPos(&caret);
-  EXPECT_EQ(caret.x, caretX);
+  // The caret stands right of the last character; past it there is none.
+  EXPECT_GT(caretX, GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(len - 1), 0)));
+  EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(len), 0), -1);
   user.Key(VK_HOME);
   EXPECT_EQ(GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)), 1);
   DestroyWindow(edit);
@@ -340,8 +350,13 @@ TEST_F(EditControl, SingleLineScrollsToKeepTheCaretInSightAndAligns) {
     Make(ES_AUTOHSCROLL | c.style, u"кот", 120, 24);
     RECT r;
     SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
-    const int w =
-        GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 3, 0)) - GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0));
+    // The text's width in the edit's font (no character stands at its end).
+    const HDC dc = CreateCompatibleDC(HDC());
+    SelectObject(dc, font);
+    SIZE size;
+    GetTextExtentPoint32W(dc, u"кот", 3, &size);
+    DeleteDC(dc);
+    const int w = size.cx;
     EXPECT_EQ(GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)), c.expect(w, r.right - r.left - 1));
     DestroyWindow(edit);
   }
@@ -439,6 +454,251 @@ TEST_F(EditControl, SelectionPaintsInHighlightOnlyWhileFocused) {
   Shoot(top, "edit-selection");
   SetFocus(other);
   EXPECT_EQ(highlighted(), 0);
+}
+
+TEST_F(EditControl, CaretAtTheEndOfAWrappedLineStaysOnThatLine) {
+  // End, a click right of the text and Down onto a shorter line each put the
+  // caret where the wrapped line ends, which is also where the next begins.
+  struct TCase {
+    const char* name;
+    std::function<void()> act;
+  };
+  Make(ES_MULTILINE, u"один два три четыре пять шесть семь", 90, 120);
+  Focus();
+  ASSERT_GE(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 3);
+  const int next = static_cast<int>(SendMessageW(edit, EM_LINEINDEX, 1, 0));
+  const int y0 = GET_Y_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0));
+  const int y1 = GET_Y_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(next), 0));
+  ASSERT_GT(y1, y0);
+  RECT r;
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  const TCase cases[] = {
+      {"End", [&] { user.Key(VK_END); }},
+      {"End twice",
+       [&] {
+         user.Key(VK_END);
+         user.Key(VK_END);
+       }},
+      {"click past the text",
+       [&] {
+         user.Idle(1000);
+         POINT p{r.right - 2, y0 + 5};
+         ClientToScreen(edit, &p);
+         user.Click(p.x, p.y);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    c.act();
+    EXPECT_EQ(Sel(), std::make_pair(next, next));
+    POINT caret;
+    GetCaretPos(&caret);
+    EXPECT_EQ(caret.y, y0);
+    EXPECT_GT(caret.x, GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(next - 1), 0)));
+    EXPECT_EQ(SendMessageW(edit, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 0);
+    // Home is the wrapped line's start; any other move leaves its end.
+    user.Key(VK_HOME);
+    EXPECT_EQ(Sel(), std::make_pair(0, 0));
+    c.act();
+    user.Key(VK_RIGHT);
+    EXPECT_EQ(Sel(), std::make_pair(next + 1, next + 1));
+    GetCaretPos(&caret);
+    EXPECT_EQ(caret.y, y1);
+  }
+}
+
+TEST_F(EditControl, SurrogatePairsAreNeverSplit) {
+  const std::u16string smile = u"\U0001F600";  // one code point, two positions
+  const std::u16string text = u"a" + smile + u"b";
+  struct TCase {
+    const char* name;
+    int caret;
+    std::function<void()> act;
+    std::u16string text;
+    std::pair<int, int> sel;
+  };
+  const TCase cases[] = {
+      {"Right over the pair", 1, [&] { user.Key(VK_RIGHT); }, text, {3, 3}},
+      {"Left over the pair", 3, [&] { user.Key(VK_LEFT); }, text, {1, 1}},
+      {"EM_SETSEL inside", 0, [&] { SendMessageW(edit, EM_SETSEL, 2, 2); }, text, {1, 1}},
+      {"Backspace", 3, [&] { user.Key(VK_BACK, u"\b"); }, u"ab", {1, 1}},
+      {"Delete", 1, [&] { user.Key(VK_DELETE); }, u"ab", {1, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(ES_AUTOHSCROLL, text.c_str());
+    Focus();
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.caret), c.caret);
+    c.act();
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Sel(), c.sel);
+    DestroyWindow(edit);
+  }
+
+  // The limit leaves out a pair it would cut.
+  Make(ES_AUTOHSCROLL, u"a");
+  SendMessageW(edit, EM_LIMITTEXT, 2, 0);
+  SendMessageW(edit, EM_SETSEL, 1, 1);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(smile.c_str()));
+  EXPECT_EQ(Text(), u"a");
+  EXPECT_EQ(Count(EN_MAXTEXT), 1);
+  DestroyWindow(edit);
+
+  // A word of pairs too long for a line wraps between pairs.
+  std::u16string pairs;
+  for (int i = 0; i < 12; ++i) pairs += u"\U00010400";
+  Make(ES_MULTILINE, pairs.c_str(), 40, 200);
+  const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+  EXPECT_GE(lines, 2);
+  for (int i = 0; i < lines; ++i)
+    EXPECT_EQ(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0) % 2, 0) << "line " << i;
+  DestroyWindow(edit);
+
+  // A password shows one character for each code point.
+  auto passwordX = [&](const std::u16string& t, int pos) {
+    Make(ES_PASSWORD | ES_AUTOHSCROLL, t.c_str());
+    const int x = GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(pos), 0));
+    DestroyWindow(edit);
+    return x;
+  };
+  EXPECT_EQ(passwordX(text, 3), passwordX(u"abc", 2));
+}
+
+TEST_F(EditControl, BackspaceUndoRecordYieldsToWhatTheParentDidOnChange) {
+  // Backspace in the middle of typing, and Backspace in a run: the parent
+  // empties the undo buffer, or sets the text, when told of the change.
+  struct TReaction {
+    const char* name;
+    std::function<void()> act;
+  };
+  const TReaction reactions[] = {
+      {"empties the undo buffer", [&] { SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0); }},
+      {"sets the text", [&] { SetWindowTextW(edit, u"новый"); }},
+  };
+  struct TStart {
+    const char* name;
+    const char16_t* text;
+    const char16_t* typed;
+    int backspacesBefore;
+  };
+  const TStart starts[] = {{"after typing", u"", u"abc", 0}, {"in a run of backspaces", u"abcd", u"", 1}};
+  for (const TReaction& reaction : reactions)
+    for (const TStart& start : starts) {
+      SCOPED_TRACE(std::string(reaction.name) + ", " + start.name);
+      Make(ES_AUTOHSCROLL, start.text);
+      Focus();
+      SendMessageW(edit, EM_SETSEL, 100, 100);
+      user.Type(start.typed);
+      for (int i = 0; i < start.backspacesBefore; ++i) user.Type(u"\b");
+      bool armed = true;
+      OnNote = [&](WORD code) {
+        if (code != EN_CHANGE || !armed) return;
+        armed = false;
+        reaction.act();
+      };
+      user.Type(u"\b");
+      OnNote = nullptr;
+      EXPECT_FALSE(armed);
+      EXPECT_EQ(SendMessageW(edit, EM_CANUNDO, 0, 0), FALSE);
+      const std::u16string now = Text();
+      SendMessageW(edit, EM_UNDO, 0, 0);
+      EXPECT_EQ(Text(), now);
+      DestroyWindow(edit);
+    }
+}
+
+TEST_F(EditControl, ReadOnlyEditRefusesUndo) {
+  struct TCase {
+    const char* name;
+    std::function<LRESULT()> undo;
+  };
+  const TCase cases[] = {
+      {"Ctrl+Z",
+       [&] {
+         Ctrl('Z', u'\x1a');
+         return LRESULT(-1);
+       }},
+      {"EM_UNDO", [&] { return SendMessageW(edit, EM_UNDO, 0, 0); }},
+      {"WM_UNDO", [&] { return SendMessageW(edit, WM_UNDO, 0, 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(ES_AUTOHSCROLL, u"");
+    Focus();
+    user.Type(u"abc");
+    SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
+    const LRESULT result = c.undo();
+    if (result != -1) EXPECT_EQ(result, FALSE);
+    EXPECT_EQ(Text(), u"abc");
+    SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
+    SendMessageW(edit, EM_UNDO, 0, 0);
+    EXPECT_EQ(Text(), u"");  // the record was kept for when it is writable
+    DestroyWindow(edit);
+  }
+}
+
+TEST_F(EditControl, PasswordEditIsOneWord) {
+  struct TCase {
+    const char* name;
+    int caret;
+    std::function<void()> act;
+    std::pair<int, int> sel;
+  };
+  const TCase cases[] = {
+      {"Ctrl+Left", 4, [&] { CtrlKey(VK_LEFT); }, {0, 0}},
+      {"Ctrl+Right", 4, [&] { CtrlKey(VK_RIGHT); }, {8, 8}},
+      {"double click",
+       4,
+       [&] {
+         user.Idle(1000);
+         const POINT p = ScreenAt(4);
+         user.DoubleClick(p.x, p.y);
+       },
+       {0, 8}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(ES_PASSWORD | ES_AUTOHSCROLL, u"ab cd ef");
+    Focus();
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.caret), c.caret);
+    c.act();
+    EXPECT_EQ(Sel(), c.sel);
+    DestroyWindow(edit);
+  }
+}
+
+TEST_F(EditControl, SmallWheelDeltasAddUpToLines) {
+  std::u16string text;
+  for (int i = 0; i < 30; ++i) text += u"строка\r\n";
+  Make(ES_MULTILINE | ES_AUTOVSCROLL, text.c_str(), 200, 80);
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  Focus();
+  POINT p{20, 20};
+  ClientToScreen(edit, &p);
+  const int deltas[] = {-30, -30, -30, -30};  // a quarter notch each
+  for (int d : deltas) user.Wheel(d, p.x, p.y);
+  EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), static_cast<LRESULT>(lines));
+  user.Wheel(WHEEL_DELTA, p.x, p.y);
+  EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+TEST_F(EditControl, SetTextTellsChangeOnlyForASingleLineEdit) {
+  struct TCase {
+    const char* name;
+    DWORD style;
+    int changes;
+  };
+  const TCase cases[] = {{"single-line", ES_AUTOHSCROLL, 1}, {"multi-line", ES_MULTILINE, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.style, u"старый");
+    SetWindowTextW(edit, u"новый");
+    EXPECT_EQ(Text(), u"новый");
+    EXPECT_EQ(Count(EN_CHANGE), c.changes);
+    DestroyWindow(edit);
+  }
 }
 
 }  // namespace

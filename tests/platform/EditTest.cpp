@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 
 #include "platform/vcl/controls/Forms.h"
@@ -42,7 +44,7 @@ class Edits : public ::testing::Test {
   // The screen point over the character at `pos` of an edit.
   static POINT At(TCustomEdit* edit, int pos) {
     const LRESULT p = SendMessageW(edit->Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(pos), 0);
-    POINT q{GET_X_LPARAM(p) + 2, GET_Y_LPARAM(p) + 6};
+    POINT q{p == -1 ? 2 : GET_X_LPARAM(p) + 2, p == -1 ? 6 : GET_Y_LPARAM(p) + 6};  // -1: past the text
     ClientToScreen(edit->Handle(), &q);
     return q;
   }
@@ -162,6 +164,73 @@ TEST_F(Edits, ControlColoursPaintTheEdit) {
   Shoot(*form, "tedit-colours");
 }
 
+TEST_F(Edits, SelLengthOfMaxIntSelectsToTheEnd) {
+  first->SetText(u"Привет");
+  const int starts[] = {0, 1, 6};
+  for (int start : starts) {
+    SCOPED_TRACE(start);
+    first->SetSelStart(start);
+    first->SetSelLength(INT_MAX);
+    EXPECT_EQ(first->SelStart(), start);
+    EXPECT_EQ(first->SelLength(), 6 - start);
+  }
+}
+
+TEST_F(Edits, RecreatingTheWindowKeepsModified) {
+  struct TCase {
+    const char* name;
+    std::function<void()> change;
+  };
+  const TCase cases[] = {
+      {"BorderStyle", [&] { first->SetBorderStyle(TBorderStyle::bsNone); }},
+      {"Alignment", [&] { first->SetAlignment(TAlignment::taCenter); }},
+      {"HideSelection", [&] { first->SetHideSelection(false); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    first->SetText(u"");
+    first->SetFocus();
+    PumpMessages();
+    user.Type(u"да");
+    ASSERT_TRUE(first->Modified());
+    const HWND before = first->Handle();
+    c.change();
+    EXPECT_NE(first->Handle(), before);
+    EXPECT_EQ(first->Text(), u"да");
+    EXPECT_TRUE(first->Modified());
+    // An unmodified edit stays so.
+    first->SetModified(false);
+    first->SetBorderStyle(first->BorderStyle() == TBorderStyle::bsNone ? TBorderStyle::bsSingle : TBorderStyle::bsNone);
+    EXPECT_FALSE(first->Modified());
+  }
+}
+
+TEST_F(Edits, DisabledEditDrawsGreyTextWhateverTheFontColour) {
+  first->SetColor(clYellow);
+  first->Font()->SetColor(clRed);
+  first->SetText(u"ЖЖЖ");
+  struct TCase {
+    bool enabled;
+    bool redInk;
+  };
+  const TCase cases[] = {{true, true}, {false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.enabled ? "enabled" : "disabled");
+    first->SetEnabled(c.enabled);
+    UpdateAllWindows();
+    const TGdiBitmap* s = WindowSurface(form->Handle());
+    int red = 0, ink = 0;
+    for (int y = 12; y < 29; ++y)
+      for (int x = 12; x < 208; ++x) {
+        const COLORREF px = s->GetPixelColor(x, y);
+        red += GetRValue(px) == 255 && GetGValue(px) < 128 && GetBValue(px) == 0;
+        ink += px != RGB(255, 255, 0);
+      }
+    EXPECT_EQ(red > 10, c.redInk);
+    EXPECT_GT(ink, 10);  // the text is drawn either way
+  }
+}
+
 class MaskEdits : public Edits {
  protected:
   void SetUp() override {
@@ -252,6 +321,93 @@ TEST_F(MaskEdits, PasteTypesUntilTheFirstRefusedCharacter) {
   SendMessageW(mask->Handle(), EM_SETSEL, 1, 5);
   user.Type(u"\b");
   EXPECT_EQ(mask->EditText(), u"0_.__.1999");
+}
+
+TEST_F(MaskEdits, TextLongerThanTheMaskIsLaidOutThroughIt) {
+  // Text set past the mask's places, then everything deleted.
+  mask->SetEditMask(u"00.00;1;_");
+  mask->SetEditText(u"12.345678");
+  EXPECT_EQ(mask->EditText(), u"12.34");
+  mask->SetFocus();
+  PumpMessages();
+  Ctrl('A', u'\x01');
+  user.Key(VK_DELETE);
+  EXPECT_EQ(mask->EditText(), u"__.__");
+  // WM_SETTEXT, and Reset() to a text entered under a longer mask.
+  SetWindowTextW(mask->Handle(), u"98.7654");
+  EXPECT_EQ(mask->EditText(), u"98.76");
+  mask->SetEditMask(u"!99/99/0000;1;_");
+  mask->SetText(u"01.02.2003");
+  ClickAt(second, 0);
+  mask->SetFocus();
+  PumpMessages();
+  mask->SetEditMask(u"00.00;1;_");
+  mask->Reset();
+  EXPECT_EQ(mask->EditText(), u"01.02");
+}
+
+TEST_F(MaskEdits, TextSetPastTheMaskKeepsTheLiterals) {
+  struct TCase {
+    const char* name;
+    std::function<void()> set;
+    std::u16string shown;
+  };
+  const TCase cases[] = {
+      {"Clear", [&] { mask->Clear(); }, u"__.__.____"},
+      {"TControl::SetText, a value", [&] { static_cast<TControl*>(mask)->SetText(u"31122025"); }, u"31.12.2025"},
+      {"TControl::SetText, an edit text", [&] { static_cast<TControl*>(mask)->SetText(u"01.__.1999"); }, u"01.__.1999"},
+      {"TControl::SetText, empty", [&] { static_cast<TControl*>(mask)->SetText(u""); }, u"__.__.____"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    mask->SetText(u"07.05.1999");
+    c.set();
+    EXPECT_EQ(mask->EditText(), c.shown);
+    EXPECT_EQ(GetWindowTextString(mask->Handle()), c.shown);
+  }
+  // Typing after Clear fills the first place, and the literals stay.
+  mask->Clear();
+  mask->SetFocus();
+  PumpMessages();
+  user.Key(VK_HOME);
+  user.Type(u"123");
+  EXPECT_EQ(mask->EditText(), u"12.3_.____");
+  // Also on a control whose window does not exist yet.
+  auto* later = new TMaskEdit(form.get());
+  later->SetEditMask(u"00-00;1;_");
+  static_cast<TControl*>(later)->SetText(u"");
+  later->SetParent(form.get());
+  EXPECT_EQ(GetWindowTextString(later->Handle()), u"__-__");
+}
+
+TEST_F(MaskEdits, TypedCharacterIsOneChangeAndOneUndo) {
+  mask->SetText(u"07.05.1999");
+  mask->SetFocus();
+  PumpMessages();
+  std::vector<UnicodeString> seen;
+  mask->OnChange = [&](TObject*) { seen.push_back(mask->EditText()); };
+  struct TCase {
+    const char* name;
+    int selStart, selEnd;
+    const char16_t* typed;
+    const char16_t* shown;
+  };
+  const TCase cases[] = {
+      {"over a digit", 0, 1, u"3", u"37.05.1999"},
+      {"over a literal's place", 2, 3, u"8", u"07.85.1999"},
+      {"over a wide selection", 1, 5, u"4", u"04.__.1999"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    mask->SetText(u"07.05.1999");
+    SendMessageW(mask->Handle(), EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    seen.clear();
+    user.Type(c.typed);
+    EXPECT_EQ(mask->EditText(), c.shown);
+    EXPECT_EQ(seen, std::vector<UnicodeString>{c.shown});
+    Ctrl('Z', u'\x1a');
+    EXPECT_EQ(mask->EditText(), u"07.05.1999");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/vcl/controls/Edits.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/vcl/controls/Forms.h"
 
 namespace tabrix {
@@ -40,6 +43,14 @@ void TCustomEdit::CreateWnd() {
   SendMessageW(h, WM_SETFONT, static_cast<WPARAM>(Font()->Handle().Id), 0);
   SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
   if (FPasswordChar) SendMessageW(h, EM_SETPASSWORDCHAR, FPasswordChar, 0);
+  if (FKeptModified) SendMessageW(h, EM_SETMODIFY, TRUE, 0);
+  FKeptModified = false;
+}
+
+void TCustomEdit::DestroyWnd() {
+  // A window made again (a style changed) keeps the modified flag.
+  FKeptModified = Modified();
+  TWinControl::DestroyWnd();
 }
 
 void TCustomEdit::RecreateWnd() {
@@ -70,7 +81,8 @@ int TCustomEdit::SelLength() {
 
 void TCustomEdit::SetSelLength(int length) {
   const int start = SelStart();
-  SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(start), start + length);
+  const long long end = std::clamp(static_cast<long long>(start) + length, 0LL, static_cast<long long>(INT_MAX));
+  SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
 }
 
 UnicodeString TCustomEdit::SelText() {

@@ -8,7 +8,7 @@
 // change made by SetText. Selection, limit, password character and
 // read-only state are sent to the window as the platform's messages; the
 // ones that are styles (alignment, border, hiding the selection) re-create
-// the window, keeping its text.
+// the window, keeping its text and its modified flag.
 
 #include "platform/vcl/controls/Controls.h"
 #include "platform/vcl/controls/TextAlignment.h"
@@ -65,6 +65,7 @@ class TCustomEdit : public TWinControl {
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
   void WndProc(TMessage& message) override;
   virtual void Change();
   // Destroys the window and makes it again when the control shows.
@@ -80,7 +81,8 @@ class TCustomEdit : public TWinControl {
   TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
   TAlignment FAlignment = TAlignment::taLeftJustify;
   bool FHideSelection = true;
-  HBRUSH FBrush;  // the background, in Color
+  bool FKeptModified = false;  // the flag of the window destroyed last
+  HBRUSH FBrush;               // the background, in Color
 };
 
 class TEdit : public TCustomEdit {

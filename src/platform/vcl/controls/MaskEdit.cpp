@@ -65,6 +65,24 @@ void TCustomMaskEdit::SetText(const UnicodeString& value) {
   TControl::SetText(shown);
 }
 
+// Characters fill the input places in order; a character equal to the
+// literal that stands next is that literal. Places left over are blank, and
+// characters left over are dropped.
+UnicodeString TCustomMaskEdit::LayOut(const UnicodeString& text) const {
+  UnicodeString shown;
+  std::size_t next = 0;
+  for (const TMaskSlot& slot : FSlots) {
+    if (!slot.Input) {
+      shown += slot.Literal;
+      if (next < text.size() && text[next] == slot.Literal) ++next;
+      continue;
+    }
+    const char16_t c = next < text.size() ? text[next++] : FBlank;
+    shown += c == u' ' ? FBlank : c;
+  }
+  return shown;
+}
+
 bool TCustomMaskEdit::Validate(const UnicodeString& editText, int& pos) const {
   for (std::size_t i = 0; i < FSlots.size(); ++i) {
     if (!FSlots[i].Input || FSlots[i].Optional) continue;
@@ -132,7 +150,7 @@ void TCustomMaskEdit::PutAt(int start, int end, const std::u16string& text) {
 
 void TCustomMaskEdit::ClearRange(int start, int end) {
   const UnicodeString shown = EditText();
-  end = std::min(end, static_cast<int>(shown.size()));
+  end = std::min({end, static_cast<int>(shown.size()), Places()});
   if (end <= start) return;
   std::u16string blanks;
   for (int i = start; i < end; ++i)
@@ -140,27 +158,44 @@ void TCustomMaskEdit::ClearRange(int start, int end) {
   PutAt(start, end, blanks);
 }
 
+// One replacement for the key: the selection blanked and the character put
+// in, so that the edit tells one change and undo brings back what was there.
 bool TCustomMaskEdit::TypeChar(char16_t c) {
   const int start = SelStart();
   const int length = SelLength();
-  if (length > 0) ClearRange(start, start + length);
-  if (start >= Places()) return false;
+  // A selection wider than the place the caret stands on is blanked whatever
+  // the key.
+  auto clearWide = [&] {
+    if (length > 1) ClearRange(start, start + length);
+  };
+  if (start >= Places()) {
+    clearWide();
+    return false;
+  }
   const TMaskSlot& here = FSlots[static_cast<std::size_t>(start)];
   // Typing the literal that stands at the caret steps over it.
   if (!here.Input && c == here.Literal) {
+    clearWide();
     const int next = NextInput(start);
     SetCursor(next < 0 ? Places() : next);
     return true;
   }
   const int pos = NextInput(start);
-  if (pos < 0) return false;
-  const TMaskSlot& slot = FSlots[static_cast<std::size_t>(pos)];
-  const char16_t ch = MaskApplyCase(c, slot.Case);
-  if (!MaskCharAllowed(slot.Kind, ch)) {
-    SetCursor(pos);
+  const TMaskSlot* slot = pos < 0 ? nullptr : &FSlots[static_cast<std::size_t>(pos)];
+  const char16_t ch = slot ? MaskApplyCase(c, slot->Case) : c;
+  if (!slot || !MaskCharAllowed(slot->Kind, ch)) {
+    clearWide();
+    if (slot) SetCursor(pos);
     return false;
   }
-  PutAt(pos, pos + 1, std::u16string(1, ch));
+  const UnicodeString shown = EditText();
+  const int end = std::min(std::max(start + length, pos + 1), Places());
+  std::u16string text;
+  for (int i = start; i < end; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    text += i == pos ? ch : FSlots[at].Input ? FBlank : at < shown.size() ? shown[at] : FSlots[at].Literal;
+  }
+  PutAt(start, end, text);
   const int next = NextInput(pos + 1);
   SetCursor(next < 0 ? Places() : next);
   return true;
@@ -263,6 +298,18 @@ void TCustomMaskEdit::WndProc(TMessage& m) {
       case WM_CLEAR:
         if (!ReadOnly()) ClearRange(SelStart(), SelStart() + SelLength());
         return;
+      case WM_SETTEXT: {
+        // Whoever sets the text, it shows through the mask.
+        const auto* p = reinterpret_cast<const WCHAR*>(m.LParam);
+        const UnicodeString shown = LayOut(p ? UnicodeString(p) : UnicodeString());
+        m.LParam = reinterpret_cast<LPARAM>(shown.c_str());
+        TCustomEdit::WndProc(m);
+        return;
+      }
+      case CM_TEXTCHANGED:
+        // Text set before the window exists: the window starts with it.
+        if (!HandleAllocated()) SetTextFromWindow(LayOut(EditText()));
+        break;
       default: break;
     }
   TCustomEdit::WndProc(m);

@@ -34,6 +34,8 @@ class TCustomMaskEdit : public TCustomEdit {
   void SetEditMask(const UnicodeString& mask);
   bool IsMasked() const { return !FSlots.empty(); }
   const UnicodeString& EditText() const { return TControl::Text(); }
+  // With a mask, the text is laid out through it (as is any text the window
+  // is given): literals in their places, input places filled in order.
   void SetEditText(const UnicodeString& text) { TControl::SetText(text); }
   UnicodeString Text() const;
   void SetText(const UnicodeString& value);
@@ -59,6 +61,8 @@ class TCustomMaskEdit : public TCustomEdit {
   int Places() const { return static_cast<int>(FSlots.size()); }
   int NextInput(int pos) const;  // the first input place at or after pos, -1 when none
   int PrevInput(int pos) const;  // the last input place before pos, -1 when none
+  // `text` laid out through the mask as an edit text.
+  UnicodeString LayOut(const UnicodeString& text) const;
   void PutAt(int start, int end, const std::u16string& text);
   void ClearRange(int start, int end);
   bool TypeChar(char16_t c);

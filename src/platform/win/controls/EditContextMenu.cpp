@@ -5,9 +5,26 @@
 
 namespace tabrix {
 
+namespace {
+
+// Destroys the menu however the tracking ends.
+class TMenuGuard {
+ public:
+  explicit TMenuGuard(HMENU menu) : FMenu(menu) {}
+  ~TMenuGuard() { DestroyMenu(FMenu); }
+  TMenuGuard(const TMenuGuard&) = delete;
+  TMenuGuard& operator=(const TMenuGuard&) = delete;
+
+ private:
+  HMENU FMenu;
+};
+
+}  // namespace
+
 UINT TrackEditContextMenu(HWND owner, POINT screen, const TEditMenuState& s) {
   const HMENU menu = CreatePopupMenu();
   if (!menu) return 0;
+  const TMenuGuard guard(menu);
   const bool canPaste = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
   auto item = [&](UINT id, const char16_t* caption, bool enabled) {
     AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, caption);
@@ -20,10 +37,8 @@ UINT TrackEditContextMenu(HWND owner, POINT screen, const TEditMenuState& s) {
   item(WM_CLEAR, u"&Удалить", s.HasSelection && !s.ReadOnly);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   item(EM_SETSEL, u"Выделить в&се", !s.AllSelected);
-  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-      menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, 0, owner, nullptr));
-  DestroyMenu(menu);
-  return chosen;
+  return static_cast<UINT>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+                                          screen.x, screen.y, 0, owner, nullptr));
 }
 
 }  // namespace tabrix

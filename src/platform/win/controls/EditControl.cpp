@@ -58,6 +58,9 @@ class TMeasureDc {
 
 int ToInt(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX)); }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 class TEditWindow {
  public:
   explicit TEditWindow(HWND window) : FWnd(window) {}
@@ -72,10 +75,23 @@ class TEditWindow {
   int SelMin() const { return std::min(FAnchor, FCaret); }
   int SelMax() const { return std::max(FAnchor, FCaret); }
   bool HasSel() const { return FAnchor != FCaret; }
-  std::u16string Display(int start, int count) const {
-    return FPassword ? std::u16string(static_cast<std::size_t>(count), FPassword)
-                     : FText.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count));
+  // Position `pos` falls between the two halves of a surrogate pair.
+  bool SplitsPair(int pos) const {
+    return pos > 0 && pos < Len() && IsHighSurrogate(FText[static_cast<std::size_t>(pos - 1)]) &&
+           IsLowSurrogate(FText[static_cast<std::size_t>(pos)]);
   }
+  // The characters drawn for [start, start + count), one for each position:
+  // a password edit shows its character once for each code point, and a
+  // space of no width for the second half of a pair.
+  std::u16string Display(int start, int count) const {
+    if (!FPassword) return FText.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count));
+    std::u16string shown(static_cast<std::size_t>(count), FPassword);
+    for (int i = 1; i < count; ++i)
+      if (SplitsPair(start + i)) shown[static_cast<std::size_t>(i)] = u' ';
+    return shown;
+  }
+  // The advance after each position of [start, start + count) from `start`.
+  std::vector<INT> Measure(HDC dc, int start, int count) const;
 
   void Create(const CREATESTRUCTW* cs);
   void SetFont(HFONT font);
@@ -85,21 +101,31 @@ class TEditWindow {
   std::vector<INT> Extents(const TLine& line) const;
   int AlignOffset(int lineWidth) const;
   int LineOf(int pos) const;
+  // The caret's line: at the end of a wrapped line when it was put there.
+  int CaretLine() const;
   int Visible() const { return std::max(1, (FRect.bottom - FRect.top) / std::max(1, FLineHeight)); }
   // The x of a position inside its line, before scrolling (0 at the rect's left).
-  int LineX(int pos) const;
-  POINT PosToClient(int pos) const;
+  int LineX(int pos, int line) const;
+  int LineX(int pos) const { return LineX(pos, LineOf(pos)); }
+  POINT PosToClient(int pos, int line) const;
+  POINT PosToClient(int pos) const { return PosToClient(pos, LineOf(pos)); }
+  POINT CaretToClient() const { return PosToClient(FCaret, CaretLine()); }
   // The nearest position between characters, or (nearest false) the
-  // character under the point.
-  int PosFromPoint(int x, int y, bool nearest = true) const;
+  // character under the point. `wrapEnd`: the point is past the end of a
+  // wrapped line, whose end is the next line's start.
+  int PosFromPoint(int x, int y, bool nearest = true, bool* wrapEnd = nullptr) const;
   int Snap(int pos) const;
 
   void SetSel(int anchor, int caret, bool scroll);
+  // SetSel, with the caret kept at the end of a wrapped line when `wrapEnd`.
+  void SetSelAt(int anchor, int caret, bool wrapEnd);
   void ScrollCaret();
   void UpdateCaret();
-  void Changed();
+  void Changed(bool tell = true);
   void Notify(WORD code);
-  void Replace(int start, int end, const std::u16string& text, bool undoable, bool typing);
+  // `undo`, when given, becomes the undo record (set before the parent hears
+  // of the change, so that what it does to the edit stands).
+  void Replace(int start, int end, const std::u16string& text, bool undoable, bool typing, const TUndo* undo = nullptr);
   bool InsertText(std::u16string text, bool undoable, bool typing);
   bool Undo();
   void Backspace();
@@ -131,6 +157,10 @@ class TEditWindow {
   bool FFocused = false;
   bool FTracking = false;
   int FDesiredX = -1;  // the column Up and Down keep, -1: the caret's
+  // The caret, at the start of a line that continues a wrapped one, shows at
+  // the end of the wrapped line (End, or a click past its text).
+  bool FAtWrapEnd = false;
+  int FWheelRest = 0;  // wheel delta times lines not scrolled yet
   TUndo FUndo;
 };
 
@@ -201,9 +231,7 @@ void TEditWindow::Wrap(HDC dc, int start, int end, int width) {
     FLines.push_back(TLine{start, 0});
     return;
   }
-  const std::u16string shown = Display(start, count);
-  std::vector<INT> dx(static_cast<std::size_t>(count));
-  GetTextExtentExPointW(dc, shown.data(), count, -1, nullptr, dx.data(), nullptr);
+  const std::vector<INT> dx = Measure(dc, start, count);
   auto at = [&](int pos) { return pos > start ? dx[static_cast<std::size_t>(pos - start - 1)] : 0; };
   auto ch = [&](int pos) { return FText[static_cast<std::size_t>(pos)]; };
   int ls = start;
@@ -222,19 +250,40 @@ void TEditWindow::Wrap(HDC dc, int start, int end, int width) {
       int sp = br;
       while (sp > ls && ch(sp - 1) != u' ') --sp;
       br = sp > ls ? sp : std::max(fit, ls + 1);
+      if (sp == ls && SplitsPair(br)) br = br - 1 > ls ? br - 1 : br + 1;  // a pair stays whole
     }
     FLines.push_back(TLine{ls, br - ls});
     ls = br;
   }
 }
 
-std::vector<INT> TEditWindow::Extents(const TLine& line) const {
-  std::vector<INT> dx(static_cast<std::size_t>(line.Length));
-  if (line.Length == 0) return dx;
-  TMeasureDc m(FFont);
-  const std::u16string shown = Display(line.Start, line.Length);
-  GetTextExtentExPointW(m.Dc(), shown.data(), line.Length, -1, nullptr, dx.data(), nullptr);
+std::vector<INT> TEditWindow::Measure(HDC dc, int start, int count) const {
+  std::vector<INT> dx(static_cast<std::size_t>(count));
+  if (count == 0) return dx;
+  if (!FPassword) {
+    const std::u16string shown = Display(start, count);
+    GetTextExtentExPointW(dc, shown.data(), count, -1, nullptr, dx.data(), nullptr);
+    return dx;
+  }
+  // One password character per code point; the second half of a pair adds
+  // nothing.
+  int points = 0;
+  for (int i = 0; i < count; ++i) points += SplitsPair(start + i) && i > 0 ? 0 : 1;
+  const std::u16string stars(static_cast<std::size_t>(points), FPassword);
+  std::vector<INT> starDx(static_cast<std::size_t>(points));
+  GetTextExtentExPointW(dc, stars.data(), points, -1, nullptr, starDx.data(), nullptr);
+  int point = -1;
+  for (int i = 0; i < count; ++i) {
+    if (!(SplitsPair(start + i) && i > 0)) ++point;
+    dx[static_cast<std::size_t>(i)] = starDx[static_cast<std::size_t>(point)];
+  }
   return dx;
+}
+
+std::vector<INT> TEditWindow::Extents(const TLine& line) const {
+  if (line.Length == 0) return {};
+  TMeasureDc m(FFont);
+  return Measure(m.Dc(), line.Start, line.Length);
 }
 
 int TEditWindow::AlignOffset(int lineWidth) const {
@@ -251,20 +300,28 @@ int TEditWindow::LineOf(int pos) const {
   return i;
 }
 
-int TEditWindow::LineX(int pos) const {
-  const TLine& line = FLines[static_cast<std::size_t>(LineOf(pos))];
+int TEditWindow::CaretLine() const {
+  const int i = LineOf(FCaret);
+  if (FAtWrapEnd && i > 0) {
+    const TLine& prev = FLines[static_cast<std::size_t>(i - 1)];
+    if (prev.Start + prev.Length == FCaret) return i - 1;
+  }
+  return i;
+}
+
+int TEditWindow::LineX(int pos, int lineIndex) const {
+  const TLine& line = FLines[static_cast<std::size_t>(lineIndex)];
   const std::vector<INT> dx = Extents(line);
   const int width = dx.empty() ? 0 : dx.back();
   const int inLine = std::clamp(pos - line.Start, 0, line.Length);
   return AlignOffset(width) + (inLine > 0 ? dx[static_cast<std::size_t>(inLine - 1)] : 0);
 }
 
-POINT TEditWindow::PosToClient(int pos) const {
-  const int line = LineOf(pos);
-  return POINT{FRect.left + LineX(pos) - FXOffset, FRect.top + (line - FTopLine) * FLineHeight};
+POINT TEditWindow::PosToClient(int pos, int line) const {
+  return POINT{FRect.left + LineX(pos, line) - FXOffset, FRect.top + (line - FTopLine) * FLineHeight};
 }
 
-int TEditWindow::PosFromPoint(int x, int y, bool nearest) const {
+int TEditWindow::PosFromPoint(int x, int y, bool nearest, bool* wrapEnd) const {
   int line = 0;
   if (Multi()) {
     const int dy = y - FRect.top;
@@ -281,15 +338,20 @@ int TEditWindow::PosFromPoint(int x, int y, bool nearest) const {
     prev = next;
     ++i;
   }
+  if (wrapEnd)
+    *wrapEnd = i == l.Length && l.Length > 0 && line + 1 < ToInt(FLines.size()) &&
+               FLines[static_cast<std::size_t>(line + 1)].Start == l.Start + l.Length;
   return l.Start + i;
 }
 
-// A position never falls between the CR and the LF of a line break.
+// A position never falls between the CR and the LF of a line break, nor
+// inside a surrogate pair.
 int TEditWindow::Snap(int pos) const {
   pos = std::clamp(pos, 0, Len());
   if (pos > 0 && pos < Len() && FText[static_cast<std::size_t>(pos - 1)] == u'\r' &&
       FText[static_cast<std::size_t>(pos)] == u'\n')
     --pos;
+  if (SplitsPair(pos)) --pos;
   return pos;
 }
 
@@ -297,6 +359,7 @@ int TEditWindow::Snap(int pos) const {
 // Selection, scrolling, caret
 
 void TEditWindow::SetSel(int anchor, int caret, bool scroll) {
+  FAtWrapEnd = false;
   anchor = Snap(anchor);
   caret = Snap(caret);
   if (anchor != FAnchor || caret != FCaret) {
@@ -309,20 +372,27 @@ void TEditWindow::SetSel(int anchor, int caret, bool scroll) {
   UpdateCaret();
 }
 
+void TEditWindow::SetSelAt(int anchor, int caret, bool wrapEnd) {
+  SetSel(anchor, caret, false);
+  FAtWrapEnd = wrapEnd && FCaret == caret;
+  ScrollCaret();
+  UpdateCaret();
+}
+
 void TEditWindow::ScrollCaret() {
   const int oldTop = FTopLine, oldX = FXOffset;
   if (Multi()) {
-    const int line = LineOf(FCaret);
+    const int line = CaretLine();
     if (line < FTopLine) FTopLine = line;
     if (line >= FTopLine + Visible()) FTopLine = line - Visible() + 1;
   }
   if (Style() & ES_AUTOHSCROLL) {
     const int width = FRect.right - FRect.left;
-    const int x = LineX(FCaret);
+    const int x = LineX(FCaret, CaretLine());
     // Out of sight, the text moves by a third of the width, as the platform's.
     if (x < FXOffset) FXOffset = std::max(0, x - width / 3);
     if (x >= FXOffset + width) FXOffset = x - width + width / 3;
-    const TLine& line = FLines[static_cast<std::size_t>(LineOf(FCaret))];
+    const TLine& line = FLines[static_cast<std::size_t>(CaretLine())];
     const std::vector<INT> dx = Extents(line);
     if ((dx.empty() ? 0 : dx.back()) < width && x < width) FXOffset = 0;
   } else {
@@ -333,8 +403,8 @@ void TEditWindow::ScrollCaret() {
 
 void TEditWindow::UpdateCaret() {
   if (!FFocused) return;
-  POINT p = PosToClient(FCaret);
-  const int line = LineOf(FCaret);
+  POINT p = CaretToClient();
+  const int line = CaretLine();
   if (line < FTopLine || line >= FTopLine + Visible()) p = POINT{-10000, -10000};
   SetCaretPos(p.x, p.y);
 }
@@ -348,19 +418,22 @@ void TEditWindow::Notify(WORD code) {
 
 // After the text changed: lay out, show, and tell the parent (last, since
 // the parent may destroy the edit).
-void TEditWindow::Changed() {
+void TEditWindow::Changed(bool tell) {
   Relayout();
   if (FTopLine >= ToInt(FLines.size())) FTopLine = ToInt(FLines.size()) - 1;
   ScrollCaret();
   InvalidateRect(FWnd, nullptr, TRUE);
   UpdateCaret();
   Notify(EN_UPDATE);
-  Notify(EN_CHANGE);
+  if (tell) Notify(EN_CHANGE);
 }
 
-void TEditWindow::Replace(int start, int end, const std::u16string& text, bool undoable, bool typing) {
+void TEditWindow::Replace(int start, int end, const std::u16string& text, bool undoable, bool typing,
+                          const TUndo* undo) {
   const std::u16string removed = FText.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-  if (undoable) {
+  if (undo) {
+    FUndo = *undo;
+  } else if (undoable) {
     const bool joins =
         typing && FUndo.Valid && FUndo.Typing && start == end && start == FUndo.Pos + ToInt(FUndo.Inserted.size());
     if (joins)
@@ -372,6 +445,7 @@ void TEditWindow::Replace(int start, int end, const std::u16string& text, bool u
   }
   FText.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), text);
   FAnchor = FCaret = start + ToInt(text.size());
+  FAtWrapEnd = false;
   FModified = true;
   FDesiredX = -1;
   Changed();
@@ -382,19 +456,23 @@ bool TEditWindow::InsertText(std::u16string text, bool undoable, bool typing) {
   const int s = SelMin(), e = SelMax();
   const int room = std::max(0, FLimit - (Len() - (e - s)));
   const bool cut = ToInt(text.size()) > room;
-  if (cut) text.resize(static_cast<std::size_t>(room));
+  if (cut) {
+    text.resize(static_cast<std::size_t>(room));
+    if (!text.empty() && IsHighSurrogate(text.back())) text.pop_back();  // never half a pair
+  }
   if (!text.empty() || s != e) Replace(s, e, text, undoable, typing && !cut);
   if (cut) Notify(EN_MAXTEXT);
   return !cut;
 }
 
 bool TEditWindow::Undo() {
-  if (!FUndo.Valid || FUndo.Pos + ToInt(FUndo.Inserted.size()) > Len()) return false;
+  if (ReadOnly() || !FUndo.Valid || FUndo.Pos + ToInt(FUndo.Inserted.size()) > Len()) return false;
   const TUndo u = FUndo;
   FText.replace(static_cast<std::size_t>(u.Pos), u.Inserted.size(), u.Removed);
   FUndo = TUndo{true, u.Pos, u.Inserted, u.Removed, false};
   FAnchor = u.Pos;
   FCaret = u.Pos + ToInt(u.Removed.size());
+  FAtWrapEnd = false;
   FModified = true;
   Changed();
   return true;
@@ -409,6 +487,8 @@ void TEditWindow::Backspace() {
   int from = FCaret - 1;
   if (from > 0 && FText[static_cast<std::size_t>(from)] == u'\n' && FText[static_cast<std::size_t>(from - 1)] == u'\r')
     --from;
+  else if (SplitsPair(from))
+    --from;
   const std::u16string gone = FText.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(FCaret - from));
   // Backspace while typing takes back what was typed; a run of backspaces
   // is undone at once.
@@ -416,21 +496,19 @@ void TEditWindow::Backspace() {
     if (!FUndo.Inserted.empty() && FCaret == FUndo.Pos + ToInt(FUndo.Inserted.size())) {
       FUndo.Inserted.resize(FUndo.Inserted.size() - std::min(gone.size(), FUndo.Inserted.size()));
       const TUndo keep = FUndo;
-      Replace(from, FCaret, u"", false, false);
-      FUndo = keep;
+      Replace(from, FCaret, u"", false, false, &keep);
       return;
     }
     if (FUndo.Inserted.empty() && FCaret == FUndo.Pos) {
       TUndo keep = FUndo;
       keep.Pos = from;
       keep.Removed = gone + keep.Removed;
-      Replace(from, FCaret, u"", false, false);
-      FUndo = keep;
+      Replace(from, FCaret, u"", false, false, &keep);
       return;
     }
   }
-  Replace(from, FCaret, u"", true, false);
-  FUndo.Typing = true;
+  TUndo record{true, from, gone, u"", true};
+  Replace(from, FCaret, u"", true, false, &record);
 }
 
 void TEditWindow::DeleteForward() {
@@ -440,7 +518,9 @@ void TEditWindow::DeleteForward() {
   }
   if (FCaret >= Len()) return;
   int to = FCaret + 1;
-  if (FText[static_cast<std::size_t>(FCaret)] == u'\r' && to < Len() && FText[static_cast<std::size_t>(to)] == u'\n')
+  if ((FText[static_cast<std::size_t>(FCaret)] == u'\r' && to < Len() &&
+       FText[static_cast<std::size_t>(to)] == u'\n') ||
+      SplitsPair(to))
     ++to;
   Replace(FCaret, to, u"", true, false);
 }
@@ -477,7 +557,7 @@ void TEditWindow::ContextMenu(LPARAM lParam) {
   }
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   if (p.x == -1 && p.y == -1) {  // from the keyboard: at the caret
-    p = PosToClient(FCaret);
+    p = CaretToClient();
     p.y += FLineHeight;
     ClientToScreen(FWnd, &p);
   }
@@ -501,13 +581,14 @@ void TEditWindow::ContextMenu(LPARAM lParam) {
 // Keyboard
 
 void TEditWindow::MoveVertically(int lines, bool extend) {
-  const int line = LineOf(FCaret);
+  const int line = CaretLine();
   const int target = std::clamp(line + lines, 0, ToInt(FLines.size()) - 1);
-  if (FDesiredX < 0) FDesiredX = LineX(FCaret);
+  if (FDesiredX < 0) FDesiredX = LineX(FCaret, line);
   const int desired = FDesiredX;
   const int y = FRect.top + (target - FTopLine) * FLineHeight;
-  const int pos = PosFromPoint(FRect.left + desired - FXOffset, y);
-  SetSel(extend ? FAnchor : pos, pos, true);
+  bool wrapEnd = false;
+  const int pos = PosFromPoint(FRect.left + desired - FXOffset, y, true, &wrapEnd);
+  SetSelAt(extend ? FAnchor : pos, pos, wrapEnd);
   FDesiredX = desired;
 }
 
@@ -524,17 +605,18 @@ void TEditWindow::KeyDown(int key) {
       if (HasSel() && !shift && !ctrl)
         move(SelMin());
       else
-        move(ctrl ? PrevWordStart(FText, FCaret) : Snap(FCaret - 1));
+        move(ctrl ? (FPassword ? 0 : PrevWordStart(FText, FCaret)) : Snap(FCaret - 1));
       return;
     case VK_RIGHT:
       if (HasSel() && !shift && !ctrl) {
         move(SelMax());
       } else if (ctrl) {
-        move(NextWordStart(FText, FCaret));
+        move(FPassword ? Len() : NextWordStart(FText, FCaret));  // a password hides its words
       } else {
         int to = FCaret + 1;
-        if (FCaret < Len() && FText[static_cast<std::size_t>(FCaret)] == u'\r' && to < Len() &&
-            FText[static_cast<std::size_t>(to)] == u'\n')
+        if ((FCaret < Len() && FText[static_cast<std::size_t>(FCaret)] == u'\r' && to < Len() &&
+             FText[static_cast<std::size_t>(to)] == u'\n') ||
+            SplitsPair(to))
           ++to;
         move(std::min(to, Len()));
       }
@@ -548,11 +630,18 @@ void TEditWindow::KeyDown(int key) {
     case VK_NEXT:
       if (multi) MoveVertically(key == VK_PRIOR ? -Visible() : Visible(), shift);
       return;
-    case VK_HOME: move(ctrl || !multi ? 0 : FLines[static_cast<std::size_t>(LineOf(FCaret))].Start); return;
+    case VK_HOME: move(ctrl || !multi ? 0 : FLines[static_cast<std::size_t>(CaretLine())].Start); return;
     case VK_END: {
       if (ctrl || !multi) return move(Len());
-      const TLine& line = FLines[static_cast<std::size_t>(LineOf(FCaret))];
-      return move(line.Start + line.Length);
+      // The end of a wrapped line is the next line's start: the caret stays
+      // on this line.
+      const int index = CaretLine();
+      const TLine& line = FLines[static_cast<std::size_t>(index)];
+      const int end = line.Start + line.Length;
+      FDesiredX = -1;
+      SetSelAt(shift ? FAnchor : end, end,
+               index + 1 < ToInt(FLines.size()) && FLines[static_cast<std::size_t>(index + 1)].Start == end);
+      return;
     }
     case VK_DELETE:
       if (shift)
@@ -616,6 +705,8 @@ void TEditWindow::Paint() {
         parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, static_cast<WPARAM>(dc.Id), static_cast<LPARAM>(FWnd.Id))));
   if (!brush) brush = GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW);
   FillRect(dc, &client, brush);
+  // Disabled text is grey whatever colour the parent chose.
+  if (!IsWindowEnabled(FWnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   const COLORREF textColor = GetTextColor(dc);
   const HGDIOBJ oldFont = SelectObject(dc, FFont ? HGDIOBJ(FFont) : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
@@ -680,10 +771,12 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (const auto* p = reinterpret_cast<const WCHAR*>(lParam))
         for (; *p; ++p) FText += *p;
       FAnchor = FCaret = FXOffset = FTopLine = 0;
+      FAtWrapEnd = false;
       FModified = false;
       FUndo = TUndo{};
       DefWindowProcW(FWnd, message, wParam, lParam);
-      Changed();
+      // A multi-line edit does not tell EN_CHANGE for text set this way.
+      Changed(!Multi());
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -727,16 +820,20 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(FWnd);
         if (GetFocus() != FWnd) return 0;
       }
-      const int pos = PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      bool wrapEnd = false;
+      const int pos = PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), true, &wrapEnd);
       FDesiredX = -1;
-      SetSel((wParam & MK_SHIFT) ? FAnchor : pos, pos, true);
+      SetSelAt((wParam & MK_SHIFT) ? FAnchor : pos, pos, wrapEnd);
       FTracking = true;
       SetCapture(FWnd);
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (FTracking && (wParam & MK_LBUTTON))
-        SetSel(FAnchor, PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
+      if (FTracking && (wParam & MK_LBUTTON)) {
+        bool wrapEnd = false;
+        const int pos = PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), true, &wrapEnd);
+        SetSelAt(FAnchor, pos, wrapEnd);
+      }
       return 0;
     case WM_LBUTTONUP:
       if (FTracking) {
@@ -746,8 +843,8 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED: FTracking = false; return 0;
     case WM_LBUTTONDBLCLK: {
-      int start = 0, end = 0;
-      WordAt(FText, PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false), start, end);
+      int start = 0, end = Len();  // a password edit is one word: its spaces stay hidden
+      if (!FPassword) WordAt(FText, PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false), start, end);
       FDesiredX = -1;
       SetSel(start, end, true);
       return 0;
@@ -767,7 +864,12 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
       {
         UINT lines = 3;
         SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        const int steps = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * static_cast<int>(lines);
+        // Small deltas (a smooth wheel) add up until they make a line.
+        const long long total = static_cast<long long>(GET_WHEEL_DELTA_WPARAM(wParam)) *
+                                    (lines == UINT_MAX ? Visible() : static_cast<long long>(lines)) +
+                                FWheelRest;
+        const int steps = static_cast<int>(total / WHEEL_DELTA);
+        FWheelRest = static_cast<int>(total % WHEEL_DELTA);
         const int top = std::clamp(FTopLine - steps, 0, std::max(0, ToInt(FLines.size()) - Visible()));
         if (top != FTopLine) {
           FTopLine = top;
@@ -848,10 +950,10 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETLINECOUNT: return static_cast<LRESULT>(FLines.size());
     case EM_LINEINDEX: {
-      const int line = static_cast<std::int32_t>(wParam) < 0 ? LineOf(FCaret) : static_cast<std::int32_t>(wParam);
+      const int line = static_cast<std::int32_t>(wParam) < 0 ? CaretLine() : static_cast<std::int32_t>(wParam);
       return line < ToInt(FLines.size()) ? FLines[static_cast<std::size_t>(line)].Start : -1;
     }
-    case EM_LINEFROMCHAR: return LineOf(static_cast<std::int32_t>(wParam) < 0 ? FCaret : static_cast<int>(wParam));
+    case EM_LINEFROMCHAR: return static_cast<std::int32_t>(wParam) < 0 ? CaretLine() : LineOf(static_cast<int>(wParam));
     case EM_LINELENGTH:
       return FLines[static_cast<std::size_t>(
                         LineOf(static_cast<std::int32_t>(wParam) < 0 ? FCaret : static_cast<int>(wParam)))]
@@ -859,7 +961,7 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_GETFIRSTVISIBLELINE: return Multi() ? FTopLine : PosFromPoint(FRect.left, FRect.top);
     case EM_POSFROMCHAR: {
       const int pos = static_cast<std::int32_t>(wParam);
-      if (pos < 0 || pos > Len()) return -1;
+      if (pos < 0 || pos >= Len()) return -1;  // no character there
       const POINT p = PosToClient(pos);
       return MAKELONG(p.x, p.y);
     }

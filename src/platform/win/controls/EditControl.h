@@ -13,7 +13,8 @@
 // WM_CONTEXTMENU (the standard edit menu) and the EM_* messages below.
 // Notifications go to the parent as WM_COMMAND with the control's id:
 // EN_SETFOCUS, EN_KILLFOCUS, EN_UPDATE, EN_CHANGE (after every change of the
-// text, WM_SETTEXT included) and EN_MAXTEXT (an insertion cut by the limit).
+// text; WM_SETTEXT included for a single-line edit, not for a multi-line one)
+// and EN_MAXTEXT (an insertion cut by the limit).
 // Before painting it asks its parent for colours with WM_CTLCOLOREDIT
 // (WM_CTLCOLORSTATIC when read-only or disabled): wParam the DC, lParam the
 // edit; the answer is the background brush (0: the system colours).
@@ -29,8 +30,6 @@ constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_CENTER = 0x0001;
 constexpr DWORD ES_RIGHT = 0x0002;
 constexpr DWORD ES_MULTILINE = 0x0004;
-constexpr DWORD ES_UPPERCASE = 0x0008;
-constexpr DWORD ES_LOWERCASE = 0x0010;
 constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
@@ -63,7 +62,9 @@ constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
-constexpr UINT EM_POSFROMCHAR = 0x00D6;  // wParam: position; answers MAKELONG(x, y) in client pixels
+// wParam: the position of a character; answers MAKELONG(x, y) of its left
+// edge in client pixels, -1 past the last character.
+constexpr UINT EM_POSFROMCHAR = 0x00D6;
 
 // Notifications (high word of WM_COMMAND's wParam)
 constexpr WORD EN_SETFOCUS = 0x0100;
@@ -72,8 +73,9 @@ constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD EN_UPDATE = 0x0400;
 constexpr WORD EN_MAXTEXT = 0x0501;
 
-// The limit of a new edit, and of EM_LIMITTEXT 0.
+// The limit of a new edit.
 constexpr int kEditDefaultLimit = 32767;
+// The limit EM_LIMITTEXT sets for 0 (no limit of the caller's) or a larger value.
 constexpr int kEditMaxLimit = 0x7FFFFFFE;
 
 // Registers the class (once; later calls do nothing). The window system
