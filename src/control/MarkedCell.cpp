@@ -35,14 +35,14 @@ void TMarkedCell::Add(TCell* cell) {
     SetColor(cell->Color());
     SetOutType(cell->OutType());
     SetOutLines(cell->OutLines());
-    FFormula = cell->Formula();
-    FFormat = cell->SelfFormat();
+    SetExtra(&TCellExtras::Formula, cell->Formula());
+    SetExtra(&TCellExtras::Format, cell->SelfFormat());
     FHorzAlignment = cell->HorzAlignment();
     FVertAlignment = cell->VertAlignment();
-    FName = cell->Name();
-    FLinkedCell = cell->LinkedCell();
-    FLinkOperation = cell->LinkOperation();
-    FTag = cell->Tag();
+    SetExtra(&TCellExtras::Name, cell->Name());
+    SetExtra(&TCellExtras::LinkedCell, cell->LinkedCell());
+    SetExtra(&TCellExtras::LinkOperation, cell->LinkOperation());
+    SetExtra(&TCellExtras::Tag, cell->Tag());
     FControl->EndUpdate();
   }
   FCells.push_back(cell);
@@ -108,7 +108,7 @@ void TMarkedCell::SetColor(TColor value) {
 }
 
 void TMarkedCell::SetName(const UnicodeString& value) {
-  FName = value;
+  SetExtra(&TCellExtras::Name, value);
   // Each marked cell is named after the proxy and its place in the marking
   // (Total\0, Total\1, ...) unless that name is taken.
   const std::vector<TCell*> cells = FCells;
@@ -131,12 +131,12 @@ void TMarkedCell::SetHorzAlignment(THorzAlignment value) {
 }
 
 void TMarkedCell::SetFormula(const UnicodeString& value) {
-  FFormula = value;
+  SetExtra(&TCellExtras::Formula, value);
   ApplyToMarks([&value](TCell* c) { c->SetFormula(value); });
 }
 
 void TMarkedCell::SetFormat(const UnicodeString& value) {
-  FFormat = value;
+  SetExtra(&TCellExtras::Format, value);
   ApplyToMarks([&value](TCell* c) { c->SetFormat(value); });
 }
 
@@ -171,21 +171,21 @@ void TMarkedCell::ExcludeOutLines(TCellOutLines values) {
 }
 
 void TMarkedCell::SetTag(std::int64_t value) {
-  FTag = value;
+  SetExtra(&TCellExtras::Tag, value);
   if (!Ready()) return;
   ApplyToMarks([value](TCell* c) { c->SetTag(value); });
   FControl->SetModified(true);
 }
 
 void TMarkedCell::SetLinkedCell(const UnicodeString& value) {
-  FLinkedCell = value;
+  SetExtra(&TCellExtras::LinkedCell, value);
   if (!Ready()) return;
   ApplyToMarks([&value](TCell* c) { c->SetSelfLinkedCell(value); });
   FControl->SetModified(true);
 }
 
 void TMarkedCell::SetLinkOperation(TLinkOperation value) {
-  FLinkOperation = value;
+  SetExtra(&TCellExtras::LinkOperation, value);
   if (!Ready()) return;
   ApplyToMarks([value](TCell* c) { c->SetSelfLinkOperation(value); });
   FControl->SetModified(true);
