@@ -47,7 +47,6 @@ class TProbe : public TCustomControl {
   void KeyPress(char16_t& key) override { Typed += key; }
 };
 
-
 // One private display for the whole suite: GTK opens its display once per
 // process.
 class GtkDisplay : public ::testing::Test {

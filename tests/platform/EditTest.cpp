@@ -123,7 +123,7 @@ TEST_F(Edits, TextAndSelectionFollowTheWindow) {
   EXPECT_EQ(GetWindowTextString(second->Handle()), u"второе");
   EXPECT_TRUE(static_cast<DWORD>(GetWindowLongW(second->Handle(), GWL_STYLE)) & ES_RIGHT);
   EXPECT_TRUE(static_cast<DWORD>(GetWindowLongW(second->Handle(), GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
-  second->SetBorderStyle(TBorderStyle::bsNone);
+  second->SetBorderStyle(TFormBorderStyle::bsNone);
   EXPECT_FALSE(static_cast<DWORD>(GetWindowLongW(second->Handle(), GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
   EXPECT_EQ(second->Text(), u"второе");
   second->SetReadOnly(true);
@@ -182,7 +182,7 @@ TEST_F(Edits, RecreatingTheWindowKeepsModified) {
     std::function<void()> change;
   };
   const TCase cases[] = {
-      {"BorderStyle", [&] { first->SetBorderStyle(TBorderStyle::bsNone); }},
+      {"BorderStyle", [&] { first->SetBorderStyle(TFormBorderStyle::bsNone); }},
       {"Alignment", [&] { first->SetAlignment(TAlignment::taCenter); }},
       {"HideSelection", [&] { first->SetHideSelection(false); }},
   };
@@ -200,7 +200,8 @@ TEST_F(Edits, RecreatingTheWindowKeepsModified) {
     EXPECT_TRUE(first->Modified());
     // An unmodified edit stays so.
     first->SetModified(false);
-    first->SetBorderStyle(first->BorderStyle() == TBorderStyle::bsNone ? TBorderStyle::bsSingle : TBorderStyle::bsNone);
+    first->SetBorderStyle(first->BorderStyle() == TFormBorderStyle::bsNone ? TFormBorderStyle::bsSingle
+                                                                           : TFormBorderStyle::bsNone);
     EXPECT_FALSE(first->Modified());
   }
 }

@@ -33,7 +33,7 @@ void TCustomEdit::CreateParams(TCreateParams& p) {
   if (FAlignment == TAlignment::taCenter) p.Style |= ES_CENTER;
   if (FReadOnly) p.Style |= ES_READONLY;
   if (!FHideSelection) p.Style |= ES_NOHIDESEL;
-  if (FBorderStyle == TBorderStyle::bsSingle) p.ExStyle |= WS_EX_CLIENTEDGE;
+  if (FBorderStyle == TFormBorderStyle::bsSingle) p.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomEdit::CreateWnd() {
@@ -125,7 +125,7 @@ void TCustomEdit::SetModified(bool modified) {
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETMODIFY, modified ? TRUE : FALSE, 0);
 }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle style) {
+void TCustomEdit::SetBorderStyle(TFormBorderStyle style) {
   if (style == FBorderStyle) return;
   FBorderStyle = style;
   RecreateWnd();

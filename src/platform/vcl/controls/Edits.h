@@ -11,12 +11,11 @@
 // the window, keeping its text and its modified flag.
 
 #include "platform/vcl/controls/Controls.h"
+#include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/TextAlignment.h"
 #include "platform/win/controls/EditControl.h"
 
 namespace tabrix {
-
-enum class TBorderStyle { bsNone, bsSingle };
 
 class TCustomEdit : public TWinControl {
  public:
@@ -53,8 +52,8 @@ class TCustomEdit : public TWinControl {
   void SetModified(bool modified);
   // Entering the control selects all its text (single-line edits only).
   bool AutoSelect = true;
-  TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle style);
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle style);
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment alignment);
   bool HideSelection() const { return FHideSelection; }
@@ -78,7 +77,7 @@ class TCustomEdit : public TWinControl {
   int FMaxLength = 0;
   bool FReadOnly = false;
   WCHAR FPasswordChar = 0;
-  TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+  TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSingle;
   TAlignment FAlignment = TAlignment::taLeftJustify;
   bool FHideSelection = true;
   bool FKeptModified = false;  // the flag of the window destroyed last

@@ -15,12 +15,11 @@
 #include <memory>
 
 #include "platform/vcl/controls/Controls.h"
-#include "platform/vcl/controls/TextAlignment.h"
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/controls/TextAlignment.h"
 #include "platform/vcl/system/StringList.h"
 
 namespace tabrix {
-
 
 // What buttons, check boxes and radio buttons share: pressed while the left
 // mouse button or Space is held on it, acting (Toggle) when let go over it;
