@@ -10,7 +10,7 @@
 
 namespace tabrix {
 
-struct TMenuItem {
+struct TMenuEntry {
   UINT Type = MFT_STRING;
   UINT State = 0;
   UINT Id = 0;
@@ -20,15 +20,15 @@ struct TMenuItem {
   HBITMAP Bitmap;
 };
 
-class TMenu final : public TGdiObject {
+class TMenuObject final : public TGdiObject {
  public:
   DWORD ObjectType() const override { return 0; }
   bool Popup = false;
-  std::vector<TMenuItem> Items;
+  std::vector<TMenuEntry> Items;
 };
 
-inline TMenu* MenuOf(HMENU h) { return dynamic_cast<TMenu*>(FindGdiObjectLink(h.Id)); }
-inline bool Selectable(const TMenuItem& i) { return !(i.Type & MFT_SEPARATOR); }
-inline bool Enabled(const TMenuItem& i) { return !(i.State & MFS_GRAYED); }
+inline TMenuObject* MenuOf(HMENU h) { return dynamic_cast<TMenuObject*>(FindGdiObjectLink(h.Id)); }
+inline bool Selectable(const TMenuEntry& i) { return !(i.Type & MFT_SEPARATOR); }
+inline bool Enabled(const TMenuEntry& i) { return !(i.State & MFS_GRAYED); }
 
 }  // namespace tabrix

@@ -60,7 +60,7 @@ char16_t UpperMnemonic(char16_t ch) {
 }
 
 // The item of `m` whose caption has `c` after its "&" (-1: none).
-int MnemonicItem(const TMenu* m, char16_t c) {
+int MnemonicItem(const TMenuObject* m, char16_t c) {
   for (std::size_t i = 0; i < m->Items.size(); ++i) {
     const std::u16string& s = m->Items[i].Text;
     for (std::size_t amp = s.find(u'&'); amp != std::u16string::npos && amp + 1 < s.size();
@@ -74,7 +74,7 @@ int MnemonicItem(const TMenu* m, char16_t c) {
 }
 
 // The size of each item: owner-drawn items ask their owner once per opening.
-SIZE MeasureItem(TMenuItem& item, HWND owner, HDC dc) {
+SIZE MeasureItem(TMenuEntry& item, HWND owner, HDC dc) {
   if (item.Type & MFT_OWNERDRAW) {
     MEASUREITEMSTRUCT mis;
     mis.CtlType = ODT_MENU;
@@ -107,10 +107,10 @@ void DrawSubmenuArrow(HDC dc, const RECT& r, COLORREF color) {
 }
 
 void DrawItem(HDC dc, TTracking& t, const TLevel& level, int index) {
-  TMenu* m = MenuOf(level.Menu);
+  TMenuObject* m = MenuOf(level.Menu);
   if (!m || index < 0 || index >= static_cast<int>(m->Items.size()) || index >= static_cast<int>(level.Rects.size()))
     return;
-  const TMenuItem& item = m->Items[static_cast<std::size_t>(index)];
+  const TMenuEntry& item = m->Items[static_cast<std::size_t>(index)];
   const RECT r = level.Rects[static_cast<std::size_t>(index)];
   const bool hot = index == level.Hot;
   if (item.Type & MFT_OWNERDRAW) {
@@ -204,9 +204,9 @@ void RegisterMenuClass() {
 // Opening and closing levels
 
 void SendMenuSelect(TTracking& t, HMENU menu, int index) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m || index < 0 || index >= static_cast<int>(m->Items.size())) return;
-  const TMenuItem& item = m->Items[static_cast<std::size_t>(index)];
+  const TMenuEntry& item = m->Items[static_cast<std::size_t>(index)];
   const UINT flags = (item.SubMenu ? MF_POPUP : 0) | (Enabled(item) ? 0 : MF_GRAYED) | MF_HILITE |
                      ((item.Type & MFT_OWNERDRAW) ? MF_OWNERDRAW : 0);
   SendMessageW(t.Owner, WM_MENUSELECT, MAKEWPARAM(item.SubMenu ? index : static_cast<int>(item.Id), flags),
@@ -220,7 +220,7 @@ bool OpenLevel(TTracking& t, HMENU menu, int x, int y, const RECT* beside) {
   // WM_INITMENUPOPUP names the item the menu opens from.
   const int from = !t.Levels.empty() ? t.Levels.back().Hot : t.Bar ? t.BarHot : 0;
   SendMessageW(t.Owner, WM_INITMENUPOPUP, static_cast<WPARAM>(menu.Id), MAKELPARAM(std::max(from, 0), 0));
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m || !IsWindow(t.Owner)) return false;
   TLevel level;
   level.Menu = menu;
@@ -230,7 +230,7 @@ bool OpenLevel(TTracking& t, HMENU menu, int x, int y, const RECT* beside) {
   const HGDIOBJ oldFont = SelectObject(screen, font);
   std::vector<SIZE> sizes;
   LONG width = 0, height = 0;
-  for (TMenuItem& item : m->Items) {
+  for (TMenuEntry& item : m->Items) {
     sizes.push_back(MeasureItem(item, t.Owner, screen));
     width = std::max(width, sizes.back().cx);
   }
@@ -294,10 +294,10 @@ void SetHot(TTracking& t, std::size_t index, int item) {
   SendMenuSelect(t, l.Menu, item);
 }
 
-const TMenuItem* HotItem(const TTracking& t, std::size_t index) {
+const TMenuEntry* HotItem(const TTracking& t, std::size_t index) {
   if (index >= t.Levels.size()) return nullptr;
   const TLevel& l = t.Levels[index];
-  TMenu* m = MenuOf(l.Menu);
+  TMenuObject* m = MenuOf(l.Menu);
   if (!m || l.Hot < 0 || l.Hot >= static_cast<int>(m->Items.size())) return nullptr;
   return &m->Items[static_cast<std::size_t>(l.Hot)];
 }
@@ -307,7 +307,7 @@ void SelectFirst(TTracking& t, std::size_t index);
 // Opens the submenu of level `index`'s hot item beside it; `select` puts the
 // selection on its first item (keyboard), else it has none (mouse).
 void OpenSubmenu(TTracking& t, std::size_t index, bool select) {
-  const TMenuItem* item = HotItem(t, index);
+  const TMenuEntry* item = HotItem(t, index);
   if (!item || !item->SubMenu || !Enabled(*item) || !MenuOf(item->SubMenu)) return;
   if (t.Levels.size() > index + 1 && t.Levels[index + 1].Menu == item->SubMenu) {
     if (select && t.Levels[index + 1].Hot < 0) SelectFirst(t, index + 1);
@@ -326,7 +326,7 @@ void OpenSubmenu(TTracking& t, std::size_t index, bool select) {
 // Up and down move over the items that can be selected, wrapping around.
 void Step(TTracking& t, std::size_t index, int direction) {
   if (index >= t.Levels.size()) return;
-  TMenu* m = MenuOf(t.Levels[index].Menu);
+  TMenuObject* m = MenuOf(t.Levels[index].Menu);
   if (!m || m->Items.empty()) return;
   const int n = static_cast<int>(m->Items.size());
   int i = t.Levels[index].Hot;
@@ -346,7 +346,7 @@ void SelectFirst(TTracking& t, std::size_t index) {
 // Level `index`'s hot item is chosen: a submenu opens, a command ends the
 // loop.
 void Choose(TTracking& t, std::size_t index, bool byKey) {
-  const TMenuItem* item = HotItem(t, index);
+  const TMenuEntry* item = HotItem(t, index);
   if (!item || !Selectable(*item) || !Enabled(*item)) return;
   if (item->SubMenu) {
     OpenSubmenu(t, index, byKey);
@@ -360,10 +360,10 @@ void Choose(TTracking& t, std::size_t index, bool byKey) {
 // ---------------------------------------------------------------------------
 // The menu bar
 
-std::vector<RECT> MenuBarLayout(HDC dc, TMenu* m, const RECT& bar) {
+std::vector<RECT> MenuBarLayout(HDC dc, TMenuObject* m, const RECT& bar) {
   std::vector<RECT> rects;
   LONG x = bar.left;
-  for (const TMenuItem& item : m->Items) {
+  for (const TMenuEntry& item : m->Items) {
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, item.Text.c_str(), static_cast<int>(item.Text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
     rects.push_back(RECT{x, bar.top, x + r.right + 16, bar.bottom});
@@ -372,7 +372,7 @@ std::vector<RECT> MenuBarLayout(HDC dc, TMenu* m, const RECT& bar) {
   return rects;
 }
 
-std::vector<RECT> MenuBarLayoutOf(TWindow* w, TMenu* m) {
+std::vector<RECT> MenuBarLayoutOf(TWindow* w, TMenuObject* m) {
   const HDC dc = GetDC(nullptr);
   const HFONT font = MenuFont();
   const HGDIOBJ old = SelectObject(dc, font);
@@ -394,7 +394,7 @@ void RedrawBar(TTracking& t) {
 // Selects bar item `index`, opening its submenu when `open` (and selecting
 // its first item when `select`).
 void SetBarHot(TTracking& t, int index, bool open, bool select) {
-  TMenu* bar = MenuOf(GetMenu(t.Bar));
+  TMenuObject* bar = MenuOf(GetMenu(t.Bar));
   if (!bar || index < 0 || index >= static_cast<int>(bar->Items.size())) return;
   if (index != t.BarHot) {
     CloseLevelsAbove(t, 0);
@@ -402,7 +402,7 @@ void SetBarHot(TTracking& t, int index, bool open, bool select) {
     RedrawBar(t);
     SendMenuSelect(t, GetMenu(t.Bar), index);
   }
-  const TMenuItem item = bar->Items[static_cast<std::size_t>(index)];
+  const TMenuEntry item = bar->Items[static_cast<std::size_t>(index)];
   if (!open || !t.Levels.empty() || !item.SubMenu || !Enabled(item)) return;
   const POINT o = WindowScreenOrigin(FindWindowObject(t.Bar));
   const RECT& r = t.BarRects[static_cast<std::size_t>(index)];
@@ -455,7 +455,7 @@ void MouseMoved(TTracking& t, POINT p) {
     SetHot(t, k, item);
     // Resting on a submenu's item opens it after a moment.
     if (changed) {
-      const TMenuItem* hot = HotItem(t, k);
+      const TMenuEntry* hot = HotItem(t, k);
       if (hot && hot->SubMenu) SetTimer(t.Levels[k].Window, kSubmenuTimer, kSubmenuDelayMs, nullptr);
     }
     return;
@@ -467,7 +467,7 @@ void MouseMoved(TTracking& t, POINT p) {
   }
   // Off every menu: the deepest level loses its selection.
   if (!t.Levels.empty() && t.Levels.back().Hot >= 0) {
-    const TMenuItem* hot = HotItem(t, t.Levels.size() - 1);
+    const TMenuEntry* hot = HotItem(t, t.Levels.size() - 1);
     if (!hot || !hot->SubMenu) SetHot(t, t.Levels.size() - 1, -1);
   }
 }
@@ -478,7 +478,7 @@ void ButtonPressed(TTracking& t, POINT p) {
   if (level >= 0) {
     // A press on a submenu's item opens it at once.
     SetHot(t, static_cast<std::size_t>(level), item);
-    const TMenuItem* hot = HotItem(t, static_cast<std::size_t>(level));
+    const TMenuEntry* hot = HotItem(t, static_cast<std::size_t>(level));
     if (hot && hot->SubMenu) OpenSubmenu(t, static_cast<std::size_t>(level), false);
     return;
   }
@@ -516,7 +516,7 @@ void KeyPressed(TTracking& t, WPARAM key) {
       Step(t, deepest, key == VK_DOWN ? 1 : -1);
       return;
     case VK_RIGHT: {
-      const TMenuItem* hot = HotItem(t, deepest);
+      const TMenuEntry* hot = HotItem(t, deepest);
       if (hot && hot->SubMenu)
         OpenSubmenu(t, deepest, true);
       else if (t.Bar)
@@ -552,14 +552,14 @@ void KeyPressed(TTracking& t, WPARAM key) {
 // menu, or on the bar when no menu is open.
 void CharTyped(TTracking& t, char16_t c) {
   if (t.Levels.empty()) {
-    if (TMenu* bar = MenuOf(GetMenu(t.Bar))) {
+    if (TMenuObject* bar = MenuOf(GetMenu(t.Bar))) {
       const int i = MnemonicItem(bar, c);
       if (i >= 0) SetBarHot(t, i, true, true);
     }
     return;
   }
   const std::size_t deepest = t.Levels.size() - 1;
-  TMenu* m = MenuOf(t.Levels[deepest].Menu);
+  TMenuObject* m = MenuOf(t.Levels[deepest].Menu);
   if (!m) return;
   const int i = MnemonicItem(m, c);
   if (i < 0) return;
@@ -651,7 +651,7 @@ BOOL FinishLoop(TTracking& t, TTracking* outer, bool popup) {
 // when `open` (with its first item selected when `select`: the keyboard's
 // way).
 void TrackBar(TWindow* w, int item, bool open, bool select) {
-  TMenu* bar = MenuOf(w->Menu);
+  TMenuObject* bar = MenuOf(w->Menu);
   if (!bar || bar->Items.empty() || Current) return;
   RegisterMenuClass();
   TTracking t;
@@ -672,7 +672,7 @@ void TrackBar(TWindow* w, int item, bool open, bool select) {
 }  // namespace
 
 void DrawMenuBarItems(HDC dc, TWindow* w, const RECT& bar) {
-  TMenu* m = MenuOf(w->Menu);
+  TMenuObject* m = MenuOf(w->Menu);
   if (!m) return;
   const HFONT font = MenuFont();
   const HGDIOBJ old = SelectObject(dc, font);
@@ -694,14 +694,14 @@ void DrawMenuBarItems(HDC dc, TWindow* w, const RECT& bar) {
 }
 
 void TrackMenuBar(TWindow* w, POINT screen, const RECT&) {
-  TMenu* m = MenuOf(w->Menu);
+  TMenuObject* m = MenuOf(w->Menu);
   if (!m) return;
   const std::vector<RECT> rects = MenuBarLayoutOf(w, m);
   const POINT origin = WindowScreenOrigin(w);
   const POINT p{screen.x - origin.x, screen.y - origin.y};
   for (std::size_t i = 0; i < rects.size(); ++i) {
     if (!PtInRect(&rects[i], p)) continue;
-    const TMenuItem item = m->Items[i];
+    const TMenuEntry item = m->Items[i];
     if (!Enabled(item)) return;
     if (item.SubMenu)
       TrackBar(w, static_cast<int>(i), true, false);
@@ -712,7 +712,7 @@ void TrackMenuBar(TWindow* w, POINT screen, const RECT&) {
 }
 
 void KeyMenu(TWindow* w, char16_t c) {
-  TMenu* m = MenuOf(w->Menu);
+  TMenuObject* m = MenuOf(w->Menu);
   if (!m || w->IsChild()) return;
   if (c == 0) {
     TrackBar(w, 0, false, false);
@@ -741,7 +741,7 @@ BOOL EndMenu() {
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m || !IsWindow(owner) || Current) return FALSE;
   RegisterMenuClass();
   TTracking t;

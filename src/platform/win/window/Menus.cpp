@@ -13,30 +13,30 @@ namespace tabrix {
 namespace {
 
 HMENU MakeMenu(bool popup) {
-  auto m = std::make_shared<TMenu>();
+  auto m = std::make_shared<TMenuObject>();
   m->Popup = popup;
   return HMENU::FromId(RegisterGdiObject(m));
 }
 
 // The index of an item given by command id (searching submenus too, which
 // yields the submenu's menu in `owner`) or by position.
-TMenuItem* FindItem(HMENU menu, UINT item, bool byPosition, TMenu** owner = nullptr) {
-  TMenu* m = MenuOf(menu);
+TMenuEntry* FindItem(HMENU menu, UINT item, bool byPosition, TMenuObject** owner = nullptr) {
+  TMenuObject* m = MenuOf(menu);
   if (!m) return nullptr;
   if (byPosition) {
     if (item >= m->Items.size()) return nullptr;
     if (owner) *owner = m;
     return &m->Items[item];
   }
-  for (TMenuItem& i : m->Items) {
+  for (TMenuEntry& i : m->Items) {
     if (!i.SubMenu && i.Id == item) {
       if (owner) *owner = m;
       return &i;
     }
     if (i.SubMenu)
-      if (TMenuItem* found = FindItem(i.SubMenu, item, false, owner)) return found;
+      if (TMenuEntry* found = FindItem(i.SubMenu, item, false, owner)) return found;
   }
-  for (TMenuItem& i : m->Items)
+  for (TMenuEntry& i : m->Items)
     if (i.SubMenu && i.Id == item) {
       if (owner) *owner = m;
       return &i;
@@ -44,8 +44,8 @@ TMenuItem* FindItem(HMENU menu, UINT item, bool byPosition, TMenu** owner = null
   return nullptr;
 }
 
-TMenuItem ItemFromFlags(UINT flags, UINT_PTR id, const WCHAR* text) {
-  TMenuItem i;
+TMenuEntry ItemFromFlags(UINT flags, UINT_PTR id, const WCHAR* text) {
+  TMenuEntry i;
   i.Type = flags & (MFT_OWNERDRAW | MFT_SEPARATOR | MFT_MENUBREAK | MFT_MENUBARBREAK | MFT_RADIOCHECK | MFT_BITMAP);
   i.State = flags & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT | MFS_HILITE);
   if (flags & MF_POPUP) {
@@ -61,7 +61,7 @@ TMenuItem ItemFromFlags(UINT flags, UINT_PTR id, const WCHAR* text) {
   return i;
 }
 
-void ApplyInfo(TMenuItem& i, const MENUITEMINFOW& info) {
+void ApplyInfo(TMenuEntry& i, const MENUITEMINFOW& info) {
   if (info.fMask & MIIM_TYPE) {
     i.Type = info.fType;
     i.Text.clear();
@@ -86,11 +86,11 @@ HMENU CreateMenu() { return MakeMenu(false); }
 HMENU CreatePopupMenu() { return MakeMenu(true); }
 
 BOOL DestroyMenu(HMENU menu) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m) return FALSE;
-  const std::vector<TMenuItem> items = m->Items;
+  const std::vector<TMenuEntry> items = m->Items;
   UnregisterGdiObject(menu.Id);
-  for (const TMenuItem& i : items)
+  for (const TMenuEntry& i : items)
     if (i.SubMenu) DestroyMenu(i.SubMenu);
   return TRUE;
 }
@@ -98,14 +98,14 @@ BOOL DestroyMenu(HMENU menu) {
 BOOL IsMenu(HMENU menu) { return MenuOf(menu) ? TRUE : FALSE; }
 
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const WCHAR* text) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m) return FALSE;
   m->Items.push_back(ItemFromFlags(flags, id, text));
   return TRUE;
 }
 
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, const WCHAR* text) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m) return FALSE;
   std::size_t at = m->Items.size();
   if (flags & MF_BYPOSITION) {
@@ -119,7 +119,7 @@ BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, const WCHAR
 }
 
 BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m || !info) return FALSE;
   std::size_t at = m->Items.size();
   if (byPosition) {
@@ -128,21 +128,21 @@ BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW
     for (std::size_t i = 0; i < m->Items.size(); ++i)
       if (m->Items[i].Id == item) at = i;
   }
-  TMenuItem i;
+  TMenuEntry i;
   ApplyInfo(i, *info);
   m->Items.insert(m->Items.begin() + static_cast<std::ptrdiff_t>(at), i);
   return TRUE;
 }
 
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
-  TMenuItem* i = FindItem(menu, item, byPosition);
+  TMenuEntry* i = FindItem(menu, item, byPosition);
   if (!i || !info) return FALSE;
   ApplyInfo(*i, *info);
   return TRUE;
 }
 
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
-  TMenuItem* i = FindItem(menu, item, byPosition);
+  TMenuEntry* i = FindItem(menu, item, byPosition);
   if (!i || !info) return FALSE;
   if (info->fMask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = i->Type;
   if (info->fMask & MIIM_STATE) info->fState = i->State;
@@ -162,15 +162,15 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* inf
 }
 
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
-  TMenu* owner = nullptr;
-  TMenuItem* i = FindItem(menu, position, flags & MF_BYPOSITION, &owner);
+  TMenuObject* owner = nullptr;
+  TMenuEntry* i = FindItem(menu, position, flags & MF_BYPOSITION, &owner);
   if (!i) return FALSE;
   owner->Items.erase(owner->Items.begin() + (i - owner->Items.data()));
   return TRUE;
 }
 
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
-  TMenuItem* i = FindItem(menu, position, flags & MF_BYPOSITION);
+  TMenuEntry* i = FindItem(menu, position, flags & MF_BYPOSITION);
   if (!i) return FALSE;
   const HMENU sub = i->SubMenu;
   RemoveMenu(menu, position, flags);
@@ -179,32 +179,32 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
 }
 
 int GetMenuItemCount(HMENU menu) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   return m ? static_cast<int>(m->Items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU menu, int position) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m || position < 0 || position >= static_cast<int>(m->Items.size())) return 0xFFFFFFFFu;
-  const TMenuItem& i = m->Items[static_cast<std::size_t>(position)];
+  const TMenuEntry& i = m->Items[static_cast<std::size_t>(position)];
   return i.SubMenu ? 0xFFFFFFFFu : i.Id;
 }
 
 HMENU GetSubMenu(HMENU menu, int position) {
-  TMenu* m = MenuOf(menu);
+  TMenuObject* m = MenuOf(menu);
   if (!m || position < 0 || position >= static_cast<int>(m->Items.size())) return HMENU();
   return m->Items[static_cast<std::size_t>(position)].SubMenu;
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-  TMenuItem* i = FindItem(menu, item, flags & MF_BYPOSITION);
+  TMenuEntry* i = FindItem(menu, item, flags & MF_BYPOSITION);
   if (!i) return 0xFFFFFFFFu;
   return i->State | (i->Type & (MFT_SEPARATOR | MFT_OWNERDRAW | MFT_MENUBREAK | MFT_MENUBARBREAK)) |
          (i->SubMenu ? MF_POPUP : 0);
 }
 
 UINT EnableMenuItem(HMENU menu, UINT item, UINT enable) {
-  TMenuItem* i = FindItem(menu, item, enable & MF_BYPOSITION);
+  TMenuEntry* i = FindItem(menu, item, enable & MF_BYPOSITION);
   if (!i) return 0xFFFFFFFFu;
   const UINT old = i->State & MFS_GRAYED;
   i->State = (i->State & ~MFS_GRAYED) | (enable & (MF_GRAYED | MF_DISABLED));
@@ -212,7 +212,7 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT enable) {
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check) {
-  TMenuItem* i = FindItem(menu, item, check & MF_BYPOSITION);
+  TMenuEntry* i = FindItem(menu, item, check & MF_BYPOSITION);
   if (!i) return 0xFFFFFFFFu;
   const DWORD old = i->State & MFS_CHECKED;
   i->State = (i->State & ~MFS_CHECKED) | (check & MF_CHECKED);
