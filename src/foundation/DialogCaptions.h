@@ -4,24 +4,9 @@
 // no dialog.
 
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/controls/MsgDlgTypes.h"
 
 namespace tabrix {
-
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn {
-  mbYes,
-  mbNo,
-  mbOK,
-  mbCancel,
-  mbAbort,
-  mbRetry,
-  mbIgnore,
-  mbAll,
-  mbNoToAll,
-  mbYesToAll,
-  mbHelp,
-  mbClose
-};
 
 // The caption of a dialog of that kind (empty for mtCustom and for values
 // outside the enumeration).

@@ -90,9 +90,9 @@ TEST_P(MessageDialogs, EnterAndEscapeAnswerTheDefaultAndCancelButtons) {
 INSTANTIATE_TEST_SUITE_P(Keys, MessageDialogs,
                          ::testing::Values(TDlgCase{"YesNoCancelEnter", mbYesNoCancel, VK_RETURN, u"\r", mrYes},
                                            TDlgCase{"YesNoCancelEscape", mbYesNoCancel, VK_ESCAPE, u"\x1b", mrCancel},
-                                           TDlgCase{"YesNoEscapeIsNo", mbYes | mbNo, VK_ESCAPE, u"\x1b", mrNo},
+                                           TDlgCase{"YesNoEscapeIsNo", {mbYes, mbNo}, VK_ESCAPE, u"\x1b", mrNo},
                                            TDlgCase{"OKCancelEnter", mbOKCancel, VK_RETURN, u"\r", mrOk},
-                                           TDlgCase{"OKEscape", mbOK, VK_ESCAPE, u"\x1b", mrOk},
+                                           TDlgCase{"OKEscape", {mbOK}, VK_ESCAPE, u"\x1b", mrOk},
                                            TDlgCase{"AbortRetryIgnoreEnter", mbAbortRetryIgnore, VK_RETURN, u"\r",
                                                     mrAbort}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -18,7 +18,7 @@ TFileDialogHandler& FileDialogHandler() {
 }
 
 struct TButtonKind {
-  TMsgDlgButtons Flag;
+  TMsgDlgBtn Flag;
   const char16_t* Caption;
   TModalResult Result;
   const char16_t* Name;
@@ -155,7 +155,7 @@ std::unique_ptr<TForm> BuildDialog(const UnicodeString& message, const UnicodeSt
   return form;
 }
 
-int IndexOfFlag(const std::vector<const TButtonKind*>& buttons, TMsgDlgButtons flag) {
+int IndexOfFlag(const std::vector<const TButtonKind*>& buttons, TMsgDlgBtn flag) {
   for (std::size_t i = 0; i < buttons.size(); ++i)
     if (buttons[i]->Flag == flag) return static_cast<int>(i);
   return -1;
@@ -228,7 +228,7 @@ bool TSaveDialog::Execute() {
 std::unique_ptr<TForm> CreateMessageDialog(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons) {
   std::vector<const TButtonKind*> list;
   for (const TButtonKind& k : kButtons)
-    if (buttons & k.Flag) list.push_back(&k);
+    if (buttons.Contains(k.Flag)) list.push_back(&k);
   int defaultIndex = IndexOfFlag(list, mbOK);
   if (defaultIndex < 0) defaultIndex = IndexOfFlag(list, mbYes);
   if (defaultIndex < 0 && !list.empty()) defaultIndex = 0;
@@ -245,19 +245,19 @@ TModalResult MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgB
 }
 
 void ShowMessage(const UnicodeString& message) {
-  CreateMessageDialog(message, TMsgDlgType::mtCustom, mbOK)->ShowModal();
+  CreateMessageDialog(message, TMsgDlgType::mtCustom, {mbOK})->ShowModal();
 }
 
 int TApplication::MessageBox(const UnicodeString& text, const UnicodeString& caption, UINT flags) {
-  static constexpr TMsgDlgButtons kSets[] = {mbOK,          mbOKCancel,   mbAbortRetryIgnore,
-                                             mbYesNoCancel, mbYes | mbNo, mbRetry | mbCancel};
+  static constexpr TMsgDlgButtons kSets[] = {{mbOK},        mbOKCancel,    mbAbortRetryIgnore,
+                                             mbYesNoCancel, {mbYes, mbNo}, {mbRetry, mbCancel}};
   const UINT set = flags & 0xF;
-  const TMsgDlgButtons buttons = set < std::size(kSets) ? kSets[set] : mbOK;
+  const TMsgDlgButtons buttons = set < std::size(kSets) ? kSets[set] : TMsgDlgButtons{mbOK};
   std::vector<const TButtonKind*> list;
   // The platform's order: OK before Cancel, Retry before Cancel.
-  for (TMsgDlgButtons flag : {mbAbort, mbRetry, mbIgnore, mbYes, mbNo, mbOK, mbCancel})
+  for (TMsgDlgBtn flag : {mbAbort, mbRetry, mbIgnore, mbYes, mbNo, mbOK, mbCancel})
     for (const TButtonKind& k : kButtons)
-      if ((buttons & flag) && k.Flag == flag) list.push_back(&k);
+      if (buttons.Contains(flag) && k.Flag == flag) list.push_back(&k);
   TMsgDlgType type = TMsgDlgType::mtCustom;
   switch (flags & 0xF0) {
     case MB_ICONHAND: type = TMsgDlgType::mtError; break;
@@ -269,7 +269,7 @@ int TApplication::MessageBox(const UnicodeString& text, const UnicodeString& cap
   const int defaultIndex = std::min<int>(static_cast<int>((flags & 0xF00) >> 8), static_cast<int>(list.size()) - 1);
   // Escape answers Cancel, or OK when it is the only button.
   int cancelIndex = IndexOfFlag(list, mbCancel);
-  if (cancelIndex < 0 && buttons == mbOK) cancelIndex = 0;
+  if (cancelIndex < 0 && buttons == TMsgDlgButtons{mbOK}) cancelIndex = 0;
   return BuildDialog(text, caption.empty() ? Title : caption, type, list, defaultIndex, cancelIndex)->ShowModal();
 }
 

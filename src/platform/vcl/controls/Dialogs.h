@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/controls/MsgDlgTypes.h"
 
 namespace tabrix {
 
@@ -73,13 +74,6 @@ class TSaveDialog : public TComponent {
 };
 
 // ---- Message dialogs
-
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-using TMsgDlgButtons = unsigned;
-constexpr TMsgDlgButtons mbYes = 0x1, mbNo = 0x2, mbOK = 0x4, mbCancel = 0x8, mbAbort = 0x10, mbRetry = 0x20,
-                         mbIgnore = 0x40;
-constexpr TMsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel, mbOKCancel = mbOK | mbCancel,
-                         mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
 
 // The dialog's form (owned by the caller): an icon for the type, the text,
 // and the buttons in the order Yes, No, OK, Cancel, Abort, Retry, Ignore.
