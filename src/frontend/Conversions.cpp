@@ -29,9 +29,6 @@ namespace tabrix {
 
 namespace {
 
-constexpr float kKerningHScaleBottom = 99.0f;
-constexpr float kKerningHScaleTop = 101.0f;
-
 // Whether some cell of the document shows the page count.
 bool HasPageCountCell(const TCustomCellControl* control) {
   TRoot* root = control->Root();
@@ -91,8 +88,8 @@ void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
   for (const auto& page : report.MetafileList()) {
     pdf.AddPage();
     if (page && !page->Empty())
-      pdf.Canvas().RenderMetaFile(page->Handle(), 1.0f, 0, 0, tpSetTextJustification, kKerningHScaleBottom,
-                                  kKerningHScaleTop, /*disableTextClipping=*/true);
+      pdf.Canvas().RenderMetaFile(page->Handle(), 1.0f, 0, 0, tpSetTextJustification, kReplayKerningHScaleBottom,
+                                  kReplayKerningHScaleTop, /*disableTextClipping=*/true);
     // The page is complete: its drawing is deflated while the next is replayed.
     pdf.SealStreamLater(pdf.Canvas().Contents());
     // Its records are not needed again.

@@ -40,6 +40,11 @@ enum TPdfCanvasRenderMetaFileTextPositioning : std::uint8_t {
   tpSetTextJustification,
   tpExactTextCharacterPositining
 };
+// The horizontal text scale range, in percent, inside which a page replay
+// keeps a metafile's text as it is instead of fitting it to its advances:
+// what converted and printed pages both use.
+constexpr float kReplayKerningHScaleBottom = 99.0f;
+constexpr float kReplayKerningHScaleTop = 101.0f;
 
 // A colour in the platform layout (red in the low byte); negative values are
 // system colours.

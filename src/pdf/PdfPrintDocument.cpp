@@ -13,9 +13,6 @@ namespace tabrix {
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-// The replay's text settings, the same as for converted pages.
-constexpr float kKerningHScaleBottom = 99.0f;
-constexpr float kKerningHScaleTop = 101.0f;
 
 double Points(int pixels, int dpi) { return pixels * kPointsPerInch / dpi; }
 
@@ -39,7 +36,7 @@ std::vector<Byte> MakePrintPdf(const TPrintDocument& d) {
     const float scale = static_cast<float>(kPointsPerInch / dpiX / PdfMetaFileDevicePoints(page).X);
     pdf.Canvas().RenderMetaFile(page, scale, static_cast<float>(Points(c.PhysicalOffsetX, dpiX)),
                                 static_cast<float>(Points(c.PhysicalOffsetY, dpiY)), tpSetTextJustification,
-                                kKerningHScaleBottom, kKerningHScaleTop, /*disableTextClipping=*/true);
+                                kReplayKerningHScaleBottom, kReplayKerningHScaleTop, /*disableTextClipping=*/true);
   }
   TPdfMemoryStream stream;
   pdf.SaveToStream(stream);

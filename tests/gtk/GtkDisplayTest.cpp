@@ -143,10 +143,7 @@ TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
     ASSERT_NE(surface, nullptr);
     test::WriteScreenshot("gtk-display-screen", xwd.Width, xwd.Height,
                           [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x]; });
-    test::WriteScreenshot("gtk-display-surface", surface->Width(), surface->Height(), [&](int x, int y) {
-      const COLORREF c = surface->GetPixelColor(x, y);
-      return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-    });
+    test::WriteSurfaceScreenshot("gtk-display-surface", *surface);
     std::string first;
     const int mismatches = test::ScreenMismatches(xwd, form.Handle(), first);
     EXPECT_EQ(mismatches, 0) << "first at " << first;
