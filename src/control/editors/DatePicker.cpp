@@ -255,6 +255,8 @@ void TDatePicker::MouseDown(TMouseButton button, TShiftState shift, int x, int y
           Invalidate();
         } else {
           SelectCell(col, row);
+          FMouseCol = col;
+          FMouseRow = row;
         }
       }
     } else if (FMouseTarget != 0) {
@@ -266,13 +268,22 @@ void TDatePicker::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 
 void TDatePicker::MouseMove(TShiftState shift, int x, int y) {
   int col = 0, row = 0;
-  if ((shift & ssLeft) && FMouseTarget == 6 && CellAt(x, y, col, row)) SelectCell(col, row);
+  // Only a move into another cell chooses: the month may have changed under
+  // a mouse that stays in its cell.
+  if ((shift & ssLeft) && FMouseTarget == 6 && CellAt(x, y, col, row) && (col != FMouseCol || row != FMouseRow)) {
+    SelectCell(col, row);
+    FMouseCol = col;
+    FMouseRow = row;
+  }
   TCustomControl::MouseMove(shift, x, y);
 }
 
 void TDatePicker::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   const int part = button == TMouseButton::mbLeft ? FMouseTarget : 0;
-  if (button == TMouseButton::mbLeft) FMouseTarget = 0;
+  if (button == TMouseButton::mbLeft) {
+    FMouseTarget = 0;
+    FMouseCol = FMouseRow = -1;
+  }
   const int year = Year(), month = Month();
   switch (part) {
     case 1: SetDatePart(1, std::min(9999, year + 1)); break;
@@ -329,7 +340,16 @@ namespace {
 // An outline drawn light on the top and left and dark on the bottom and
 // right (swapped when pressed), through the points given clockwise from the
 // bottom left; `split` is the index of the first dark segment.
-void Outline(HDC dc, const POINT* p, int count, int split, bool pressed) {
+void Outline(HDC dc, const POINT* p, int count, int split, bool pressed, bool filled = false) {
+  if (filled) {
+    const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
+    const HGDIOBJ oldBrush = SelectObject(dc, brush);
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Polygon(dc, p, count - 1);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+  }
   for (int i = 0; i + 1 < count; ++i) {
     const bool dark = (i >= split) != pressed;
     SelectObject(dc, dark ? BtnShadowPen() : BtnHighlightPen());
@@ -339,22 +359,22 @@ void Outline(HDC dc, const POINT* p, int count, int split, bool pressed) {
 
 void ArrowLeft(HDC dc, int x, int y, bool pressed) {
   const POINT p[] = {{x + 12, y + 10}, {x + 3, y + 5}, {x + 12, y}, {x + 12, y + 10}};
-  Outline(dc, p, 4, 2, pressed);
+  Outline(dc, p, 4, 2, pressed, true);
 }
 
 void ArrowRight(HDC dc, int x, int y, bool pressed) {
   const POINT p[] = {{x + 6, y + 10}, {x + 6, y}, {x + 15, y + 5}, {x + 6, y + 10}};
-  Outline(dc, p, 4, 2, pressed);
+  Outline(dc, p, 4, 2, pressed, true);
 }
 
 void ArrowUp(HDC dc, int x, int y, bool pressed) {
   const POINT p[] = {{x, y + 10}, {x + 5, y + 2}, {x + 10, y + 10}, {x, y + 10}};
-  Outline(dc, p, 4, 1, pressed);
+  Outline(dc, p, 4, 1, pressed, true);
 }
 
 void ArrowDown(HDC dc, int x, int y, bool pressed) {
   const POINT p[] = {{x + 5, y + 8}, {x, y}, {x + 10, y}, {x + 5, y + 8}};
-  Outline(dc, p, 4, 2, pressed);
+  Outline(dc, p, 4, 2, pressed, true);
 }
 
 void TodayOutline(HDC dc, int x, int y, bool pressed) {

@@ -77,6 +77,7 @@ class TDatePicker : public TCustomControl {
   int FMonthOffset = 1;
   int FMouseTarget = 0;
   int FCol = 0, FRow = 0;
+  int FMouseCol = -1, FMouseRow = -1;  // the cell the left button last chose
 };
 
 class TPopupDatePicker : public TDatePicker {
