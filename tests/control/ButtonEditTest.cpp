@@ -381,3 +381,81 @@ TEST_F(ButtonEdit, LinkedIntoAParentItBecomesItsPlainEditor) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST_F(ButtonEdit, CtrlEnterClicksTheEllipsisAndSpaceTogglesTheBox) {
+  edit->SetEditStyle({ebsEllipsis, ebsCheck});
+  int clicks = 0;
+  edit->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  edit->SetFocus();
+  user.Type(u"a");
+  user.KeyDown(VK_CONTROL);
+  user.Key(VK_RETURN, u"\n");
+  user.Key(VK_SPACE, u" ");
+  user.KeyUp(VK_CONTROL);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(edit->CheckState(), mcsChecked);
+  EXPECT_EQ(edit->Text(), u"a");  // neither key typed anything
+  EXPECT_EQ(edit->SelText(), u"a");  // Enter selects all
+  user.Key(VK_END);
+  user.Type(u" ");
+  EXPECT_EQ(edit->Text(), u"a ");  // a plain space is text in an editable edit
+  edit->SetReadOnly(true);
+  user.Key(VK_SPACE, u" ");
+  EXPECT_EQ(edit->CheckState(), mcsUnchecked);
+  EXPECT_EQ(edit->Text(), u"a ");
+}
+
+TEST_F(ButtonEdit, DoubleClickSelectsOneSegmentOfAMaskedText) {
+  edit->SetEditMask(u"99.99.9999;1;_");
+  edit->SetText(u"15.06.2020");
+  user.Idle(1000);
+  const LRESULT pos = SendMessageW(edit->Handle(), EM_POSFROMCHAR, 4, 0);
+  const TPoint p = At(edit, GET_X_LPARAM(pos) + 2, GET_Y_LPARAM(pos) + 5);
+  user.DoubleClick(p.X, p.Y);
+  EXPECT_EQ(edit->SelText(), u"06");
+  // Stepping steps the segment.
+  edit->SetEditStyle({ebsUpDown});
+  const TRect r = edit->ButtonRect(3);
+  user.Idle(1000);
+  ClickOn(edit, r.Left + 4, 2);
+  EXPECT_EQ(edit->Text(), u"15.07.2020");
+}
+
+// A host control that sees its in-place editor's keys first.
+class THost : public TPanel {
+ public:
+  using TPanel::TPanel;
+  std::vector<WORD> Keys;
+
+ protected:
+  void KeyDown(WORD& key, TShiftState shift) override {
+    Keys.push_back(key);
+    if (key == VK_F9) key = 0;  // the host takes this one
+  }
+};
+
+TEST_F(ButtonEdit, InPlaceTheOwnerSeesKeysAndMouseFirst) {
+  auto* host = Make<THost>(10, 100, 200, 60);
+  auto* inner = new TCustomButtonEdit(host);
+  inner->LinkToParent(host);
+  inner->SetBounds(5, 5, 150, 20);
+  inner->Show();
+  std::vector<TPoint> downs;
+  host->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { downs.emplace_back(x, y); };
+  PumpMessages();
+  user.Idle(1000);
+  ClickOn(inner, 10, 5);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0], TPoint(15, 10));  // in the host's coordinates
+  ASSERT_TRUE(inner->Focused());
+  user.Type(u"x");
+  user.Key(VK_F9);
+  EXPECT_EQ(host->Keys, (std::vector<WORD>{'X', VK_F9}));
+  EXPECT_EQ(inner->Text(), u"x");
+}
+
+}  // namespace
+}  // namespace tabrix

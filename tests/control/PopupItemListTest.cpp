@@ -449,3 +449,139 @@ TEST_F(PickList, TheTextMessageCarriesACopyThatOutlivesThePost) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+TEST_F(PickList, PressOnTheButtonDragIntoTheListAndRelease) {
+  edit->SetEditStyle({ebsPickList});
+  SetItems({u"один", u"два", u"три", u"четыре"});
+  user.Idle(1000);
+  const TRect b = edit->ButtonRect(1);
+  const TPoint press = At(edit, (b.Left + b.Right) / 2, b.Height() / 2);
+  user.Press(press.X, press.Y);
+  ASSERT_TRUE(edit->ListVisible());
+  EXPECT_TRUE(PopupActive);
+  TCustomEditList* list = List();
+  const TPoint second = list->ClientToScreen(TPoint(30, list->ItemRect(1).Top + 3));
+  const TPoint third = list->ClientToScreen(TPoint(30, list->ItemRect(2).Top + 3));
+  user.MoveTo(second.X, second.Y);
+  user.MoveTo(third.X, third.Y);
+  EXPECT_EQ(list->Text(), u"три");
+  user.Release(third.X, third.Y);
+  EXPECT_FALSE(edit->ListVisible());
+  EXPECT_FALSE(PopupActive);
+  EXPECT_EQ(edit->Text(), u"три");
+}
+
+TEST_F(PickList, CheckListBoxesToggleAndTheListStaysOpen) {
+  edit->SetEditStyle({ebsPickList, ebsCheckList});
+  SetItems({u"красный", u"зелёный", u"синий"});
+  edit->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(edit->ListVisible());
+  TCustomEditList* list = List();
+  const TRect row = list->ItemRect(1);
+  user.Idle(1000);
+  const TPoint box = list->ClientToScreen(TPoint(row.Height() / 2, row.Top + row.Height() / 2));
+  user.Click(box.X, box.Y);
+  EXPECT_TRUE(edit->ListVisible());
+  EXPECT_EQ(GetListCheckState(edit->PickList(), 1), mcsChecked);  // kept in the edit's pick list
+  // Space toggles the current row and types nothing.
+  user.Key(VK_DOWN);
+  user.Key(VK_DOWN);
+  user.Key(VK_SPACE, u" ");
+  EXPECT_EQ(GetListCheckState(edit->PickList(), 2), mcsChecked);
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(list->SearchTextValue(), u"");
+  user.Key(VK_RETURN, u"\r");
+  EXPECT_FALSE(edit->ListVisible());
+  EXPECT_EQ(edit->Text(), u"синий");
+}
+
+TEST_F(PickList, EventsFillTheListAndDecideTheValue) {
+  edit->SetEditStyle({ebsPickList});
+  int drops = 0;
+  edit->OnDropDownList = [&](TObject*, TStrings* items) {
+    ++drops;
+    items->Clear();
+    items->Add(u"вчера");
+    items->Add(u"сегодня");
+  };
+  std::vector<std::u16string> values;
+  edit->OnSetListValue = [&](const UnicodeString& v) { values.push_back(v); };
+  edit->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(edit->ListVisible());
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(ItemsOf(List()->Items()), (std::vector<std::u16string>{u"вчера", u"сегодня"}));
+  user.Key(VK_DOWN);
+  user.Key(VK_RETURN, u"\r");
+  EXPECT_EQ(values, (std::vector<std::u16string>{u"сегодня"}));
+  EXPECT_EQ(edit->Text(), u"");  // the event took the value instead of the text
+  edit->OnSetListValue = nullptr;
+  int asked = 0;
+  edit->OnCloseUpList = [&](TObject*, TStrings* items, int index) {
+    ++asked;
+    return items->Strings(index) == u"вчера";  // handled: no text
+  };
+  user.Key(VK_F4);
+  user.Key(VK_RETURN, u"\r");
+  EXPECT_EQ(edit->Text(), u"");
+  user.Key(VK_F4);
+  user.Key(VK_DOWN);
+  user.Key(VK_RETURN, u"\r");
+  EXPECT_EQ(edit->Text(), u"сегодня");
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(PickList, AnEditableListIsEditedThroughTheEditsKeys) {
+  edit->SetEditStyle({ebsPickList, ebsEditList});
+  SetItems({u"alpha", u"beta"});
+  std::vector<std::pair<int, bool>> modified;  // index, list visible during the call
+  edit->OnModifyListItem = [&](TObject*, TStrings*, int index, UnicodeString& text) {
+    modified.emplace_back(index, edit->ListVisible());
+    text += u"!";
+  };
+  edit->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(edit->ListVisible());
+  TCustomEditList* list = List();
+  user.Key(VK_DOWN);
+  user.Key(VK_F2);
+  ASSERT_TRUE(list->EditMode());
+  EXPECT_TRUE(edit->ListVisible());  // the item editor's focus keeps the popup
+  user.Key(VK_END);
+  user.Type(u"2");
+  user.Key(VK_RETURN, u"\r");
+  EXPECT_FALSE(list->EditMode());
+  EXPECT_TRUE(edit->ListVisible());
+  EXPECT_EQ(ItemsOf(list->Items()), (std::vector<std::u16string>{u"alpha", u"beta2!"}));
+  ASSERT_EQ(modified.size(), 1u);
+  EXPECT_EQ(modified[0], std::make_pair(1, false));
+  user.Key(VK_RETURN, u"\r");
+  EXPECT_FALSE(edit->ListVisible());
+  EXPECT_EQ(edit->Text(), u"beta2!");
+}
+
+TEST_F(PickList, ClickingElsewhereClosesWithoutTakingAndTheWheelScrolls) {
+  edit->SetEditStyle({ebsPickList});
+  TStringList many;
+  for (int i = 0; i < 20; ++i) many.Add(u"строка " + IntToStr(i));
+  edit->SetPickList(&many);
+  edit->SetText(u"начало");
+  edit->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(edit->ListVisible());
+  const TPoint p = At(edit, 20, 5);
+  user.Wheel(-120, p.X, p.Y);
+  EXPECT_EQ(List()->ScrollIndex(), 1);
+  user.Key(VK_DOWN);
+  ClickOn(other, 10, 5);
+  EXPECT_FALSE(edit->ListVisible());
+  EXPECT_EQ(edit->Text(), u"начало");
+  EXPECT_TRUE(other->Focused());
+}
+
+}  // namespace
+}  // namespace tabrix

@@ -754,7 +754,7 @@ void TCustomButtonEdit::WndProc(TMessage& m) {
       Invalidate();
       return;
     case WM_KILLFOCUS:
-      if (FListVisible && !PopupHasFocus()) CloseUp(false);
+      if (FListVisible && !PopupHasFocus(HWND::FromId(static_cast<std::uint32_t>(m.WParam)))) CloseUp(false);
       TCustomMaskEdit::WndProc(m);
       Invalidate();
       return;

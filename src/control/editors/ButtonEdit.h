@@ -233,7 +233,8 @@ class TCustomButtonEdit : public TCustomMaskEdit {
   void UpdateFontMetrics();
   bool InCheckBox(int x, int y);
   bool IsEmptyDateText();
-  bool PopupHasFocus();
+  // `newFocus`: the window taking the focus from the edit, when known.
+  bool PopupHasFocus(HWND newFocus = HWND());
   void ListMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void TogglePopup();
   bool HandlePopupKeys(TMessage& message);

@@ -293,11 +293,15 @@ void TCustomButtonEdit::TogglePopup() {
     DropDown();
 }
 
-bool TCustomButtonEdit::PopupHasFocus() {
+bool TCustomButtonEdit::PopupHasFocus(HWND newFocus) {
   if (!FPopupListBox) return false;
+  // The window taking the focus is the popup's own (its item editor).
+  if (newFocus && FPopupListBox->HandleAllocated() &&
+      (newFocus == FPopupListBox->Handle() || IsChild(FPopupListBox->Handle(), newFocus)))
+    return true;
   const HWND focus = GetFocus();
   if (TCustomEditList* list = PopupList()) {
-    if (list->EditorFocused()) return true;
+    if (list->EditorFocused() || list->EditMode()) return true;
     if (list->HandleAllocated() && focus == list->Handle()) return true;
   }
   return SendMessageW(FPopupListBox->Handle(), BEM_POPUPHASFOCUS, 0, 0) != 0;

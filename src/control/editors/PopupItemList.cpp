@@ -330,10 +330,11 @@ void TCustomEditList::ShowEditor(bool update) {
     FInplaceEditor->SetEditStyle(FInplaceEditor->EditStyle() + TEditorButtonStyles{ebsEllipsis});
   FInplaceEditor->Show();
   FInplaceEditor->Invalidate();
-  const HWND editor = FInplaceEditor->Handle();
-  ::tabrix::SetFocus(editor);
-  FInplaceEditor->SelectAll();
+  // Editing before the focus moves: a button edit whose popup this is sees
+  // the editor taking the focus as its popup keeping it.
   FEditMode = true;
+  ::tabrix::SetFocus(FInplaceEditor->Handle());
+  FInplaceEditor->SelectAll();
 }
 
 void TCustomEditList::HideEditor(bool update) {
