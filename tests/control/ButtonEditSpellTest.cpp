@@ -17,6 +17,7 @@
 #include "control/spell/HunSpell.h"
 #include "platform/ControlsTestKit.h"
 #include "platform/win/strings/CodePages.h"
+#include "control/spell/DictionaryBytes.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -24,13 +25,8 @@ namespace {
 
 using testing::WriteFileBytes;
 
-std::string Cp1251(const char16_t* text) { return UnicodeToAnsi(text, 1251); }
-
-std::string Latin1(const char16_t* text) {
-  std::string out;
-  for (const char16_t* c = text; *c; ++c) out += static_cast<char>(*c);
-  return out;
-}
+using testing::Cp1251;
+using testing::Latin1;
 
 std::vector<std::u16string> Words(TStrings* s) {
   std::vector<std::u16string> out;

@@ -13,6 +13,7 @@
 #include "control/editors/EditorResources.h"
 #include "platform/ControlsTestKit.h"
 #include "platform/vcl/controls/ExtCtrls.h"
+#include "platform/win/strings/CodePages.h"
 #include "platform/win/window/HeadlessBackend.h"
 
 namespace tabrix {
@@ -36,22 +37,7 @@ class ButtonEdit : public test::ControlsForm {
     DoneEditorResources();
     DoneImageMenus();
   }
-  static std::string Utf8(const UnicodeString& s) {
-    std::string out;
-    for (char16_t c : s) {
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    return out;
-  }
+  static std::string Utf8(const UnicodeString& s) { return Utf16ToUtf8(s); }
   // A click in the middle of button n, or of its upper or lower half.
   void ClickButton(int n, int half = 0) {
     user.Idle(1000);

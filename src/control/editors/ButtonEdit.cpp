@@ -32,18 +32,17 @@ struct TKeyAccess : TWinControl {
   using TWinControl::KeyDown;
 };
 
-// The extent of `text` in `font` on the screen.
-SIZE MeasureText(TFont* font, const UnicodeString& text) {
+}  // namespace
+
+SIZE ScreenTextExtent(HFONT font, const UnicodeString& text) {
   SIZE size{0, 0};
   const HDC dc = GetDC(HWND());
-  const HGDIOBJ old = SelectObject(dc, font->Handle());
+  const HGDIOBJ old = SelectObject(dc, font);
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(HWND(), dc);
   return size;
 }
-
-}  // namespace
 
 TCustomButtonEdit::TCustomButtonEdit(TComponent* owner)
     : TCustomMaskEdit(owner),
@@ -129,7 +128,7 @@ void TCustomButtonEdit::UpdateFontMetrics() {
     FFontHeight = ClientHeight() - 2;
     return;
   }
-  const int h = MeasureText(Font(), u"x").cy;
+  const int h = ScreenTextExtent(Font()->Handle(), u"x").cy;
   FTopDelta = std::max(0, ClientHeight() - h - 1);
   FFontHeight = h;
 }
@@ -611,7 +610,7 @@ void TCustomButtonEdit::UpdateHint() {
   FHintWindow->SetFont(Font());
   FHintWindow->Font()->SetColor(clInfoText);
   FHintWindow->SetColor(clInfoBk);
-  const SIZE size = MeasureText(Font(), text);
+  const SIZE size = ScreenTextExtent(Font()->Handle(), text);
   const int width = size.cx + 10, height = size.cy + 1;
   const TPoint below = Parent()->ClientToScreen(TPoint(Left(), Top() + Height()));
   int x = below.X;

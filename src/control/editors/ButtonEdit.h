@@ -103,6 +103,9 @@ struct TTextWord {
 // letters stays in the word.
 std::vector<TTextWord> SplitWords(const UnicodeString& text);
 
+// The extent of `text` in `font` on the screen.
+SIZE ScreenTextExtent(HFONT font, const UnicodeString& text);
+
 // Where a popup of the given size opens for an edit at `edit` (screen
 // coordinates): below it with the right edges aligned, above it when it
 // would pass the bottom of the work area, and kept inside the work area

@@ -190,16 +190,8 @@ bool TCustomButtonEdit::PrepareDropDown() {
   list->SetItemIndex(index);
   if (list->Items()->Count() == 0 && !FEditStyle.Contains(ebsEditList)) return false;
   int widest = 0;
-  const HDC dc = GetDC(HWND());
-  const HGDIOBJ old = SelectObject(dc, list->Font()->Handle());
-  for (int i = 0; i < list->Items()->Count(); ++i) {
-    const UnicodeString& s = list->Items()->Strings(i);
-    SIZE size{0, 0};
-    GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &size);
-    widest = std::max<int>(widest, size.cx);
-  }
-  SelectObject(dc, old);
-  ReleaseDC(HWND(), dc);
+  for (int i = 0; i < list->Items()->Count(); ++i)
+    widest = std::max<int>(widest, ScreenTextExtent(list->Font()->Handle(), list->Items()->Strings(i)).cx);
   if (list->EditStyle().Contains(ebsCheck)) widest += list->ItemHeight();
   const int frameWidth = list->Width() - list->ClientWidth();
   list->SetWidth(std::max(list->ClientWidth(), widest) + 3 + frameWidth);

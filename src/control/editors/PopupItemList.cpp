@@ -77,12 +77,7 @@ void TCustomEditList::SetFocused(bool value) {
 // Rows
 
 void TCustomEditList::UpdateItemHeight() {
-  SIZE size{0, 0};
-  const HDC dc = GetDC(HWND());
-  const HGDIOBJ old = SelectObject(dc, Font()->Handle());
-  GetTextExtentPoint32W(dc, u"x", 1, &size);
-  SelectObject(dc, old);
-  ReleaseDC(HWND(), dc);
+  const SIZE size = ScreenTextExtent(Font()->Handle(), u"x");
   FItemHeight = std::max<int>(size.cy + 2, FItemHeight);
   FTopDelta = std::max<int>(0, FItemHeight - size.cy - 1);
 }

@@ -15,6 +15,7 @@
 #include "control/spell/HunSpell.h"
 #include "platform/vcl/system/Process.h"
 #include "platform/win/strings/CodePages.h"
+#include "control/spell/DictionaryBytes.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -24,13 +25,8 @@ namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-std::string Cp1251(const char16_t* text) { return UnicodeToAnsi(text, 1251); }
-
-std::string Latin1(const char16_t* text) {
-  std::string out;
-  for (const char16_t* c = text; *c; ++c) out += static_cast<char>(*c);
-  return out;
-}
+using testing::Cp1251;
+using testing::Latin1;
 
 // Dictionaries in one folder: "utf" (SET UTF-8), "lower" ("SET utf-8"),
 // "cyr" (SET microsoft-cp1251, its words in that code page) and "latin" (no
