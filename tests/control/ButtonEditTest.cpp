@@ -145,6 +145,14 @@ TEST_F(ButtonEdit, UpDownStepsTheNumberAsAPersonClicks) {
   }
 }
 
+TEST_F(ButtonEdit, ValueReadsTheNumberInTheText) {
+  edit->SetValue(-42);
+  EXPECT_EQ(edit->Text(), u"-42");
+  EXPECT_EQ(edit->Value(), -42);
+  edit->SetText(u"нет");  // no digits: 0
+  EXPECT_EQ(edit->Value(), 0);
+}
+
 TEST_F(ButtonEdit, HoldingTheUpButtonWaitsThenRepeats) {
   edit->SetEditStyle({ebsUpDown});
   edit->SetText(u"0");
