@@ -100,8 +100,8 @@ TEST_F(ButtonEdit, ButtonsSitRightToLeftAndTheTextEndsBeforeThem) {
     // text area left of them is.
     EXPECT_NE(Pixel(edit, c.upDownLeft + 3, 3), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(Pixel(edit, c.textRight - 3, h / 2), GetSysColor(COLOR_WINDOW));
+    if (&c == &cases[0]) Shoot(form->Handle(), "buttonedit-buttons");
   }
-  Shoot(form->Handle(), "buttonedit-buttons");
   edit->SetButtonWidth(3);
   EXPECT_EQ(edit->ButtonWidth(), 7);
 }
