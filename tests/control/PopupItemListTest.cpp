@@ -238,6 +238,13 @@ TEST_F(PickList, AutoSearchFindsWhatIsTypedAndEnterTakesIt) {
   user.Key(VK_RETURN, u"\r");
   EXPECT_FALSE(edit->ListVisible());
   EXPECT_EQ(edit->Text(), u"Banane");
+  // A search that finds nothing closes the list and leaves the text.
+  edit->SetText(u"");
+  user.Type(u"a");
+  ASSERT_TRUE(edit->ListVisible());
+  user.Type(u"z");
+  EXPECT_FALSE(edit->ListVisible());
+  EXPECT_EQ(edit->Text(), u"az");
 }
 
 TEST_F(PickList, CharactersReachTheListAsCharactersNotAsKeys) {
