@@ -9,8 +9,8 @@
 // opens the in-place editor through one seam (TCellEditorSeam).
 //
 // Ownership: the control owns its two scroll bars and the multi-cell proxy
-// (which no client can free); the editor seam is not owned and must outlive
-// the control or be unset first. Main thread only; everything here runs
+// (which no client can free) and its in-place editing; a client's editor
+// seam is not owned and must outlive the control or be unset first. Main thread only; everything here runs
 // inside window messages or from the document's notifications.
 
 #include <cstdint>
@@ -50,7 +50,15 @@ class TCellEditorSeam {
   virtual bool EditorMode() const = 0;
   // The edited cell was resized: the editor takes `rect` (client pixels).
   virtual void MoveEditor(const TRect& rect) = 0;
+  // The edited cell's text was set from outside: an open editor shows it,
+  // unmodified.
+  virtual void SetEditorText(const UnicodeString& text) {}
+  // The edited cell changed: an open editor takes its place, font and colour.
+  virtual void UpdateEditor(TCell* cell) {}
 };
+
+class TInplaceEditing;
+class TRichInplaceEdit;
 
 class TCellControl : public TCustomControl, public TCustomCellControl {
  public:
@@ -64,6 +72,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   std::int32_t ClientWidth() const override { return TControl::ClientWidth(); }
   std::int32_t ClientHeight() const override { return TControl::ClientHeight(); }
   void HideEditor(bool commit) override;
+  void SetEditorText(const UnicodeString& text) override;
+  void UpdateEditor(TCell* cell) override;
   void DrawCell(TCell* cell, bool workSpace) override;
   void UpdateScrollBars() override;
   bool ScrollBarVisible(bool horizontal) const override;
@@ -99,7 +109,14 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   TSizingState SizingState() const { return FSizingState; }
 
   // ---- The in-place editor
-  void SetEditor(TCellEditorSeam* editor) { FEditor = editor; }
+  // The control's own editors (InplaceEditing.h) unless a client sets
+  // another seam; null sets them back.
+  void SetEditor(TCellEditorSeam* editor);
+  TInplaceEditing* InplaceEditing() const { return FInplaceEditing.get(); }
+  // The rich-text editor, made on first call.
+  TRichInplaceEdit* RichEditor();
+  // The rich editor's selection changed (Sender: the control).
+  TNotifyEvent OnEditSelectionChange;
   bool EditorMode() const { return FEditor && FEditor->EditorMode(); }
   // Opens the editor on the selected cell (see TCellEditorSeam).
   bool ShowEditor(bool loadText, char16_t firstChar = 0);
@@ -114,6 +131,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   void KeyDown(WORD& key, TShiftState shift) override;
 
  private:
+  // The editors share the control's keys, mouse state and focus.
+  friend class TInplaceEditor;
   // The message handlers WndProc dispatches to.
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);
@@ -134,6 +153,7 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   std::unique_ptr<TRootScrollBar> FHorzScrollBar;
   std::unique_ptr<TRootScrollBar> FVertScrollBar;
   std::unique_ptr<TMarkedCell> FMarkedCell;
+  std::unique_ptr<TInplaceEditing> FInplaceEditing;
   TCellEditorSeam* FEditor = nullptr;
   TCell* FSizingCell = nullptr;
   TSizingState FSizingState = ssNone;
