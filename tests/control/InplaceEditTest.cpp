@@ -179,6 +179,18 @@ TEST_F(InplaceEditTest, TabCommitsAndMovesOnArrowsStayInRichText) {
   // The control has the keys again: Down moves the selection.
   user.Key(VK_DOWN);
   EXPECT_EQ(control->StoredSelectedCell(), Cell(1, 1));
+
+  // A click on another cell commits as well.
+  TCell* second = RichCell(1, 1, u"x");
+  OpenByClicks(150, 150);
+  ASSERT_TRUE(control->EditorMode());
+  user.Key(VK_END);
+  user.Type(u"y");
+  Click(50, 150);
+  EXPECT_FALSE(control->EditorMode());
+  EXPECT_EQ(second->GetText(), u"xy");
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(1, 0));
+  EXPECT_TRUE(control->Focused());
 }
 
 TEST_F(InplaceEditTest, KeysInTheEditorReachTheControlsKeyEvents) {
