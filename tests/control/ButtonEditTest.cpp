@@ -1,0 +1,383 @@
+// The button edit headless, used as a person uses it: clicking its buttons
+// and its check box, holding the up/down button, typing, leaving it; what it
+// shows (pixels, a screenshot) and what its events tell.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/ImageMenus.h"
+#include "control/editors/ButtonEdit.h"
+#include "control/editors/EditorResources.h"
+#include "platform/ControlsTestKit.h"
+#include "platform/vcl/controls/ExtCtrls.h"
+#include "platform/win/window/HeadlessBackend.h"
+
+namespace tabrix {
+namespace {
+
+class ButtonEdit : public test::ControlsForm {
+ protected:
+  void SetUp() override {
+    InitImageMenus();
+    InitEditorResources();
+    ControlsForm::SetUp();
+    edit = Make<TButtonEdit>(10, 10, 200, 21);
+    edit->SetBorderStyle(TFormBorderStyle::bsNone);
+    other = Make<TButtonEdit>(10, 60, 200, 21);
+    edit->OnAcceptText = [this](TObject*) { log.push_back("accept " + Utf8(edit->Text())); };
+    edit->OnRejectText = [this](TObject*) { log.push_back("reject"); };
+    ShowForm();
+  }
+  void TearDown() override {
+    ControlsForm::TearDown();
+    DoneEditorResources();
+    DoneImageMenus();
+  }
+  static std::string Utf8(const UnicodeString& s) {
+    std::string out;
+    for (char16_t c : s) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+  // A click in the middle of button n, or of its upper or lower half.
+  void ClickButton(int n, int half = 0) {
+    user.Idle(1000);
+    const TRect r = edit->ButtonRect(n);
+    const int y = half < 0 ? r.Top + 2 : half > 0 ? r.Bottom - 3 : (r.Top + r.Bottom) / 2;
+    ClickOn(edit, (r.Left + r.Right) / 2, y);
+  }
+  void Ctrl(int key) {
+    user.KeyDown(VK_CONTROL);
+    user.Key(key);
+    user.KeyUp(VK_CONTROL);
+  }
+  TRect TextRect() {
+    RECT r{};
+    SendMessageW(edit->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return TRect(r.left, r.top, r.right, r.bottom);
+  }
+  // Dark pixels (a glyph's ink) in a client rectangle of the edit.
+  int InkIn(TRect r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const COLORREF c = Pixel(edit, x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++n;
+      }
+    return n;
+  }
+
+  TButtonEdit* edit = nullptr;
+  TButtonEdit* other = nullptr;
+};
+
+TEST_F(ButtonEdit, ButtonsSitRightToLeftAndTheTextEndsBeforeThem) {
+  edit->SetButtonWidth(16);
+  struct Case {
+    TEditorButtonStyles style;
+    int dropDownLeft, ellipsisLeft, upDownLeft, textRight, textLeft;
+  };
+  const int w = edit->ClientWidth(), h = edit->ClientHeight();
+  ASSERT_EQ(w, 200);
+  const Case cases[] = {
+      {{ebsPickList, ebsEllipsis, ebsUpDown}, 184, 168, 152, 152, 0},
+      {{ebsUpDown}, -1, -1, 184, 184, 0},
+      {{ebsEllipsis, ebsUpDown}, -1, 184, 168, 168, 0},
+      {{ebsCheck, ebsUpDown}, -1, -1, 184, 184, h + 2},
+  };
+  for (const Case& c : cases) {
+    edit->SetEditStyle(c.style);
+    PumpMessages();
+    if (c.dropDownLeft >= 0) {
+      EXPECT_EQ(edit->ButtonRect(1), TRect(c.dropDownLeft, 0, c.dropDownLeft + 16, h));
+    }
+    if (c.ellipsisLeft >= 0) {
+      EXPECT_EQ(edit->ButtonRect(2), TRect(c.ellipsisLeft, 0, c.ellipsisLeft + 16, h));
+    }
+    EXPECT_EQ(edit->ButtonRect(3), TRect(c.upDownLeft, 0, c.upDownLeft + 16, h));
+    EXPECT_EQ(TextRect().Right, c.textRight);
+    EXPECT_EQ(TextRect().Left, c.textLeft);
+    // The buttons are painted: their faces are not the window's colour, the
+    // text area left of them is.
+    EXPECT_NE(Pixel(edit, c.upDownLeft + 3, 3), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(Pixel(edit, c.textRight - 3, h / 2), GetSysColor(COLOR_WINDOW));
+  }
+  Shoot(form->Handle(), "buttonedit-buttons");
+  edit->SetButtonWidth(3);
+  EXPECT_EQ(edit->ButtonWidth(), 7);
+}
+
+TEST_F(ButtonEdit, UpDownStepsTheNumberAsAPersonClicks) {
+  struct Case {
+    const char16_t* mask;
+    const char16_t* text;
+    TSelection selection;  // none when empty
+    int half;              // -1 upper, 1 lower
+    const char16_t* expected;
+    TSelection expectedSelection;
+  };
+  const Case cases[] = {
+      {u"99;1;_", u"09", {}, -1, u"10", {}},
+      {u"99;1;_", u"99", {}, -1, u"00", {}},
+      {u"99;1;_", u"00", {}, 1, u"99", {}},
+      {u"", u"99", {}, -1, u"100", {}},
+      {u"", u"5", {}, 1, u"4", {}},
+      {u"", u"abc", {}, -1, u"abc", {}},
+      {u"9999;1;_", u"2019", {1, 3}, -1, u"2029", {1, 3}},
+  };
+  edit->SetEditStyle({ebsUpDown});
+  edit->SetButtonWidth(16);
+  PumpMessages();
+  for (const Case& c : cases) {
+    edit->SetEditMask(c.mask);
+    edit->SetText(c.text);
+    if (c.selection.EndPos > c.selection.StartPos) edit->SetSelection(c.selection);
+    log.clear();
+    ClickButton(3, c.half);
+    EXPECT_EQ(edit->Text(), c.expected) << static_cast<int>(c.text[0]);
+    if (c.expectedSelection.EndPos > c.expectedSelection.StartPos) {
+      EXPECT_EQ(edit->Selection().StartPos, c.expectedSelection.StartPos);
+      EXPECT_EQ(edit->Selection().EndPos, c.expectedSelection.EndPos);
+      EXPECT_EQ(edit->SelText(), u"02");
+    }
+    // The published edit accepts the stepped text.
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "accept " + Utf8(c.expected));
+  }
+}
+
+TEST_F(ButtonEdit, HoldingTheUpButtonWaitsThenRepeats) {
+  edit->SetEditStyle({ebsUpDown});
+  edit->SetText(u"0");
+  const TRect r = edit->ButtonRect(3);
+  const TPoint p = At(edit, r.Left + 4, r.Top + 2);
+  user.Idle(1000);
+  user.Press(p.X, p.Y);
+  EXPECT_TRUE(edit->ButtonStates()[2].Pressed);
+  std::vector<std::u16string> seen;
+  for (int t = 100; t <= 1000; t += 100) {
+    user.Idle(100);
+    seen.push_back(edit->Text());
+  }
+  // Nothing for the 700 ms wait and the first 100 ms tick, then one step
+  // every 100 ms.
+  const std::vector<std::u16string> expected = {u"0", u"0", u"0", u"0", u"0", u"0", u"0", u"1", u"2", u"3"};
+  EXPECT_EQ(seen, expected);
+  user.Release(p.X, p.Y);
+  EXPECT_EQ(edit->Text(), u"4");  // and once more on the release over the button
+  EXPECT_FALSE(edit->ButtonStates()[2].Pressed);
+  user.Idle(500);
+  EXPECT_EQ(edit->Text(), u"4");
+}
+
+TEST_F(ButtonEdit, ReleasingOffTheButtonStepsNothing) {
+  edit->SetEditStyle({ebsUpDown, ebsEllipsis});
+  int clicks = 0;
+  edit->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  edit->SetText(u"7");
+  for (int n : {2, 3}) {
+    const TRect r = edit->ButtonRect(n);
+    user.Idle(1000);
+    user.Press(At(edit, r.Left + 4, 4).X, At(edit, r.Left + 4, 4).Y);
+    EXPECT_TRUE(edit->ButtonStates()[static_cast<std::size_t>(n - 1)].Pressed);
+    user.MoveTo(At(edit, 20, 4).X, At(edit, 20, 4).Y);
+    EXPECT_FALSE(edit->ButtonStates()[static_cast<std::size_t>(n - 1)].Pressed);
+    user.Release(At(edit, 20, 4).X, At(edit, 20, 4).Y);
+  }
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(edit->Text(), u"7");
+  ClickButton(2);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonEdit, CheckBoxCyclesWithClicksShiftAndRightClick) {
+  edit->SetEditStyle({ebsCheck});
+  edit->SetMultiCheckSet({mcsUnchecked, mcsChecked, mcsBullet});
+  std::vector<TMultiCheckState> told;
+  edit->OnSetCheckState = [&](TObject*, TMultiCheckState s) { told.push_back(s); };
+  PumpMessages();
+  const int h = edit->ClientHeight();
+  const TRect box(4, 3, h - 1, h - 3);  // inside the box's frame
+  const int inkUnchecked = InkIn(box);
+  auto clickBox = [&](bool shift, int button = VK_LBUTTON) {
+    user.Idle(1000);
+    if (shift) user.KeyDown(VK_SHIFT);
+    const TPoint p = At(edit, h / 2, h / 2);
+    user.Click(p.X, p.Y, button);
+    if (shift) user.KeyUp(VK_SHIFT);
+  };
+  clickBox(false);
+  EXPECT_EQ(edit->CheckState(), mcsChecked);
+  EXPECT_GT(InkIn(box), inkUnchecked);  // a glyph shows in the box
+  clickBox(false);
+  EXPECT_EQ(edit->CheckState(), mcsBullet);
+  clickBox(false);
+  EXPECT_EQ(edit->CheckState(), mcsUnchecked);
+  EXPECT_EQ(InkIn(box), inkUnchecked);
+  clickBox(true);
+  EXPECT_EQ(edit->CheckState(), mcsBullet);
+  clickBox(false, VK_RBUTTON);
+  EXPECT_EQ(edit->CheckState(), mcsUnchecked);
+  const std::vector<TMultiCheckState> expected = {mcsChecked, mcsBullet, mcsUnchecked, mcsBullet, mcsUnchecked};
+  EXPECT_EQ(told, expected);
+  // The text was not touched, and the caret is not in the check box.
+  EXPECT_EQ(edit->Text(), u"");
+}
+
+TEST_F(ButtonEdit, ControlKeysInsertBracketsAndSelectAll) {
+  edit->SetFocus();
+  user.Type(u"ab");
+  Ctrl(VK_OEM_COMMA);
+  EXPECT_EQ(edit->Text(), u"ab<");
+  EXPECT_EQ(edit->SelText(), u"<");
+  Ctrl(VK_OEM_6);
+  EXPECT_EQ(edit->Text(), u"ab]");
+  Ctrl('A');
+  EXPECT_EQ(edit->SelText(), u"ab]");
+  // Enter stays a single line.
+  user.Key(VK_END);
+  user.Type(u"\r");
+  EXPECT_EQ(edit->Text(), u"ab]");
+}
+
+TEST_F(ButtonEdit, AcceptAndRejectFollowThePersonsKeys) {
+  edit->SetFocus();
+  log.clear();
+  other->SetFocus();  // leaving without a change tells nothing
+  PumpMessages();
+  EXPECT_TRUE(log.empty());
+  edit->SetFocus();
+  user.Key(VK_RETURN, u"\r");  // Enter always accepts
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "accept ");
+  user.Type(u"x");
+  user.Key(VK_ESCAPE, u"\x1b");
+  EXPECT_EQ(log.back(), "reject");
+  user.Type(u"y");
+  log.clear();
+  other->SetFocus();  // leaving after a change accepts
+  PumpMessages();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 7), "accept ");
+}
+
+TEST_F(ButtonEdit, RejectedCharactersBeepAndAreDropped) {
+  edit->OnValidateChar = [](char16_t c) { return !(c >= u'0' && c <= u'9'); };
+  edit->SetFocus();
+  const std::size_t beeps = HeadlessBackend()->Beeps().size();
+  user.Type(u"a1b2");
+  EXPECT_EQ(edit->Text(), u"ab");
+  EXPECT_EQ(HeadlessBackend()->Beeps().size(), beeps + 2);
+}
+
+TEST_F(ButtonEdit, TextHintIsShownButNeverBecomesTheText) {
+  edit->SetTextHint(u"Поиск");
+  other->SetFocus();
+  PumpMessages();
+  const TRect text = TextRect();
+  const TRect area(text.Left, 0, text.Left + 40, edit->ClientHeight());
+  auto greyIn = [&] {
+    int n = 0;
+    for (int y = area.Top; y < area.Bottom; ++y)
+      for (int x = area.Left; x < area.Right; ++x)
+        if (Pixel(edit, x, y) == RGB(0x80, 0x80, 0x80)) ++n;
+    return n;
+  };
+  EXPECT_GT(greyIn(), 0);
+  EXPECT_EQ(edit->Text(), u"");  // an empty edit with a hint reads back empty
+  Shoot(form->Handle(), "buttonedit-texthint");
+  ClickOn(edit, 30, 5);
+  EXPECT_EQ(greyIn(), 0);
+  EXPECT_EQ(edit->Text(), u"");
+  user.Type(u"abc");
+  other->SetFocus();
+  PumpMessages();
+  EXPECT_EQ(edit->Text(), u"abc");
+  // A person's text equal to the hint survives the focus.
+  edit->SetTextHint(u"abc");
+  ClickOn(edit, 30, 5);
+  other->SetFocus();
+  PumpMessages();
+  EXPECT_EQ(edit->Text(), u"abc");
+}
+
+TEST_F(ButtonEdit, PartHintShowsUnderThePartTheMouseIsOver) {
+  edit->SetEditStyle({ebsCheck, ebsEllipsis, ebsUpDown});
+  edit->SetButtonWidth(16);
+  TStringList hints;
+  hints.Add(u"Отметка");
+  hints.Add(u"");
+  hints.Add(u"Выбрать");
+  edit->SetEditHints(&hints);
+  PumpMessages();
+  const TRect r = edit->ButtonRect(2);
+  const TPoint over = At(edit, r.Left + 5, 5);
+  user.MoveTo(over.X, over.Y);
+  user.Idle(100);
+  ASSERT_TRUE(edit->HintWindow()->Showing());
+  EXPECT_EQ(edit->HintObject(), 3);
+  EXPECT_EQ(edit->HintWindow()->Caption(), u"Выбрать");
+  RECT hr;
+  GetWindowRect(edit->HintWindow()->Handle(), &hr);
+  const TPoint editBottomRight = At(edit, edit->Width(), edit->Height());
+  EXPECT_EQ(hr.top, editBottomRight.Y);
+  EXPECT_EQ(hr.right, editBottomRight.X);  // no drop-down button: ends at the edit's right edge
+  // Over the up/down button there is no hint text: the hint goes.
+  const TPoint upDown = At(edit, edit->ButtonRect(3).Left + 5, 5);
+  user.MoveTo(upDown.X, upDown.Y);
+  user.Idle(100);
+  EXPECT_FALSE(edit->HintWindow()->Showing());
+  const TPoint box = At(edit, 4, 5);
+  user.MoveTo(box.X, box.Y);
+  user.Idle(100);
+  ASSERT_TRUE(edit->HintWindow()->Showing());
+  GetWindowRect(edit->HintWindow()->Handle(), &hr);
+  EXPECT_EQ(hr.left, At(edit, 0, 0).X);
+  const TPoint away = At(other, 50, 5);
+  user.MoveTo(away.X, away.Y);
+  user.Idle(100);
+  EXPECT_FALSE(edit->HintWindow()->Showing());
+}
+
+TEST_F(ButtonEdit, PasswordKeepsTheStyleEmpty) {
+  edit->SetPassword(true);
+  edit->SetEditStyle({ebsUpDown});
+  EXPECT_TRUE(edit->EditStyle().Empty());
+  edit->SetFocus();
+  user.Type(u"pw");
+  EXPECT_EQ(edit->Text(), u"pw");
+  edit->SetPassword(false);
+  edit->SetEditStyle({ebsUpDown});
+  EXPECT_EQ(edit->EditStyle(), TEditorButtonStyles{ebsUpDown});
+  EXPECT_EQ(edit->Text(), u"pw");
+}
+
+TEST_F(ButtonEdit, LinkedIntoAParentItBecomesItsPlainEditor) {
+  auto* panel = Make<TPanel>(10, 100, 200, 60);
+  panel->SetColor(clYellow);
+  auto* inner = new TCustomButtonEdit(panel);
+  inner->LinkToParent(panel);
+  EXPECT_EQ(inner->Parent(), panel);
+  EXPECT_FALSE(inner->Visible());
+  EXPECT_EQ(inner->BorderStyle(), TFormBorderStyle::bsNone);
+  EXPECT_EQ(inner->Color(), clYellow);
+  EXPECT_TRUE(inner->IsInplace());
+  inner->LinkToParent(nullptr);  // nothing for none
+  EXPECT_EQ(inner->Parent(), panel);
+}
+
+}  // namespace
+}  // namespace tabrix
