@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/CellPainter.h"
+#include "control/InplaceEdit.h"
 #include "control/InplaceEditing.h"
 #include "document/Root.h"
 #include "platform/base/Numeric.h"
@@ -68,6 +69,13 @@ void TCellControl::UpdateEditor(TCell* cell) {
 void TCellControl::SetEditor(TCellEditorSeam* editor) { FEditor = editor ? editor : FInplaceEditing.get(); }
 
 TRichInplaceEdit* TCellControl::RichEditor() { return FInplaceEditing->RichEditor(); }
+
+TTextInplaceEdit* TCellControl::TextEditor() { return FInplaceEditing->TextEditor(); }
+
+TWinControl* TCellControl::InplaceEditor() {
+  if (TInplaceEditor* editor = FInplaceEditing->InplaceEdit()) return editor->EditorControl();
+  return TextEditor();
+}
 
 bool TCellControl::ShowEditor(bool loadText, char16_t firstChar) {
   TCell* cell = StoredSelectedCell();

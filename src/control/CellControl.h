@@ -18,6 +18,7 @@
 
 #include "control/MarkedCell.h"
 #include "control/RootScrollBar.h"
+#include "control/editors/ButtonEdit.h"
 #include "document/CustomCellControl.h"
 #include "platform/vcl/controls/Controls.h"
 
@@ -59,6 +60,7 @@ class TCellEditorSeam {
 
 class TInplaceEditing;
 class TRichInplaceEdit;
+class TTextInplaceEdit;
 
 class TCellControl : public TCustomControl, public TCustomCellControl {
  public:
@@ -113,10 +115,18 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   // another seam; null sets them back.
   void SetEditor(TCellEditorSeam* editor);
   TInplaceEditing* InplaceEditing() const { return FInplaceEditing.get(); }
-  // The rich-text editor, made on first call.
+  // The editors, made on first call.
   TRichInplaceEdit* RichEditor();
+  TTextInplaceEdit* TextEditor();
+  // The editor in use, else the text editor.
+  TWinControl* InplaceEditor();
   // The rich editor's selection changed (Sender: the control).
   TNotifyEvent OnEditSelectionChange;
+  // The text editor's list drops down or closes (Sender: the edited cell;
+  // the list is the editor's pick list); OnCloseUpList answers whether it
+  // took the chosen item.
+  TDropDownEvent OnDropDownList;
+  TCloseUpListEvent OnCloseUpList;
   bool EditorMode() const { return FEditor && FEditor->EditorMode(); }
   // Opens the editor on the selected cell (see TCellEditorSeam).
   bool ShowEditor(bool loadText, char16_t firstChar = 0);

@@ -8,6 +8,7 @@
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/gdi/MulDiv.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -302,5 +303,143 @@ void TRichInplaceEdit::KeyPress(char16_t& key) {
 void TRichInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
 
 void TRichInplaceEdit::DblClick() { ControlDblClick(); }
+
+}  // namespace tabrix
+
+namespace tabrix {
+
+// ---------------------------------------------------------------------------
+// TTextInplaceEdit
+
+TTextInplaceEdit::TTextInplaceEdit(TCellControl* owner) : TCustomButtonEdit(owner), TInplaceEditor(owner) {
+  TabStop = false;
+  SetBorderStyle(TFormBorderStyle::bsNone);
+  SetMultiLine(true);
+}
+
+TTextInplaceEdit::~TTextInplaceEdit() = default;
+
+void TTextInplaceEdit::CreateParams(TCreateParams& params) {
+  TCustomButtonEdit::CreateParams(params);
+  // The text wraps in the cell.
+  params.Style |= ES_MULTILINE;
+  params.Style &= ~(ES_AUTOHSCROLL | WS_TABSTOP);
+}
+
+TRect TTextInplaceEdit::GetEditRect() { return TRect(2, 2, Width() - 2, Height()); }
+
+void TTextInplaceEdit::SetFocus() {
+  if (Visible()) TCustomButtonEdit::SetFocus();
+}
+
+void TTextInplaceEdit::UpdateFromCell(bool load) {
+  TCell* cell = EditedCell();
+  if (!cell) return;
+  TEditorButtonStyles style;
+  if (cell->HasOutLine(olEllipsis)) style.Include(ebsEllipsis);
+  if (cell->HasOutLine(olPickList)) {
+    style.Include(ebsPickList);
+    SetPickList(cell->PickList());
+  }
+  SetEditStyle(style);
+  SetReadOnly(cell->HasOutLine(olReadOnly));
+  SetEditMask(cell->EditMask());
+  SetFont(&cell->FontValue());
+  const std::int32_t mul = FCellControl->ScaleMul(), div = FCellControl->ScaleDiv();
+  if (mul != 0 && div != 0 && mul != div) Font()->SetHeight(MulDiv(Font()->Height(), mul, div));
+  SetColor(cell->BrushValue().Color());
+  if (load) SetText(cell->HasOutLine(olEditFormat) ? cell->GetFormat() : cell->GetEditText());
+  Move(EditRect(cell));
+  if (cell->HasOutLine(olSingleLine)) SelectAll();
+}
+
+void TTextInplaceEdit::ShowText(const UnicodeString& text) {
+  SetText(text);
+  SetModified(false);
+}
+
+void TTextInplaceEdit::SaveToCell(TCell* cell) {
+  if (cell->HasOutLine(olEditFormat))
+    cell->SetFormat(Text());
+  else
+    cell->SetText(Text());
+}
+
+bool TTextInplaceEdit::LeavesText(WORD key) {
+  switch (key) {
+    case VK_TAB:
+    case VK_ESCAPE:
+    case VK_F2: return true;
+    default: break;
+  }
+  TCell* cell = EditedCell();
+  if (!cell || !cell->HasOutLine(olSingleLine)) return false;
+  switch (key) {
+    case VK_RETURN:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_INSERT: return true;
+    case VK_RIGHT: return RightSide();
+    case VK_LEFT: return LeftSide();
+    default: return false;
+  }
+}
+
+void TTextInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
+  // The button edit's own keys come first (the ellipsis's Ctrl+Enter, the
+  // check box's space, its popup).
+  TCustomButtonEdit::KeyDown(key, shift);
+  if (!key || ListVisible()) return;
+  if (LeavesText(key)) {
+    ControlTableKey(key, shift);
+    key = 0;
+    return;
+  }
+  ControlKeyDown(key, shift);
+}
+
+void TTextInplaceEdit::KeyPress(char16_t& key) {
+  if (key != u'\r') {
+    ControlKeyPress(key);
+    if (key == 27 || key == u'\t') {
+      key = 0;
+      return;
+    }
+    // Ctrl+V (22), Ctrl+X (24), backspace and typed characters.
+    if (!EditCanModify() && (key == 8 || key == 22 || key == 24 || (key >= 32 && key <= 1103))) {
+      key = 0;
+      return;
+    }
+  }
+  TCustomButtonEdit::KeyPress(key);
+}
+
+void TTextInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
+
+void TTextInplaceEdit::DblClick() { ControlDblClick(); }
+
+void TTextInplaceEdit::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_SETFOCUS:
+      // The button edit's focus handling without the window level's, which
+      // would make the editor the form's focused control.
+      SetFocusToControl();
+      DefaultHandler(m);
+      if (GetReadOnly()) HideCaret(Handle());
+      Invalidate();
+      return;
+    case WM_MOUSEMOVE: ControlMouseMove(); break;
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+      if (!EditCanModify()) return;
+      break;
+    case CM_SHOWINGCHANGED:
+    case CN_KEYDOWN:
+    case CN_KEYUP: return;
+    default: break;
+  }
+  TCustomButtonEdit::WndProc(m);
+}
 
 }  // namespace tabrix

@@ -1,7 +1,8 @@
 #pragma once
 // The in-place editors of the cell control: TRichInplaceEdit (a rich edit)
 // for cells with olRichText, exchanging the cell's rich text as RTF, and
-// TTextInplaceEdit (a button edit) for all other cells. The control makes
+// TTextInplaceEdit (a multi-line button edit) for all other cells, with the
+// cell's edit mask, pick list, ellipsis button and read-only state. The control makes
 // each on first use as its own child (and owner) and lays it over the
 // edited cell; TInplaceEditing (InplaceEditing.h) opens and closes them.
 //
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 
+#include "control/editors/ButtonEdit.h"
 #include "control/richedit/RichEdit.h"
 #include "document/CellTypes.h"
 #include "foundation/TextDrawFlags.h"
@@ -132,6 +134,49 @@ class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
  private:
   DWORD FClickTime = 0;
   THorzAlignment FTextAlignment = alHorzLeft;
+};
+
+class TTextInplaceEdit : public TCustomButtonEdit, public TInplaceEditor {
+ public:
+  explicit TTextInplaceEdit(TCellControl* owner);
+  ~TTextInplaceEdit() override;
+  UnicodeString ClassName() const override { return u"TTextInplaceEdit"; }
+
+  // False for read-only cells: editing keys, pasting and cutting are
+  // dropped.
+  bool EditCanModify() { return !GetReadOnly(); }
+
+  TWinControl* EditorControl() override { return this; }
+  // Buttons, read-only state, edit mask, font (at the control's zoom) and
+  // colour of the edited cell; with `load` its text (its format template
+  // for olEditFormat cells). A single-line cell's text is selected.
+  void UpdateFromCell(bool load) override;
+  void ClearText() override { SetText(UnicodeString()); }
+  void ShowText(const UnicodeString& text) override;
+  // The text goes to the cell's format with olEditFormat, else its text.
+  void SaveToCell(TCell* cell) override;
+  bool EditModified() override { return Modified(); }
+  void SetEditModified(bool value) override { SetModified(value); }
+
+  void Invalidate() override { InvalidateEditor(); }
+  void SetFocus() override;
+  bool Visible() { return TInplaceEditor::Visible(); }
+  void Hide() { TInplaceEditor::Hide(); }
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  TRect GetEditRect() override;
+  void WndProc(TMessage& message) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyPress(char16_t& key) override;
+  void KeyUp(WORD& key, TShiftState shift) override;
+  void DblClick() override;
+
+ private:
+  // Keys that leave the text: always Tab, Escape and F2; in single-line
+  // cells also Enter, Up, Down, Insert, and Right or Left at the end or
+  // start of the text with nothing selected.
+  bool LeavesText(WORD key);
 };
 
 }  // namespace tabrix

@@ -9,6 +9,11 @@ namespace tabrix {
 
 TInplaceEditing::~TInplaceEditing() {
   if (FRichInplaceEdit) FRichInplaceEdit->OnSelectionChange = nullptr;
+  if (FTextInplaceEdit) {
+    FTextInplaceEdit->OnEditButtonClick = nullptr;
+    FTextInplaceEdit->OnDropDownList = nullptr;
+    FTextInplaceEdit->OnCloseUpList = nullptr;
+  }
 }
 
 TRichInplaceEdit* TInplaceEditing::RichEditor() {
@@ -22,9 +27,27 @@ TRichInplaceEdit* TInplaceEditing::RichEditor() {
   return FRichInplaceEdit;
 }
 
+TTextInplaceEdit* TInplaceEditing::TextEditor() {
+  if (!FTextInplaceEdit) {
+    TCellControl* c = FControl;
+    FTextInplaceEdit = new TTextInplaceEdit(c);
+    FTextInplaceEdit->SetParent(c);
+    FTextInplaceEdit->OnEditButtonClick = [c](TObject*) {
+      if (c->OnEditButtonClick) c->OnEditButtonClick(static_cast<TCustomCellControl*>(c), c->StoredSelectedCell());
+    };
+    FTextInplaceEdit->OnDropDownList = [c](TObject*, TStrings* list) {
+      if (c->InplaceCell() && c->OnDropDownList) c->OnDropDownList(c->InplaceCell(), list);
+    };
+    FTextInplaceEdit->OnCloseUpList = [c](TObject*, TStrings* list, int index) {
+      return c->InplaceCell() && c->OnCloseUpList ? c->OnCloseUpList(c->InplaceCell(), list, index) : false;
+    };
+  }
+  return FTextInplaceEdit;
+}
+
 TInplaceEditor* TInplaceEditing::EditorFor(TCell* cell) {
   if (cell->HasOutLine(olRichText)) return RichEditor();
-  return nullptr;
+  return TextEditor();
 }
 
 bool TInplaceEditing::ShowEditor(TCell* cell, bool loadText, char16_t firstChar) {

@@ -16,6 +16,7 @@ namespace tabrix {
 
 class TInplaceEditor;
 class TRichInplaceEdit;
+class TTextInplaceEdit;
 
 class TInplaceEditing : public TCellEditorSeam {
  public:
@@ -41,6 +42,7 @@ class TInplaceEditing : public TCellEditorSeam {
 
   // The editors, made on first call.
   TRichInplaceEdit* RichEditor();
+  TTextInplaceEdit* TextEditor();
   // The editor in use, or null.
   TInplaceEditor* InplaceEdit() const { return FInplaceEdit; }
 
@@ -56,6 +58,7 @@ class TInplaceEditing : public TCellEditorSeam {
   TCellControl* FControl;
   TInplaceEditor* FInplaceEdit = nullptr;
   TRichInplaceEdit* FRichInplaceEdit = nullptr;
+  TTextInplaceEdit* FTextInplaceEdit = nullptr;
   // Set while a commit writes to the cell: the cell's change notifications
   // must not move or reload the editor being closed.
   bool FCommitting = false;
