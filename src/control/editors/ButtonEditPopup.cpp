@@ -177,6 +177,7 @@ bool TCustomButtonEdit::PrepareDropDown() {
   list->SetFont(Font());
   list->SetItems(FPickList.get());
   list->SetItemHeight(ClientHeight());
+  list->HandleNeeded();
   const int frame = list->Height() - list->ClientHeight();
   list->SetHeight(ClampInt(1, FDropDownRows, list->Items()->Count()) * list->ItemHeight() + frame);
   list->ResetSearch();
