@@ -58,6 +58,13 @@ void TCellControl::HideEditor(bool commit) {
   SetInplaceCell(nullptr);
 }
 
+void TCellControl::SetEditorMode(bool value) {
+  if (value)
+    ShowEditor(true);
+  else
+    HideEditor(true);
+}
+
 void TCellControl::SetEditorText(const UnicodeString& text) {
   if (FEditor) FEditor->SetEditorText(text);
 }

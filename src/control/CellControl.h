@@ -128,6 +128,9 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   TDropDownEvent OnDropDownList;
   TCloseUpListEvent OnCloseUpList;
   bool EditorMode() const { return FEditor && FEditor->EditorMode(); }
+  // True opens the editor on the selected cell with its text, false closes
+  // it with commit.
+  void SetEditorMode(bool value);
   // Opens the editor on the selected cell (see TCellEditorSeam).
   bool ShowEditor(bool loadText, char16_t firstChar = 0);
 

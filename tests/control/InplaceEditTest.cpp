@@ -483,6 +483,26 @@ TEST_F(InplaceEditTest, AnEditFormatCellEditsItsTemplate) {
   EXPECT_EQ(cell->GetText(), u"Всего: 5");
 }
 
+TEST_F(InplaceEditTest, TheOpenEditorFollowsChangesOfItsCell) {
+  TCell* cell = TextCell(0, 0, u"abc");
+  control->SetEditorMode(true);
+  ASSERT_TRUE(control->EditorMode());
+  EXPECT_EQ(control->InplaceCell(), cell);
+  user.Key(VK_END);
+  user.Type(u"d");
+  // A text set from outside replaces the typed one, unmodified.
+  cell->SetEditText(u"xyz");
+  EXPECT_EQ(TextOf(control)->Text(), u"xyz");
+  EXPECT_FALSE(TextOf(control)->Modified());
+  // A new font reaches the editor.
+  cell->Font()->SetHeight(-24);
+  EXPECT_EQ(TextOf(control)->Font()->Height(), -24);
+  EXPECT_TRUE(control->EditorMode());
+  control->SetEditorMode(false);
+  EXPECT_FALSE(control->EditorMode());
+  EXPECT_EQ(cell->GetText(), u"xyz");
+}
+
 TEST_F(InplaceEditTest, AtTwiceTheZoomTheTextEditorsFontIsTwiceAsHigh) {
   TCell* cell = TextCell(0, 0, u"abc");
   control->ChangeScalePercent(200);
