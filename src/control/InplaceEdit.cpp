@@ -108,6 +108,17 @@ DWORD AlignmentStyle(THorzAlignment alignment) {
   }
 }
 
+// The font and colour a cell's rich text starts in, with `font` holding
+// the handle: the cell's font at the document's scale, so that sizes in the
+// RTF are the document's whatever the zoom.
+TRichHeader CellTextStart(TCell* cell, TFont& font) {
+  font.Assign(&cell->FontValue());
+  TRichHeader header;
+  header.Font = font.Handle().Id;
+  header.Color = cell->FontValue().Color();
+  return header;
+}
+
 TAlignment AlignmentOf(THorzAlignment alignment) {
   const DWORD style = AlignmentStyle(alignment);
   return style == ES_RIGHT ? taRightJustify : style == ES_CENTER ? taCenter : taLeftJustify;
@@ -172,13 +183,8 @@ void TRichInplaceEdit::LoadFromCell(TCell* cell) {
     SetText(cell->SelfFormat().empty() ? cell->GetEditText() : cell->SelfFormat());
     return;
   }
-  // The text starts in the cell's font at the document's scale: sizes in
-  // the RTF are the document's, whatever the zoom.
   TFont font;
-  font.Assign(&cell->FontValue());
-  TRichHeader header;
-  header.Font = font.Handle().Id;
-  header.Color = cell->FontValue().Color();
+  const TRichHeader header = CellTextStart(cell, font);
   UnicodeString rtf;
   RichTextToRtf(rtf, cell->SelfFormat(), header, cell->RichInfo());
   DefAttributes()->Assign(&cell->FontValue());
@@ -191,10 +197,7 @@ void TRichInplaceEdit::SaveToCell(TCell* cell) {
   TStringStream stream;
   Lines()->SaveToStream(&stream);
   TFont font;
-  font.Assign(&cell->FontValue());
-  TRichHeader header;
-  header.Font = font.Handle().Id;
-  header.Color = cell->FontValue().Color();
+  TRichHeader header = CellTextStart(cell, font);
   UnicodeString text;
   PRichInfo read = nullptr;
   // Raises on malformed RTF before anything of the cell has changed.
