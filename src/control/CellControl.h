@@ -8,10 +8,11 @@
 // by its frame, moving through records, changing sizes and splits), and
 // opens the in-place editor through one seam (TCellEditorSeam).
 //
-// Ownership: the control owns its two scroll bars and the multi-cell proxy
-// (which no client can free) and its in-place editing; a client's editor
-// seam is not owned and must outlive the control or be unset first. Main thread only; everything here runs
-// inside window messages or from the document's notifications.
+// Ownership: the control owns its two scroll bars, the multi-cell proxy
+// (which no client can free) and its in-place editing (InplaceEditing.h); a
+// client's editor seam is not owned and must outlive the control or be
+// unset first. Main thread only; everything here runs inside window
+// messages or from the document's notifications.
 
 #include <cstdint>
 #include <memory>
