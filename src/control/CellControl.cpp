@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "control/CellPainter.h"
+#include "control/InplaceEdit.h"
+#include "control/InplaceEditing.h"
 #include "document/Root.h"
 #include "platform/base/Numeric.h"
 #include "platform/vcl/controls/Forms.h"
@@ -26,7 +28,9 @@ TCellControl::TCellControl(TComponent* owner)
     : TCustomControl(owner),
       FHorzScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbHorizontal)),
       FVertScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbVertical)),
-      FMarkedCell(std::make_unique<TMarkedCell>(this)) {
+      FMarkedCell(std::make_unique<TMarkedCell>(this)),
+      FInplaceEditing(std::make_unique<TInplaceEditing>(this)) {
+  FEditor = FInplaceEditing.get();
   TabStop = true;
   TControl::SetColor(TCustomCellControl::Color());
 }
@@ -51,6 +55,33 @@ bool TCellControl::Visible() const { return HandleAllocated() && TWinControl::Sh
 
 void TCellControl::HideEditor(bool commit) {
   if (EditorMode()) FEditor->HideEditor(commit);
+  SetInplaceCell(nullptr);
+}
+
+void TCellControl::SetEditorMode(bool value) {
+  if (value)
+    ShowEditor(true);
+  else
+    HideEditor(true);
+}
+
+void TCellControl::SetEditorText(const UnicodeString& text) {
+  if (FEditor) FEditor->SetEditorText(text);
+}
+
+void TCellControl::UpdateEditor(TCell* cell) {
+  if (FEditor) FEditor->UpdateEditor(cell);
+}
+
+void TCellControl::SetEditor(TCellEditorSeam* editor) { FEditor = editor ? editor : FInplaceEditing.get(); }
+
+TRichInplaceEdit* TCellControl::RichEditor() { return FInplaceEditing->RichEditor(); }
+
+TTextInplaceEdit* TCellControl::TextEditor() { return FInplaceEditing->TextEditor(); }
+
+TWinControl* TCellControl::InplaceEditor() {
+  if (TInplaceEditor* editor = FInplaceEditing->InplaceEdit()) return editor->EditorControl();
+  return TextEditor();
 }
 
 bool TCellControl::ShowEditor(bool loadText, char16_t firstChar) {

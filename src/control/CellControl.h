@@ -8,16 +8,18 @@
 // by its frame, moving through records, changing sizes and splits), and
 // opens the in-place editor through one seam (TCellEditorSeam).
 //
-// Ownership: the control owns its two scroll bars and the multi-cell proxy
-// (which no client can free); the editor seam is not owned and must outlive
-// the control or be unset first. Main thread only; everything here runs
-// inside window messages or from the document's notifications.
+// Ownership: the control owns its two scroll bars, the multi-cell proxy
+// (which no client can free) and its in-place editing (InplaceEditing.h); a
+// client's editor seam is not owned and must outlive the control or be
+// unset first. Main thread only; everything here runs inside window
+// messages or from the document's notifications.
 
 #include <cstdint>
 #include <memory>
 
 #include "control/MarkedCell.h"
 #include "control/RootScrollBar.h"
+#include "control/editors/ButtonEdit.h"
 #include "document/CustomCellControl.h"
 #include "platform/vcl/controls/Controls.h"
 
@@ -50,7 +52,16 @@ class TCellEditorSeam {
   virtual bool EditorMode() const = 0;
   // The edited cell was resized: the editor takes `rect` (client pixels).
   virtual void MoveEditor(const TRect& rect) = 0;
+  // The edited cell's text was set from outside: an open editor shows it,
+  // unmodified.
+  virtual void SetEditorText(const UnicodeString& text) {}
+  // The edited cell changed: an open editor takes its place, font and colour.
+  virtual void UpdateEditor(TCell* cell) {}
 };
+
+class TInplaceEditing;
+class TRichInplaceEdit;
+class TTextInplaceEdit;
 
 class TCellControl : public TCustomControl, public TCustomCellControl {
  public:
@@ -64,6 +75,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   std::int32_t ClientWidth() const override { return TControl::ClientWidth(); }
   std::int32_t ClientHeight() const override { return TControl::ClientHeight(); }
   void HideEditor(bool commit) override;
+  void SetEditorText(const UnicodeString& text) override;
+  void UpdateEditor(TCell* cell) override;
   void DrawCell(TCell* cell, bool workSpace) override;
   void UpdateScrollBars() override;
   bool ScrollBarVisible(bool horizontal) const override;
@@ -99,8 +112,26 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   TSizingState SizingState() const { return FSizingState; }
 
   // ---- The in-place editor
-  void SetEditor(TCellEditorSeam* editor) { FEditor = editor; }
+  // The control's own editors (InplaceEditing.h) unless a client sets
+  // another seam; null sets them back.
+  void SetEditor(TCellEditorSeam* editor);
+  TInplaceEditing* InplaceEditing() const { return FInplaceEditing.get(); }
+  // The editors, made on first call.
+  TRichInplaceEdit* RichEditor();
+  TTextInplaceEdit* TextEditor();
+  // The editor in use, else the text editor.
+  TWinControl* InplaceEditor();
+  // The rich editor's selection changed (Sender: the control).
+  TNotifyEvent OnEditSelectionChange;
+  // The text editor's list drops down or closes (Sender: the edited cell;
+  // the list is the editor's pick list); OnCloseUpList answers whether it
+  // took the chosen item.
+  TDropDownEvent OnDropDownList;
+  TCloseUpListEvent OnCloseUpList;
   bool EditorMode() const { return FEditor && FEditor->EditorMode(); }
+  // True opens the editor on the selected cell with its text, false closes
+  // it with commit.
+  void SetEditorMode(bool value);
   // Opens the editor on the selected cell (see TCellEditorSeam).
   bool ShowEditor(bool loadText, char16_t firstChar = 0);
 
@@ -114,6 +145,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   void KeyDown(WORD& key, TShiftState shift) override;
 
  private:
+  // The editors share the control's keys, mouse state and focus.
+  friend class TInplaceEditor;
   // The message handlers WndProc dispatches to.
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);
@@ -134,6 +167,7 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   std::unique_ptr<TRootScrollBar> FHorzScrollBar;
   std::unique_ptr<TRootScrollBar> FVertScrollBar;
   std::unique_ptr<TMarkedCell> FMarkedCell;
+  std::unique_ptr<TInplaceEditing> FInplaceEditing;
   TCellEditorSeam* FEditor = nullptr;
   TCell* FSizingCell = nullptr;
   TSizingState FSizingState = ssNone;

@@ -537,6 +537,11 @@ void TCustomRichEdit::Paint() {
   RestoreDC(dc, saved);
 }
 
+void TCustomRichEdit::FocusReceived() {
+  UpdateCaret();
+  Invalidate();
+}
+
 LRESULT TCustomRichEdit::SetSelMessage(WPARAM wParam, LPARAM lParam) {
   const auto start = static_cast<std::int32_t>(wParam);
   const auto end = static_cast<std::int32_t>(lParam);
@@ -561,8 +566,7 @@ void TCustomRichEdit::WndProc(TMessage& m) {
       return;
     case WM_SETFOCUS:
       TCustomControl::WndProc(m);
-      UpdateCaret();
-      Invalidate();
+      FocusReceived();
       return;
     case WM_KILLFOCUS:
       DestroyCaret();

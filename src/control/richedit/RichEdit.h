@@ -178,6 +178,9 @@ class TCustomRichEdit : public TCustomControl {
   void Paint() override;
   virtual void Change();
   virtual void SelectionChange();
+  // What the editor does on getting the focus once the window level has
+  // handled WM_SETFOCUS: shows the caret and the selection.
+  void FocusReceived();
 
  private:
   friend class TTextAttributes;

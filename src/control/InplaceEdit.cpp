@@ -1,0 +1,448 @@
+#include "control/InplaceEdit.h"
+
+#include "control/CellControl.h"
+#include "control/CellPainter.h"
+#include "document/Cell.h"
+#include "foundation/FontCache.h"
+#include "foundation/RtfText.h"
+#include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/system/Streams.h"
+#include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/gdi/MulDiv.h"
+#include "platform/win/strings/CodePages.h"
+
+namespace tabrix {
+
+// ---------------------------------------------------------------------------
+// TInplaceEditor: placement, focus and the keys given to the control
+
+bool TInplaceEditor::Visible() {
+  TWinControl* w = EditorControl();
+  return w->HandleAllocated() && IsWindowVisible(w->Handle());
+}
+
+void TInplaceEditor::InvalidateEditor() {
+  TWinControl* w = EditorControl();
+  if (!w->HandleAllocated()) return;
+  const HWND h = w->Handle();
+  InvalidateRect(h, nullptr, TRUE);
+  if (!FCellControl->HandleAllocated()) return;
+  RECT r;
+  GetClientRect(h, &r);
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  MapWindowPoints(h, FCellControl->Handle(), corners, 2);
+  const RECT under{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  InvalidateRect(FCellControl->Handle(), &under, FALSE);
+}
+
+void TInplaceEditor::InternalMove(const TRect& loc, bool redraw) {
+  if (loc.IsEmpty()) {
+    Hide();
+    return;
+  }
+  const HWND h = EditorControl()->Handle();
+  const bool wasVisible = IsWindowVisible(h) != 0;
+  InvalidateEditor();
+  const TRect r = WindowRect(loc);
+  SetWindowPos(h, HWND(), r.Left, r.Top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_NOREDRAW);
+  if (redraw || !wasVisible) InvalidateEditor();
+  if (FCellControl->Focused()) ::tabrix::SetFocus(h);
+}
+
+void TInplaceEditor::Hide() {
+  if (!Visible()) return;
+  const HWND h = EditorControl()->Handle();
+  const bool hadFocus = GetFocus() == h;
+  InvalidateEditor();
+  SetWindowPos(h, HWND(), 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
+  if (hadFocus && FCellControl->HandleAllocated()) ::tabrix::SetFocus(FCellControl->Handle());
+}
+
+bool TInplaceEditor::PosEqual(const TRect& rect) {
+  TWinControl* w = EditorControl();
+  if (!w->HandleAllocated() || !FCellControl->HandleAllocated()) return false;
+  RECT r;
+  GetWindowRect(w->Handle(), &r);
+  const TPoint topLeft = FCellControl->ScreenToClient(TPoint(r.left, r.top));
+  const TPoint bottomRight = FCellControl->ScreenToClient(TPoint(r.right, r.bottom));
+  return TRect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y) == rect;
+}
+
+void TInplaceEditor::Deselect() {
+  EditorControl()->Perform(EM_SETSEL, static_cast<WPARAM>(2147483647), static_cast<LPARAM>(-1));
+}
+
+void TInplaceEditor::SetFocusToControl() {
+  if (TCustomForm* form = GetParentForm(EditorControl())) form->SetFocusedControl(FCellControl);
+}
+
+void TInplaceEditor::ControlKeyDown(WORD& key, TShiftState shift) {
+  if (FCellControl->OnKeyDown) FCellControl->OnKeyDown(static_cast<TWinControl*>(FCellControl), key, shift);
+}
+
+void TInplaceEditor::ControlKeyPress(char16_t& key) { FCellControl->KeyPress(key); }
+
+void TInplaceEditor::ControlKeyUp(WORD& key, TShiftState shift) { FCellControl->KeyUp(key, shift); }
+
+void TInplaceEditor::ControlDblClick() { FCellControl->DblClick(); }
+
+void TInplaceEditor::ControlMouseMove() { FCellControl->FCaptionControl = true; }
+
+void TInplaceEditor::ControlTableKey(WORD key, TShiftState shift) { FCellControl->KeyDown(key, shift); }
+
+TCell* TInplaceEditor::EditedCell() const {
+  return FCellControl->InplaceCell() ? FCellControl->InplaceCell() : FCellControl->StoredSelectedCell();
+}
+
+// ---------------------------------------------------------------------------
+// TRichInplaceEdit
+
+namespace {
+
+DWORD AlignmentStyle(THorzAlignment alignment) {
+  switch (alignment) {
+    case alHorzRight: return ES_RIGHT;
+    case alHorzCenter:
+    case alHorzWidth: return ES_CENTER;
+    default: return 0;
+  }
+}
+
+// The font and colour a cell's rich text starts in, with `font` holding
+// the handle: the cell's font at the document's scale, so that sizes in the
+// RTF are the document's whatever the zoom.
+TRichHeader CellTextStart(TCell* cell, TFont& font) {
+  font.Assign(&cell->FontValue());
+  TRichHeader header;
+  header.Font = font.Handle().Id;
+  header.Color = cell->FontValue().Color();
+  return header;
+}
+
+TAlignment AlignmentOf(THorzAlignment alignment) {
+  const DWORD style = AlignmentStyle(alignment);
+  return style == ES_RIGHT ? taRightJustify : style == ES_CENTER ? taCenter : taLeftJustify;
+}
+
+}  // namespace
+
+TRichInplaceEdit::TRichInplaceEdit(TCellControl* owner) : TCustomRichEdit(owner), TInplaceEditor(owner) {
+  TabStop = false;
+  if (TCell* cell = owner->StoredSelectedCell()) FTextAlignment = cell->HorzAlignment();
+}
+
+TRichInplaceEdit::~TRichInplaceEdit() = default;
+
+void TRichInplaceEdit::SetTextAlignment(THorzAlignment value) {
+  if (value == FTextAlignment) return;
+  FTextAlignment = value;
+  // The window's alignment style changes, and with it every paragraph's, as
+  // when the window is made again.
+  SetAlignment(AlignmentOf(value));
+}
+
+TTextAttributes* TRichInplaceEdit::CurrentText() { return SelLength() >= 1 ? SelAttributes() : DefAttributes(); }
+
+TRect TRichInplaceEdit::WindowRect(const TRect& loc) const {
+  return TRect(loc.Left + 2, loc.Top + 2, loc.Right - 2, loc.Bottom - 2);
+}
+
+void TRichInplaceEdit::CreateParams(TCreateParams& params) {
+  TCustomRichEdit::CreateParams(params);
+  // No border, no tab stop; the alignment is the edited cell's.
+  params.Style &= ~(WS_TABSTOP | ES_RIGHT | ES_CENTER);
+  params.ExStyle &= ~WS_EX_CLIENTEDGE;
+  params.Style |= AlignmentStyle(FTextAlignment);
+}
+
+void TRichInplaceEdit::CreateHandle() {
+  TCustomRichEdit::CreateHandle();
+  // The selection stays visible while the control has the focus.
+  SetHideSelection(false);
+}
+
+void TRichInplaceEdit::SetFocus() {
+  if (Visible()) TCustomRichEdit::SetFocus();
+}
+
+void TRichInplaceEdit::UpdateFromCell(bool load) {
+  TCell* cell = EditedCell();
+  if (!cell) return;
+  // A cell's alignment is its editor's: one editor serves every rich cell.
+  SetTextAlignment(cell->HorzAlignment());
+  Move(EditRect(cell));
+  if (load) LoadFromCell(cell);
+  SetFont(&cell->FontValue());
+  SetColor(cell->BrushValue().Color());
+}
+
+void TRichInplaceEdit::LoadFromCell(TCell* cell) {
+  SetText(UnicodeString());
+  if (!cell->RichInfo()) {
+    // Text without runs is the cell's plain text.
+    SetText(cell->SelfFormat().empty() ? cell->GetEditText() : cell->SelfFormat());
+    return;
+  }
+  TFont font;
+  const TRichHeader header = CellTextStart(cell, font);
+  UnicodeString rtf;
+  RichTextToRtf(rtf, cell->SelfFormat(), header, cell->RichInfo());
+  DefAttributes()->Assign(&cell->FontValue());
+  TStringStream stream(UnicodeToAnsi(rtf));
+  Lines()->LoadFromStream(&stream);
+  SetAlignment(AlignmentOf(FTextAlignment));
+}
+
+void TRichInplaceEdit::SaveToCell(TCell* cell) {
+  TStringStream stream;
+  Lines()->SaveToStream(&stream);
+  TFont font;
+  TRichHeader header = CellTextStart(cell, font);
+  UnicodeString text;
+  PRichInfo read = nullptr;
+  // Raises on malformed RTF before anything of the cell has changed.
+  RtfToRichText(text, AnsiToUnicode(stream.DataString()), header, read, OutLinesToOrientation(cell->OutLines()));
+  TRichInfoList runs(read);
+
+  const bool hadRuns = cell->RichInfo() != nullptr;
+  if (header.Flags & rhColorTaken) cell->Font()->SetColor(header.Color);
+  if (header.Flags & rhFontTaken) {
+    const HFONT taken = HFONT::FromId(header.Font);
+    LOGFONTW lf{};
+    GetObjectW(taken, sizeof lf, &lf);
+    ReleaseFontHandle(taken);
+    // The cell turns its font itself.
+    lf.lfEscapement = lf.lfOrientation = 0;
+    cell->FreeFontHandles();
+    TFont* cellFont = cell->Font();
+    TNotifyEvent handler = std::move(cellFont->OnChange);
+    cellFont->OnChange = nullptr;
+    cellFont->SetHandle(CreateFontIndirectW(&lf));
+    cellFont->OnChange = std::move(handler);
+  }
+  cell->SetRichInfo(runs.release());
+  if (cell->RichInfo()) {
+    cell->SetSelfFormat(text);
+    if (!hadRuns) cell->SetSelfText(UnicodeString());
+  } else {
+    // Uniform text (its look went into the cell's font) is drawn as the
+    // cell's plain text.
+    cell->SetSelfFormat(UnicodeString());
+    cell->SetSelfText(text);
+  }
+  cell->UpdateInplaceFields();
+  cell->SetPrepared(false);
+  FCellControl->SetModified(true);
+}
+
+void TRichInplaceEdit::ShowText(const UnicodeString& text) {
+  SetText(text);
+  SetModified(false);
+}
+
+void TRichInplaceEdit::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_SETFOCUS:
+      // Not the window level's handling, which would make the editor the
+      // form's focused control.
+      SetFocusToControl();
+      DefaultHandler(m);
+      FocusReceived();
+      return;
+    case WM_LBUTTONDOWN:
+      if (GetMessageTime() - FClickTime < GetDoubleClickTime()) m.Msg = WM_LBUTTONDBLCLK;
+      FClickTime = 0;
+      break;
+    case WM_MOUSEMOVE: ControlMouseMove(); break;
+    case CM_SHOWINGCHANGED:
+    case CN_KEYDOWN: return;
+    default: break;
+  }
+  TCustomRichEdit::WndProc(m);
+}
+
+void TRichInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
+  if (key == VK_TAB || key == VK_ESCAPE || key == VK_F2) {
+    ControlTableKey(key, shift);
+    key = 0;
+    return;
+  }
+  if (shift & ssCtrl) {
+    TFontStyle style;
+    switch (key) {
+      case 'B': style = fsBold; break;
+      case 'I': style = fsItalic; break;
+      case 'U': style = fsUnderline; break;
+      case 'R': style = fsStrikeOut; break;
+      default: style = TFontStyle(0xFF); break;
+    }
+    if (style != TFontStyle(0xFF)) {
+      TTextAttributes* attributes = CurrentText();
+      TFontStyles styles = attributes->Style();
+      if (styles.Contains(style))
+        styles.Exclude(style);
+      else
+        styles.Include(style);
+      attributes->SetStyle(styles);
+      key = 0;
+      return;
+    }
+  }
+  ControlKeyDown(key, shift);
+  TCustomRichEdit::KeyDown(key, shift);
+}
+
+void TRichInplaceEdit::KeyPress(char16_t& key) {
+  if (key != u'\r') {
+    ControlKeyPress(key);
+    if (key == 27 || key == u'\t') {
+      key = 0;
+      return;
+    }
+  }
+  TCustomRichEdit::KeyPress(key);
+}
+
+void TRichInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
+
+void TRichInplaceEdit::DblClick() { ControlDblClick(); }
+
+}  // namespace tabrix
+
+namespace tabrix {
+
+// ---------------------------------------------------------------------------
+// TTextInplaceEdit
+
+TTextInplaceEdit::TTextInplaceEdit(TCellControl* owner) : TCustomButtonEdit(owner), TInplaceEditor(owner) {
+  TabStop = false;
+  SetBorderStyle(TFormBorderStyle::bsNone);
+  SetMultiLine(true);
+}
+
+TTextInplaceEdit::~TTextInplaceEdit() = default;
+
+void TTextInplaceEdit::CreateParams(TCreateParams& params) {
+  TCustomButtonEdit::CreateParams(params);
+  // The text wraps in the cell.
+  params.Style |= ES_MULTILINE;
+  params.Style &= ~(ES_AUTOHSCROLL | WS_TABSTOP);
+}
+
+TRect TTextInplaceEdit::GetEditRect() { return TRect(2, 2, Width() - 2, Height()); }
+
+void TTextInplaceEdit::SetFocus() {
+  if (Visible()) TCustomButtonEdit::SetFocus();
+}
+
+void TTextInplaceEdit::UpdateFromCell(bool load) {
+  TCell* cell = EditedCell();
+  if (!cell) return;
+  TEditorButtonStyles style;
+  if (cell->HasOutLine(olEllipsis)) style.Include(ebsEllipsis);
+  if (cell->HasOutLine(olPickList)) {
+    style.Include(ebsPickList);
+    SetPickList(cell->PickList());
+  }
+  SetEditStyle(style);
+  SetReadOnly(cell->HasOutLine(olReadOnly));
+  SetEditMask(cell->EditMask());
+  SetFont(&cell->FontValue());
+  const std::int32_t mul = FCellControl->ScaleMul(), div = FCellControl->ScaleDiv();
+  if (mul != 0 && div != 0 && mul != div) Font()->SetHeight(MulDiv(Font()->Height(), mul, div));
+  SetColor(cell->BrushValue().Color());
+  if (load) SetText(cell->HasOutLine(olEditFormat) ? cell->GetFormat() : cell->GetEditText());
+  Move(EditRect(cell));
+  if (cell->HasOutLine(olSingleLine)) SelectAll();
+}
+
+void TTextInplaceEdit::ShowText(const UnicodeString& text) {
+  SetText(text);
+  SetModified(false);
+}
+
+void TTextInplaceEdit::SaveToCell(TCell* cell) {
+  if (cell->HasOutLine(olEditFormat))
+    cell->SetFormat(Text());
+  else
+    cell->SetText(Text());
+}
+
+bool TTextInplaceEdit::LeavesText(WORD key) {
+  switch (key) {
+    case VK_TAB:
+    case VK_ESCAPE:
+    case VK_F2: return true;
+    default: break;
+  }
+  TCell* cell = EditedCell();
+  if (!cell || !cell->HasOutLine(olSingleLine)) return false;
+  switch (key) {
+    case VK_RETURN:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_INSERT: return true;
+    case VK_RIGHT: return RightSide();
+    case VK_LEFT: return LeftSide();
+    default: return false;
+  }
+}
+
+void TTextInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
+  // The button edit's own keys come first (the ellipsis's Ctrl+Enter, the
+  // check box's space, its popup).
+  TCustomButtonEdit::KeyDown(key, shift);
+  if (!key || ListVisible()) return;
+  if (LeavesText(key)) {
+    ControlTableKey(key, shift);
+    key = 0;
+    return;
+  }
+  ControlKeyDown(key, shift);
+}
+
+void TTextInplaceEdit::KeyPress(char16_t& key) {
+  if (key != u'\r') {
+    ControlKeyPress(key);
+    if (key == 27 || key == u'\t') {
+      key = 0;
+      return;
+    }
+    // Ctrl+V (22), Ctrl+X (24), backspace and typed characters.
+    if (!EditCanModify() && (key == 8 || key == 22 || key == 24 || (key >= 32 && key <= 1103))) {
+      key = 0;
+      return;
+    }
+  }
+  TCustomButtonEdit::KeyPress(key);
+}
+
+void TTextInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
+
+void TTextInplaceEdit::DblClick() { ControlDblClick(); }
+
+void TTextInplaceEdit::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_SETFOCUS:
+      // The button edit's focus handling without the window level's, which
+      // would make the editor the form's focused control.
+      SetFocusToControl();
+      DefaultHandler(m);
+      if (GetReadOnly()) HideCaret(Handle());
+      Invalidate();
+      return;
+    case WM_MOUSEMOVE: ControlMouseMove(); break;
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+      if (!EditCanModify()) return;
+      break;
+    case CM_SHOWINGCHANGED:
+    case CN_KEYDOWN:
+    case CN_KEYUP: return;
+    default: break;
+  }
+  TCustomButtonEdit::WndProc(m);
+}
+
+}  // namespace tabrix

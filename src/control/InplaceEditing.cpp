@@ -1,0 +1,137 @@
+#include "control/InplaceEditing.h"
+
+#include "control/CellPainter.h"
+#include "control/InplaceEdit.h"
+#include "document/Cell.h"
+#include "platform/vcl/controls/Forms.h"
+
+namespace tabrix {
+
+TInplaceEditing::~TInplaceEditing() {
+  if (FRichInplaceEdit) FRichInplaceEdit->OnSelectionChange = nullptr;
+  if (FTextInplaceEdit) {
+    FTextInplaceEdit->OnEditButtonClick = nullptr;
+    FTextInplaceEdit->OnDropDownList = nullptr;
+    FTextInplaceEdit->OnCloseUpList = nullptr;
+  }
+}
+
+TRichInplaceEdit* TInplaceEditing::RichEditor() {
+  if (!FRichInplaceEdit) {
+    FRichInplaceEdit = MakeRichEditor ? MakeRichEditor(FControl) : new TRichInplaceEdit(FControl);
+    FRichInplaceEdit->SetParent(FControl);
+    FRichInplaceEdit->OnSelectionChange = [this](TObject*) {
+      if (FControl->OnEditSelectionChange) FControl->OnEditSelectionChange(static_cast<TCustomCellControl*>(FControl));
+    };
+  }
+  return FRichInplaceEdit;
+}
+
+TTextInplaceEdit* TInplaceEditing::TextEditor() {
+  if (!FTextInplaceEdit) {
+    TCellControl* c = FControl;
+    FTextInplaceEdit = new TTextInplaceEdit(c);
+    FTextInplaceEdit->SetParent(c);
+    FTextInplaceEdit->OnEditButtonClick = [c](TObject*) {
+      if (c->OnEditButtonClick) c->OnEditButtonClick(static_cast<TCustomCellControl*>(c), c->StoredSelectedCell());
+    };
+    FTextInplaceEdit->OnDropDownList = [c](TObject*, TStrings* list) {
+      if (c->InplaceCell() && c->OnDropDownList) c->OnDropDownList(c->InplaceCell(), list);
+    };
+    FTextInplaceEdit->OnCloseUpList = [c](TObject*, TStrings* list, int index) {
+      return c->InplaceCell() && c->OnCloseUpList ? c->OnCloseUpList(c->InplaceCell(), list, index) : false;
+    };
+  }
+  return FTextInplaceEdit;
+}
+
+TInplaceEditor* TInplaceEditing::EditorFor(TCell* cell) {
+  if (cell->HasOutLine(olRichText)) return RichEditor();
+  return TextEditor();
+}
+
+bool TInplaceEditing::ShowEditor(TCell* cell, bool loadText, char16_t firstChar) {
+  if (!cell || !FControl->Options().Contains(rpEditing)) return false;
+  if (cell != FControl->InplaceCell() || !EditorMode()) {
+    if (EditorMode()) FControl->HideEditor(true);
+    FControl->SetInplaceCell(cell);
+    if (cell->HasOutLine(olNoEditing)) {
+      FControl->SetInplaceCell(nullptr);
+      return false;
+    }
+  }
+  TInplaceEditor* editor = EditorFor(cell);
+  if (!editor) {
+    FControl->SetInplaceCell(nullptr);
+    return false;
+  }
+  if (firstChar) {
+    // A typed character replaces the text; with an edit mask it goes into
+    // the cell's own text (never into another cell's left in the editor).
+    if (cell->EditMask().empty())
+      editor->ClearText();
+    else
+      loadText = true;
+  }
+  FInplaceEdit = editor;
+  cell->SetState(csEditing);
+  if (cell->HasOutLine(olRichText)) {
+    cell->Draw(false);
+    RichEditor()->SetClickTime(GetMessageTime());
+  }
+  editor->UpdateFromCell(loadText);
+  editor->SetEditModified(false);
+  if (firstChar && EditorMode()) {
+    PostMessageW(editor->EditorControl()->Handle(), WM_CHAR, firstChar, 0);
+    editor->SetEditModified(true);
+  }
+  return EditorMode();
+}
+
+void TInplaceEditing::HideEditor(bool commit) {
+  TCell* cell = FControl->InplaceCell();
+  if (FInplaceEdit && FInplaceEdit->Visible()) {
+    if (cell) {
+      if (commit && FInplaceEdit->EditModified()) {
+        bool written = false;
+        FCommitting = true;
+        try {
+          FInplaceEdit->SaveToCell(cell);
+          written = true;
+        } catch (const Exception&) {
+          // The cell keeps its text; whoever closes the editor (saving,
+          // printing, another selection) goes on.
+          Application().HandleException(static_cast<TCustomControl*>(FControl));
+        }
+        FCommitting = false;
+        if (written && FControl->OnSetCellText) FControl->OnSetCellText(static_cast<TCustomCellControl*>(FControl), cell);
+      }
+      cell->SetState(csFocused);
+      cell->Draw(false);
+    }
+    const HWND window = FInplaceEdit->EditorControl()->Handle();
+    const bool hadFocus = GetFocus() == window;
+    ShowWindow(window, SW_HIDE);
+    // Keys go on reaching the control.
+    if (hadFocus) ::tabrix::SetFocus(FControl->Handle());
+  }
+  FControl->SetInplaceCell(nullptr);
+}
+
+bool TInplaceEditing::EditorMode() const {
+  return FControl->InplaceCell() && FInplaceEdit && FInplaceEdit->Visible();
+}
+
+void TInplaceEditing::MoveEditor(const TRect& rect) {
+  if (FInplaceEdit) FInplaceEdit->Move(rect);
+}
+
+void TInplaceEditing::SetEditorText(const UnicodeString& text) {
+  if (EditorMode() && !FCommitting) FInplaceEdit->ShowText(text);
+}
+
+void TInplaceEditing::UpdateEditor(TCell* cell) {
+  if (EditorMode() && !FCommitting && cell == FControl->InplaceCell()) FInplaceEdit->UpdateFromCell(false);
+}
+
+}  // namespace tabrix

@@ -1,0 +1,170 @@
+// In-place editing on a real X display: the host switches spell checking on
+// (message 7783 to the text editor), xdotool types a misspelled Russian word
+// on a cell of the bundled sample, the screen shows the red underline under
+// it; the mistake is corrected by typing, the underline goes, Enter commits
+// and the cell shows the corrected text.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "control/CellControl.h"
+#include "control/ImageMenus.h"
+#include "control/InplaceEdit.h"
+#include "control/editors/EditorResources.h"
+#include "control/spell/HunSpell.h"
+#include "document/Root.h"
+#include "gtk/GtkTestSupport.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/win/strings/CodePages.h"
+#include "support/PngShot.h"
+
+namespace tabrix {
+namespace {
+
+using test::InstallGtkBackendOn;
+using test::Settle;
+using test::Shell;
+using test::TXvfb;
+using test::TXwd;
+
+std::string Move(const TPoint& p) { return "mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y); }
+
+// The screen as an XWD picture.
+bool Grab(TXwd& xwd) {
+  const std::string shot = ::testing::TempDir() + "/tabrix-gtk-inplace.xwd";
+  if (Shell("xwd -root -silent -out " + shot) != 0) return false;
+  const bool read = xwd.Read(shot);
+  std::remove(shot.c_str());
+  return read;
+}
+
+// Pure red pixels of the screen inside a window's client rectangle `r`
+// (client coordinates of `window`).
+int RedPixels(const TXwd& xwd, TWinControl* window, const TRect& r) {
+  int red = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) {
+      const TPoint s = window->ClientToScreen(TPoint(x, y));
+      if (s.X >= 0 && s.Y >= 0 && s.X < xwd.Width && s.Y < xwd.Height &&
+          xwd.Pixels[static_cast<std::size_t>(s.Y) * xwd.Width + s.X] == 0xFF0000)
+        ++red;
+    }
+  return red;
+}
+
+std::string ShotOf(const TXwd& xwd, TForm& form, const std::string& name) {
+  RECT wr;
+  GetWindowRect(form.Handle(), &wr);
+  return test::WriteScreenshot(name, wr.right - wr.left, wr.bottom - wr.top, [&](int x, int y) {
+    return xwd.Pixels[static_cast<std::size_t>(wr.top + y) * xwd.Width + wr.left + x];
+  });
+}
+
+// The editor resources for the test's length; GTK lets go of the display
+// before the server stops, also when an assertion ends the test early.
+struct TSession {
+  TSession() {
+    InitImageMenus();
+    InitEditorResources();
+  }
+  ~TSession() {
+    DoneEditorResources();
+    DoneImageMenus();
+    Settle(100);
+    CloseGtkBackend();
+  }
+};
+
+template <typename F>
+void SettleUntil(int ms, F done) {
+  for (int waited = 0; waited < ms && !done(); waited += 100) Settle(100);
+}
+
+TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
+  const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
+  if (!std::filesystem::exists(std::string(kSystemDictionaryFolder) + "/ru_RU.dic"))
+    GTEST_SKIP() << "no Russian dictionary in " << kSystemDictionaryFolder;
+  TXvfb xvfb;
+  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  const TSession session;
+
+  {
+    TForm form(nullptr);
+    form.BorderStyle = TFormBorderStyle::bsSingle;
+    form.SetCaption(u"Правка");
+    form.SetBounds(100, 100, 740, 260);
+    auto* control = new TCellControl(&form);
+    control->SetBounds(10, 10, 720, 200);
+    control->SetParent(&form);
+    control->LoadFromFile(Utf8ToUtf16(sample.string()));
+    TCellControlOptions options = control->Options();
+    options.Include(rpEditing);
+    control->SetOptions(options);
+    form.Show();
+    control->SetFocus();
+    control->UpdateScrollBars();
+    Settle(800);
+
+    // The column title "Контрагент / Counter", made single-line so that
+    // Enter commits.
+    TCell* cell = control->Root()->GetPointCell(320, 85);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_FALSE(cell->HasOutLine(olRichText));
+    cell->IncludeOutLines(TCellOutLines{olSingleLine});
+    ASSERT_EQ(Shell("xdotool " + Move(control->ClientToScreen(TPoint(320, 85))) + " click 1"), 0);
+    SettleUntil(3000, [&] { return control->StoredSelectedCell() == cell; });
+    ASSERT_EQ(control->StoredSelectedCell(), cell);
+
+    // The host switches spell checking on through the text editor.
+    TTextInplaceEdit* editor = control->TextEditor();
+    SendMessageW(editor->Handle(), BEM_SPELLCHECK, 0, 1);
+    ASSERT_TRUE(SpellCheckActive());
+    // The dictionaries load before the typing starts, so that no key waits
+    // for them.
+    SpellChecker()->LoadAllDictionaries();
+
+    // The first letter typed on the selected cell opens the editor.
+    ASSERT_EQ(Shell("xdotool type --delay 150 'превет' &"), 0);
+    SettleUntil(20000, [&] { return editor->Text() == u"превет"; });
+    ASSERT_TRUE(control->EditorMode());
+    ASSERT_EQ(editor->Text(), u"превет");
+    Settle(600);
+    ASSERT_EQ(MisspelledWords()->Count(), 1);
+    EXPECT_EQ(MisspelledWords()->Strings(0), u"превет");
+    TXwd xwd;
+    ASSERT_TRUE(Grab(xwd));
+    EXPECT_FALSE(ShotOf(xwd, form, "gtk-inplace-misspelled").empty());
+    EXPECT_GT(RedPixels(xwd, editor, editor->ClientRect()), 10) << "no red underline under the word";
+
+    // Corrected by typing: the second letter becomes "и".
+    ASSERT_EQ(Shell("xdotool key --delay 150 Home Right Right Delete && xdotool type --delay 150 'и' &"), 0);
+    SettleUntil(10000, [&] { return editor->Text() == u"привет"; });
+    ASSERT_EQ(editor->Text(), u"привет");
+    Settle(600);
+    EXPECT_EQ(MisspelledWords()->Count(), 0);
+    ASSERT_TRUE(Grab(xwd));
+    EXPECT_FALSE(ShotOf(xwd, form, "gtk-inplace-corrected").empty());
+    EXPECT_EQ(RedPixels(xwd, editor, editor->ClientRect()), 0);
+
+    // Enter commits; the cell shows the text.
+    ASSERT_EQ(Shell("xdotool key Return"), 0);
+    SettleUntil(5000, [&] { return !control->EditorMode(); });
+    EXPECT_FALSE(control->EditorMode());
+    EXPECT_EQ(cell->GetText(), u"привет");
+    Settle(500);
+    ASSERT_TRUE(Grab(xwd));
+    EXPECT_FALSE(ShotOf(xwd, form, "gtk-inplace-committed").empty());
+    std::string first;
+    EXPECT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << first;
+
+    SendMessageW(editor->Handle(), BEM_SPELLCHECK, 0, 0);
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
