@@ -1,6 +1,6 @@
-// GtkFileChooserDialog in save mode: the dialog's filters become the
-// chooser's, a change of filter is told to the dialog (which may rename the
-// file), and the confirmed name comes back.
+// GtkFileChooserDialog in save mode (open mode for an open dialog): the
+// dialog's filters become the chooser's, a change of filter is told to the
+// dialog (which may rename the file), and the confirmed name comes back.
 
 #include "platform/gtk/GtkFileDialog.h"
 
@@ -46,13 +46,15 @@ void FilterChanged(GObject*, GParamSpec*, gpointer data) {
 }
 
 bool RunChooser(TFileDialogRequest& request) {
-  const std::string title = Utf16ToUtf8(request.Title.empty() ? UnicodeString(u"Сохранить как") : request.Title);
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "Отмена",
-                                                  GTK_RESPONSE_CANCEL, "Сохранить", GTK_RESPONSE_ACCEPT, nullptr);
+  const UnicodeString defaultTitle = request.Open ? u"Открыть" : u"Сохранить как";
+  const std::string title = Utf16ToUtf8(request.Title.empty() ? defaultTitle : request.Title);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      title.c_str(), nullptr, request.Open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, "Отмена",
+      GTK_RESPONSE_CANCEL, request.Open ? "Открыть" : "Сохранить", GTK_RESPONSE_ACCEPT, nullptr);
   TChooser c;
   c.Chooser = GTK_FILE_CHOOSER(dialog);
   c.Request = &request;
-  gtk_file_chooser_set_do_overwrite_confirmation(c.Chooser, TRUE);
+  if (!request.Open) gtk_file_chooser_set_do_overwrite_confirmation(c.Chooser, TRUE);
   for (const auto& [name, patterns] : FileDialogFilters(request.Filter)) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, Utf16ToUtf8(name).c_str());
@@ -73,7 +75,11 @@ bool RunChooser(TFileDialogRequest& request) {
   UnicodeString folder = request.InitialDir;
   if (folder.empty()) folder = ExtractFilePath(request.FileName);
   if (!folder.empty()) gtk_file_chooser_set_current_folder(c.Chooser, Utf16ToUtf8(folder).c_str());
-  gtk_file_chooser_set_current_name(c.Chooser, Utf16ToUtf8(ExtractFileName(request.FileName)).c_str());
+  if (request.Open) {
+    if (!request.FileName.empty()) gtk_file_chooser_set_filename(c.Chooser, Utf16ToUtf8(request.FileName).c_str());
+  } else {
+    gtk_file_chooser_set_current_name(c.Chooser, Utf16ToUtf8(ExtractFileName(request.FileName)).c_str());
+  }
   g_signal_connect(dialog, "notify::filter", G_CALLBACK(FilterChanged), &c);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   const bool confirmed = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;

@@ -222,6 +222,23 @@ bool TSaveDialog::Execute() {
   return true;
 }
 
+bool TOpenDialog::Execute() {
+  const TFileDialogHandler& handler = FileDialogHandler();
+  if (!handler) return false;
+  TFileDialogRequest request;
+  request.Title = Title;
+  request.Filter = Filter;
+  request.FilterIndex = FilterIndex;
+  request.InitialDir = InitialDir;
+  request.FileName = FileName;
+  request.Open = true;
+  request.TypeChanged = [this](int index) { FilterIndex = index; };
+  if (!handler(request)) return false;
+  FilterIndex = request.FilterIndex;
+  FileName = request.FileName;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Message dialogs
 

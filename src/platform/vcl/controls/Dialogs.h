@@ -1,7 +1,7 @@
 #pragma once
-// Dialogs: the save dialog and message dialogs.
+// Dialogs: the open and save dialogs and message dialogs.
 //
-// The save dialog asks a handler to show the file chooser: the desktop back
+// The open and save dialogs ask a handler to show the file chooser: the desktop back
 // end installs one that shows the toolkit's own (platform/gtk); the
 // converter and headless runs have none, so Execute answers false (as a
 // cancelled dialog) unless a test installs a scripted answer.
@@ -30,6 +30,8 @@ struct TFileDialogRequest {
   UnicodeString DefaultExt;
   UnicodeString InitialDir;
   UnicodeString FileName;
+  // An open dialog: the user picks an existing file (no overwrite question).
+  bool Open = false;
   // The chooser calls it when the user picks another filter (1-based); the
   // dialog's OnTypeChange may then change FileName, which the chooser shows.
   std::function<void(int filterIndex)> TypeChanged;
@@ -68,6 +70,22 @@ class TSaveDialog : public TComponent {
   UnicodeString FileName;
   // Fires while the dialog shows, after FilterIndex took the new filter.
   TNotifyEvent OnTypeChange;
+
+  // True when the user confirmed; FileName and FilterIndex hold the choice.
+  bool Execute();
+};
+
+// Picks an existing file; the same handler shows it (with Open set).
+class TOpenDialog : public TComponent {
+ public:
+  explicit TOpenDialog(TComponent* owner) : TComponent(owner) {}
+  UnicodeString ClassName() const override { return u"TOpenDialog"; }
+
+  UnicodeString Title;
+  UnicodeString Filter;
+  int FilterIndex = 1;
+  UnicodeString InitialDir;
+  UnicodeString FileName;
 
   // True when the user confirmed; FileName and FilterIndex hold the choice.
   bool Execute();

@@ -1,0 +1,159 @@
+#include "CellEditorForm.h"
+
+#include "ReportCommands.h"
+
+#include "control/InplaceEdit.h"
+#include "control/editors/EditorResources.h"
+#include "document/Cell.h"
+#include "platform/vcl/system/FileNames.h"
+
+namespace tabrix {
+
+namespace {
+
+constexpr char16_t kDocumentFilter[] = u"Файл документа (*.zvk)|*.zvk";
+
+}  // namespace
+
+TCellEditorForm::TCellEditorForm(TComponent* owner) : TForm(owner) {
+  SetBounds(80, 60, 900, 640);
+
+  FControl = new TCellControl(this);
+  FControl->SetParent(this);
+  FControl->SetAlign(TAlign::alClient);
+  TCellControlOptions options = FControl->Options();
+  options.Include(rpEditing);
+  FControl->SetOptions(options);
+
+  FMainMenu = new TMainMenu(this);
+  TMenuItem* file = AddItem(FMainMenu->Items(), u"&Файл", 0, nullptr);
+  AddItem(file, u"&Открыть...", ShortCut('O', ssCtrl), &TCellEditorForm::OpenClick);
+  AddItem(file, u"&Сохранить", ShortCut('S', ssCtrl), &TCellEditorForm::SaveClick);
+  AddItem(file, u"Сохранить &как...", 0, &TCellEditorForm::SaveAsClick);
+  AddItem(file, u"-", 0, nullptr);
+  AddItem(file, u"Пр&едварительный просмотр...", 0, &TCellEditorForm::Preview);
+  AddItem(file, u"&Печать...", ShortCut('P', ssCtrl), &TCellEditorForm::Print);
+  AddItem(file, u"-", 0, nullptr);
+  AddItem(file, u"В&ыход", 0, &TCellEditorForm::ExitClick);
+  SetMenu(FMainMenu);
+
+  FCellMenu = new TPopupMenu(this);
+  FBoldItem = AddItem(FCellMenu->Items(), u"&Полужирный", ShortCut('B', ssCtrl),
+                      &TCellEditorForm::ToggleBold);
+  FSpellItem = AddItem(FCellMenu->Items(), u"Проверка &орфографии", 0, &TCellEditorForm::SpellClick);
+  FCellMenu->OnPopup = [this](TObject*) { CellMenuPopup(); };
+
+  FOpenDialog = new TOpenDialog(this);
+  FOpenDialog->Filter = kDocumentFilter;
+  FSaveDialog = new TSaveDialog(this);
+  FSaveDialog->Filter = kDocumentFilter;
+  FSaveDialog->DefaultExt = u"zvk";
+
+  OnCloseQuery = [this](TObject*, bool& canClose) { canClose = CanCloseDocument(); };
+  UpdateCaption();
+}
+
+TMenuItem* TCellEditorForm::AddItem(TMenuItem* parent, const UnicodeString& caption, TShortCut shortCut,
+                                    void (TCellEditorForm::*action)()) {
+  auto* item = new TMenuItem(this);
+  item->SetCaption(caption);
+  if (shortCut) item->SetShortCut(shortCut);
+  if (action)
+    item->OnClick = [this, action](TObject*) {
+      // A failure tells the user and leaves the document as it is.
+      try {
+        (this->*action)();
+      } catch (...) {
+        Application().HandleException(this);
+      }
+    };
+  parent->Add(item);
+  return item;
+}
+
+void TCellEditorForm::OpenFile(const UnicodeString& fileName) {
+  FControl->HideEditor(false);
+  FControl->LoadFromFile(fileName);
+  FControl->SetModified(false);
+  FFileName = fileName;
+  UpdateCaption();
+  FControl->UpdateScrollBars();
+  FControl->Invalidate();
+}
+
+void TCellEditorForm::OpenClick() {
+  if (!CanCloseDocument()) return;
+  FOpenDialog->FileName = FFileName;
+  if (!FOpenDialog->Execute()) return;
+  OpenFile(FOpenDialog->FileName);
+}
+
+bool TCellEditorForm::Save() {
+  if (FFileName.empty()) return SaveAs();
+  // The edit in progress belongs to the document.
+  FControl->HideEditor(true);
+  FControl->SaveToFile(FFileName);
+  FControl->SetModified(false);
+  UpdateCaption();
+  return true;
+}
+
+bool TCellEditorForm::SaveAs() {
+  FSaveDialog->FileName = FFileName;
+  if (!FSaveDialog->Execute()) return false;
+  FFileName = FSaveDialog->FileName;
+  return Save();
+}
+
+void TCellEditorForm::Preview() {
+  FControl->HideEditor(true);
+  PreviewDocument(FControl, ExtractFileName(FFileName));
+}
+
+void TCellEditorForm::Print() {
+  FControl->HideEditor(true);
+  PrintDocument(FControl, ExtractFileName(FFileName));
+}
+
+bool TCellEditorForm::SpellChecking() const { return SpellCheckActive(); }
+
+void TCellEditorForm::SetSpellChecking(bool value) {
+  SendMessageW(FControl->TextEditor()->Handle(), BEM_SPELLCHECK, 0, value ? 1 : 0);
+}
+
+void TCellEditorForm::ToggleBold() {
+  TCell* cell = FControl->SelectedCell();
+  if (!cell) return;
+  // The marked cells' proxy applies the change to each of them.
+  TFont* font = cell->Font();
+  TFontStyles style = font->Style();
+  if (style.Contains(fsBold))
+    style.Exclude(fsBold);
+  else
+    style.Include(fsBold);
+  font->SetStyle(style);
+  FControl->SetModified(true);
+}
+
+void TCellEditorForm::CellMenuPopup() {
+  TCell* cell = FControl->SelectedCell();
+  FBoldItem->SetEnabled(cell != nullptr);
+  FBoldItem->SetChecked(cell && cell->FontValue().Style().Contains(fsBold));
+  FSpellItem->SetChecked(SpellChecking());
+}
+
+bool TCellEditorForm::CanCloseDocument() {
+  FControl->HideEditor(true);
+  if (!FControl->Modified()) return true;
+  switch (MessageDlg(u"Документ изменен. Сохранить изменения?", mtConfirmation, mbYesNoCancel)) {
+    case mrYes: return Save();
+    case mrNo: return true;
+    default: return false;
+  }
+}
+
+void TCellEditorForm::UpdateCaption() {
+  SetCaption(FFileName.empty() ? UnicodeString(u"Документ") : ExtractFileName(FFileName));
+}
+
+}  // namespace tabrix

@@ -1,0 +1,69 @@
+#pragma once
+// TCellEditorForm: the host of the visual cell control, as any program that
+// embeds the control would be. The control fills the form's client area;
+// the form's menu "Файл" opens, saves, previews and prints the document and
+// closes the program; the control's context menu makes the selected (or
+// marked) cells bold and switches spell checking of the in-place editors.
+// Closing the form with unsaved changes asks whether to save them first.
+//
+// Ownership: the form owns the control, both menus and the dialogs (as
+// components). Main thread only.
+
+#include "control/CellControl.h"
+#include "platform/vcl/controls/Dialogs.h"
+#include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/controls/Menus.h"
+
+namespace tabrix {
+
+class TCellEditorForm : public TForm {
+ public:
+  explicit TCellEditorForm(TComponent* owner);
+  UnicodeString ClassName() const override { return u"TCellEditorForm"; }
+
+  TCellControl* Control() const { return FControl; }
+  // The document's file; empty for a document never saved.
+  const UnicodeString& FileName() const { return FFileName; }
+  // Reads `fileName` into the control (raises when it cannot be read).
+  void OpenFile(const UnicodeString& fileName);
+  // Writes the document to its file (asking for a name when it has none);
+  // false when the user cancelled.
+  bool Save();
+  // Asks for a name and writes the document there; false when cancelled.
+  bool SaveAs();
+  // The report's preview and printing of the document.
+  void Preview();
+  void Print();
+  // Spell checking of the in-place editors (the context menu's check item).
+  bool SpellChecking() const;
+  void SetSpellChecking(bool value);
+  // Toggles bold on the selected cell, or on every marked cell.
+  void ToggleBold();
+
+  TMainMenu* MainMenu() const { return FMainMenu; }
+  TPopupMenu* CellMenu() const { return FCellMenu; }
+
+ private:
+  TMenuItem* AddItem(TMenuItem* parent, const UnicodeString& caption, TShortCut shortCut, void (TCellEditorForm::*action)());
+  void OpenClick();
+  void SaveClick() { Save(); }
+  void SaveAsClick() { SaveAs(); }
+  void SpellClick() { SetSpellChecking(!SpellChecking()); }
+  void ExitClick() { Close(); }
+  void CellMenuPopup();
+  // Asks about unsaved changes; false when the user cancelled (or a save
+  // was cancelled).
+  bool CanCloseDocument();
+  void UpdateCaption();
+
+  TCellControl* FControl = nullptr;
+  TMainMenu* FMainMenu = nullptr;
+  TPopupMenu* FCellMenu = nullptr;
+  TMenuItem* FBoldItem = nullptr;
+  TMenuItem* FSpellItem = nullptr;
+  TOpenDialog* FOpenDialog = nullptr;
+  TSaveDialog* FSaveDialog = nullptr;
+  UnicodeString FFileName;
+};
+
+}  // namespace tabrix

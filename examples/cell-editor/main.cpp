@@ -1,0 +1,60 @@
+// cell-editor: opens the Zvk document named on the command line in the
+// visual cell control, on the desktop (GTK 3; needs a display).
+//
+//   cell-editor [document.zvk]
+
+#include <cstdio>
+
+#include "CellEditorForm.h"
+#include "control/ImageMenus.h"
+#include "control/editors/EditorResources.h"
+#include "pdf/PdfPrintDocument.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/vcl/printers/cups/CupsPrinters.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/window/WindowBackend.h"
+
+using namespace tabrix;
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: cell-editor [document.zvk]\n");
+    return 2;
+  }
+  auto backend = CreateGtkBackend();
+  if (!backend) {
+    std::fprintf(stderr, "cell-editor: cannot open the display\n");
+    return 1;
+  }
+  SetWindowBackend(std::move(backend));
+  UseCupsPrinters();
+  InstallPdfPrintDocumentWriter();
+  InitImageMenus();
+  InitEditorResources();
+  // Failures of the menu's commands are told in a message box.
+  Application().OnException = [](TObject*, const Exception& e) {
+    MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+  };
+  int code = 0;
+  {
+    TCellEditorForm form(nullptr);
+    if (argc == 2) {
+      try {
+        form.OpenFile(Utf8ToUtf16(argv[1]));
+      } catch (const Exception& e) {
+        std::fprintf(stderr, "cell-editor: %s\n", Utf16ToUtf8(e.Message()).c_str());
+        code = 1;
+      }
+    }
+    if (code == 0) {
+      Application().SetMainForm(&form);
+      form.Show();
+      form.Control()->SetFocus();
+      Application().Run();
+    }
+  }
+  DoneEditorResources();
+  DoneImageMenus();
+  CloseGtkBackend();
+  return code;
+}
