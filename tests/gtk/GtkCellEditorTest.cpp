@@ -151,7 +151,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
   const fs::path opened = folder / "sample.zvk", saved = folder / "saved.zvk";
   fs::copy_file(sample, opened);
   const UnicodeString sentence = u"Оплата получена полностью";
-  const UnicodeString chosen = u"Baltic Trade Ltd.";
+  const UnicodeString chosen = u"Плательщик / Payer";
   TXwd xwd;
   {
     TCellEditorForm form(nullptr);
@@ -173,7 +173,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     }
 
     // 2. A click on a text cell, a Russian sentence typed, Enter.
-    TCell* typed = FindCell(control->Root(), u"ООО «Ладога-Сервис»");
+    TCell* typed = FindCell(control->Root(), u"от 13.12.2026");
     ASSERT_NE(typed, nullptr);
     {
       SCOPED_TRACE("typed sentence");
@@ -195,7 +195,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     // red, corrected by typing.
     {
       SCOPED_TRACE("spelling");
-      TCell* cell = FindCell(control->Root(), u"Nordic Paper GmbH");
+      TCell* cell = FindCell(control->Root(), u"Сумма, руб.");
       ASSERT_NE(cell, nullptr);
       cell->IncludeOutLines(TCellOutLines{olSingleLine});
       form.SetSpellChecking(true);
@@ -227,13 +227,13 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
 
     // 4. A pick list opened with F4 on its cell; an item chosen with the
     // arrows and Enter.
-    TCell* picked = FindCell(control->Root(), u"АО «Квадрат»");
+    TCell* picked = FindCell(control->Root(), u"Контрагент / Counterparty");
     ASSERT_NE(picked, nullptr);
     {
       SCOPED_TRACE("pick list");
       picked->IncludeOutLines(TCellOutLines{olSingleLine, olPickList});
-      picked->PickList()->Add(u"АО «Квадрат»");
-      picked->PickList()->Add(u"Nordic Paper GmbH");
+      picked->PickList()->Add(u"Контрагент / Counterparty");
+      picked->PickList()->Add(u"Получатель / Payee");
       picked->PickList()->Add(chosen);
       ASSERT_EQ(Shell("xdotool mousemove " + At(control->ClientToScreen(Middle(picked))) + " click 1"), 0);
       SettleUntil(3000, [&] { return control->StoredSelectedCell() == picked; });
@@ -257,27 +257,28 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     // shortcut.
     {
       SCOPED_TRACE("column and bold");
-      const TRect before = typed->Bounds();
+      TCell* column = FindCell(control->Root(), u"Документ / Document");
+      ASSERT_NE(column, nullptr);
+      const TRect before = column->Bounds();
       const TPoint edge = control->ClientToScreen(TPoint(before.Right, (before.Top + before.Bottom) / 2));
       ASSERT_EQ(Shell("xdotool mousemove " + At(edge) + " sleep 0.3 mousedown 1 sleep 0.3 mousemove " +
                       At(TPoint(edge.X + 20, edge.Y)) + " sleep 0.2 mousemove " + At(TPoint(edge.X + 40, edge.Y)) +
                       " sleep 0.3 mouseup 1 &"),
                 0);
-      SettleUntil(5000, [&] { return typed->Bounds().Right != before.Right && !control->SizingCell(); });
+      SettleUntil(5000, [&] { return column->Bounds().Right != before.Right && !control->SizingCell(); });
       Settle(300);
-      EXPECT_GE(typed->Bounds().Right - typed->Bounds().Left, before.Right - before.Left + 30);
+      EXPECT_GE(column->Bounds().Right - column->Bounds().Left, before.Right - before.Left + 30);
       ASSERT_TRUE(Shot(xwd, form, "5-widened"));
 
-      TCell* first = FindCell(control->Root(), u"Nordic Paper GmbH");
+      TCell* first = FindCell(control->Root(), u"№");
       ASSERT_NE(first, nullptr);
-      TCell* below = control->Root()->GetPointCell(Middle(first).X, first->Bounds().Bottom + 5);
-      ASSERT_NE(below, nullptr);
+      TCell* second = column;
       ASSERT_EQ(Shell("xdotool mousemove " + At(control->ClientToScreen(Middle(first))) +
-                      " click 1 sleep 0.5 keydown shift sleep 0.2 key Down sleep 0.2 keyup shift sleep 0.3 key ctrl+b"),
+                      " click 1 sleep 0.5 keydown shift sleep 0.2 key Right sleep 0.2 keyup shift sleep 0.3 key ctrl+b"),
                 0);
-      SettleUntil(3000, [&] { return below->FontValue().Style().Contains(fsBold); });
+      SettleUntil(3000, [&] { return second->FontValue().Style().Contains(fsBold); });
       EXPECT_TRUE(first->FontValue().Style().Contains(fsBold));
-      EXPECT_TRUE(below->FontValue().Style().Contains(fsBold));
+      EXPECT_TRUE(second->FontValue().Style().Contains(fsBold));
       EXPECT_FALSE(typed->FontValue().Style().Contains(fsBold));
       Settle(300);
       ASSERT_TRUE(Shot(xwd, form, "5-bold"));
@@ -289,18 +290,29 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     // item): the job's PDF holds the second page's text.
     {
       SCOPED_TRACE("print");
-      ASSERT_EQ(Shell("xdotool key F10 sleep 0.4 key Down sleep 0.4 key --delay 200 Down Down Down Down"), 0);
-      Settle(800);
-      ASSERT_TRUE(Shot(xwd, form, "6-menu"));
-      ASSERT_EQ(Shell("xdotool key Return"), 0);
+      // The menu's loop runs inside the test's: the keys and the picture of
+      // the open menu come from the background.
+      const fs::path menuShot = folder / "menu.xwd";
+      ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key --delay 200 Down Down Down Down; sleep 0.8; "
+                      "xwd -root -silent -out " +
+                      menuShot.string() + "; xdotool key Return) &"),
+                0);
       SettleUntil(30000, [&] {
         std::error_code e;
         return fs::exists(printed) && fs::file_size(printed, e) > 1000;
       });
       Settle(1500);
+      if (xwd.Read(menuShot.string())) {
+        RECT wr;
+        GetWindowRect(form.Handle(), &wr);
+        test::WriteScreenshot("6-menu", wr.right - wr.left, wr.bottom - wr.top, [&](int x, int y) {
+          return xwd.Pixels[static_cast<std::size_t>(wr.top + y) * xwd.Width + wr.left + x];
+        });
+      }
       ASSERT_TRUE(fs::exists(printed)) << cupsd.ErrorLog();
+      fs::copy_file(printed, kArtifacts / "6-printed.pdf", fs::copy_options::overwrite_existing);
       const std::string text = testing::PdfText(printed, 2, 2);
-      EXPECT_NE(text.find("Payment register"), std::string::npos) << text;
+      EXPECT_NE(text.find("Главный бухгалтер"), std::string::npos) << text;
     }
 
     // 7. Closing with unsaved changes asks; Escape keeps the form open.
@@ -317,15 +329,23 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     // then closed from the menu.
     {
       SCOPED_TRACE("save as");
-      ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key --delay 200 Down Down Return; sleep 2.5; "
+      // Without a window manager the chooser gets the keyboard by name; its
+      // picture is taken before the name is confirmed.
+      const fs::path chooserShot = folder / "chooser.xwd";
+      ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key --delay 200 Down Down Return; "
+                      "xdotool search --sync --name 'Сохранить как' windowfocus --sync; sleep 1; "
                       "xdotool key ctrl+a; xdotool type --delay 30 '" +
-                      saved.string() + "'; sleep 0.5; xdotool key Return) &"),
+                      saved.string() + "'; sleep 0.5; xwd -root -silent -out " + chooserShot.string() +
+                      "; xdotool key Return) &"),
                 0);
       SettleUntil(30000, [&] { return fs::exists(saved); });
+      if (xwd.Read(chooserShot.string()))
+        test::WriteScreenshot("8-chooser", xwd.Width / 2, xwd.Height / 2,
+                              [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x]; });
       ASSERT_TRUE(fs::exists(saved));
       EXPECT_EQ(form.FileName(), Utf8ToUtf16(saved.string()));
       EXPECT_FALSE(control->Modified());
-      ASSERT_EQ(Shell("xdotool key F10 sleep 0.4 key Up sleep 0.4 key Return &"), 0);
+      ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key Up sleep 0.4 key Return) &"), 0);
       SettleUntil(5000, [&] { return !form.Visible(); });
       EXPECT_FALSE(form.Visible());
     }
