@@ -356,7 +356,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
   {
     SCOPED_TRACE("convert and reopen");
     const fs::path pdf = folder / "saved.pdf";
-    const testing::ProcessOutcome run = testing::RunProcess({zvk2pdf.string(), saved.string(), pdf.string()});
+    const testing::ProcessOutcome run = testing::RunProcess({zvk2pdf.string(), saved.string()});
     ASSERT_TRUE(fs::exists(pdf)) << run.Err;
     const std::string text = testing::PdfText(pdf);
     EXPECT_NE(text.find(Utf16ToUtf8(sentence)), std::string::npos) << text;
