@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/EmbeddedControls.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
@@ -89,8 +90,10 @@ void TCellPainter::DrawCell(TCell* cell, bool workSpace) {
 
 void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
   if (cell->IsLeaf()) {
-    // Controls embedded in cells paint themselves as windows of their own.
+    // Controls embedded in cells paint themselves as windows of their own;
+    // they follow their cell wherever it is painted.
     DrawContents(cell, cell->DrawRect());
+    if (Embedded) Embedded->PlaceInplaceControl(cell);
     return;
   }
   const TRect d = cell->DrawRect();
