@@ -31,6 +31,12 @@ TRect Grow(const TRect& r, std::int32_t by) {
 
 TRect ExtendRightBottom(const TRect& r) { return TRect(r.Left, r.Top, SatAdd(r.Right, 1), SatAdd(r.Bottom, 1)); }
 
+bool InsideDataCell(const TCell* cell) {
+  for (const TCell* p = cell->Parent(); p; p = p->Parent())
+    if (p->BrowseType() != btNone) return true;
+  return false;
+}
+
 }  // namespace
 
 TRect EditRect(TCell* cell) { return ExtendRightBottom(cell->InnerRect(GetBounds(cell))); }
@@ -90,10 +96,10 @@ void TCellPainter::DrawCell(TCell* cell, bool workSpace) {
 
 void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
   if (cell->IsLeaf()) {
-    // Controls embedded in cells paint themselves as windows of their own;
-    // they follow their cell wherever it is painted.
+    // A control embedded in a cell outside data cells paints itself as a
+    // window of its own, following its cell wherever the cell is painted.
+    if (Embedded && !InsideDataCell(cell) && Embedded->PlaceInplaceControl(cell)) return;
     DrawContents(cell, cell->DrawRect());
-    if (Embedded) Embedded->PlaceInplaceControl(cell);
     return;
   }
   const TRect d = cell->DrawRect();

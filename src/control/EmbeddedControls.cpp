@@ -116,21 +116,27 @@ bool TEmbeddedControls::MakeControl(TCell* cell, const UnicodeString& name) {
   return true;
 }
 
-void TEmbeddedControls::PlaceInplaceControl(TCell* cell) {
-  if (!cell) return;
+bool TEmbeddedControls::PlaceInplaceControl(TCell* cell) {
+  if (!cell) return false;
   TWinControl* control = InplaceControl(cell);
   if (!control) {
     // A document read from a stream names its classes without making them:
     // they are made as the cell first shows (an unknown name is dropped, as
     // setting it would), without a change report in the middle of painting.
     const UnicodeString stored = cell->ControlClass();
-    if (!stored.empty() && !MakeControl(cell, stored)) cell->SetControlClass(UnicodeString());
-    return;
+    if (stored.empty()) return false;
+    if (!MakeControl(cell, stored)) {
+      cell->SetControlClass(UnicodeString());
+      return false;
+    }
+    // MakeControl has placed it.
+    return true;
   }
   const TRect inner = cell->InnerRect(GetBounds(cell));
   const TRect d = cell->DeltaRect();
   const TRect r(inner.Left + d.Left, inner.Top + d.Top, inner.Right + d.Right, inner.Bottom + d.Bottom);
   control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  return true;
 }
 
 TCell* TEmbeddedControls::FindInplaceControlCell(const TWinControl* control) const {

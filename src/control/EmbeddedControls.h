@@ -53,7 +53,8 @@ class TEmbeddedControls {
   // Lays the cell's control over the cell's inner rectangle with the cell's
   // offsets (DeltaRect). A cell that names a class but has no control yet
   // (a loaded document) gets its control here, or loses an unknown name.
-  void PlaceInplaceControl(TCell* cell);
+  // True when the cell has a control.
+  bool PlaceInplaceControl(TCell* cell);
   TCell* FindInplaceControlCell(const TWinControl* control) const;
   // The cell's control shows the cell's text.
   void UpdateText(TCell* cell);
