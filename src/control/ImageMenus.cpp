@@ -7,6 +7,7 @@
 #include "control/editors/EditorResources.h"
 #include "foundation/ControlLook.h"
 #include "foundation/GradientFill.h"
+#include "platform/vcl/controls/ControlPaint.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/GraphicsObjects.h"
@@ -170,12 +171,6 @@ void AdjustItemEdgeRect(RECT& r, UINT flags) {
   if (flags & BF_BOTTOM) --r.bottom;
 }
 
-void FillColor(HDC dc, const RECT& r, TColor color) {
-  const HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 void DrawMenuImage(HDC dc, HIMAGELIST images, int index, int x, int y, bool enabled) {
   if (enabled)
     ImageList_Draw(images, index, dc, x, y, ILD_TRANSPARENT);
@@ -293,7 +288,7 @@ void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, boo
         AdjustItemEdgeRect(r, sides);
         FillGradientRect(dc, clWindow, MenuFaceColor(), r, 1);
       } else {
-        FillColor(dc, r, MenuFaceColor());
+        FillColorRect(dc, r, MenuFaceColor());
       }
       break;
     }
@@ -303,7 +298,7 @@ void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, boo
       if (flat)
         FillGradientRect(dc, MenuFaceColor(), clWindow, r, 1);
       else
-        FillColor(dc, r, MenuFaceColor());
+        FillColorRect(dc, r, MenuFaceColor());
       break;
     case imSelected:
       if (flat) {
@@ -316,11 +311,11 @@ void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, boo
         FrameRect(dc, &r, frame);
         DeleteObject(frame);
         InflateRect(&r, -1, -1);
-        FillColor(dc, r, HighlightShade());
+        FillColorRect(dc, r, HighlightShade());
       } else if (bar) {
         DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
       } else {
-        FillColor(dc, r, clHighlight);
+        FillColorRect(dc, r, clHighlight);
       }
       break;
     case imSeparator:
@@ -328,10 +323,10 @@ void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, boo
       if (flat)
         FillGradientRect(dc, clWindow, MenuFaceColor(), checkColumn, 0);
       else
-        FillColor(dc, checkColumn, MenuFaceColor());
-      FillColor(dc, RECT{textLeft, r.top, r.right, r.bottom}, clWindow);
+        FillColorRect(dc, checkColumn, MenuFaceColor());
+      FillColorRect(dc, RECT{textLeft, r.top, r.right, r.bottom}, clWindow);
       if (mode == imSeparator) {
-        FillColor(dc, RECT{textLeft, r.top + 3, r.right, r.top + 4}, MenuFaceColor());
+        FillColorRect(dc, RECT{textLeft, r.top + 3, r.right, r.top + 4}, MenuFaceColor());
         return;
       }
       break;
