@@ -225,6 +225,23 @@ TEST_F(ImageMenusTest, ImagesSitInTheColumnAndDisabledOnesAreBlended) {
   EXPECT_NE(shot.At(n.left + 3, n.top + top), RGB(255, 0, 0)) << "ImageIndex -1 shows nothing";
 }
 
+TEST_F(ImageMenusTest, TheDefaultItemIsWrittenBold) {
+  LookStyle = 1;
+  TMenuItem* normal = Add(u"Печать");
+  TMenuItem* bold = Add(u"Печать");
+  bold->SetDefault(true);
+  const TShot shot = Show(0);
+  auto ink = [&](const TMenuItem* item) {
+    const RECT r = RectOf(item);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left + 22; x < r.right; ++x) dark += GetGValue(shot.At(x, y)) < 128;
+    return dark;
+  };
+  EXPECT_GT(ink(normal), 20);
+  EXPECT_GT(ink(bold), ink(normal) * 5 / 4) << "thicker strokes";
+}
+
 TEST_F(ImageMenusTest, MeasuringFollowsTheFontTheShortcutAndTheColumn) {
   TMenuItem* normal = Add(u"Печать");
   TMenuItem* bold = Add(u"Печать");
