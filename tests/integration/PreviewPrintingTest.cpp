@@ -1,0 +1,117 @@
+// The preview form of the bundled sample on a private CUPS server, driven
+// headless as a person would: the second page with the keyboard, two steps
+// of zoom, then that page alone through the print-setup form with two
+// copies; the queue's file holds the page twice.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "CupsSession.h"
+#include "control/ControlModule.h"
+#include "control/forms/fmPrintSetup.h"
+#include "control/forms/fmReportPreview.h"
+#include "document/CustomCellControl.h"
+#include "platform/vcl/controls/Forms.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfReader.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/window/HeadlessBackend.h"
+#include "render/CellReport.h"
+#include "support/TempFolder.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The texts a page draws that are words (two letters or more).
+std::vector<std::string> PageWords(TMetafile* page) {
+  std::vector<std::string> words;
+  const std::vector<BYTE> bytes = EnhMetaFileBytes(page->Handle());
+  TEmfReader reader(bytes.data(), bytes.size());
+  if (!reader.Open()) return words;
+  TEmfRecord rec;
+  while (reader.Next(rec))
+    if (const auto* t = std::get_if<TEmfTextData>(&rec.data); t && rec.type == EMR_EXTTEXTOUTW)
+      for (const TEmfTextItem& item : t->items)
+        if (item.text.size() >= 6 && item.text.find(u' ') == std::u16string::npos)
+          words.push_back(Utf16ToUtf8(item.text));
+  return words;
+}
+
+int Count(const std::string& text, const std::string& word) {
+  int n = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
+  testing::TempFolder folder;
+  testing::TPrivateCupsd cupsd(folder.Path());
+  if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
+  const fs::path device = folder / "out/job.pdf";
+  ASSERT_EQ(cupsd.AddPdfQueue("TabrixPreview", device, true), "");
+  testing::TCupsPrinting printing(cupsd.Socket());
+  InitializeControlModule();
+
+  auto control = TCustomCellControl::CreateInvisible();
+  control->LoadFromFile(Utf8ToUtf16(TABRIX_SOURCE_DIR "/examples/sample.zvk"));
+  TCellReport report;
+  report.SetBackGround(control.get());
+  report.SetCopyCount(2);
+
+  THeadlessUser user;
+  std::vector<std::string> words;
+  int pages = 0;
+  HeadlessBackend()->Script([&] {
+    auto* form = dynamic_cast<TfmReportPreview*>(Screen().ActiveForm());
+    ASSERT_NE(form, nullptr);
+    pages = report.MetafileCount();
+    ASSERT_GE(pages, 2);
+    user.Key(VK_NEXT);
+    ASSERT_EQ(form->CurrentView(), 1);
+    const TPoint zoom = form->tbZoomIn->ClientToScreen(TPoint(12, 12));
+    user.Click(zoom.X, zoom.Y);
+    user.Click(zoom.X, zoom.Y);
+    EXPECT_NEAR(form->ScaleKoefficient(), 1 / 1.69, 1e-9);
+    words = PageWords(report.Metafile(1));
+    // Ctrl+P: the print-setup form, where the user asks for pages 2-2.
+    HeadlessBackend()->Script([&] {
+      auto* setup = dynamic_cast<TfmPrintSetup*>(Screen().ActiveForm());
+      ASSERT_NE(setup, nullptr);
+      EXPECT_EQ(setup->cboxPrinters->Items()->Get(setup->cboxPrinters->ItemIndex()), u"TabrixPreview");
+      setup->edPages->SetFocus();
+      user.Type(u"2-2");
+      user.Key(VK_RETURN, u"\r");
+    });
+    user.KeyDown(VK_CONTROL);
+    user.Key('P');
+    user.KeyUp(VK_CONTROL);
+    user.Key(VK_ESCAPE, u"\x1b");
+  });
+  report.Preview(u"Sample");
+  FinalizeControlModule();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(control->PrintingString(), u"numall2-2");
+
+  ASSERT_TRUE(testing::WaitForCompletedJobs(cupsd, "TabrixPreview", 1)) << cupsd.ErrorLog();
+  std::string check;
+  EXPECT_TRUE(testing::QpdfCheck(device, &check)) << check;
+  const testing::PdfInfoResult info = testing::PdfInfo(device);
+  ASSERT_TRUE(info.Ok);
+  // One page, two copies.
+  ASSERT_EQ(info.Pages, 2);
+  // Both sheets show the words of the previewed second page.
+  const std::string first = testing::PdfText(device, 1, 1), second = testing::PdfText(device, 2, 2);
+  for (const std::string& word : words) {
+    EXPECT_GE(Count(first, word), 1) << word;
+    EXPECT_EQ(Count(second, word), Count(first, word)) << word;
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
