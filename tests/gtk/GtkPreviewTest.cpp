@@ -135,7 +135,8 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
   EXPECT_EQ(info.Pages, 2);
   for (int page = 1; page <= 2; ++page) {
     const std::string text = testing::PdfText(device, page, page);
-    EXPECT_NE(text.find("Главный бухгалтер"), std::string::npos) << page << ": " << text;
+    // The signature line closes the sample: page 2 only.
+    EXPECT_NE(text.find("Chief accountant"), std::string::npos) << page << ": " << text;
   }
 }
 

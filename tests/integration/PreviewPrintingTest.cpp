@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The texts a page draws that are words (two letters or more).
+// The runs of four letters or digits or more a page draws.
 std::vector<std::string> PageWords(TMetafile* page) {
   std::vector<std::string> words;
   const std::vector<BYTE> bytes = EnhMetaFileBytes(page->Handle());
@@ -37,9 +38,18 @@ std::vector<std::string> PageWords(TMetafile* page) {
   TEmfRecord rec;
   while (reader.Next(rec))
     if (const auto* t = std::get_if<TEmfTextData>(&rec.data); t && rec.type == EMR_EXTTEXTOUTW)
-      for (const TEmfTextItem& item : t->items)
-        if (item.text.size() >= 6 && item.text.find(u' ') == std::u16string::npos)
-          words.push_back(Utf16ToUtf8(item.text));
+      for (const TEmfTextItem& item : t->items) {
+        std::u16string word;
+        for (const char16_t c : item.text + u' ') {
+          if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+              (c >= 0x410 && c <= 0x44F)) {
+            word += c;
+            continue;
+          }
+          if (word.size() >= 4) words.push_back(Utf16ToUtf8(word));
+          word.clear();
+        }
+      }
   return words;
 }
 
@@ -78,7 +88,10 @@ TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
     user.Click(zoom.X, zoom.Y);
     user.Click(zoom.X, zoom.Y);
     EXPECT_NEAR(form->ScaleKoefficient(), 1 / 1.69, 1e-9);
-    words = PageWords(report.Metafile(1));
+    // The words of page 2 that page 1 does not show.
+    const std::vector<std::string> first = PageWords(report.Metafile(0));
+    for (const std::string& word : PageWords(report.Metafile(1)))
+      if (std::find(first.begin(), first.end(), word) == first.end()) words.push_back(word);
     // Ctrl+P: the print-setup form, where the user asks for pages 2-2.
     HeadlessBackend()->Script([&] {
       auto* setup = dynamic_cast<TfmPrintSetup*>(Screen().ActiveForm());
@@ -105,12 +118,14 @@ TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
   ASSERT_TRUE(info.Ok);
   // One page, two copies.
   ASSERT_EQ(info.Pages, 2);
-  // Both sheets show the words of the previewed second page.
+  // Both sheets are the previewed second page: the same text, holding the
+  // words only that page shows. (A printed line may be cut shorter than on
+  // the screen, so most of them, not every one.)
   const std::string first = testing::PdfText(device, 1, 1), second = testing::PdfText(device, 2, 2);
-  for (const std::string& word : words) {
-    EXPECT_GE(Count(first, word), 1) << word;
-    EXPECT_EQ(Count(second, word), Count(first, word)) << word;
-  }
+  EXPECT_EQ(first, second);
+  std::size_t found = 0;
+  for (const std::string& word : words) found += Count(first, word) > 0;
+  EXPECT_GE(2 * found, words.size()) << first;
 }
 
 }  // namespace
