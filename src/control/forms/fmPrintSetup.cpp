@@ -51,7 +51,7 @@ TfmPrintSetup::TfmPrintSetup(TComponent* owner) : TForm(owner) {
   gbCopies->SetCaption(u"Копии");
   lbCopies = MakeControl<TLabel>(this, gbCopies, u"lbCopies", 12, 22, 70, 13);
   lbCopies->SetCaption(u"Число копий:");
-  edCopies = MakeControl<TButtonEdit>(this, gbCopies, u"edCopies", 90, 18, 64, 21);
+  edCopies = MakeControl<TButtonEdit>(this, gbCopies, u"edCopies", 98, 18, 64, 21);
   edCopies->SetEditStyle({ebsUpDown});
   edCopies->TabStop = true;
   edCopies->SetText(u"1");
