@@ -1,7 +1,8 @@
 // The report preview on a real X display with a private CUPS server: the
 // preview of the bundled sample opens, goes to page 2 from the keyboard,
 // zooms in twice with the mouse, and prints pages 2-2 through the
-// print-setup form with two copies; the queue's file holds page 2 twice.
+// print-setup form, whose up/down button makes two copies; the queue's file
+// holds page 2 twice.
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -83,7 +84,6 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
     control->LoadFromFile(Utf8ToUtf16(TABRIX_SOURCE_DIR "/examples/sample.zvk"));
     TCellReport report;
     report.SetBackGround(control.get());
-    report.SetCopyCount(2);
 
     // The user acts as each form shows: the preview first, then the
     // print-setup form over it, then the preview again to close it.
@@ -101,8 +101,9 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
       } else if (phase == 1) {
         if (auto* setup = dynamic_cast<TfmPrintSetup*>(active)) {
           phase = 2;
-          test::Shell("(sleep 0.5; xdotool " + At(setup->edPages, 20, 10) +
-                      " click 1 sleep 0.3 type 2-2; sleep 0.3; xdotool key Return) &");
+          TButtonEdit* copies = setup->edCopies;
+          test::Shell("(sleep 0.5; xdotool " + At(setup->edPages, 20, 10) + " click 1 sleep 0.3 type 2-2; sleep 0.3; xdotool " +
+                      At(copies, copies->ClientWidth() - 6, 3) + " click 1 sleep 0.3; xdotool key Return) &");
         }
       } else if (phase == 2) {
         if (auto* f = dynamic_cast<TfmReportPreview*>(active)) {
@@ -121,6 +122,7 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
     EXPECT_EQ(viewSeen, 1);
     EXPECT_NEAR(zoomSeen, 1 / 1.69, 1e-9);
     EXPECT_EQ(control->PrintingString(), u"numall2-2");
+    EXPECT_EQ(control->CopyCount(), 2);
   }
   FinalizeControlModule();
   test::Settle(100);

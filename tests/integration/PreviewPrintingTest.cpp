@@ -1,7 +1,7 @@
 // The preview form of the bundled sample on a private CUPS server, driven
 // headless as a person would: the second page with the keyboard, two steps
-// of zoom, then that page alone through the print-setup form with two
-// copies; the queue's file holds the page twice.
+// of zoom, then that page alone through the print-setup form, where the
+// user steps the copies to two; the queue's file holds the page twice.
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,6 @@ TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
   control->LoadFromFile(Utf8ToUtf16(TABRIX_SOURCE_DIR "/examples/sample.zvk"));
   TCellReport report;
   report.SetBackGround(control.get());
-  report.SetCopyCount(2);
 
   THeadlessUser user;
   std::vector<std::string> words;
@@ -99,6 +98,10 @@ TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
       EXPECT_EQ(setup->cboxPrinters->Items()->Get(setup->cboxPrinters->ItemIndex()), u"TabrixPreview");
       setup->edPages->SetFocus();
       user.Type(u"2-2");
+      // One copy more with the up/down button.
+      const TPoint up = setup->edCopies->ClientToScreen(TPoint(setup->edCopies->ClientWidth() - 6, 3));
+      user.Click(up.X, up.Y);
+      EXPECT_EQ(setup->edCopies->Text(), u"2");
       user.Key(VK_RETURN, u"\r");
     });
     user.KeyDown(VK_CONTROL);
@@ -110,6 +113,7 @@ TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
   FinalizeControlModule();
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(control->PrintingString(), u"numall2-2");
+  EXPECT_EQ(control->CopyCount(), 2);
 
   ASSERT_TRUE(testing::WaitForCompletedJobs(cupsd, "TabrixPreview", 1)) << cupsd.ErrorLog();
   std::string check;
