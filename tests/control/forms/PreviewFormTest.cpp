@@ -172,6 +172,8 @@ struct TRectsCase {
   TRect Page, Margin;
 };
 
+void PrintTo(const TRectsCase& c, std::ostream* os) { *os << c.Name; }
+
 class PreviewRects : public ::testing::TestWithParam<TRectsCase> {};
 
 // An A4 printer at 300 dpi with 5 mm unprintable edges (59 pixels).

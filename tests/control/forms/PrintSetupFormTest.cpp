@@ -129,6 +129,8 @@ struct TRangeCase {
   std::vector<std::u16string> Printed;
 };
 
+void PrintTo(const TRangeCase& c, std::ostream* os) { *os << c.Name; }
+
 class PrintSetupRanges : public ReportForms, public ::testing::WithParamInterface<TRangeCase> {};
 
 TEST_P(PrintSetupRanges, TheChoicesBecomeTheDocumentsRange) {
