@@ -78,6 +78,12 @@ class TCellResource : public TStringList {
   void FreeControl(TCustomCellControl* control);
 };
 
+// One package entry: the name, the rectangle and the control's document.
+void WritePackageEntry(TStream* stream, const UnicodeString& name, TCustomCellControl* control);
+// Creates (or truncates) `fileName` as a package of the one document of
+// `control`, named after the file name without folder and extension.
+void SaveSinglePackage(const UnicodeString& fileName, TCustomCellControl* control);
+
 // True when the next four bytes of the stream are the package signature;
 // the stream is moved past what was read.
 bool ReadPackageSignature(TStream* stream);
