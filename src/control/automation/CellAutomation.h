@@ -17,7 +17,8 @@
 //   cell freed by an edit of its tree, by loading another document, by the
 //   control's end). Such an interface stays valid to hold and release; its
 //   other methods raise EAccessViolation. Cells still detached when their
-//   control goes are freed with it.
+//   control goes are freed with it. The root's interface, which does not
+//   count, lives as long as the root's control.
 // - A cell detached through ICell.DeleteCell leaves the control as a freed
 //   cell does: the control drops it (and every cell below it) as selected,
 //   hand-point, sizing, marked and in-place cell (an editor open on it is
