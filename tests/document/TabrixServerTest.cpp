@@ -13,7 +13,7 @@ namespace {
 
 // A server object that counts its references and answers the liveness
 // call as told.
-class TFakeServer final : public ITabrix {
+class TFakeServer final : public TNoDispatch<ITabrix> {
  public:
   explicit TFakeServer(std::vector<TFakeServer*>& alive) : FAlive(alive) { FAlive.push_back(this); }
   HRESULT QueryInterface(const TGUID& iid, void** object) override {
@@ -33,15 +33,6 @@ class TFakeServer final : public ITabrix {
       delete this;
     }
     return count;
-  }
-  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, std::uint32_t, void**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const TGUID&, const char16_t* const*, std::uint32_t, std::uint32_t, std::int32_t*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*,
-                 std::uint32_t*) override {
-    return E_NOTIMPL;
   }
   HRESULT Activate() override { return S_OK; }
   HRESULT Reserved2() override { return E_NOTIMPL; }

@@ -127,7 +127,7 @@ class TCellInterface final : public ICell, public ICellVersion {
   bool FOwnsCell = false;
 };
 
-class TControlAutomation final : public TAutomationLink, public ICellControl {
+class TControlAutomation final : public TAutomationLink, public TNoDispatch<ICellControl> {
  public:
   explicit TControlAutomation(TCustomCellControl* control);
   ~TControlAutomation() override;
@@ -152,12 +152,6 @@ class TControlAutomation final : public TAutomationLink, public ICellControl {
   HRESULT QueryInterface(const TGUID& iid, void** object) override;
   std::int32_t _AddRef() override { return -1; }
   std::int32_t _Release() override { return -1; }
-  HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-  HRESULT GetTypeInfo(std::uint32_t index, std::uint32_t localeId, void** typeInfo) override;
-  HRESULT GetIDsOfNames(const TGUID& iid, const char16_t* const* names, std::uint32_t count, std::uint32_t localeId,
-                        std::int32_t* dispIds) override;
-  HRESULT Invoke(std::int32_t dispId, const TGUID& iid, std::uint32_t localeId, std::uint16_t flags, void* params,
-                 void* result, void* exceptionInfo, std::uint32_t* argError) override;
 
   WideString GetFooterCell() override;
   void SetFooterCell(const WideString& value) override;

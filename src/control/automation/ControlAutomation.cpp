@@ -104,26 +104,6 @@ HRESULT TControlAutomation::QueryInterface(const TGUID& iid, void** object) {
   return E_NOINTERFACE;
 }
 
-HRESULT TControlAutomation::GetTypeInfoCount(std::uint32_t* count) {
-  if (count) *count = 0;
-  return E_NOTIMPL;
-}
-
-HRESULT TControlAutomation::GetTypeInfo(std::uint32_t, std::uint32_t, void** typeInfo) {
-  if (typeInfo) *typeInfo = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT TControlAutomation::GetIDsOfNames(const TGUID&, const char16_t* const*, std::uint32_t, std::uint32_t,
-                                          std::int32_t*) {
-  return E_NOTIMPL;
-}
-
-HRESULT TControlAutomation::Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*,
-                                   std::uint32_t*) {
-  return E_NOTIMPL;
-}
-
 // ---- ICellControl
 
 WideString TControlAutomation::GetFooterCell() { return FControl->FooterCell(); }

@@ -22,26 +22,6 @@ std::int32_t TStringsAdapter::_Release() {
   return count;
 }
 
-HRESULT TStringsAdapter::GetTypeInfoCount(std::uint32_t* count) {
-  if (count) *count = 0;
-  return E_NOTIMPL;
-}
-
-HRESULT TStringsAdapter::GetTypeInfo(std::uint32_t, std::uint32_t, void** typeInfo) {
-  if (typeInfo) *typeInfo = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT TStringsAdapter::GetIDsOfNames(const TGUID&, const char16_t* const*, std::uint32_t, std::uint32_t,
-                                       std::int32_t*) {
-  return E_NOTIMPL;
-}
-
-HRESULT TStringsAdapter::Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*,
-                                std::uint32_t*) {
-  return E_NOTIMPL;
-}
-
 TStrings& TStringsAdapter::Strings() const {
   if (!FStrings) throw EListError("List index out of bounds (0)");
   return *FStrings;

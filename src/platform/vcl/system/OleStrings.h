@@ -33,7 +33,7 @@ class IStrings : public IDispatch {
   ~IStrings() = default;
 };
 
-class TStringsAdapter final : public IStrings {
+class TStringsAdapter final : public TNoDispatch<IStrings> {
  public:
   // Starts with no reference: the first holder takes one.
   explicit TStringsAdapter(TStrings* strings) : FStrings(strings) {}
@@ -46,12 +46,6 @@ class TStringsAdapter final : public IStrings {
   HRESULT QueryInterface(const TGUID& iid, void** object) override;
   std::int32_t _AddRef() override { return ++FRefCount; }
   std::int32_t _Release() override;
-  HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-  HRESULT GetTypeInfo(std::uint32_t index, std::uint32_t localeId, void** typeInfo) override;
-  HRESULT GetIDsOfNames(const TGUID& iid, const char16_t* const* names, std::uint32_t count, std::uint32_t localeId,
-                        std::int32_t* dispIds) override;
-  HRESULT Invoke(std::int32_t dispId, const TGUID& iid, std::uint32_t localeId, std::uint16_t flags, void* params,
-                 void* result, void* exceptionInfo, std::uint32_t* argError) override;
 
   // Items are the list's strings; a bad index raises as the list does.
   OleVariant Get_ControlDefault(std::int32_t index) override { return Get_Item(index); }

@@ -61,6 +61,31 @@ class IDispatch : public IUnknown {
   ~IDispatch() = default;
 };
 
+// The late-bound side answered as by an object without type information:
+// every IDispatch method fails with E_NOTIMPL. `Itf` is a dual interface.
+template <class Itf>
+class TNoDispatch : public Itf {
+ public:
+  HRESULT GetTypeInfoCount(std::uint32_t* count) override {
+    if (count) *count = 0;
+    return E_NOTIMPL;
+  }
+  HRESULT GetTypeInfo(std::uint32_t, std::uint32_t, void** typeInfo) override {
+    if (typeInfo) *typeInfo = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const TGUID&, const char16_t* const*, std::uint32_t, std::uint32_t, std::int32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*,
+                 std::uint32_t*) override {
+    return E_NOTIMPL;
+  }
+
+ protected:
+  ~TNoDispatch() = default;
+};
+
 // Makes an object of a registered class and answers its interface `iid`
 // (one reference) in *object.
 using TClassFactory = std::function<HRESULT(const TGUID& iid, void** object)>;
