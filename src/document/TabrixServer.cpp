@@ -17,6 +17,7 @@ TInterfacePtr<ITabrix>& HeldServer() {
 TInterfacePtr<ITabrix> CoTabrix::Create() {
   void* object = nullptr;
   OleCheck(CoCreateInstance(CLASS_CoTabrix, IID_ITabrix, &object));
+  if (!object) OleCheck(E_NOINTERFACE);
   // The created object's reference passes to the holder.
   TInterfacePtr<ITabrix> server(static_cast<ITabrix*>(object));
   static_cast<ITabrix*>(object)->Release();
