@@ -220,6 +220,8 @@ class TCell : public TPersistent {
   virtual void SetCellCount(std::int32_t value);
   const UnicodeString& Mask() const { return ExtrasValue().Mask; }
   void SetMask(const UnicodeString& value);
+  // The raw field, without notifying.
+  void SetSelfMask(const UnicodeString& value) { SetExtra(&TCellExtras::Mask, value); }
   const UnicodeString& EditMask() const { return ExtrasValue().EditMask; }
   void SetEditMask(const UnicodeString& value);
   std::int64_t Tag() const { return ExtrasValue().Tag; }

@@ -15,6 +15,7 @@
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/strings/CodePages.h"
+#include "render/CellReportInterface.h"
 #include "render/Limits.h"
 #include "render/PrintRange.h"
 #include "render/PreviewForm.h"

@@ -67,6 +67,9 @@ TRect PrinterMarginsMM(const TDeviceCaps& caps);
 // What the body parts are called by PrintPart.
 enum TReportPart : std::uint8_t { rpBody = 0, rpHeader = 1, rpFooter = 2 };
 
+class ICellReport;
+class TCellReportInterface;
+
 class TCellReport : public TPersistent {
  public:
   // `owner` is kept for the component tree only (may be null).
@@ -206,6 +209,10 @@ class TCellReport : public TPersistent {
   // Stored only when there are resources.
   bool HasResData() const { return FResourceList->Count() > 0; }
 
+  // The report's automation interface (owned by the report; references
+  // taken on it do not count).
+  ICellReport* CellReportInterface();
+
   TNextPageEvent OnNextPage;
   // Asked before printing; a false answer prints nothing.
   TPrintQueryEvent OnPrintQuery;
@@ -295,6 +302,7 @@ class TCellReport : public TPersistent {
   // Declared last: freed first, while BackGround can still be forgotten.
   std::unique_ptr<TCellResource> FResourceList;
   std::unique_ptr<TCustomCellControl> FTempResource;
+  std::unique_ptr<TCellReportInterface> FInterface;
 };
 
 }  // namespace tabrix

@@ -166,10 +166,25 @@ TCustomCellControl* TCellResource::GetCellControl(int index) const {
   return ControlAt(index);
 }
 
-void TCellResource::ClearAll() {
+int TCellResource::Add(const UnicodeString& name) {
+  int index = 0;
+  if (!Find(name, index)) {
+    AddControl(name, TCustomCellControl::CreateInvisible());
+    Find(name, index);
+  }
+  return index;
+}
+
+void TCellResource::Delete(int index) {
+  TCustomCellControl* control = ControlAt(index);
+  TStringList::Delete(index);
+  FreeControl(control);
+}
+
+void TCellResource::Clear() {
   std::vector<TCustomCellControl*> controls;
   for (int i = 0; i < Count(); ++i) controls.push_back(ControlAt(i));
-  Clear();
+  TStringList::Clear();
   for (TCustomCellControl* control : controls) FreeControl(control);
 }
 

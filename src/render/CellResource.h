@@ -64,7 +64,13 @@ class TCellResource : public TStringList {
   TCustomCellControl* GetResource(const UnicodeString& name) const;
   TCustomCellControl* GetCellControl(int index) const;
   // Frees every control and empties the list.
-  void ClearAll();
+  void ClearAll() { Clear(); }
+  // Every way of taking items out frees their controls, and a name added
+  // alone gets an empty document, so that each item always has its own
+  // control (clients reach the list through an automation collection).
+  int Add(const UnicodeString& name) override;
+  void Delete(int index) override;
+  void Clear() override;
 
   // Adds `control` under `name` unless the name exists, in which case the
   // control is freed. Answers the control kept under the name.
