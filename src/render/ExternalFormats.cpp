@@ -15,7 +15,7 @@ namespace tabrix {
 
 namespace {
 
-using TSaveProc = void (*)(IInterface* cell, const char16_t* fileName);
+using TSaveProc = void (*)(IUnknown* cell, const char16_t* fileName);
 
 UnicodeString FilterItem(const UnicodeString& name, const UnicodeString& extension) {
   return u"|" + name + u" (*." + extension + u")|*." + extension;
@@ -83,7 +83,7 @@ TFileFormatInfo* FindFileFormat(int filterIndex, bool forSave) {
   return nullptr;
 }
 
-void SaveWithFormat(IInterface* cell, const UnicodeString& fileName, int filterIndex) {
+void SaveWithFormat(IUnknown* cell, const UnicodeString& fileName, int filterIndex) {
   const TFileFormatInfo* format = FindFileFormat(filterIndex, /*forSave=*/true);
   if (!format) return;
   const UnicodeString path = ResolveLibraryPath(format->LibName);
@@ -97,9 +97,9 @@ void SaveWithFormat(IInterface* cell, const UnicodeString& fileName, int filterI
 
 TCellInterfaceOf SetCellInterfaceOf(TCellInterfaceOf of) { return std::exchange(InterfaceOf(), std::move(of)); }
 
-TInterfacePtr<IInterface> CellInterfaceOf(TCell* cell) {
+TInterfacePtr<IUnknown> CellInterfaceOf(TCell* cell) {
   const TCellInterfaceOf& of = InterfaceOf();
-  return of ? of(cell) : TInterfacePtr<IInterface>();
+  return of ? of(cell) : TInterfacePtr<IUnknown>();
 }
 
 }  // namespace tabrix

@@ -8,7 +8,7 @@
 // A library is loaded only from the place ResolveLibraryPath names (an
 // absolute path, else the program's folder), called once and unloaded
 // again. Its save procedure is a C function
-//   void SaveProc(IInterface* cell, const char16_t* fileName)
+//   void SaveProc(IUnknown* cell, const char16_t* fileName)
 // taking the document's root cell as the automation interface of cells and
 // the file name as a NUL-terminated UTF-16 string; its result, if any, is
 // not read.
@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "document/FileFormats.h"
-#include "platform/base/Interfaces.h"
+#include "platform/win/com/ComObj.h"
 #include "platform/base/SysTypes.h"
 
 namespace tabrix {
@@ -47,12 +47,12 @@ TFileFormatInfo* FindFileFormat(int filterIndex, bool forSave);
 // format whose SaveIndex is `filterIndex`; nothing when there is none.
 // Raises "Библиотека \"%s\" не найдена" when the library cannot be loaded
 // and "Процедура \"%s\" не найдена" when it lacks the procedure.
-void SaveWithFormat(IInterface* cell, const UnicodeString& fileName, int filterIndex);
+void SaveWithFormat(IUnknown* cell, const UnicodeString& fileName, int filterIndex);
 
 // The automation interface of a cell, as the automation side answers it
 // (installed by it); null when it is not installed.
-using TCellInterfaceOf = std::function<TInterfacePtr<IInterface>(TCell* cell)>;
+using TCellInterfaceOf = std::function<TInterfacePtr<IUnknown>(TCell* cell)>;
 TCellInterfaceOf SetCellInterfaceOf(TCellInterfaceOf of);
-TInterfacePtr<IInterface> CellInterfaceOf(TCell* cell);
+TInterfacePtr<IUnknown> CellInterfaceOf(TCell* cell);
 
 }  // namespace tabrix

@@ -366,7 +366,7 @@ void TfmReportPreview::SaveSinglePackage(const UnicodeString& fileName) {
 
 void TfmReportPreview::SaveExternalFormat() {
   TRoot* root = FCellReport->BackGround()->Root();
-  const TInterfacePtr<IInterface> cell = CellInterfaceOf(root);
+  const TInterfacePtr<IUnknown> cell = CellInterfaceOf(root);
   if (cell) SaveWithFormat(cell.Get(), SaveDialog1->FileName, SaveDialog1->FilterIndex);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <fstream>
 
@@ -445,6 +447,27 @@ TEST_F(Preview, TheSaveFilterListsTheRegisteredFormatsThatSave) {
     EXPECT_EQ(e.Message(), u"Библиотека \"libsecond.so\" не найдена");
   }
   FreeFileFormats();
+}
+
+// A registered library chosen in the save dialog receives the document's
+// root cell and the file name, and writes the file itself.
+TEST_F(Preview, SavesThroughARegisteredLibraryThatReceivesTheDocumentsRoot) {
+  std::ofstream(folder / "Registry.inf") << "[CellFormats]\n"
+                                            "Texts=txt,\"" TABRIX_SAVE_TEXTS_LIBRARY "\",,SaveTexts\n";
+  LoadFileFormats(Utf8ToUtf16(folder.Path().string()) + u"/");
+  TSaveAnswer answer;
+  answer.FilterIndex = 3;
+  answer.FileName = Utf8ToUtf16((folder / "texts.txt").string());
+  AnswerSaveDialog(&answer);
+  OnForm<TfmReportPreview>([&](TfmReportPreview* f) { PressCtrl(user, 'S'); });
+  report.Preview(u"Отчет");
+  FreeFileFormats();
+  EXPECT_EQ(answer.AfterTypeChange, u"Отчет.txt");
+  std::ifstream in(folder / "texts.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text(bytes.size() / 2, u'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  EXPECT_EQ(text, u"R0\nR1\nR2\n");
 }
 
 TEST_F(Preview, WindowPlacementIsKeptBetweenRunsAndAMissingOrDamagedFileGivesTheDefault) {
