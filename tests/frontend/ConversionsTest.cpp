@@ -25,21 +25,24 @@ namespace {
 using testing::ReadFileBytes;
 using testing::TempFolder;
 
-// Rows enough for two pages of the virtual sheet, with borders and texts.
-std::string TwoPageDocument() {
+// `count` bordered rows of 40 units, with the texts "Row 0", "Row 1", ...
+test::ZvkDocument BorderedRows(int count) {
   test::ZvkDocument d;
   d.Width = 500;
   d.Root.Vertical = true;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < count; ++i) {
     test::ZvkCell row;
     row.Offset = i * 40;
     row.Text = "Row " + std::to_string(i);
     row.Borders = std::array<test::ZvkBorder, 4>{};
     d.Root.Children.push_back(row);
   }
-  d.Height = 40 * 40;
-  return test::BuildZvk(d);
+  d.Height = count * 40;
+  return d;
 }
+
+// Rows enough for two pages of the virtual sheet, with borders and texts.
+std::string TwoPageDocument() { return test::BuildZvk(BorderedRows(40)); }
 
 // A loaded document with the converter's device context, as a run has it.
 class TLoadedDocument {
@@ -103,18 +106,8 @@ int FirstInkedRow(const testing::RgbPicture& page) {
 // page of its own smaller size would have it.
 TEST(Conversions, EveryPageShowsItsDrawingAtTheFileSize) {
   if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf or poppler missing";
-  test::ZvkDocument d;
-  d.Width = 500;
-  d.Root.Vertical = true;
-  for (int i = 0; i < 60; ++i) {
-    test::ZvkCell row;
-    row.Offset = i * 40;
-    row.Text = "Row " + std::to_string(i);
-    row.Borders = std::array<test::ZvkBorder, 4>{};
-    if (i == 0) row.OptionBits |= OutLinesToRecordFlags(TCellOutLines{olPageBreaker});
-    d.Root.Children.push_back(row);
-  }
-  d.Height = 60 * 40;
+  test::ZvkDocument d = BorderedRows(60);
+  d.Root.Children[0].OptionBits |= OutLinesToRecordFlags(TCellOutLines{olPageBreaker});
   // Wide margins: the page that holds a full page's drawing is taller than
   // the print area (the drawing's top margin is kept below it too); the page
   // that holds one row is not.
