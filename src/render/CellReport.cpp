@@ -319,6 +319,7 @@ void TCellReport::FinishPage() {
   FPageCanvas = nullptr;
   FPrintCanvas = nullptr;
   FMetafileCanvas.reset();  // closes the page's recording
+  if (OnPageRecorded) OnPageRecorded(*FMetaFile);
   // Deflated, a finished page takes a tenth of its memory: a long report
   // would otherwise hold every page's records until its last page is done.
   FMetaFile->Compact();

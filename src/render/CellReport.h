@@ -220,6 +220,11 @@ class TCellReport : public TPersistent {
   TNotifyEvent OnPrintDoc;
   TOutPutEvent BeforeOutPut;
   TOutPutEvent AfterOutPut;
+  // Called by MetafilePreview with each page as soon as its recording is
+  // closed, before the page is compacted and listed; it may use the page's
+  // records and clear them. A converter that writes each page as it comes
+  // then never holds more than one page's records.
+  std::function<void(TMetafile& page)> OnPageRecorded;
 
  private:
   void ComputeBounds();
