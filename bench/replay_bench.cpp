@@ -6,6 +6,11 @@
 // bench_replay [folder [pages [emfs]]]: the PDF is written into `folder`, and
 // the first `emfs` page metafiles too (page-0000.emf, ...), so that another
 // converter can be timed on the same pages.
+//
+// bench_replay files OUT EMF...: the other converter's work, for a timing of
+// whole processes: every metafile read from its file and replayed into a PDF
+// file of its own in the folder OUT (page-0000.pdf for page-0000.emf), with
+// the subsets of its TrueType fonts embedded.
 
 #include <chrono>
 #include <cstdio>
@@ -56,9 +61,44 @@ HENHMETAFILE RecordPage(int page, HFONT font, HPEN pen) {
   return CloseEnhMetaFile(dc);
 }
 
+// One PDF per metafile file, fonts embedded; 1 when one failed.
+int ReplayFiles(const std::string& out, int count, char** files) {
+  int failed = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string path = files[i];
+    std::vector<BYTE> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      BYTE buffer[65536];
+      std::size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+      std::fclose(f);
+    }
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    if (!mf) {
+      std::fprintf(stderr, "%s: not a metafile\n", path.c_str());
+      failed = 1;
+      continue;
+    }
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    name = name.substr(0, name.find_last_of('.')) + ".pdf";
+    TPdfDocument doc;
+    doc.SetGeneratePDF15File(true);
+    doc.SetEmbeddedTTF(true);
+    doc.AddPage();
+    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+    if (!doc.SaveToFile(out + "/" + name)) {
+      std::fprintf(stderr, "%s: save failed\n", name.c_str());
+      failed = 1;
+    }
+    DeleteEnhMetaFile(mf);
+  }
+  return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "files") == 0) return ReplayFiles(argv[2], argc - 3, argv + 3);
   const std::string folder = argc > 1 ? argv[1] : "/tmp";
   const int pages = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
   const int emfs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;

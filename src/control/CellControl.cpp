@@ -5,9 +5,12 @@
 #include "control/CellPainter.h"
 #include "control/InplaceEdit.h"
 #include "control/InplaceEditing.h"
+#include "control/ImageMenus.h"
+#include "foundation/ControlLook.h"
 #include "document/Root.h"
 #include "platform/base/Numeric.h"
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/controls/Menus.h"
 #include "platform/vcl/graphics/Colors.h"
 #include "platform/win/gdi/MulDiv.h"
 #include "render/CellPrint.h"
@@ -29,7 +32,8 @@ TCellControl::TCellControl(TComponent* owner)
       FHorzScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbHorizontal)),
       FVertScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbVertical)),
       FMarkedCell(std::make_unique<TMarkedCell>(this)),
-      FInplaceEditing(std::make_unique<TInplaceEditing>(this)) {
+      FInplaceEditing(std::make_unique<TInplaceEditing>(this)),
+      FEmbedded(std::make_unique<TEmbeddedControls>(this)) {
   FEditor = FInplaceEditing.get();
   TabStop = true;
   TControl::SetColor(TCustomCellControl::Color());
@@ -93,7 +97,9 @@ bool TCellControl::ShowEditor(bool loadText, char16_t firstChar) {
 void TCellControl::DrawCell(TCell* cell, bool workSpace) {
   if (!cell || !CanRedraw()) return;
   TCanvas* canvas = TCustomControl::Canvas();
-  TCellPainter(this, canvas).Draw(cell, workSpace);
+  TCellPainter painter(this, canvas);
+  painter.Embedded = FEmbedded.get();
+  painter.Draw(cell, workSpace);
   // A window DC taken for drawing outside painting is given back at once:
   // while it holds the window's bitmap, no other DC (painting's included)
   // could draw on it. Inside painting the canvas has the paint DC and
@@ -167,6 +173,27 @@ void TCellControl::ForgetCell(TCell* cell) {
   TCustomCellControl::ForgetCell(cell);
   if (FSizingCell == cell) FSizingCell = nullptr;
   if (FMarkedCell) FMarkedCell->Forget(cell);
+  if (FEmbedded) FEmbedded->Forget(cell);
+}
+
+void TCellControl::RemoveInplaceControl(TCell* cell) {
+  if (FEmbedded) FEmbedded->DestroyInplaceControl(cell);
+}
+
+void TCellControl::UpdateInplaceControlText(TCell* cell) {
+  if (FEmbedded) FEmbedded->UpdateText(cell);
+}
+
+bool TCellControl::ShowCellPopupMenu() {
+  if (!PopupMenu) return false;
+  if (PopupMenu->OnPopup) PopupMenu->OnPopup(PopupMenu);
+  MakeMenuOwnerDraw(PopupMenu->Items(), true);
+  POINT at{0, 0};
+  GetCursorPos(&at);
+  PopupActive = true;
+  TrackPopupMenu(PopupMenu->Handle(), TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
+  PopupActive = false;
+  return true;
 }
 
 // ---- Painting
@@ -184,7 +211,9 @@ void TCellControl::Paint() {
   if (Focused() && selected && selected->State() != csMarked)
     selected->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
   TCanvas* canvas = TCustomControl::Canvas();
-  TCellPainter(this, canvas).Draw(Root(), RootBoundsChanging);
+  TCellPainter painter(this, canvas);
+  painter.Embedded = FEmbedded.get();
+  painter.Draw(Root(), RootBoundsChanging);
   TRoot* root = Root();
   const std::int32_t l = root->Left(), t = root->Top(), r = root->Right(), b = root->Bottom();
   const std::int32_t w = ClientWidth(), h = ClientHeight();
@@ -298,8 +327,31 @@ void TCellControl::Dispatch(TMessage& m) {
     case WM_SETFOCUS: WMSetFocus(m); break;
     case WM_KILLFOCUS: WMKillFocus(m); break;
     case WM_RBUTTONUP:
-      if (EditorMode()) return;
+      if (EditorMode() || ShowCellPopupMenu()) return;
       break;
+    case WM_GETDLGCODE:
+      // Typed letters are the control's, not mnemonics of the form's
+      // buttons.
+      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_COMMAND:
+      TCustomControl::WndProc(m);
+      if (PopupMenu) PopupMenu->DispatchCommand(LOWORD(static_cast<std::uintptr_t>(m.WParam)));
+      return;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM: {
+      TCustomControl::WndProc(m);
+      TCustomImageList* images = PopupMenu ? PopupMenu->Images : nullptr;
+      if (m.Msg == WM_MEASUREITEM) {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+        if (measure && measure->CtlType == ODT_MENU) MeasureImageMenuItem(*measure, images);
+      } else {
+        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
+        if (draw && draw->CtlType == ODT_MENU) DrawImageMenuItem(*draw, images, false);
+      }
+      m.Result = TRUE;
+      return;
+    }
     default: break;
   }
   TCustomControl::WndProc(m);
@@ -490,6 +542,10 @@ void TCellControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 // ---- Keyboard
 
 void TCellControl::KeyDown(WORD& key, TShiftState shift) {
+  if (key == VK_APPS && !(shift & (ssShift | ssCtrl | ssAlt)) && ShowCellPopupMenu()) {
+    key = 0;
+    return;
+  }
   FKeyDown = true;
   FMarkCell = (shift & ssShift) && key != VK_TAB && key != VK_DELETE;
   bool handled = false;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "control/EmbeddedControls.h"
 #include "control/MarkedCell.h"
 #include "control/RootScrollBar.h"
 #include "control/editors/ButtonEdit.h"
@@ -24,6 +25,8 @@
 #include "platform/vcl/controls/Controls.h"
 
 namespace tabrix {
+
+class TPopupMenu;
 
 enum TSizingState : std::uint8_t {
   ssNone,
@@ -86,6 +89,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   TCell* MarkedSelection() override;
   bool MarkSelection(TCell* previous, TCell* value) override;
   void ForgetCell(TCell* cell) override;
+  void RemoveInplaceControl(TCell* cell) override;
+  void UpdateInplaceControlText(TCell* cell) override;
 
   // The control's colour (the area around the document) and the document's
   // default font.
@@ -135,6 +140,14 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   // Opens the editor on the selected cell (see TCellEditorSeam).
   bool ShowEditor(bool loadText, char16_t firstChar = 0);
 
+  // ---- Controls embedded in cells and the popup menu
+  TEmbeddedControls* EmbeddedControls() const { return FEmbedded.get(); }
+  // Shown (owner-drawn) by a right click and the context-menu key; not
+  // owned.
+  TPopupMenu* PopupMenu = nullptr;
+  // Shows PopupMenu at the mouse; false when there is none.
+  bool ShowCellPopupMenu();
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void WndProc(TMessage& message) override;
@@ -147,6 +160,7 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
  private:
   // The editors share the control's keys, mouse state and focus.
   friend class TInplaceEditor;
+  friend class TEmbeddedControls;
   // The message handlers WndProc dispatches to.
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);
@@ -168,6 +182,7 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   std::unique_ptr<TRootScrollBar> FVertScrollBar;
   std::unique_ptr<TMarkedCell> FMarkedCell;
   std::unique_ptr<TInplaceEditing> FInplaceEditing;
+  std::unique_ptr<TEmbeddedControls> FEmbedded;
   TCellEditorSeam* FEditor = nullptr;
   TCell* FSizingCell = nullptr;
   TSizingState FSizingState = ssNone;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/EmbeddedControls.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
@@ -29,6 +30,12 @@ TRect Grow(const TRect& r, std::int32_t by) {
 }
 
 TRect ExtendRightBottom(const TRect& r) { return TRect(r.Left, r.Top, SatAdd(r.Right, 1), SatAdd(r.Bottom, 1)); }
+
+bool InsideDataCell(const TCell* cell) {
+  for (const TCell* p = cell->Parent(); p; p = p->Parent())
+    if (p->BrowseType() != btNone) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -89,7 +96,9 @@ void TCellPainter::DrawCell(TCell* cell, bool workSpace) {
 
 void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
   if (cell->IsLeaf()) {
-    // Controls embedded in cells paint themselves as windows of their own.
+    // A control embedded in a cell outside data cells paints itself as a
+    // window of its own, following its cell wherever the cell is painted.
+    if (Embedded && !InsideDataCell(cell) && Embedded->PlaceInplaceControl(cell)) return;
     DrawContents(cell, cell->DrawRect());
     return;
   }

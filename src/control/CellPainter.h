@@ -18,6 +18,8 @@
 
 namespace tabrix {
 
+class TEmbeddedControls;
+
 class TCellPainter {
  public:
   // `canvas` must have a device context for the whole life of the painter.
@@ -30,6 +32,10 @@ class TCellPainter {
 
   // One solid-or-styled pen line of width 1 from `a` to `b`.
   void DrawLine(const TPoint& a, const TPoint& b, TColor color, TPenStyle style);
+
+  // The controls embedded in cells, placed over each leaf as it paints
+  // (null: none).
+  TEmbeddedControls* Embedded = nullptr;
 
  private:
   void DrawRoot(TCell* root, bool workSpace);

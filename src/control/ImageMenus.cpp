@@ -1,14 +1,18 @@
 #include "control/ImageMenus.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
+#include "control/editors/EditorResources.h"
 #include "foundation/ControlLook.h"
 #include "foundation/GradientFill.h"
+#include "platform/vcl/controls/ControlPaint.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiEdges.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/MulDiv.h"
 #include "platform/win/text/GdiFonts.h"
@@ -106,6 +110,268 @@ TColor MenuFaceColor() { return ColorToRGB(clMenu) == ColorToRGB(clWindow) ? clB
 HFONT MenuFont(bool bold) {
   if (!gMenus) return HFONT(GetStockObject(SYSTEM_FONT));
   return bold ? gMenus->BoldFont : gMenus->NormalFont;
+}
+
+// ------------------------------------------------------------ owner drawing
+
+namespace {
+
+// The drawing modes of an item.
+enum TItemMode { imBar, imBarPressed, imSelected, imSeparator, imNormal };
+
+constexpr int kNoCheckColumnTag = -2;
+
+struct TImageInfo {
+  HIMAGELIST Handle;
+  int Width = 0;
+  int Height = 0;
+};
+
+bool IsBarItem(const TMenuItem* item) {
+  const TMenuItem* parent = item->Parent();
+  return parent && !parent->Parent() && dynamic_cast<const TMainMenu*>(parent->GetParentMenu()) != nullptr;
+}
+
+TImageInfo GetItemImageInfo(const TMenuItem* item, const TCustomImageList* images) {
+  if (item->IsLine() || item->Tag == kNoCheckColumnTag) return {};
+  if (const auto* own = dynamic_cast<const TImageMenuItem*>(item))
+    return {own->ImagesHandle, own->ImageWidth, own->ImageHeight};
+  if (!images) return {};
+  return {images->Handle(), images->Width(), images->Height()};
+}
+
+int MaxSiblingImageWidth(const TMenuItem* item, const TCustomImageList* images) {
+  const TMenuItem* parent = item->Parent();
+  if (!parent) return GetItemImageInfo(item, images).Width;
+  int widest = 0;
+  for (int i = 0; i < parent->Count(); ++i) widest = std::max(widest, GetItemImageInfo(parent->Items(i), images).Width);
+  return widest;
+}
+
+UnicodeString ItemText(const TMenuItem* item) {
+  UnicodeString text = item->Caption();
+  if (item->ShortCut() != scNone) text += u"\t" + ShortCutToText(item->ShortCut());
+  return text;
+}
+
+// The sides of a bar item's raised edge: the first item also at the left,
+// the last also at the right.
+UINT ItemEdgeFlags(const TMenuItem* item) {
+  const TMenuItem* parent = item->Parent();
+  const int index = item->MenuIndex();
+  if (index == 0) return BF_LEFT | BF_TOP;
+  if (parent && index == parent->Count() - 1) return BF_TOP | BF_RIGHT;
+  return BF_TOP;
+}
+
+void AdjustItemEdgeRect(RECT& r, UINT flags) {
+  if (flags & BF_LEFT) ++r.left;
+  if (flags & BF_TOP) ++r.top;
+  if (flags & BF_RIGHT) --r.right;
+  if (flags & BF_BOTTOM) --r.bottom;
+}
+
+void DrawMenuImage(HDC dc, HIMAGELIST images, int index, int x, int y, bool enabled) {
+  if (enabled)
+    ImageList_Draw(images, index, dc, x, y, ILD_TRANSPARENT);
+  else
+    ImageList_DrawEx(images, index, dc, x, y, 0, 0, CLR_NONE, ColorToRGB(clSilver), ILD_BLEND25 | ILD_TRANSPARENT);
+}
+
+}  // namespace
+
+TSize GetCheckCellSize() {
+  NONCLIENTMETRICSW metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return TSize(20, 20);
+  int width = metrics.iMenuWidth + 3, height = metrics.iMenuHeight + 3;
+  if (height % 2 != 0) {
+    const bool square = width == height;
+    ++height;
+    if (square) width = height;
+  }
+  return TSize(width, height);
+}
+
+void MakeMenuOwnerDraw(TMenuItem* item, bool allItems) {
+  if (!item) return;
+  const HMENU menu = item->Handle();
+  UINT position = 0;
+  for (int i = 0; i < item->Count(); ++i) {
+    TMenuItem* child = item->Items(i);
+    if (!child->Visible()) continue;
+    MENUITEMINFOW info;
+    UnicodeString text;
+    if (allItems || dynamic_cast<TImageMenuItem*>(child)) {
+      info.fMask = MIIM_TYPE | MIIM_DATA;
+      info.fType = MFT_OWNERDRAW | (child->IsLine() ? MFT_SEPARATOR : 0);
+      info.dwItemData = reinterpret_cast<ULONG_PTR>(child);
+    } else {
+      info.fMask = MIIM_TYPE;
+      info.fType = child->IsLine() ? MFT_SEPARATOR : MFT_STRING;
+      if (child->RadioItem()) info.fType |= MFT_RADIOCHECK;
+      if (child->Break() == TMenuBreak::mbBreak) info.fType |= MFT_MENUBREAK;
+      if (child->Break() == TMenuBreak::mbBarBreak) info.fType |= MFT_MENUBARBREAK;
+      // The text the item showed before, its shortcut included.
+      text = child->DisplayText();
+      info.dwTypeData = text.data();
+      info.cch = static_cast<UINT>(text.size());
+    }
+    SetMenuItemInfoW(menu, position++, TRUE, &info);
+    if (child->Count() > 0) MakeMenuOwnerDraw(child, allItems);
+  }
+}
+
+void MeasureImageMenuItem(MEASUREITEMSTRUCT& measure, TCustomImageList* images) {
+  const TMenuItem* item = TMenuItem::FromItemData(measure.itemData);
+  if (!item) {
+    measure.itemWidth = 100;
+    measure.itemHeight = 20;
+    return;
+  }
+  if (item->IsLine()) {
+    measure.itemWidth = 6;
+    measure.itemHeight = 6;
+    return;
+  }
+  const UnicodeString text = ItemText(item);
+  const TSize cell = GetCheckCellSize();
+  int width = cell.cx, height = cell.cy;
+  const bool bar = IsBarItem(item);
+  if (!bar && item->Tag != kNoCheckColumnTag) {
+    width = std::max(width, MaxSiblingImageWidth(item, images) + 2);
+    height = std::max(height, GetItemImageInfo(item, images).Height + 2);
+  } else {
+    width = 0;
+  }
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, MenuFont(item->Default()));
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  height = std::max(height, static_cast<int>(ScaleByFontRatio(r.bottom - r.top)));
+  width += r.right - r.left;
+  if (!bar) width += ScaleByFontRatio(17);
+  measure.itemWidth = static_cast<UINT>(std::max(width, 0));
+  measure.itemHeight = static_cast<UINT>(std::max(height, 0));
+}
+
+void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, bool useTag) {
+  const TMenuItem* item = TMenuItem::FromItemData(draw.itemData);
+  if (!item || !draw.hDC) return;
+  const HDC dc = draw.hDC;
+  const bool flat = LookStyle > 0;
+  const bool bar = IsBarItem(item);
+  const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+  const bool enabled = item->Enabled() && (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) == 0;
+  TItemMode mode;
+  if (item->IsLine())
+    mode = imSeparator;
+  else if (bar)
+    mode = (draw.itemState & ODS_HOTLIGHT) ? imSelected : selected ? imBarPressed : imBar;
+  else
+    mode = selected && enabled ? imSelected : imNormal;
+
+  RECT r = draw.rcItem;
+  const bool hasCheckColumn = !bar && item->Tag != kNoCheckColumnTag;
+  const int checkWidth =
+      hasCheckColumn ? std::max<int>(GetCheckCellSize().cx, MaxSiblingImageWidth(item, images) + 2) : 0;
+  const RECT checkColumn{r.left, r.top, r.left + checkWidth, r.bottom};
+  const LONG textLeft = r.left + checkWidth;
+
+  switch (mode) {
+    case imBar: {
+      if (flat) {
+        const UINT sides = ItemEdgeFlags(item);
+        DrawEdge(dc, &r, BDR_RAISEDINNER, sides);
+        AdjustItemEdgeRect(r, sides);
+        FillGradientRect(dc, clWindow, MenuFaceColor(), r, 1);
+      } else {
+        FillColorRect(dc, r, MenuFaceColor());
+      }
+      break;
+    }
+    case imBarPressed:
+      DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+      InflateRect(&r, -1, -1);
+      if (flat)
+        FillGradientRect(dc, MenuFaceColor(), clWindow, r, 1);
+      else
+        FillColorRect(dc, r, MenuFaceColor());
+      break;
+    case imSelected:
+      if (flat) {
+        if (bar) {
+          r.left += 1;
+          r.top += 1;
+          r.right -= 2;
+        }
+        const HBRUSH frame = CreateSolidBrush(ColorToRGB(clHighlight));
+        FrameRect(dc, &r, frame);
+        DeleteObject(frame);
+        InflateRect(&r, -1, -1);
+        FillColorRect(dc, r, HighlightShade());
+      } else if (bar) {
+        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+      } else {
+        FillColorRect(dc, r, clHighlight);
+      }
+      break;
+    case imSeparator:
+    case imNormal: {
+      if (flat)
+        FillGradientRect(dc, clWindow, MenuFaceColor(), checkColumn, 0);
+      else
+        FillColorRect(dc, checkColumn, MenuFaceColor());
+      FillColorRect(dc, RECT{textLeft, r.top, r.right, r.bottom}, clWindow);
+      if (mode == imSeparator) {
+        FillColorRect(dc, RECT{textLeft, r.top + 3, r.right, r.top + 4}, MenuFaceColor());
+        return;
+      }
+      break;
+    }
+  }
+
+  if (!bar) {
+    const TImageInfo image = GetItemImageInfo(item, images);
+    const int index = useTag ? item->Tag : item->ImageIndex;
+    const bool checked = (draw.itemState & ODS_CHECKED) != 0;
+    const bool hasImage = image.Handle && index >= 0;
+    const int shift = checked ? 1 : 0;
+    if (checked && checkWidth > 0) {
+      // The image's cell: the check column less a pixel all round.
+      RECT cell = checkColumn;
+      InflateRect(&cell, -1, -1);
+      if (TBitmap* dither = DitherBitmap()) {
+        const HBRUSH pattern = CreatePatternBrush(dither->Handle());
+        FillRect(dc, &cell, pattern);
+        DeleteObject(pattern);
+      }
+      if (mode == imNormal) DrawEdge(dc, &cell, BDR_SUNKENOUTER, BF_RECT);
+      if (!hasImage) DrawCheckGlyph(dc, TRect(cell), mcsChecked, clWindow, kButtonDisabled);
+    }
+    if (hasImage && checkWidth > 0)
+      DrawMenuImage(dc, image.Handle, index, checkColumn.left + (checkWidth - image.Width) / 2 + shift,
+                    checkColumn.top + (checkColumn.bottom - checkColumn.top - image.Height) / 2 + shift, enabled);
+  }
+
+  const HGDIOBJ oldFont = SelectObject(dc, MenuFont((draw.itemState & ODS_DEFAULT) != 0));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const TColor textColor = !enabled ? clGrayText : (mode == imSelected && !flat && !bar) ? clHighlightText : clMenuText;
+  const COLORREF oldColor = SetTextColor(dc, ColorToRGB(textColor));
+  RECT textRect{textLeft + 7, draw.rcItem.top + 1, draw.rcItem.right - 7, draw.rcItem.bottom - 1};
+  UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOCLIP;
+  if (bar) format |= DT_CENTER;
+  const UnicodeString& caption = item->Caption();
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, format);
+  if (item->ShortCut() != scNone) {
+    const UnicodeString shortCut = ShortCutToText(item->ShortCut());
+    DrawTextW(dc, shortCut.c_str(), static_cast<int>(shortCut.size()), &textRect, format | DT_RIGHT);
+  }
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
 }
 
 }  // namespace tabrix

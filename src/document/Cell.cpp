@@ -58,7 +58,6 @@ bool SameBrush(const TBrush& a, const TBrush& b) {
 
 TCell::TCell(TCustomCellControl* owner, std::int32_t offset)
     : FOwner(owner), FOffset(offset), FBrush(DefaultCellBrush()), FFont(DefaultCellFont()) {
-  FCanvas = owner ? owner->Canvas() : nullptr;
   FBorders.Cell = this;
   FBorders.SetAll(psSolid, 1, 0);
 }
@@ -87,6 +86,24 @@ TCell::TCellExtras& TCell::Extras() {
 const TCell::TCellExtras& TCell::NoExtras() {
   static const TCellExtras none;
   return none;
+}
+
+TCanvas* TCell::OwnerCanvas() const { return FOwner ? FOwner->Canvas() : nullptr; }
+
+void TCell::TakePicture(std::unique_ptr<TGraphic> picture) {
+  if (picture || FExtras) Extras().Picture = std::move(picture);
+}
+
+const UnicodeString& TCell::DrawText() const {
+  static const UnicodeString none;
+  return FDrawText ? *FDrawText : none;
+}
+
+void TCell::SetDrawText(const UnicodeString& value) {
+  if (FDrawText)
+    *FDrawText = value;
+  else if (!value.empty())
+    FDrawText = std::make_unique<UnicodeString>(value);
 }
 
 std::unique_ptr<TCell> TCell::NewChild(TCell* parent, std::int32_t offset) {
@@ -151,14 +168,17 @@ void TCell::AdoptBrush(const TBrush& brush) {
 
 void TCell::FreeFontHandles() {
   if (FFontHandle) ReleaseFontHandle(FFontHandle);
-  if (FHandPointFont) ReleaseFontHandle(FHandPointFont);
   FFontHandle = HFONT();
-  FHandPointFont = HFONT();
+  if (FExtras && FExtras->HandPointFont) {
+    ReleaseFontHandle(FExtras->HandPointFont);
+    FExtras->HandPointFont = HFONT();
+  }
 }
 
 void TCell::SelectFont() {
-  if (!FCanvas) return;
-  HDC dc = FCanvas->Handle();
+  TCanvas* canvas = OwnerCanvas();
+  if (!canvas) return;
+  HDC dc = canvas->Handle();
   if (!FFontHandle) {
     const std::int32_t mul = FOwner ? FOwner->ScaleMul() : 1;
     const std::int32_t div = FOwner ? FOwner->ScaleDiv() : 1;
@@ -170,14 +190,17 @@ void TCell::SelectFont() {
 // Runs read from a document before their fonts were made (FRichInfoLoaded)
 // hold no font-cache references yet, so only made runs give fonts back.
 void TCell::FreeRichRuns() {
-  if (FDrawInfo == FRichInfo) FDrawInfo = nullptr;
-  FreeRichInfo(FRichInfo, !FRichInfoLoaded);
+  if (FExtras) {
+    if (FExtras->DrawRuns == FExtras->RichRuns) FExtras->DrawRuns = nullptr;
+    FreeRichInfo(FExtras->RichRuns, !FRichInfoLoaded);
+  }
   FRichInfoLoaded = false;
 }
 
 void TCell::FreeTextRuns() {
-  if (FDrawInfo == FTextInfo) FDrawInfo = nullptr;
-  FreeRichInfo(FTextInfo, true);
+  if (!FExtras) return;
+  if (FExtras->DrawRuns == FExtras->TextRuns) FExtras->DrawRuns = nullptr;
+  FreeRichInfo(FExtras->TextRuns, true);
 }
 
 void TCell::ClearRichInfo() {
@@ -187,16 +210,16 @@ void TCell::ClearRichInfo() {
 
 void TCell::SetRichInfo(TRichInfo* runs) {
   FreeRichRuns();
-  FRichInfo = runs;
+  SetExtra(&TCellExtras::RichRuns, runs);
 }
 
 void TCell::SetTextInfo(TRichInfo* runs) {
   FreeTextRuns();
-  FTextInfo = runs;
+  SetExtra(&TCellExtras::TextRuns, runs);
 }
 
 void TCell::RotateRuns() {
-  if (!FRichInfoLoaded) RotateRichInfo(FRichInfo, OutLinesToOrientation(FOutLines));
+  if (!FRichInfoLoaded && FExtras) RotateRichInfo(FExtras->RichRuns, OutLinesToOrientation(FOutLines));
 }
 
 [[noreturn]] void TCell::RaiseDataCluster() {

@@ -220,6 +220,8 @@ class TCell : public TPersistent {
   virtual void SetCellCount(std::int32_t value);
   const UnicodeString& Mask() const { return ExtrasValue().Mask; }
   void SetMask(const UnicodeString& value);
+  // The raw field, without notifying.
+  void SetSelfMask(const UnicodeString& value) { SetExtra(&TCellExtras::Mask, value); }
   const UnicodeString& EditMask() const { return ExtrasValue().EditMask; }
   void SetEditMask(const UnicodeString& value);
   std::int64_t Tag() const { return ExtrasValue().Tag; }
@@ -237,7 +239,7 @@ class TCell : public TPersistent {
   const TBorders& Borders() const { return FBorders; }
   TBorders& Borders() { return FBorders; }
   void SetBorders(const TBorders& value);
-  TGraphic* Graphic() const { return FGraphic.get(); }
+  TGraphic* Graphic() const { return ExtrasValue().Picture.get(); }
   void SetGraphic(const TGraphic* value);
   TCellState State() const { return FState; }
   void SetState(TCellState value);
@@ -284,10 +286,10 @@ class TCell : public TPersistent {
   void UpdateInplaceFields();
   UnicodeString AsString() { return GetText(); }
   void SetAsString(const UnicodeString& value) { SetText(value); }
-  void* Data() const { return FData; }
-  void SetData(void* value) { FData = value; }
-  std::int32_t DesignInfo() const { return FDesignInfo; }
-  void SetDesignInfo(std::int32_t value) { FDesignInfo = value; }
+  void* Data() const { return ExtrasValue().Data; }
+  void SetData(void* value) { SetExtra(&TCellExtras::Data, value); }
+  std::int32_t DesignInfo() const { return ExtrasValue().DesignInfo; }
+  void SetDesignInfo(std::int32_t value) { SetExtra(&TCellExtras::DesignInfo, value); }
   bool Prepared() const { return FPrepared; }
   void SetPrepared(bool value) { FPrepared = value; }
   bool IsHeader();
@@ -315,7 +317,7 @@ class TCell : public TPersistent {
   void SetRichInfo(TRichInfo* runs);
   void SetTextInfo(TRichInfo* runs);
   // The runs drawing uses: the stored or the display-text runs (not owned).
-  void SetDrawInfo(TRichInfo* runs) { FDrawInfo = runs; }
+  void SetDrawInfo(TRichInfo* runs) { SetExtra(&TCellExtras::DrawRuns, runs); }
   // H plus the text insets of the drawn top and bottom borders.
   std::int32_t AddBorderHeight(std::int32_t h) const;
   // The bounds less the drawn borders' text insets (no 2-pixel margin).
@@ -345,10 +347,10 @@ class TCell : public TPersistent {
   void SetDrawRect(const TRect& value) { FDrawRect = value; }
   // The cell shows as a link (hand cursor over it); its underlined font is
   // made by the screen painter on first use and freed by FreeFontHandles.
-  bool HandPoint() const { return FHandPoint; }
-  void SetHandPoint(bool value) { FHandPoint = value; }
-  HFONT HandPointFont() const { return FHandPointFont; }
-  void SetHandPointFont(HFONT value) { FHandPointFont = value; }
+  bool HandPoint() const { return ExtrasValue().HandPoint; }
+  void SetHandPoint(bool value) { SetExtra(&TCellExtras::HandPoint, value); }
+  HFONT HandPointFont() const { return ExtrasValue().HandPointFont; }
+  void SetHandPointFont(HFONT value) { SetExtra(&TCellExtras::HandPointFont, value); }
 
   // ---- Data binding (raw state; the record logic lives with the clusters)
   TCluster* Cluster() const { return ExtrasValue().Cluster; }
@@ -374,11 +376,11 @@ class TCell : public TPersistent {
   void SetCalculating(bool value) { FCalculating = value; }
   bool IsNullFormula() const { return FIsNullFormula; }
   void SetIsNullFormula(bool value) { FIsNullFormula = value; }
-  const UnicodeString& DrawText() const { return FDrawText; }
-  void SetDrawText(const UnicodeString& value) { FDrawText = value; }
-  TRichInfo* RichInfo() const { return FRichInfo; }
-  TRichInfo* TextInfo() const { return FTextInfo; }
-  TRichInfo* DrawInfo() const { return FDrawInfo; }
+  const UnicodeString& DrawText() const;
+  void SetDrawText(const UnicodeString& value);
+  TRichInfo* RichInfo() const { return ExtrasValue().RichRuns; }
+  TRichInfo* TextInfo() const { return ExtrasValue().TextRuns; }
+  TRichInfo* DrawInfo() const { return ExtrasValue().DrawRuns; }
 
   // ---- Data records (CellRecords.cpp)
   // A cell with a browse type repeats its children once per record of its
@@ -517,9 +519,13 @@ class TCell : public TPersistent {
   // object: whole-tree walks (every print resets and marks every cell, every
   // update unprepares them) then read one cache line per cell.
   TCustomCellControl* FOwner;
-  std::int32_t FDesignInfo = 0;
   std::uint8_t FIsPrinted = 0;
   bool FPrepared = false;
+  bool FVertical = false;
+  bool FLoading = false;
+  std::uint16_t FLockCount = 0;
+  bool FCalculating = false;
+  bool FCheckingLink = false;
   TCell* FParent = nullptr;
   TCell* FPrev = nullptr;
   std::unique_ptr<TCell> FNext;
@@ -527,18 +533,13 @@ class TCell : public TPersistent {
   std::int32_t FPageIndex = 0;
   std::unique_ptr<TCell> FChilds;
   TCell* FLastCl = nullptr;
-  bool FVertical = false;
-  std::uint16_t FLockCount = 0;
-  TCanvas* FCanvas = nullptr;
   // Shared (see the head comment); a shared font has no change handler.
   std::shared_ptr<TBrush> FBrush;
-  std::unique_ptr<TGraphic> FGraphic;
   std::shared_ptr<TFont> FFont;
   HFONT FFontHandle;
-  HFONT FHandPointFont;
+  TCellOutLines FOutLines = kDefaultOutLines;
   TBorders FBorders;
   TRect FDrawRect;
-  TCellOutLines FOutLines = kDefaultOutLines;
   TVertAlignment FVertAlignment = alVertTop;
   THorzAlignment FHorzAlignment = alHorzLeft;
   TCellOutType FOutType = otNone;
@@ -546,27 +547,20 @@ class TCell : public TPersistent {
   TCellState FState = csBrowsed;
   TBrowseType FBrowseType = btNone;
   bool FIsNullFormula = false;
-  bool FLoading = false;
-  bool FCalculating = false;
-  bool FHandPoint = false;
   bool FRichInfoLoaded = false;
-  bool FCheckingLink = false;
-  UnicodeString FDrawText;
+  // The cached display text (GetDrawText), made on the first one kept.
+  std::unique_ptr<UnicodeString> FDrawText;
   UnicodeString FText;
-  void* FData = nullptr;
-  std::int32_t FRefCount = 0;
   // Record slots: geometry and printing read and set them on every cell.
   std::int32_t FRecordCount = 0, FRecordSize = 0, FDrawRecord = 0, FCurrentRecord = 0, FNewCurrentRecord = 0,
                FSizingRecord = 0;
-  TRichInfo* FRichInfo = nullptr;
-  TRichInfo* FTextInfo = nullptr;
-  TRichInfo* FDrawInfo = nullptr;
 
   struct TClusterDeleter {
     void operator()(TCluster* cluster) const;
   };
   // What most cells of a document leave at its default: name, formula and
-  // format, edit and link settings, tab and title, the data binding. Made by the first write of a
+  // format, edit and link settings, tab and title, the data binding, the
+  // picture, the text runs, the user's data. Made by the first write of a
   // value other than the default (Extras()); until then every read sees the
   // defaults (ExtrasValue()).
   struct TCellExtras {
@@ -580,6 +574,16 @@ class TCell : public TPersistent {
     std::int32_t DataScrollPos = 0;
     TCell* DataParent = nullptr;
     TCluster* Cluster = nullptr;
+    std::unique_ptr<TGraphic> Picture;
+    // The formatted text's runs (rich text), the display text's runs, and
+    // which of the two drawing uses (or runs set for it alone).
+    TRichInfo *RichRuns = nullptr, *TextRuns = nullptr, *DrawRuns = nullptr;
+    void* Data = nullptr;
+    std::int32_t DesignInfo = 0;
+    std::int32_t RefCount = 0;
+    // The mouse is over the cell's reference; drawn with the underlined font.
+    bool HandPoint = false;
+    HFONT HandPointFont;
     // The main cluster of a data cell (Cluster then points to it). Last, so
     // that it goes first and the links above still hold while it is freed.
     std::unique_ptr<TCluster, TClusterDeleter> MainCluster;
@@ -606,6 +610,11 @@ class TCell : public TPersistent {
   UnicodeString ExpandPlainTemplate(const UnicodeString& own);
   UnicodeString ExpandRichTemplate(const UnicodeString& own);
   void StoreValue(const UnicodeString& value);
+  // The owner control's canvas, which cells measure with (null without an
+  // owner).
+  TCanvas* OwnerCanvas() const;
+  // Makes `picture` the cell's picture (null: none).
+  void TakePicture(std::unique_ptr<TGraphic> picture);
   // Takes `source`'s font and brush values, sharing them.
   void ShareLookOf(const TCell* source);
   // Shares `other`'s font or brush where it equals the cell's own.

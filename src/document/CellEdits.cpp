@@ -181,12 +181,12 @@ void TCell::CopyCellContents(TCell* source, TCell* dest) {
   dest->SetExtra(&TCellExtras::Title, from.Title);
   dest->SetExtra(&TCellExtras::LinkedCell, from.LinkedCell);
   dest->SetExtra(&TCellExtras::LinkOperation, from.LinkOperation);
-  if (source->FGraphic) {
-    dest->FGraphic = source->FGraphic->GraphicClass()->Create();
-    dest->FGraphic->Assign(source->FGraphic.get());
-  } else {
-    dest->FGraphic.reset();
+  std::unique_ptr<TGraphic> copy;
+  if (const TGraphic* picture = source->Graphic()) {
+    copy = picture->GraphicClass()->Create();
+    copy->Assign(picture);
   }
+  dest->TakePicture(std::move(copy));
 }
 
 void TCell::CopySubtree(TCell* source, TCell* dest) {

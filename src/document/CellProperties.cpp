@@ -81,7 +81,7 @@ UnicodeString TCell::GetFormat() { return FOutLines.Contains(olRichText) ? Unico
 
 void TCell::SetFormat(const UnicodeString& value) {
   FreeTextRuns();
-  if (FRichInfo) return;
+  if (RichInfo()) return;
   SetExtra(&TCellExtras::Format, value);
   Notify(this, ncRecalc);
 }
@@ -110,7 +110,7 @@ void TCell::SetOutLines(TCellOutLines value) {
   if (DataParent()) FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
   if (FOutLines.Contains(olRichText)) FOutLines.Exclude(olSingleLine).Exclude(olPickList).Exclude(olEllipsis);
   if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) ClearRichInfo();
-  if (FRichInfo && (old.Contains(olVerticalText) != FOutLines.Contains(olVerticalText) ||
+  if (RichInfo() && (old.Contains(olVerticalText) != FOutLines.Contains(olVerticalText) ||
                     old.Contains(olOppositeText) != FOutLines.Contains(olOppositeText)))
     RotateRuns();
   if (old.Contains(olSkipOnAggr) != FOutLines.Contains(olSkipOnAggr)) Notify(this, ncRecalc);
@@ -195,10 +195,11 @@ void TCell::SetBorders(const TBorders& value) {
 
 void TCell::SetGraphic(const TGraphic* value) {
   if (!value) {
-    FGraphic.reset();
-  } else if (value != FGraphic.get()) {
-    if (!FGraphic || FGraphic->GraphicClass() != value->GraphicClass()) FGraphic = value->GraphicClass()->Create();
-    FGraphic->Assign(value);
+    TakePicture(nullptr);
+  } else if (value != Graphic()) {
+    std::unique_ptr<TGraphic>& picture = Extras().Picture;
+    if (!picture || picture->GraphicClass() != value->GraphicClass()) picture = value->GraphicClass()->Create();
+    picture->Assign(value);
   }
   Notify(this, ncChanged);
 }
@@ -231,19 +232,20 @@ void TCell::SetClusterRoot(TCluster* cluster, TCell* dataParent, bool overwrite)
 
 void TCell::LoadPictureFromStream(TStream* stream) {
   if (!stream) return;
-  FGraphic.reset();
-  FGraphic = LoadGraphic(stream);
+  TakePicture(nullptr);
+  TakePicture(LoadGraphic(stream));
   Notify(this, ncChanged);
 }
 
 void TCell::LoadPictureFromFile(const UnicodeString& fileName) {
   if (!FileExists(fileName)) return;
-  FGraphic.reset();
+  TakePicture(nullptr);
   TPicture picture;
   picture.LoadFromFile(fileName);
   if (TGraphic* g = picture.Graphic()) {
-    FGraphic = g->GraphicClass()->Create();
-    FGraphic->Assign(g);
+    std::unique_ptr<TGraphic> copy = g->GraphicClass()->Create();
+    copy->Assign(g);
+    TakePicture(std::move(copy));
   }
   Notify(this, ncChanged);
 }

@@ -194,7 +194,7 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
   }
 
   if (flags & kRecRuns) {
-    TRichInfo* runs = ReadRuns(reader, table, MeasureDC(cell->FCanvas), OutLinesToOrientation(cell->FOutLines));
+    TRichInfo* runs = ReadRuns(reader, table, MeasureDC(cell->OwnerCanvas()), OutLinesToOrientation(cell->FOutLines));
     cell->SetRichInfo(runs);
     cell->FOutLines.Include(olRichText);
   }
@@ -211,7 +211,7 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
   // and a value the cell gives up is not kept alive by them.
   cell->ShareEqualLookOf(prev ? prev : parent);
   if (prev) cell->ShareEqualLookOf(parent);
-  if (flags & kRecPicture) cell->FGraphic = ReadPicture(reader);
+  if (flags & kRecPicture) cell->TakePicture(ReadPicture(reader));
 
   const std::int32_t childCount = reader.ReadInteger();
   TCell* last = nullptr;
@@ -259,9 +259,9 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
 
 void TCellRecordIO::WriteData(TCell* cell, TCellWriter& writer, TFontTable* table, int depth) {
   if (depth > kMaxCellDepth) throw EWriteError(u"Stream write error");
-  const bool withRuns = cell->FRichInfo && cell->FOutLines.Contains(olRichText);
+  const bool withRuns = cell->RichInfo() && cell->FOutLines.Contains(olRichText);
   std::uint32_t flags = OutLinesToRecordFlags(cell->FOutLines) | kRecEditInfo;
-  if (cell->FGraphic) flags |= kRecPicture;
+  if (cell->Graphic()) flags |= kRecPicture;
   if (!cell->FBorders.IsStandart()) flags |= kRecBorders;
   if (cell->FBrowseType != btNone) flags |= kRecBinding;
   const TCell::TCellExtras& extras = cell->ExtrasValue();
@@ -284,10 +284,10 @@ void TCellRecordIO::WriteData(TCell* cell, TCellWriter& writer, TFontTable* tabl
   writer.WriteInteger(static_cast<std::int32_t>(flags));
   if (flags & kRecBorders) WriteBorders(writer, cell->FBorders);
   WriteDocumentFont(writer, table, *cell->FFont);
-  if (withRuns) WriteRuns(writer, cell->FRichInfo, table, MeasureDC(cell->FCanvas));
+  if (withRuns) WriteRuns(writer, cell->RichInfo(), table, MeasureDC(cell->OwnerCanvas()));
   writer.WriteInteger(cell->FBrush->Color());
   writer.WriteInteger(cell->FBrush->Style());
-  if (flags & kRecPicture) WritePicture(writer, cell->FGraphic.get());
+  if (flags & kRecPicture) WritePicture(writer, cell->Graphic());
 
   std::int32_t childCount = 0;
   for (TCell* c = cell->FChilds.get(); c; c = c->FNext.get()) ++childCount;

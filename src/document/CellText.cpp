@@ -121,7 +121,7 @@ UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, con
 }
 
 UnicodeString TCell::GetText() {
-  if (FRichInfo) return GetRawValue();
+  if (RichInfo()) return GetRawValue();
   TEvaluationGuard guard;
   try {
     const UnicodeString value = (!Formula().empty() || FAggregate != agNone) ? GetValue() : GetRawValue();
@@ -133,7 +133,7 @@ UnicodeString TCell::GetText() {
     }
     // Runs of an earlier rich template describe another text; drawing this
     // one with them would put fonts on the wrong characters.
-    if (FTextInfo && !(hasTemplate && FOutLines.Contains(olRichFormat))) SetTextInfo(nullptr);
+    if (TextInfo() && !(hasTemplate && FOutLines.Contains(olRichFormat))) SetTextInfo(nullptr);
     return text;
   } catch (const EEvaluationLimit& e) {
     if (!guard.IsOutermost()) throw;
@@ -285,7 +285,7 @@ void TCell::UpdateInplaceFields() {
   TStringList lines;
   lines.SetText(GetRawValue());
   UnicodeString format = SelfFormat();
-  FillInplaceFields(FRichInfo, format, &lines);
+  FillInplaceFields(RichInfo(), format, &lines);
   SetExtra(&TCellExtras::Format, format);
 }
 

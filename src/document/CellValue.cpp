@@ -179,17 +179,25 @@ void TCell::SetAsInteger(std::int32_t value) { SetValue(IntToStr(value)); }
 
 UnicodeString TCell::GetDrawText() {
   const bool invisible = FOwner == nullptr || FOwner->Invisible();
-  if (Cluster() || FOutType == otPageIndex || FOutType == otPageCount || invisible || !FPrepared) {
-    if (!FRichInfo) {
-      FDrawText = GetText();
-      FDrawInfo = FTextInfo;
-    } else {
-      FDrawText = SelfFormat();
-      FDrawInfo = FRichInfo;
-    }
-    FPrepared = true;
+  const bool madeEachTime = Cluster() || FOutType == otPageIndex || FOutType == otPageCount || invisible;
+  if (!madeEachTime && FPrepared) return DrawText();
+  UnicodeString text;
+  if (!RichInfo()) {
+    text = GetText();
+    SetDrawInfo(TextInfo());
+  } else {
+    text = SelfFormat();
+    SetDrawInfo(RichInfo());
   }
-  return FDrawText;
+  FPrepared = true;
+  // A text made anew on every call is not kept: a long document printed
+  // would hold a second copy of every cell's text.
+  if (madeEachTime) {
+    FDrawText.reset();
+    return text;
+  }
+  SetDrawText(text);
+  return text;
 }
 
 UnicodeString TCell::GetEditText() {

@@ -71,6 +71,7 @@ std::unique_ptr<TCustomCellControl> TCustomCellControl::CreateInvisible() {
 }
 
 TCustomCellControl::~TCustomCellControl() {
+  if (FAutomationLink) FAutomationLink->ControlDestroying();
   // The cells report their names and their end while they are freed, so the
   // root goes while everything they report to is still here.
   FRoot.reset();
@@ -196,6 +197,7 @@ void TCustomCellControl::ForgetCell(TCell* cell) {
   if (FHandPointCell == cell) FHandPointCell = nullptr;
   if (FInplaceCell == cell) FInplaceCell = nullptr;
   std::erase(FSourceList, cell);
+  if (FAutomationLink) FAutomationLink->CellFreed(cell);
 }
 
 // ---- Selection

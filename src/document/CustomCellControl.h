@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "document/AutomationLink.h"
 #include "document/CellTypes.h"
 #include "document/PageParameters.h"
 #include "platform/base/Set.h"
@@ -301,6 +302,12 @@ class TCustomCellControl : public TPersistent {
   // text setters call it after every stored change).
   virtual void UpdateInplaceControlText(TCell* cell) {}
 
+  // ---- Automation
+  // The object that offers the control's interfaces, attached on first
+  // request (owned). It hears of every cell freed and of the control's end.
+  TAutomationLink* AutomationLink() const { return FAutomationLink.get(); }
+  void SetAutomationLink(std::unique_ptr<TAutomationLink> value) { FAutomationLink = std::move(value); }
+
   // ---- Events
   TNotifyEvent OnChange;
   TNotifyEvent OnRecalculate;
@@ -355,6 +362,8 @@ class TCustomCellControl : public TPersistent {
   std::uint16_t FScaleMul = kDefaultScale;
   std::uint16_t FScaleDiv = kDefaultScale;
   std::unique_ptr<TPageParameters> FPageParameters;
+  // Goes after the root, so that it hears of every cell of the tree freed.
+  std::unique_ptr<TAutomationLink> FAutomationLink;
   // Last: its cells call back into everything above while they are freed.
   std::unique_ptr<TRoot> FRoot;
 };

@@ -22,7 +22,7 @@ TCustomCellControl* RequireOwner(TCustomCellControl* owner) {
 }  // namespace
 
 TRoot::TRoot(TCustomCellControl* owner, ForLoading) : TCell(RequireOwner(owner), 0) {
-  FRefCount = 1;
+  SetExtra(&TCellExtras::RefCount, 1);
   FVertical = true;
 }
 

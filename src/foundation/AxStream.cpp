@@ -5,6 +5,7 @@
 
 #include "foundation/StreamPrimitives.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/win/com/ComObj.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -25,6 +26,9 @@ void OleCheck(HRESULT hr) {
   const char* text = nullptr;
   switch (hr) {
     case E_FAIL: text = "Unspecified error"; break;
+    case E_NOTIMPL: text = "Not implemented"; break;
+    case E_NOINTERFACE: text = "No such interface supported"; break;
+    case REGDB_E_CLASSNOTREG: text = "Class not registered"; break;
     case E_OUTOFMEMORY: text = "Not enough storage is available to complete this operation"; break;
     case E_INVALIDARG: text = "The parameter is incorrect"; break;
     case STG_E_INVALIDFUNCTION: text = "Unable to perform requested operation"; break;

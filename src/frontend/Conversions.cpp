@@ -39,8 +39,10 @@ bool HasPageCountCell(const TCustomCellControl* control) {
 // virtual A4 sheet. The preliminary pass lays the body out once more only to
 // count the pages; a document without a page-count cell has no use for the
 // count, and is laid out once.
-std::unique_ptr<TCellReport> LayOut(TCustomCellControl* control) {
+std::unique_ptr<TCellReport> LayOut(TCustomCellControl* control,
+                                    const std::function<void(TCellReport&)>& prepare = nullptr) {
   auto report = std::make_unique<TCellReport>(nullptr);
+  if (prepare) prepare(*report);
   report->SetVirtualPrinter(true);
   TReportOptions options = report->Options();
   if (!HasPageCountCell(control)) options = options.Exclude(roPreliminary);
@@ -55,46 +57,85 @@ void SetDefaultPageSize(TPdfDocument& pdf, TPageSize size) {
   pdf.SetDefaultPageHeight(static_cast<unsigned>(size.Height));
 }
 
-// The area every page draws together, in the units of the output page:
-// points for vector pages, pixels for raster pages. Every page of one file
-// gets one size, as the print area gives one. On column pages, drawing right
-// of the print area (a cell cut at the column's edge, a title over all
-// columns) goes on on the next column page: it is not lost, and does not
-// count.
+// The area one finished page draws, in the units of the output page: points
+// for vector pages, pixels for raster pages; empty when it draws nothing.
+// On column pages, drawing right of the print area `bounds` (a cell cut at
+// the column's edge, a title over all columns) goes on on the next column
+// page: it is not lost, and does not count.
+TRect PageDrawnArea(TMetafile& page, const TRect& bounds, bool pagedHorizontally, bool inPoints) {
+  if (page.Empty()) return TRect();
+  TRect drawn = MetafileDrawnArea(page.Handle());
+  if (pagedHorizontally) drawn.Right = std::min(drawn.Right, bounds.Right);
+  if (drawn.IsEmpty()) {
+    drawn = TRect();
+  } else if (inPoints) {
+    drawn = PdfMetaFileAreaPoints(page.Handle(), drawn);
+  }
+  return drawn;
+}
+
+// `all` grown to hold `drawn` too.
+void Unite(TRect& all, const TRect& drawn) {
+  if (drawn.IsEmpty()) return;
+  if (all.IsEmpty()) {
+    all = drawn;
+  } else {
+    all = TRect(std::min(all.Left, drawn.Left), std::min(all.Top, drawn.Top), std::max(all.Right, drawn.Right),
+                std::max(all.Bottom, drawn.Bottom));
+  }
+}
+
+// The area every page draws together (PageDrawnArea). Every page of one
+// file gets one size, as the print area gives one.
 TRect DrawnArea(const TCellReport& report, bool inPoints) {
   TRect all;
   for (const auto& page : report.MetafileList()) {
-    if (!page || page->Empty()) continue;
-    TRect drawn = MetafileDrawnArea(page->Handle());
-    if (report.PagedHorizontally()) drawn.Right = std::min(drawn.Right, report.Bounds().Right);
-    const bool none = drawn.IsEmpty();
-    if (!none && inPoints) drawn = PdfMetaFileAreaPoints(page->Handle(), drawn);
+    if (!page) continue;
+    Unite(all, PageDrawnArea(*page, report.Bounds(), report.PagedHorizontally(), inPoints));
     // Back to its compact form: only one page at a time is whole.
     page->Compact();
-    if (none) continue;
-    if (all.IsEmpty()) {
-      all = drawn;
-    } else {
-      all = TRect(std::min(all.Left, drawn.Left), std::min(all.Top, drawn.Top), std::max(all.Right, drawn.Right),
-                  std::max(all.Bottom, drawn.Bottom));
-    }
   }
   return all;
 }
 
-void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
-  SetDefaultPageSize(pdf, PageSizeHolding(PrintAreaPageSize(report.Bounds(), kVectorPageFactors),
-                                          DrawnArea(report, /*inPoints=*/true)));
-  for (const auto& page : report.MetafileList()) {
+// The vector pages of `control` laid out into `pdf`, each replayed as soon
+// as the layout finishes it and then let go: a long report never holds
+// every page's records. Every page of the file gets the one size that holds
+// what all pages draw, which is known only once the last page is done; so
+// each page is replayed on a page of the size that holds the pages so far,
+// which places its drawing from that page's top edge. At the end every page
+// takes the final size and keeps its top edge, its lower edge moved by the
+// difference of the heights: it shows what a page of the final size would
+// have shown, and a page made at the final height is exactly that page.
+// Returns the layout's report.
+std::unique_ptr<TCellReport> WriteVectorPages(TPdfDocument& pdf, TCustomCellControl* control) {
+  TRect all;
+  TCellReport* laidOut = nullptr;
+  const auto writePage = [&](TMetafile& page) {
+    const TRect& bounds = laidOut->Bounds();
+    Unite(all, PageDrawnArea(page, bounds, laidOut->PrintRun().PrintMovePageHorizontal, /*inPoints=*/true));
+    SetDefaultPageSize(pdf, PageSizeHolding(PrintAreaPageSize(bounds, kVectorPageFactors), all));
     pdf.AddPage();
-    if (page && !page->Empty())
-      pdf.Canvas().RenderMetaFile(page->Handle(), 1.0f, 0, 0, tpSetTextJustification, kReplayKerningHScaleBottom,
+    if (!page.Empty())
+      pdf.Canvas().RenderMetaFile(page.Handle(), 1.0f, 0, 0, tpSetTextJustification, kReplayKerningHScaleBottom,
                                   kReplayKerningHScaleTop, /*disableTextClipping=*/true);
     // The page is complete: its drawing is deflated while the next is replayed.
     pdf.SealStreamLater(pdf.Canvas().Contents());
     // Its records are not needed again.
-    if (page) page->Clear();
+    page.Clear();
+  };
+  std::unique_ptr<TCellReport> report = LayOut(control, [&](TCellReport& r) {
+    laidOut = &r;
+    r.OnPageRecorded = writePage;
+  });
+  report->OnPageRecorded = nullptr;
+  const int width = static_cast<int>(pdf.DefaultPageWidth()), height = static_cast<int>(pdf.DefaultPageHeight());
+  for (TPdfPage* page : pdf.RawPages()) {
+    const int top = page->PageHeight();
+    page->SetPageWidth(width);
+    if (top != height) page->SetPageBottom(top - height);
   }
+  return report;
 }
 
 // Raster pages, one bitmap at a time; `stamps` (may be null) are drawn on
@@ -148,12 +189,14 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
 // metafiles it was drawn from still exists.
 void ConvertDocumentThen(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                          const TPageImageFactory& pageImage, const std::function<void(TPdfDocument&)>& save) {
-  const std::unique_ptr<TCellReport> report = LayOut(control);
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
-  if (asBitmap)
+  std::unique_ptr<TCellReport> report;
+  if (asBitmap) {
+    report = LayOut(control);
     WriteRasterPages(*pdf, *report, fileName, nullptr, false, pageImage);
-  else
-    WriteVectorPages(*pdf, *report);
+  } else {
+    report = WriteVectorPages(*pdf, control);
+  }
   save(*pdf);
 }
 

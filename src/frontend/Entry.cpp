@@ -4,6 +4,7 @@
 #include <iostream>
 #include <new>
 
+#include "control/ControlModule.h"
 #include "document/FileFormats.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
@@ -54,12 +55,18 @@ class TModuleLifetime {
     ModulePath();
     InstanceCounters();
     InitializeTextLayer();
+    // The control layer: the image menus' and the editors' shared resources
+    // (the spell checker's dictionaries wait for the first checked word)
+    // and the report's forms.
+    InitializeControlModule();
     // Document model: the registry of external file formats (one look for
     // "Registry.inf" beside the program when there is none).
     LoadFileFormats();
   }
   ~TModuleLifetime() {
     FreeFileFormats();
+    // The spell checker writes the user's word list back here.
+    FinalizeControlModule();
     // The text layer frees the font cache with every font handle it holds.
     FinalizeTextLayer();
   }

@@ -62,6 +62,10 @@ void TPdfPage::SetPageHeight(int value) {
   }
 }
 
+void TPdfPage::SetPageBottom(int value) {
+  if (TPdfNumber* n = MediaBoxNumber(1)) n->SetValue(value);
+}
+
 void TPdfPage::SetPageLandscape(bool value) {
   if (value == PageLandscape()) return;
   const int w = PageWidth(), h = PageHeight();

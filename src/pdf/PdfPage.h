@@ -20,6 +20,10 @@ class TPdfPage : public TPdfDictionary {
   virtual void SetPageWidth(int value);
   virtual int PageHeight() const;
   virtual void SetPageHeight(int value);
+  // The lower edge of the MediaBox (0 as made; nothing without one). A page
+  // whose drawing was placed for one height is shown at another by moving
+  // the box's lower edge, not the drawing.
+  void SetPageBottom(int value);
   bool PageLandscape() const { return PageWidth() > PageHeight(); }
   // Swaps the sizes (height first) when the orientation differs.
   void SetPageLandscape(bool value);

@@ -463,8 +463,13 @@ void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_
       bool allPrinted;
       if (useHint) {
         while (first && first->IsPrinted() == 2) first = first->NextCell();
-        run.FirstOpenChild[cell] = first;
         allPrinted = !first;
+        // A container printed whole is skipped as a whole from now on: its
+        // entry would only grow the map by one per row of the document.
+        if (allPrinted)
+          run.FirstOpenChild.erase(cell);
+        else
+          run.FirstOpenChild[cell] = first;
       } else {
         allPrinted = DescendantsPrinted(cell);
       }

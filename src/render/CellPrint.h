@@ -59,8 +59,8 @@ struct TPrintRun {
   // fonts at scale 1 rather than the cells' cached ones (set on entry by the
   // control's print calls below).
   bool PrintHasScale = false;
-  // Per container, the first child that was not yet printed when it last
-  // printed (null: none). The children before it are printed and stay so
+  // Per container not printed whole, the first child that was not yet
+  // printed when it last printed. The children before it are printed and stay so
   // until their states are reset, and a body call would only skip them one
   // by one: without this, each page of a long document walks every row
   // printed before it. Kept only for containers outside data cells (whose

@@ -15,8 +15,10 @@
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/strings/CodePages.h"
+#include "render/CellReportInterface.h"
 #include "render/Limits.h"
 #include "render/PrintRange.h"
+#include "render/PreviewForm.h"
 #include "render/PrintSetupForm.h"
 
 namespace tabrix {
@@ -57,8 +59,10 @@ std::int64_t MarginBeyond(std::int32_t borderMM, std::int32_t unprintableMM) {
 
 bool PrinterInstalled() { return !Printer()->Printers().empty(); }
 
-// The printer's unprintable margins in mm (left, top, right, bottom): the
-// sheet around its printable area.
+[[noreturn]] void NoPrinters() { throw Exception(U("Нет доступных принтеров")); }
+
+}  // namespace
+
 TRect PrinterMarginsMM(const TDeviceCaps& c) {
   const double dpiX = std::max(c.LogPixelsX, 1), dpiY = std::max(c.LogPixelsY, 1);
   const double offsetX = c.PhysicalOffsetX, offsetY = c.PhysicalOffsetY;
@@ -68,7 +72,7 @@ TRect PrinterMarginsMM(const TDeviceCaps& c) {
                RoundHalfEvenToInt32(restX / dpiX * kMMPerInch), RoundHalfEvenToInt32(restY / dpiY * kMMPerInch));
 }
 
-[[noreturn]] void NoPrinters() { throw Exception(U("Нет доступных принтеров")); }
+namespace {
 
 // The cell's height in document units (the control's zoom left out).
 std::int32_t DocHeight(TCustomCellControl* control, TCell* cell) {
@@ -289,9 +293,11 @@ void TCellReport::MetafilePreview() {
   FPagedHorizontally = FRun.PrintMovePageHorizontal;
 }
 
-void TCellReport::Preview(const UnicodeString&) {
-  // Without the preview form this is what a machine without printers says.
-  NoPrinters();
+void TCellReport::Preview(const UnicodeString& title) {
+  if (!PrinterInstalled()) NoPrinters();
+  TOnExit clear([this] { ClearMetafileList(); });
+  MetafilePreview();
+  ExecutePreviewForm(*this, title);
 }
 
 void TCellReport::NewRecording(HDC reference) {
@@ -313,6 +319,7 @@ void TCellReport::FinishPage() {
   FPageCanvas = nullptr;
   FPrintCanvas = nullptr;
   FMetafileCanvas.reset();  // closes the page's recording
+  if (OnPageRecorded) OnPageRecorded(*FMetaFile);
   // Deflated, a finished page takes a tenth of its memory: a long report
   // would otherwise hold every page's records until its last page is done.
   FMetaFile->Compact();

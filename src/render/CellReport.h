@@ -33,10 +33,12 @@
 #include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
 #include "platform/base/Set.h"
+#include "platform/vcl/controls/Controls.h"
 #include "platform/vcl/graphics/Metafile.h"
 #include "platform/vcl/system/Persistent.h"
 #include "platform/vcl/system/StringList.h"
 #include "platform/vcl/system/Types.h"
+#include "platform/win/gdi/DeviceContext.h"
 #include "render/CellPrint.h"
 #include "render/CellResource.h"
 
@@ -48,9 +50,6 @@ using TReportOptions = TSet<TReportOption, 5>;
 
 constexpr TReportOptions kAllReportOptions{roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement};
 
-using TCursor = std::int16_t;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crHourGlass = -11;
 
 using TPrintQueryEvent = std::function<void(TObject* sender, const UnicodeString& title, bool& canPrint)>;
 using TNextPageEvent = std::function<void(TObject* sender, TPrintState state, std::int32_t page, std::int32_t count)>;
@@ -61,8 +60,15 @@ using TOutPutEvent = std::function<void(TObject* sender, TPrintState state)>;
 constexpr std::int32_t kVirtualSheetMarginMM = 4;
 constexpr std::int32_t kA4ShortMM = 210;
 constexpr std::int32_t kA4LongMM = 297;
+// The printer's unprintable margins in mm (left, top, right, bottom): the
+// sheet around the printable area of `caps`.
+TRect PrinterMarginsMM(const TDeviceCaps& caps);
+
 // What the body parts are called by PrintPart.
 enum TReportPart : std::uint8_t { rpBody = 0, rpHeader = 1, rpFooter = 2 };
+
+class ICellReport;
+class TCellReportInterface;
 
 class TCellReport : public TPersistent {
  public:
@@ -86,9 +92,9 @@ class TCellReport : public TPersistent {
   // page when `onPrinter`, else on the page the preview lays out on; raises
   // as MetafilePreview does.
   void Preliminary(bool onPrinter = false);
-  // As MetafilePreview, then shows the preview form. The preview form is
-  // not part of this system yet, so it raises "Нет доступных принтеров"
-  // before anything, as it does on a machine without printers.
+  // Raises "Нет доступных принтеров" first when there are no printers;
+  // then as MetafilePreview, shows the preview form (PreviewForm.h) and
+  // clears MetafileList, also on failure.
   void Preview(const UnicodeString& title);
   void ClearMetafileList();
 
@@ -203,6 +209,10 @@ class TCellReport : public TPersistent {
   // Stored only when there are resources.
   bool HasResData() const { return FResourceList->Count() > 0; }
 
+  // The report's automation interface (owned by the report; references
+  // taken on it do not count).
+  ICellReport* CellReportInterface();
+
   TNextPageEvent OnNextPage;
   // Asked before printing; a false answer prints nothing.
   TPrintQueryEvent OnPrintQuery;
@@ -210,6 +220,11 @@ class TCellReport : public TPersistent {
   TNotifyEvent OnPrintDoc;
   TOutPutEvent BeforeOutPut;
   TOutPutEvent AfterOutPut;
+  // Called by MetafilePreview with each page as soon as its recording is
+  // closed, before the page is compacted and listed; it may use the page's
+  // records and clear them. A converter that writes each page as it comes
+  // then never holds more than one page's records.
+  std::function<void(TMetafile& page)> OnPageRecorded;
 
  private:
   void ComputeBounds();
@@ -292,6 +307,7 @@ class TCellReport : public TPersistent {
   // Declared last: freed first, while BackGround can still be forgotten.
   std::unique_ptr<TCellResource> FResourceList;
   std::unique_ptr<TCustomCellControl> FTempResource;
+  std::unique_ptr<TCellReportInterface> FInterface;
 };
 
 }  // namespace tabrix

@@ -11,6 +11,7 @@
 #include "platform/vcl/system/Filer.h"
 #include "platform/vcl/system/Streams.h"
 #include "render/CellReport.h"
+#include "render/CellReportInterface.h"
 
 namespace tabrix {
 
@@ -79,6 +80,11 @@ TCell* TCellReport::CellByName(const UnicodeString& name, bool allowedNil) const
 }
 
 void TCellReport::Clear() { FResourceList->ClearAll(); }
+
+ICellReport* TCellReport::CellReportInterface() {
+  if (!FInterface) FInterface = std::make_unique<TCellReportInterface>(this);
+  return FInterface.get();
+}
 
 TCell* TCellReport::Root() const {
   if (!FBackGround) throw Exception(u"Документ не выбран");

@@ -129,22 +129,30 @@ bool TCellResource::ReadPackage(TStream* stream) {
   return true;
 }
 
+void WritePackageEntry(TStream* stream, const UnicodeString& name, TCustomCellControl* control) {
+  WriteInt32(*stream, static_cast<std::int32_t>(2 * name.size()));
+  std::vector<Byte> bytes;
+  bytes.reserve(2 * name.size());
+  for (const char16_t c : name) {
+    bytes.push_back(static_cast<Byte>(c));
+    bytes.push_back(static_cast<Byte>(c >> 8));
+  }
+  if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
+  for (const std::int32_t v : kPackageRect) WriteInt32(*stream, v);
+  control->SaveToStream(stream);
+}
+
+void SaveSinglePackage(const UnicodeString& fileName, TCustomCellControl* control) {
+  TFileStream stream(fileName, fmCreate);
+  WriteInt32(stream, PackageSignature);
+  WriteInt32(stream, 1);
+  WritePackageEntry(&stream, ChangeFileExt(ExtractFileName(fileName), UnicodeString()), control);
+}
+
 void TCellResource::WritePackage(TStream* stream) const {
   WriteInt32(*stream, PackageSignature);
   WriteInt32(*stream, Count());
-  for (int i = 0; i < Count(); ++i) {
-    const UnicodeString name = Get(i);
-    WriteInt32(*stream, static_cast<std::int32_t>(2 * name.size()));
-    std::vector<Byte> bytes;
-    bytes.reserve(2 * name.size());
-    for (const char16_t c : name) {
-      bytes.push_back(static_cast<Byte>(c));
-      bytes.push_back(static_cast<Byte>(c >> 8));
-    }
-    if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
-    for (const std::int32_t v : kPackageRect) WriteInt32(*stream, v);
-    ControlAt(i)->SaveToStream(stream);
-  }
+  for (int i = 0; i < Count(); ++i) WritePackageEntry(stream, Get(i), ControlAt(i));
 }
 
 TCustomCellControl* TCellResource::GetResource(const UnicodeString& name) const {
@@ -158,10 +166,25 @@ TCustomCellControl* TCellResource::GetCellControl(int index) const {
   return ControlAt(index);
 }
 
-void TCellResource::ClearAll() {
+int TCellResource::Add(const UnicodeString& name) {
+  int index = 0;
+  if (!Find(name, index)) {
+    AddControl(name, TCustomCellControl::CreateInvisible());
+    Find(name, index);
+  }
+  return index;
+}
+
+void TCellResource::Delete(int index) {
+  TCustomCellControl* control = ControlAt(index);
+  TStringList::Delete(index);
+  FreeControl(control);
+}
+
+void TCellResource::Clear() {
   std::vector<TCustomCellControl*> controls;
   for (int i = 0; i < Count(); ++i) controls.push_back(ControlAt(i));
-  Clear();
+  TStringList::Clear();
   for (TCustomCellControl* control : controls) FreeControl(control);
 }
 

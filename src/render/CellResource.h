@@ -64,7 +64,13 @@ class TCellResource : public TStringList {
   TCustomCellControl* GetResource(const UnicodeString& name) const;
   TCustomCellControl* GetCellControl(int index) const;
   // Frees every control and empties the list.
-  void ClearAll();
+  void ClearAll() { Clear(); }
+  // Every way of taking items out frees their controls, and a name added
+  // alone gets an empty document, so that each item always has its own
+  // control (clients reach the list through an automation collection).
+  int Add(const UnicodeString& name) override;
+  void Delete(int index) override;
+  void Clear() override;
 
   // Adds `control` under `name` unless the name exists, in which case the
   // control is freed. Answers the control kept under the name.
@@ -77,6 +83,12 @@ class TCellResource : public TStringList {
   TCustomCellControl* ControlAt(int index) const;
   void FreeControl(TCustomCellControl* control);
 };
+
+// One package entry: the name, the rectangle and the control's document.
+void WritePackageEntry(TStream* stream, const UnicodeString& name, TCustomCellControl* control);
+// Creates (or truncates) `fileName` as a package of the one document of
+// `control`, named after the file name without folder and extension.
+void SaveSinglePackage(const UnicodeString& fileName, TCustomCellControl* control);
 
 // True when the next four bytes of the stream are the package signature;
 // the stream is moved past what was read.

@@ -12,8 +12,10 @@ constexpr std::int32_t kMaxMarginMM = 100000;
 // The most pages one report lays out, page rows and columns together. A
 // document that needs more fails as a whole instead of filling the memory:
 // a wider one before anything is laid out, a longer one at the page past
-// the limit. Real documents stay far below it (a document of 9 MB of cells
-// makes 500 pages); a damaged height or width asks for millions.
-constexpr std::int32_t kMaxReportPages = 10000;
+// the limit. It lies above the longest reports this system is made for (a
+// table of 50 000 pages, stored in 900 MB, converts in about 6 GB) and far
+// below what a damaged height or width asks for (millions of pages), whose
+// layout it keeps to minutes.
+constexpr std::int32_t kMaxReportPages = 100000;
 
 }  // namespace tabrix

@@ -13,6 +13,8 @@
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/strings/CodePages.h"
+#include "document/CellRecordFlags.h"
+#include "support/PdfTools.h"
 #include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
 #include "support/ZvkBuilder.h"
@@ -23,21 +25,24 @@ namespace {
 using testing::ReadFileBytes;
 using testing::TempFolder;
 
-// Rows enough for two pages of the virtual sheet, with borders and texts.
-std::string TwoPageDocument() {
+// `count` bordered rows of 40 units, with the texts "Row 0", "Row 1", ...
+test::ZvkDocument BorderedRows(int count) {
   test::ZvkDocument d;
   d.Width = 500;
   d.Root.Vertical = true;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < count; ++i) {
     test::ZvkCell row;
     row.Offset = i * 40;
     row.Text = "Row " + std::to_string(i);
     row.Borders = std::array<test::ZvkBorder, 4>{};
     d.Root.Children.push_back(row);
   }
-  d.Height = 40 * 40;
-  return test::BuildZvk(d);
+  d.Height = count * 40;
+  return d;
 }
+
+// Rows enough for two pages of the virtual sheet, with borders and texts.
+std::string TwoPageDocument() { return test::BuildZvk(BorderedRows(40)); }
 
 // A loaded document with the converter's device context, as a run has it.
 class TLoadedDocument {
@@ -83,6 +88,49 @@ TEST(Conversions, InMemoryConversionWritesWhatTheFileConversionWrites) {
     EXPECT_EQ(memory.Data().rfind("%PDF-1.5", 0), 0u);
     EXPECT_EQ(memory.Data(), written);
   }
+}
+
+// The first row of a picture with ink in it (near black, as borders and
+// texts are); -1 when none.
+int FirstInkedRow(const testing::RgbPicture& page) {
+  for (int y = 0; y < page.Height; ++y)
+    if (page.CountInked(0, y, page.Width, y + 1) > 0) return y;
+  return -1;
+}
+
+// Every page of a file has one size, which holds what all pages draw and is
+// known only after the last one; pages are written as they are laid out
+// all the same. A short first page (its only row ends the page) is written
+// before the full pages make the size larger: it must show its row where
+// the next page shows its first row, at the top of the body, not where a
+// page of its own smaller size would have it.
+TEST(Conversions, EveryPageShowsItsDrawingAtTheFileSize) {
+  if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf or poppler missing";
+  test::ZvkDocument d = BorderedRows(60);
+  d.Root.Children[0].OptionBits |= OutLinesToRecordFlags(TCellOutLines{olPageBreaker});
+  // Wide margins: the page that holds a full page's drawing is taller than
+  // the print area (the drawing's top margin is kept below it too); the page
+  // that holds one row is not.
+  d.Margins = {40, 40, 40, 40};
+  TempFolder dir;
+  const auto file = dir / "out.pdf";
+  {
+    TLoadedDocument loaded(test::BuildZvk(d));
+    ConvertDocument(loaded.Control.get(), Utf8ToUtf16(file.string()), false);
+  }
+  const testing::PdfInfoResult info = testing::PdfInfo(file);
+  ASSERT_TRUE(info.Ok);
+  ASSERT_GE(info.Pages, 3);
+  for (const testing::PdfPageSize& size : info.PageSizes) {
+    EXPECT_EQ(size.Width, info.PageSizes[0].Width);
+    EXPECT_EQ(size.Height, info.PageSizes[0].Height);
+  }
+  const testing::RgbPicture first = testing::RenderPage(file, 1), second = testing::RenderPage(file, 2);
+  EXPECT_EQ(first.Height, second.Height);
+  const int top = FirstInkedRow(second);
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(FirstInkedRow(first), top);
+  EXPECT_EQ(testing::PdfText(file, 1, 1).find("Row 0"), 0u);
 }
 
 TEST(Conversions, FuzzRegressionInputsConvert) {

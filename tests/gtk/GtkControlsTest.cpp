@@ -1,6 +1,7 @@
 // The standard controls on a real X display: a modal dialog with a combo
 // box and two buttons, driven with xdotool as a person would, closes with
-// the modal result of the button that was pressed.
+// the modal result of the button that was pressed; a long dropped list
+// scrolls with the wheel.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,26 @@ TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(d.combo->ItemIndex(), 0);
     EXPECT_FALSE(d.combo->DroppedDown());
+  }
+  {
+    // A list longer than its rows: the wheel over the dropped list scrolls
+    // it, and the first row then chooses the second item.
+    TPrintDialog d;
+    d.combo->DropDownCount = 2;
+    std::unique_ptr<TXdotool> user;
+    d.form->OnShow = [&](TObject*) {
+      const int row = d.combo->ItemHeight();
+      user = std::make_unique<TXdotool>(std::vector<std::string>{
+          "mousemove " + d.Point(d.combo, 220, 10) + " click 1",                              // drops the list
+          "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + row / 2) + " click 5",  // wheel down
+          "click 1",                                                                          // the first row shown
+          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"});
+    };
+    const TModalResult result = d.form->ShowModal();
+    user.reset();
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(d.combo->ItemIndex(), 1);
+    EXPECT_EQ(d.combo->Text(), u"Лазерный");
   }
   Settle(100);
   CloseGtkBackend();

@@ -3,20 +3,16 @@
 // system service is touched), adds a queue whose device is a file in that
 // folder, prints, and judges the file the job produced with the PDF readers.
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "CupsSession.h"
 #include "Fixtures.h"
 #include "document/CustomCellControl.h"
-#include "pdf/PdfPrintDocument.h"
 #include "platform/vcl/printers/Printers.h"
-#include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "platform/win/strings/CodePages.h"
 #include "render/CellReport.h"
 #include "render/PrintSetupForm.h"
@@ -32,44 +28,9 @@ using testing::RunProcess;
 
 using testing::kLpstat;
 using testing::kPdfPrinterPpd;
+using testing::TCupsPrinting;
 using testing::TPrivateCupsd;
-constexpr auto kJobTimeout = std::chrono::seconds(60);
-
-// The process's printer over the CUPS back end and our PDF writer for the
-// duration of a test; the client library points at `socket`.
-class TCupsPrinting {
- public:
-  explicit TCupsPrinting(const std::string& socket) {
-    cupsSetServer(socket.c_str());
-    UseCupsPrinters();
-    FOldWriter = SetPrintDocumentWriter(nullptr);
-    InstallPdfPrintDocumentWriter();
-  }
-  ~TCupsPrinting() {
-    SetPrintDocumentWriter(std::move(FOldWriter));
-    SetPrinterBackend(nullptr);
-    cupsSetServer(nullptr);
-  }
-  TCupsPrinting(const TCupsPrinting&) = delete;
-  TCupsPrinting& operator=(const TCupsPrinting&) = delete;
-
- private:
-  TPrintDocumentWriter FOldWriter;
-};
-
-// Waits until the queue's job list shows `count` completed jobs; false on
-// timeout.
-bool WaitForCompletedJobs(const TPrivateCupsd& cupsd, const char* queue, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + kJobTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string out = RunProcess({kLpstat, "-W", "completed", "-o", queue}, {}, cupsd.Env()).Out;
-    std::size_t lines = 0;
-    for (char c : out) lines += c == '\n';
-    if (lines >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
+using testing::WaitForCompletedJobs;
 
 TEST(CupsPrinting, ARangeOfAReportWithTwoCopiesReachesTheQueuesFile) {
   testing::TempFolder folder;

@@ -287,6 +287,72 @@ TEST_F(Combo, TheDroppedListIsAPopupBelowTheBox) {
   EXPECT_FALSE(combo->DroppedDown());
 }
 
+// More items than rows: the dropped list gets a scroll bar; the wheel and
+// the bar's arrows scroll it without moving the highlight, and a click then
+// chooses the row as shown.
+TEST_F(Combo, ALongListScrollsByWheelAndByItsScrollBar) {
+  combo->DropDownCount = 3;
+  user.Key(VK_F4);
+  ASSERT_TRUE(combo->DroppedDown());
+  const HWND list = WindowFromPoint(POINT{Row(1).X, Row(1).Y});
+  ASSERT_TRUE(list);
+  ASSERT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0);
+  auto position = [&] {
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(list, SB_VERT, &info);
+    return std::vector<int>{info.nMin, info.nMax, static_cast<int>(info.nPage), info.nPos};
+  };
+  EXPECT_EQ(position(), (std::vector<int>{0, 4, 3, 0}));
+  // One notch down scrolls three rows, as far as the last row allows.
+  user.Wheel(-WHEEL_DELTA, Row(1).X, Row(1).Y);
+  EXPECT_EQ(position()[3], 2);
+  EXPECT_TRUE(combo->DroppedDown());
+  // The highlighted first item is out of view: no row shows the highlight
+  // (looked at left of the scroll bar, right of the texts).
+  UpdateAllWindows();
+  const TGdiBitmap* s = WindowSurface(list);
+  const int x = s->Width() - 1 - GetSystemMetrics(SM_CXVSCROLL) - 3;
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(s->GetPixelColor(x, 1 + row * combo->ItemHeight() + combo->ItemHeight() / 2), GetSysColor(COLOR_WINDOW))
+        << row;
+  Shoot(list, "combo-list-scrolled");
+  // The up arrow at the bar's top steps one row back.
+  RECT r;
+  GetWindowRect(list, &r);
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  const TPoint up(r.right - 1 - bar / 2, r.top + 1 + GetSystemMetrics(SM_CYVSCROLL) / 2);
+  user.MoveTo(up.X, up.Y);
+  user.Click(up.X, up.Y);
+  EXPECT_EQ(position()[3], 1);
+  EXPECT_TRUE(combo->DroppedDown()) << "a click on the bar keeps the list";
+  const TPoint down(up.X, r.bottom - 2 - GetSystemMetrics(SM_CYVSCROLL) / 2);
+  user.MoveTo(down.X, down.Y);
+  user.Click(down.X, down.Y);
+  user.Click(down.X, down.Y);
+  EXPECT_EQ(position()[3], 2) << "not past the last row";
+  user.Wheel(WHEEL_DELTA, Row(1).X, Row(1).Y);
+  EXPECT_EQ(position()[3], 0);
+  user.Click(down.X, down.Y);
+  // The first row now shows the second item: a click there chooses it.
+  user.MoveTo(Row(0).X, Row(0).Y);
+  user.Click(Row(0).X, Row(0).Y);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(combo->Text(), u"Beta");
+}
+
+TEST_F(Combo, AShortListHasNoScrollBarAndTheWheelLeavesIt) {
+  user.Key(VK_F4);
+  const HWND list = WindowFromPoint(POINT{Row(1).X, Row(1).Y});
+  ASSERT_TRUE(list);
+  EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0);
+  user.Wheel(-WHEEL_DELTA, Row(1).X, Row(1).Y);
+  user.MoveTo(Row(0).X, Row(0).Y);
+  user.Click(Row(0).X, Row(0).Y);
+  EXPECT_EQ(combo->ItemIndex(), 0);
+}
+
 TEST_F(StdControls, LabelMnemonicFocusesItsControl) {
   auto* label = Make<TLabel>(10, 10, 0, 0);
   label->SetCaption(u"&Число копий:");

@@ -11,6 +11,7 @@
 #include "foundation/ControlLook.h"
 #include "foundation/GradientFill.h"
 #include "foundation/NumberText.h"
+#include "platform/vcl/controls/ControlPaint.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/system/SysUtils.h"
@@ -267,13 +268,6 @@ void SetListCheckState(TStrings* list, int index, TMultiCheckState state) {
 
 namespace {
 
-void FillSolid(HDC dc, const TRect& rect, TColor color) {
-  const RECT r = rect;
-  const HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 void DrawListGlyph(HDC dc, const TCustomImageList* list, int index, int x, int y) {
   if (list) ImageList_Draw(list->Handle(), index, dc, x, y, ILD_TRANSPARENT);
 }
@@ -311,7 +305,7 @@ void DrawCheckGlyph(HDC dc, TRect rect, TMultiCheckState state, TColor color, in
       DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT | BF_FLAT);
       rect = r;
       if (flags & kButtonPressed)
-        FillSolid(dc, rect, color);
+        FillColorRect(dc, rect, color);
       else
         FillGradientRect(dc, clBtnFace, clWindow, rect, 0);
     } else {
@@ -319,7 +313,7 @@ void DrawCheckGlyph(HDC dc, TRect rect, TMultiCheckState state, TColor color, in
       InflateRect(&r, -2, -2);
       rect = r;
       if (flags & kButtonPressed)
-        FillSolid(dc, rect, color);
+        FillColorRect(dc, rect, color);
       else
         FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
     }

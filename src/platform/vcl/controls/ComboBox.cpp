@@ -40,21 +40,74 @@ class TComboListWindow final : public TCustomControl {
     if (index < FTop) FTop = index;
     if (index >= FTop + Rows()) FTop = index - Rows() + 1;
     FHot = index;
+    UpdateScrollBar();
     Invalidate();
   }
   int Hot() const { return FHot; }
+  int Top() const { return FTop; }
   void Reset(int hot) {
     FTop = 0;
     FHot = -1;
     if (hot >= 0) SetHot(hot);
+    UpdateScrollBar();
+  }
+  // More items than rows: the list scrolls.
+  bool Scrolls() const { return FCombo->Items()->Count() > FCombo->DropDownCount; }
+  // The first row shows item `top` (kept inside the items).
+  void SetTop(int top) {
+    top = std::clamp(top, 0, std::max(0, FCombo->Items()->Count() - Rows()));
+    if (top == FTop) return;
+    FTop = top;
+    UpdateScrollBar();
+    Invalidate();
+  }
+  void UpdateScrollBar() {
+    if (!HandleAllocated()) return;
+    ShowScrollBar(Handle(), SB_VERT, Scrolls());
+    if (!Scrolls()) return;
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = FCombo->Items()->Count() - 1;
+    info.nPage = static_cast<UINT>(Rows());
+    info.nPos = FTop;
+    SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
+  }
+  bool OnScrollBar(TPoint screen) {
+    return Visible() && Scrolls() &&
+           SendMessageW(Handle(), WM_NCHITTEST, 0, MAKELPARAM(screen.X, screen.Y)) == HTVSCROLL;
   }
 
  protected:
   void CreateParams(TCreateParams& p) override {
     TCustomControl::CreateParams(p);
-    p.Style = WS_POPUP | WS_BORDER | WS_CLIPCHILDREN;
+    p.Style = WS_POPUP | WS_BORDER | WS_CLIPCHILDREN | (Scrolls() ? WS_VSCROLL : 0);
     p.ExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
     p.WndParent = HWND();
+  }
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_MOUSEWHEEL) {
+      // The wheel over the list scrolls it as over the box.
+      m.Result = FCombo->Perform(m.Msg, m.WParam, m.LParam);
+      return;
+    }
+    if (m.Msg != WM_VSCROLL) {
+      TCustomControl::WndProc(m);
+      return;
+    }
+    const auto w = static_cast<std::uintptr_t>(m.WParam);
+    switch (LOWORD(w)) {
+      case SB_LINEUP: SetTop(FTop - 1); break;
+      case SB_LINEDOWN: SetTop(FTop + 1); break;
+      case SB_PAGEUP: SetTop(FTop - Rows()); break;
+      case SB_PAGEDOWN: SetTop(FTop + Rows()); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: SetTop(static_cast<int>(HIWORD(w))); break;
+      case SB_TOP: SetTop(0); break;
+      case SB_BOTTOM: SetTop(FCombo->Items()->Count()); break;
+      default: break;
+    }
+    m.Result = 0;
   }
   void Paint() override {
     const HDC dc = Canvas()->Handle();
@@ -151,9 +204,9 @@ void TComboBox::SetDroppedDown(bool value) {
   // Above the box when the screen has no room below it.
   if (p.Y + height > GetSystemMetrics(SM_CYSCREEN)) p.Y -= Height() + height;
   FList->SetBounds(p.X, p.Y, Width(), height);
-  FList->Reset(FItemIndex);
   FDropped = true;
   FList->Show();
+  FList->Reset(FItemIndex);
   SetCapture(Handle());
   Invalidate();
 }
@@ -207,6 +260,14 @@ void TComboBox::ComboMouse(TMessage& m) {
         if (CanFocus() && !Focused()) SetFocus();
         FButtonDown = true;
         SetDroppedDown(true);
+      } else if (FList->OnScrollBar(screen)) {
+        // The list's scroll bar tracks the press itself, then the combo
+        // box takes the mouse back.
+        FListScrolling = true;
+        SendMessageW(FList->Handle(), WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(screen.X, screen.Y));
+        FListScrolling = false;
+        if (FDropped && HandleAllocated()) SetCapture(Handle());
+        return;
       } else if (row < 0) {
         // A press on the box itself or outside both closes the list.
         CloseUp(false);
@@ -235,6 +296,17 @@ void TComboBox::WndProc(TMessage& m) {
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE: ComboMouse(m); return;
     case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_MOUSEWHEEL:
+      if (FDropped) {
+        UINT lines = 3;
+        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        const int notches = GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA;
+        FList->SetTop(FList->Top() - notches * static_cast<int>(lines));
+        m.Result = 0;
+        return;
+      }
+      TCustomControl::WndProc(m);
+      return;
     case CM_WANTSPECIALKEY:
       // Enter and Escape close a dropped list instead of reaching the form.
       m.Result = FDropped && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE) ? 1 : 0;
@@ -247,7 +319,7 @@ void TComboBox::WndProc(TMessage& m) {
       Invalidate();
       return;
     case WM_CAPTURECHANGED:
-      if (FDropped && GetCapture() != Handle()) CloseUp(false);
+      if (FDropped && !FListScrolling && GetCapture() != Handle()) CloseUp(false);
       TCustomControl::WndProc(m);
       return;
     case WM_SETFOCUS:

@@ -3,6 +3,7 @@
 #include "platform/vcl/controls/ControlPaint.h"
 
 #include "platform/vcl/system/SysUtils.h"
+#include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
@@ -80,6 +81,12 @@ void DrawCaption(HDC dc, const UnicodeString& caption, RECT rect, UINT format, C
     draw(0, 0, GetSysColor(COLOR_BTNSHADOW));
   }
   SetBkMode(dc, oldMode);
+}
+
+void FillColorRect(HDC dc, const RECT& rect, TColor color) {
+  const HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
 }
 
 }  // namespace tabrix

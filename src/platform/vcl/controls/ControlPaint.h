@@ -4,6 +4,7 @@
 // and drawing such a caption in the classic look, embossed when disabled.
 
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/graphics/Colors.h"
 #include "platform/win/window/WinUser.h"
 
 namespace tabrix {
@@ -14,6 +15,10 @@ UnicodeString StripHotkey(const UnicodeString& caption);
 char16_t HotkeyOf(const UnicodeString& caption);
 // True when `key` is the caption's mnemonic, letter case ignored.
 bool IsAccel(char16_t key, const UnicodeString& caption);
+
+// Fills `rect` (right and bottom excluded) with a solid colour; system
+// colours are resolved.
+void FillColorRect(HDC dc, const RECT& rect, TColor color);
 
 // Draws `caption` in `rect` with the DC's font and `format` (DT_LEFT,
 // DT_CENTER, DT_RIGHT, DT_VCENTER, DT_SINGLELINE, DT_WORDBREAK), transparent,

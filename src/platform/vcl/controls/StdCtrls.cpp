@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kMarkSize = 13;  // check box and radio mark, in pixels
 
-void FillColor(HDC dc, const RECT& r, TColor color) {
-  const HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 bool Inside(const TControl* c, int x, int y) { return x >= 0 && y >= 0 && x < c->Width() && y < c->Height(); }
 
 // Focus for a control that a click moves the focus to, when it can take it.
@@ -218,7 +212,7 @@ void TCheckMarkControl::SetStateValue(TCheckBoxState state) {
 void TCheckMarkControl::Paint() {
   const HDC dc = Canvas()->Handle();
   const RECT all = ClientRect();
-  FillColor(dc, all, Color());
+  FillColorRect(dc, all, Color());
   const int top = (Height() - kMarkSize) / 2;
   RECT mark{0, top, kMarkSize, top + kMarkSize};
   UINT style = MarkStyle();
@@ -328,7 +322,7 @@ TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
 
 void TCustomGroupBox::Paint() {
   const HDC dc = Canvas()->Handle();
-  FillColor(dc, ClientRect(), Color());
+  FillColorRect(dc, ClientRect(), Color());
   SelectObject(dc, Font()->Handle());
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
@@ -340,7 +334,7 @@ void TCustomGroupBox::Paint() {
   RECT calc{0, 0, 0, 0};
   DrawTextW(dc, plain.c_str(), static_cast<int>(plain.size()), &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   RECT text{8, 0, std::min<LONG>(8 + calc.right + 2, Width() - 2), tm.tmHeight};
-  FillColor(dc, text, Color());
+  FillColorRect(dc, text, Color());
   text.left += 1;
   DrawCaption(dc, Caption(), text, DT_LEFT | DT_TOP | DT_SINGLELINE, ColorToRGB(Font()->Color()), Enabled());
 }
@@ -394,7 +388,7 @@ void TLabel::AdjustBounds() {
 
 void TLabel::Paint() {
   const HDC dc = Canvas()->Handle();
-  if (!Transparent) FillColor(dc, ClientRect(), Color());
+  if (!Transparent) FillColorRect(dc, ClientRect(), Color());
   SelectObject(dc, Font()->Handle());
   const RECT r = ClientRect();
   const COLORREF color = ColorToRGB(Font()->Color());

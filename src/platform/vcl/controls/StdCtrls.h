@@ -180,7 +180,9 @@ enum class TComboBoxStyle { csDropDownList };
 // and the list drops below it in a popup window. Closed, the arrow keys and
 // letters choose items at once (OnChange); Alt+Down or F4 drops the list,
 // in which the arrows move the highlight, Enter (or a click) chooses and
-// Escape closes without choosing.
+// Escape closes without choosing. A list of more items than DropDownCount
+// has a vertical scroll bar, and the wheel scrolls it (the system's wheel
+// lines per notch) without moving the highlight.
 class TComboBox : public TCustomControl {
  public:
   explicit TComboBox(TComponent* owner);
@@ -220,6 +222,9 @@ class TComboBox : public TCustomControl {
   int FItemIndex = -1;
   bool FDropped = false;
   bool FButtonDown = false;
+  // The list's scroll bar holds the mouse for a moment: its capture is not
+  // a reason to close.
+  bool FListScrolling = false;
 };
 
 }  // namespace tabrix

@@ -1,0 +1,205 @@
+// Controls embedded in cells and the cell popup menu, worked as a person
+// works them: clicks into the embedded control, scrolling, a right click and
+// the context-menu key, and letters typed on a form with mnemonic buttons.
+
+#include <gtest/gtest.h>
+
+#include "control/CellControlFixture.h"
+#include "control/ImageMenus.h"
+#include "control/editors/EditorResources.h"
+#include "foundation/ControlLook.h"
+#include "platform/vcl/controls/Menus.h"
+#include "platform/vcl/controls/ScrollControls.h"
+#include "platform/vcl/controls/StdCtrls.h"
+#include "platform/win/window/Menus.h"
+#include "render/CellPrint.h"
+
+namespace tabrix::test {
+namespace {
+
+class EmbeddedControlsTest : public CellControlTest {
+ protected:
+  TEmbeddedControls& Embedded() { return *control->EmbeddedControls(); }
+  // The inner rectangle of the cell as painted, with the given offsets.
+  TRect Expected(TCell* cell, TRect delta) {
+    const TRect in = cell->InnerRect(GetBounds(cell));
+    return TRect(in.Left + delta.Left, in.Top + delta.Top, in.Right + delta.Right, in.Bottom + delta.Bottom);
+  }
+};
+
+TEST_F(EmbeddedControlsTest, RegisteredClassesLieOverTheirCellsWithTheirOffsets) {
+  MakeGrid(2, 3);
+  EXPECT_EQ(Embedded().ControlClass(Cell(0, 0)), u"nil") << "never set";
+  Embedded().SetControlClass(Cell(0, 1), u"TCheckBox");
+  Embedded().SetControlClass(Cell(1, 0), u"tscrollbar");
+  Settle();
+  TWinControl* check = Embedded().InplaceControl(Cell(0, 1));
+  TWinControl* bar = Embedded().InplaceControl(Cell(1, 0));
+  ASSERT_NE(dynamic_cast<TCheckBox*>(check), nullptr);
+  ASSERT_NE(dynamic_cast<TScrollBar*>(bar), nullptr);
+  EXPECT_EQ(check->Parent(), control);
+  EXPECT_TRUE(check->Visible());
+  EXPECT_EQ(Embedded().ControlClass(Cell(0, 1)), u"TCheckBox");
+  // A check box one pixel larger at the right and bottom, a scroll bar one
+  // pixel smaller at the left and top.
+  EXPECT_EQ(check->BoundsRect(), Expected(Cell(0, 1), TRect(0, 0, 1, 1)));
+  EXPECT_EQ(bar->BoundsRect(), Expected(Cell(1, 0), TRect(1, 1, 0, 0)));
+  EXPECT_EQ(Embedded().FindInplaceControlCell(bar), Cell(1, 0));
+
+  // Any name outside the table makes nothing and is not kept.
+  for (const char16_t* name : {u"TForm", u"TButton", u"TCellControl", u"TPersistent"}) {
+    Embedded().SetControlClass(Cell(1, 2), name);
+    EXPECT_EQ(Embedded().InplaceControl(Cell(1, 2)), nullptr);
+    EXPECT_EQ(Embedded().ControlClass(Cell(1, 2)), u"nil") << std::string(name, name + 3);
+  }
+  // Setting again replaces the control; an empty name removes it.
+  Embedded().SetControlClass(Cell(0, 1), u"TComboBox");
+  EXPECT_NE(dynamic_cast<TComboBox*>(Embedded().InplaceControl(Cell(0, 1))), nullptr);
+  Embedded().SetControlClass(Cell(0, 1), u"");
+  EXPECT_EQ(Embedded().InplaceControl(Cell(0, 1)), nullptr);
+  EXPECT_EQ(Embedded().ControlClass(Cell(0, 1)), u"nil");
+}
+
+TEST_F(EmbeddedControlsTest, ScrollingMovesTheControlWithItsCell) {
+  MakeGrid(8, 3, 100);
+  ASSERT_TRUE(control->VertScrollBar()->Visible());
+  Embedded().SetControlClass(Cell(3, 1), u"TCheckBox");
+  Settle();
+  TWinControl* check = Embedded().InplaceControl(Cell(3, 1));
+  const int before = check->Top();
+  Click(50, 50);
+  user.Wheel(-120, Screen(50, 50).X, Screen(50, 50).Y);
+  Settle();
+  EXPECT_LT(check->Top(), before);
+  EXPECT_EQ(check->BoundsRect(), Expected(Cell(3, 1), TRect(0, 0, 1, 1)));
+}
+
+TEST_F(EmbeddedControlsTest, AClickInTheControlSelectsItsCell) {
+  MakeGrid(2, 3);
+  Embedded().SetControlClass(Cell(1, 2), u"TCheckBox");
+  Settle();
+  auto* check = dynamic_cast<TCheckBox*>(Embedded().InplaceControl(Cell(1, 2)));
+  ASSERT_NE(check, nullptr);
+  ASSERT_EQ(control->StoredSelectedCell(), Cell(0, 0));
+  const TPoint inside = check->ClientToScreen(TPoint(5, 5));
+  user.MoveTo(inside.X, inside.Y);
+  user.Click(inside.X, inside.Y);
+  Settle();
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(1, 2));
+  EXPECT_TRUE(check->Checked()) << "the control itself still gets its click";
+}
+
+TEST_F(EmbeddedControlsTest, ALoadedDocumentGetsItsControlsAsItShowsAndDeletedCellsTakeThemAlong) {
+  MakeGrid(2, 2);
+  // As the document reader does: the names alone are stored.
+  Cell(0, 1)->SetControlClass(u"TCheckBox");
+  Cell(1, 1)->SetControlClass(u"TNoSuchClass");
+  control->Invalidate();
+  Settle();
+  EXPECT_NE(Embedded().InplaceControl(Cell(0, 1)), nullptr);
+  EXPECT_EQ(Embedded().ControlClass(Cell(1, 1)), u"nil");
+  // The cell's text shows in its control.
+  Cell(0, 1)->SetText(u"Да");
+  EXPECT_EQ(Embedded().InplaceControl(Cell(0, 1))->Text(), u"Да");
+  // Deleting the cell frees its control.
+  const int before = control->ComponentCount();
+  Cell(0, 1)->DeleteCell(true);
+  Settle();
+  EXPECT_EQ(control->ComponentCount(), before - 1);
+}
+
+class CellPopupMenuTest : public CellControlTest {
+ protected:
+  void SetUp() override {
+    CellControlTest::SetUp();
+    InitImageMenus();
+    InitEditorResources();
+    menu = std::make_unique<TPopupMenu>(nullptr);
+    for (const char16_t* caption : {u"Вырезать", u"Копировать"}) {
+      auto* item = new TMenuItem(menu.get());
+      item->SetCaption(caption);
+      item->OnClick = [this, caption](TObject*) { clicked.push_back(caption); };
+      menu->Items()->Add(item);
+    }
+    menu->OnPopup = [this](TObject* sender) { popups.push_back(sender); };
+  }
+  void TearDown() override {
+    control->PopupMenu = nullptr;
+    menu.reset();
+    DoneEditorResources();
+    DoneImageMenus();
+    CellControlTest::TearDown();
+  }
+  std::unique_ptr<TPopupMenu> menu;
+  std::vector<std::u16string> clicked;
+  std::vector<TObject*> popups;
+};
+
+TEST_F(CellPopupMenuTest, ARightClickShowsTheOwnerDrawnMenuAtTheMouseAndItsCommandArrives) {
+  MakeGrid(2, 2);
+  control->PopupMenu = menu.get();
+  RECT where{};
+  COLORREF column = 0, text = 0;
+  HeadlessBackend()->Script([&] {
+    const HWND w = TrackedMenuWindow();
+    GetWindowRect(w, &where);
+    const TGdiBitmap* s = WindowSurface(w);
+    // Inside the frame: the check column starts at the window colour, the
+    // text area is the window colour (the flat look's owner drawing).
+    column = s->GetPixelColor(4, 6);
+    text = s->GetPixelColor(40, 4);
+  });
+  user.Later().Key(VK_DOWN);
+  user.Later().Key(VK_DOWN);
+  user.Later().Key(VK_RETURN);
+  const TPoint at = Screen(150, 50);
+  user.MoveTo(at.X, at.Y);
+  user.Click(at.X, at.Y, VK_RBUTTON);
+  Settle();
+  EXPECT_EQ(where.left, at.X);
+  EXPECT_EQ(where.top, at.Y);
+  EXPECT_EQ(popups, std::vector<TObject*>{menu.get()});
+  EXPECT_EQ(clicked, std::vector<std::u16string>{u"Копировать"});
+  EXPECT_EQ(text, ColorToRGB(clWindow));
+  EXPECT_NE(column, ColorToRGB(clMenu)) << "not the window level's own drawing";
+  EXPECT_FALSE(PopupActive);
+}
+
+TEST_F(CellPopupMenuTest, TheContextMenuKeyShowsItTooAndWithoutAMenuNothingOpens) {
+  MakeGrid(2, 2);
+  Click(50, 50);
+  HWND seen{};
+  HeadlessBackend()->Script([&] { seen = TrackedMenuWindow(); });
+  user.Later().Key(VK_ESCAPE);
+  control->PopupMenu = menu.get();
+  user.Key(VK_APPS);
+  EXPECT_NE(seen, HWND());
+  EXPECT_EQ(popups.size(), 1u);
+  EXPECT_TRUE(clicked.empty());
+
+  control->PopupMenu = nullptr;
+  const TPoint at = Screen(150, 50);
+  user.Click(at.X, at.Y, VK_RBUTTON);
+  user.Key(VK_APPS);
+  Settle();
+  EXPECT_EQ(popups.size(), 1u);
+  EXPECT_EQ(TrackedMenuWindow(), HWND());
+}
+
+TEST_F(CellControlTest, LettersReachTheControlOnAFormWithMnemonicButtons) {
+  auto* button = new TButton(form.get());
+  button->SetCaption(u"&Save");
+  button->SetBounds(kLeft, kTop + kHeight + 2, 60, 16);
+  button->SetParent(form.get());
+  int pressed = 0;
+  button->OnClick = [&](TObject*) { ++pressed; };
+  MakeGrid(2, 2);
+  Click(150, 50);
+  user.Type(u"s");
+  EXPECT_EQ(pressed, 0);
+  ASSERT_EQ(editor.Opens.size(), 1u);
+  EXPECT_EQ(editor.Opens[0].FirstChar, u's');
+}
+
+}  // namespace
+}  // namespace tabrix::test
