@@ -42,6 +42,7 @@ TCellEditorForm::TCellEditorForm(TComponent* owner) : TForm(owner) {
                       &TCellEditorForm::ToggleBold);
   FSpellItem = AddItem(FCellMenu->Items(), u"Проверка &орфографии", 0, &TCellEditorForm::SpellClick);
   FCellMenu->OnPopup = [this](TObject*) { CellMenuPopup(); };
+  FControl->PopupMenu = FCellMenu;
 
   FOpenDialog = new TOpenDialog(this);
   FOpenDialog->Filter = kDocumentFilter;

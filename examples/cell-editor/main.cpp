@@ -6,8 +6,7 @@
 #include <cstdio>
 
 #include "CellEditorForm.h"
-#include "control/ImageMenus.h"
-#include "control/editors/EditorResources.h"
+#include "control/ControlModule.h"
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
@@ -29,8 +28,7 @@ int main(int argc, char** argv) {
   SetWindowBackend(std::move(backend));
   UseCupsPrinters();
   InstallPdfPrintDocumentWriter();
-  InitImageMenus();
-  InitEditorResources();
+  InitializeControlModule();
   // Failures of the menu's commands are told in a message box.
   Application().OnException = [](TObject*, const Exception& e) {
     MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
@@ -53,8 +51,7 @@ int main(int argc, char** argv) {
       Application().Run();
     }
   }
-  DoneEditorResources();
-  DoneImageMenus();
+  FinalizeControlModule();
   CloseGtkBackend();
   return code;
 }

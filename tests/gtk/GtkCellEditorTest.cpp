@@ -4,8 +4,9 @@
 // lands in a cell; spell checking, switched on through the host, underlines
 // a misspelled word in red until it is corrected; a pick list is opened and
 // an item chosen with the keyboard; a column is widened by dragging its
-// edge; two cells marked with Shift are made bold with the cell menu's
-// shortcut; the document prints to a queue of a private CUPS server; the
+// edge; two cells marked with Shift are made bold through the cell menu;
+// the preview shows page 2 and prints it to a queue of a private CUPS
+// server; the
 // unsaved-changes question keeps the form open when cancelled; the
 // document is saved under a new name through the file chooser, the form
 // closed from its menu, the saved file converted with zvk2pdf (the PDF
@@ -22,8 +23,9 @@
 #include <string>
 
 #include "CellEditorForm.h"
-#include "control/ImageMenus.h"
+#include "control/ControlModule.h"
 #include "control/InplaceEdit.h"
+#include "control/forms/fmReportPreview.h"
 #include "control/editors/EditorResources.h"
 #include "control/spell/HunSpell.h"
 #include "document/Cell.h"
@@ -115,12 +117,10 @@ struct TSession {
     cupsSetServer(cupsSocket.c_str());
     UseCupsPrinters();
     InstallPdfPrintDocumentWriter();
-    InitImageMenus();
-    InitEditorResources();
+    InitializeControlModule();
   }
   ~TSession() {
-    DoneEditorResources();
-    DoneImageMenus();
+    FinalizeControlModule();
     Settle(100);
     CloseGtkBackend();
     SetPrinterBackend(nullptr);
@@ -253,8 +253,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     }
 
     // 5. The column of the typed cell widened by dragging its right edge;
-    // two cells marked with Shift and made bold with the cell menu's
-    // shortcut.
+    // two cells marked with Shift and made bold through the cell menu.
     {
       SCOPED_TRACE("column and bold");
       TCell* column = FindCell(control->Root(), u"Документ / Document");
@@ -273,8 +272,15 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
       TCell* first = FindCell(control->Root(), u"№");
       ASSERT_NE(first, nullptr);
       TCell* second = column;
+      // The cell menu's loop runs inside the test's: the right click and the
+      // keys that choose "Полужирный" come from the background.
       ASSERT_EQ(Shell("xdotool mousemove " + At(control->ClientToScreen(Middle(first))) +
-                      " click 1 sleep 0.5 keydown shift sleep 0.2 key Right sleep 0.2 keyup shift sleep 0.3 key ctrl+b"),
+                      " click 1 sleep 0.5 keydown shift sleep 0.2 key Right sleep 0.2 keyup shift sleep 0.3"),
+                0);
+      Settle(500);
+      ASSERT_TRUE(control->IsMarked());
+      ASSERT_EQ(Shell("(xdotool mousemove " + At(control->ClientToScreen(Middle(second))) +
+                      " click 3; sleep 0.8; xdotool key Down; sleep 0.3; xdotool key Return) &"),
                 0);
       SettleUntil(3000, [&] { return second->FontValue().Style().Contains(fsBold); });
       EXPECT_TRUE(first->FontValue().Style().Contains(fsBold));
@@ -286,22 +292,43 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
       Settle(200);
     }
 
-    // 6. Printing to the private queue from the menu (Alt+Ф, the fifth
-    // item): the job's PDF holds the second page's text.
+    // 6. The preview from the menu (its fourth item), page 2 with the
+    // keyboard, printed with the current-page button to the private
+    // queue: the job's PDF holds page 2's text.
     {
-      SCOPED_TRACE("print");
-      // The menu's loop runs inside the test's: the keys and the picture of
-      // the open menu come from the background.
+      SCOPED_TRACE("preview and print");
       const fs::path menuShot = folder / "menu.xwd";
-      ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key --delay 200 Down Down Down Down; sleep 0.8; "
+      int phase = 0, viewSeen = -1;
+      auto jobDone = [&] {
+        std::error_code e;
+        return fs::exists(printed) && fs::file_size(printed, e) > 1000;
+      };
+      // The preview runs modally inside the test's loop: the user acts as
+      // it shows, from the background.
+      Application().OnIdle = [&](TObject*) {
+        auto* preview = dynamic_cast<TfmReportPreview*>(Screen().ActiveForm());
+        if (!preview) return;
+        if (phase == 0) {
+          phase = 1;
+          const TPoint button = preview->sbPrintCurrent->ClientToScreen(TPoint(8, 8));
+          Shell("(sleep 0.8; xdotool key Next; sleep 0.5; xdotool mousemove " + At(button) + " click 1) &");
+        } else if (phase == 1 && jobDone()) {
+          phase = 2;
+          viewSeen = preview->CurrentView();
+          Settle(300);
+          TXwd shot;
+          Shot(shot, *preview, "6-preview");
+          Shell("(sleep 0.3; xdotool key Escape) &");
+        }
+      };
+      ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key --delay 200 Down Down Down; sleep 0.8; "
                       "xwd -root -silent -out " +
                       menuShot.string() + "; xdotool key Return) &"),
                 0);
-      SettleUntil(30000, [&] {
-        std::error_code e;
-        return fs::exists(printed) && fs::file_size(printed, e) > 1000;
-      });
-      Settle(1500);
+      SettleUntil(60000, [&] { return phase == 2 && Screen().ActiveForm() == &form; });
+      Application().OnIdle = nullptr;
+      EXPECT_EQ(phase, 2);
+      EXPECT_EQ(viewSeen, 1);
       if (xwd.Read(menuShot.string())) {
         RECT wr;
         GetWindowRect(form.Handle(), &wr);
@@ -309,10 +336,14 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
           return xwd.Pixels[static_cast<std::size_t>(wr.top + y) * xwd.Width + wr.left + x];
         });
       }
-      ASSERT_TRUE(fs::exists(printed)) << cupsd.ErrorLog();
+      ASSERT_TRUE(jobDone()) << cupsd.ErrorLog();
       fs::copy_file(printed, kArtifacts / "6-printed.pdf", fs::copy_options::overwrite_existing);
-      const std::string text = testing::PdfText(printed, 2, 2);
+      const testing::PdfInfoResult info = testing::PdfInfo(printed);
+      EXPECT_EQ(info.Pages, 1);
+      // The signature line closes the sample, on page 2.
+      const std::string text = testing::PdfText(printed);
       EXPECT_NE(text.find("Главный бухгалтер"), std::string::npos) << text;
+      EXPECT_EQ(text.find("1000 / 2026"), std::string::npos) << "page 1 printed";
     }
 
     // 7. Closing with unsaved changes asks; Escape keeps the form open.
