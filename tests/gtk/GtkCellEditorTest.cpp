@@ -18,6 +18,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -298,7 +299,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     {
       SCOPED_TRACE("preview and print");
       const fs::path menuShot = folder / "menu.xwd";
-      int phase = 0, viewSeen = -1;
+      int phase = 0, viewSeen = -1, previewInk = 0;
       auto jobDone = [&] {
         std::error_code e;
         return fs::exists(printed) && fs::file_size(printed, e) > 1000;
@@ -317,7 +318,13 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
           viewSeen = preview->CurrentView();
           Settle(300);
           TXwd shot;
-          Shot(shot, *preview, "6-preview");
+          if (Shot(shot, *preview, "6-preview")) {
+            RECT wr;
+            GetWindowRect(preview->Handle(), &wr);
+            for (int y = std::max<int>(wr.top, 0); y < std::min<int>(wr.bottom, shot.Height); ++y)
+              for (int x = std::max<int>(wr.left, 0); x < std::min<int>(wr.right, shot.Width); ++x)
+                previewInk += shot.Pixels[static_cast<std::size_t>(y) * shot.Width + x] != 0;
+          }
           Shell("(sleep 0.3; xdotool key Escape) &");
         }
       };
@@ -329,6 +336,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
       Application().OnIdle = nullptr;
       EXPECT_EQ(phase, 2);
       EXPECT_EQ(viewSeen, 1);
+      EXPECT_GT(previewInk, 1000) << "the preview form shows nothing on the screen";
       if (xwd.Read(menuShot.string())) {
         RECT wr;
         GetWindowRect(form.Handle(), &wr);
