@@ -198,16 +198,23 @@ std::vector<std::pair<UnicodeString, UnicodeString>> FileDialogFilters(const Uni
   return out;
 }
 
+// The request of an open or save dialog from its fields.
+template <typename TDialog>
+static TFileDialogRequest RequestOf(const TDialog& dialog) {
+  TFileDialogRequest request;
+  request.Title = dialog.Title;
+  request.Filter = dialog.Filter;
+  request.FilterIndex = dialog.FilterIndex;
+  request.InitialDir = dialog.InitialDir;
+  request.FileName = dialog.FileName;
+  return request;
+}
+
 bool TSaveDialog::Execute() {
   const TFileDialogHandler& handler = FileDialogHandler();
   if (!handler) return false;
-  TFileDialogRequest request;
-  request.Title = Title;
-  request.Filter = Filter;
-  request.FilterIndex = FilterIndex;
+  TFileDialogRequest request = RequestOf(*this);
   request.DefaultExt = DefaultExt;
-  request.InitialDir = InitialDir;
-  request.FileName = FileName;
   request.TypeChanged = [this, &request](int index) {
     FilterIndex = index;
     FileName = request.FileName;
@@ -225,12 +232,7 @@ bool TSaveDialog::Execute() {
 bool TOpenDialog::Execute() {
   const TFileDialogHandler& handler = FileDialogHandler();
   if (!handler) return false;
-  TFileDialogRequest request;
-  request.Title = Title;
-  request.Filter = Filter;
-  request.FilterIndex = FilterIndex;
-  request.InitialDir = InitialDir;
-  request.FileName = FileName;
+  TFileDialogRequest request = RequestOf(*this);
   request.Open = true;
   request.TypeChanged = [this](int index) { FilterIndex = index; };
   if (!handler(request)) return false;
