@@ -64,6 +64,32 @@ TEST_F(SaveDialog, AnotherFilterFiresOnTypeChangeWhichMayRenameTheFile) {
   EXPECT_EQ(dialog.FilterIndex, 2);
 }
 
+// The open dialog asks the same chooser in open mode and takes the picked
+// name as it is; a cancelled chooser leaves its fields alone.
+TEST(OpenDialog, AsksForAnExistingFileAndTakesTheNameAsPicked) {
+  TOpenDialog dialog(nullptr);
+  dialog.Filter = u"Файл документа (*.zvk)|*.zvk|Все файлы|*";
+  dialog.FileName = u"/tmp/старый.zvk";
+  EXPECT_FALSE(dialog.Execute());  // no chooser
+  TFileDialogRequest seen;
+  SetFileDialogHandler([&](TFileDialogRequest& r) {
+    seen = r;
+    r.FilterIndex = 2;
+    r.FileName = u"/tmp/report";
+    return true;
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_TRUE(seen.Open);
+  EXPECT_EQ(seen.FileName, u"/tmp/старый.zvk");
+  EXPECT_EQ(seen.Filter, dialog.Filter);
+  EXPECT_EQ(dialog.FileName, u"/tmp/report");
+  EXPECT_EQ(dialog.FilterIndex, 2);
+  SetFileDialogHandler(ScriptedFileDialog({false, u"/tmp/x", 0}));
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, u"/tmp/report");
+  SetFileDialogHandler(nullptr);
+}
+
 TEST(FileDialogFilters, SplitIntoNamesAndPatterns) {
   using Pairs = std::vector<std::pair<UnicodeString, UnicodeString>>;
   EXPECT_EQ(FileDialogFilters(u"A (*.a)|*.a|B|*.b;*.c"), (Pairs{{u"A (*.a)", u"*.a"}, {u"B", u"*.b;*.c"}}));
