@@ -1,11 +1,10 @@
 #include "CellEditorForm.h"
 
-#include "ReportCommands.h"
-
 #include "control/InplaceEdit.h"
 #include "control/editors/EditorResources.h"
 #include "document/Cell.h"
 #include "platform/vcl/system/FileNames.h"
+#include "render/CellReport.h"
 
 namespace tabrix {
 
@@ -108,12 +107,16 @@ bool TCellEditorForm::SaveAs() {
 
 void TCellEditorForm::Preview() {
   FControl->HideEditor(true);
-  PreviewDocument(FControl, ExtractFileName(FFileName));
+  TCellReport report;
+  report.SetBackGround(FControl);
+  report.Preview(ExtractFileName(FFileName));
 }
 
 void TCellEditorForm::Print() {
   FControl->HideEditor(true);
-  PrintDocument(FControl, ExtractFileName(FFileName));
+  TCellReport report;
+  report.SetBackGround(FControl);
+  report.Print(ExtractFileName(FFileName));
 }
 
 bool TCellEditorForm::SpellChecking() const { return SpellCheckActive(); }
