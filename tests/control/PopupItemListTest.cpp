@@ -638,6 +638,37 @@ TEST_F(PickList, ClickingElsewhereWhileAnItemIsEditedClosesThePopup) {
   EXPECT_EQ(edit->PickList()->Strings(0), u"один");
 }
 
+// A popup list from OnCreatePopupControl may belong to another component
+// (here the form), which frees it when it likes: the edit then goes on
+// without a popup, and freeing the edit later frees nothing twice.
+TEST_F(PickList, APopupFreedByItsOwnerIsForgottenByTheEdit) {
+  auto* e = Make<TButtonEdit>(10, 100, 200, 21);
+  TPopupEditList* popup = nullptr;
+  e->OnCreatePopupControl = [&](TObject*) {
+    popup = new TPopupEditList(form.get());
+    return popup;
+  };
+  e->SetEditStyle({ebsPickList});
+  TStringList items;
+  items.Add(u"один");
+  e->SetPickList(&items);
+  ASSERT_EQ(e->PopupListBox(), popup);
+  e->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(e->ListVisible());
+  delete popup;
+  EXPECT_EQ(e->PopupListBox(), nullptr);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(PopupNesting, 0);
+  // Without a popup F4 and typing do nothing harmful.
+  user.Key(VK_F4);
+  EXPECT_FALSE(e->ListVisible());
+  user.Type(u"д");
+  EXPECT_EQ(e->Text(), u"д");
+  delete e;
+  PumpMessages();
+}
+
 // An edit freed while its popup is open, with texts still posted to the
 // popup and its item editor open: nothing is left behind (run under ASan),
 // and no popup counts as open any more.
