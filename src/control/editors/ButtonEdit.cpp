@@ -288,6 +288,7 @@ void TCustomButtonEdit::Notification(TComponent* component, TOperation operation
     FImages = nullptr;
     Invalidate();
   }
+  if (operation == TOperation::opRemove && component && component == FPopupListBox) PopupControlFreed(component->Tag);
 }
 
 // ---------------------------------------------------------------------------
