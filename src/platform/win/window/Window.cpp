@@ -840,14 +840,20 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 1;
     }
     case WM_SETCURSOR: {
+      // A child asks its parent first; a parent that leaves it to the default
+      // shows the class cursor of the window under the pointer (wParam), so
+      // an edit keeps its I-beam inside a form with an arrow cursor.
       if (w->IsChild() && SendMessageW(w->Parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
       const int hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
       unsigned id = IDC_ARROW;
       switch (hit) {
-        case HTCLIENT:
-          if (!w->Class->Cursor) return FALSE;
-          SetCursor(w->Class->Cursor);
+        case HTCLIENT: {
+          const TWindow* under = FindWindowObject(HWND::FromId(static_cast<std::uint32_t>(wParam)));
+          if (!under) under = w;
+          if (!under->Class->Cursor) return FALSE;
+          SetCursor(under->Class->Cursor);
           return TRUE;
+        }
         case HTLEFT:
         case HTRIGHT: id = IDC_SIZEWE; break;
         case HTTOP:
