@@ -913,6 +913,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->Text.size());
     case WM_KEYDOWN: Ws().AltAlone = false; return 0;
+    case WM_KEYUP:
+      // The context-menu key, released: the window's context menu, placed
+      // by the window itself (-1, -1: from the keyboard).
+      if (wParam == VK_APPS) SendMessageW(window, WM_CONTEXTMENU, static_cast<WPARAM>(window.Id), MAKELPARAM(-1, -1));
+      return 0;
     case WM_SYSKEYDOWN: {
       TWindow* top = TopLevelOf(w);
       const bool repeat = lParam & (1 << 30);
@@ -922,6 +927,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       }
       Ws().AltAlone = false;
       if (wParam == VK_F4 && (lParam & (1 << 29)) && !w->IsChild()) PostMessageW(window, WM_CLOSE, 0, 0);
+      if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+        // Shift+F10 is the keyboard's other way to the context menu.
+        if (!repeat) SendMessageW(window, WM_CONTEXTMENU, static_cast<WPARAM>(window.Id), MAKELPARAM(-1, -1));
+        return 0;
+      }
       if (wParam == VK_F10 && !repeat && top) SendMessageW(top->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     }
