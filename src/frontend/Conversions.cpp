@@ -82,6 +82,11 @@ TRect DrawnArea(const TCellReport& report, bool inPoints) {
   return all;
 }
 
+// The size of every raster page of the laid-out `report`, in pixels.
+TPageSize RasterPageSize(const TCellReport& report) {
+  return PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors), DrawnArea(report, /*inPoints=*/false));
+}
+
 void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
   SetDefaultPageSize(pdf, PageSizeHolding(PrintAreaPageSize(report.Bounds(), kVectorPageFactors),
                                           DrawnArea(report, /*inPoints=*/true)));
@@ -101,8 +106,7 @@ void WriteVectorPages(TPdfDocument& pdf, const TCellReport& report) {
 // every page or on the last one only.
 void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
                       const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage) {
-  const TPageSize size =
-      PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors), DrawnArea(report, /*inPoints=*/false));
+  const TPageSize size = RasterPageSize(report);
   SetDefaultPageSize(pdf, size);
   const int count = report.MetafileCount();
   int written = 0;
@@ -164,6 +168,8 @@ TPageImageFactory PdfPageImages() {
     return TPdfImage::CreateDirect(pdf, page);
   };
 }
+
+TPageSize ConversionRasterPageSize(TCustomCellControl* control) { return RasterPageSize(*LayOut(control)); }
 
 void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage) {
