@@ -13,8 +13,9 @@
 // A document of more than a few pages is counted only up to that bound
 // (without drawing) and not converted: its further pages repeat what the
 // first ones exercise, and thousands of them would make one input cost
-// seconds. Likewise a document whose raster pages would be larger than two
-// A4 pages is converted to vector pages only: a page bitmap costs time in
+// seconds. Likewise a document whose raster pages would be larger than one
+// A4 page (2^20 pixels; a portrait A4 raster page has 0.92 million) is
+// converted to vector pages only: a page bitmap costs time in
 // proportion to its area (a document as wide as the page limit, or one
 // whose drawing reaches far beyond its print area and so enlarges the page,
 // makes a page of up to 200 million pixels, seconds under the sanitizers),
