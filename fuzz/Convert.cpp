@@ -13,23 +13,26 @@
 // A document of more than a few pages is counted only up to that bound
 // (without drawing) and not converted: its further pages repeat what the
 // first ones exercise, and thousands of them would make one input cost
-// seconds. Likewise a document whose raster pages would be larger than two
-// A4 pages (by the print area the count found) is converted to vector pages
-// only: a page bitmap costs time in proportion to its area (a document as
-// wide as the page limit makes a page of 16 million pixels, seconds under
-// the sanitizers), while a small page runs the same drawing, image and
-// compression code. The regression inputs convert such documents whole.
+// seconds. Likewise a document whose raster pages would be larger than one
+// A4 page (2^20 pixels; a portrait A4 raster page has 0.92 million) is
+// converted to vector pages only: a page bitmap costs time in
+// proportion to its area (a document as wide as the page limit, or one
+// whose drawing reaches far beyond its print area and so enlarges the page,
+// makes a page of up to 200 million pixels, seconds under the sanitizers),
+// while a small page runs the same drawing, image and compression code. The
+// bound is the converter's own raster page size, drawing included; the
+// regression inputs convert such documents whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "FuzzGuard.h"
 #include "document/CustomCellControl.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
-#include "frontend/ConversionPage.h"
 #include "frontend/Conversions.h"
 #include "pdf/PdfStreams.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -42,8 +45,8 @@ using namespace tabrix;
 namespace {
 
 constexpr std::string_view kRasterWord = "bmp";
-constexpr std::int32_t kMaxPages = 8;
-constexpr std::int64_t kMaxRasterPixels = std::int64_t{1} << 21;
+constexpr std::int32_t kMaxPages = 3;
+constexpr std::int64_t kMaxRasterPixels = std::int64_t{1} << 20;
 
 // Raised from the page count to stop it at the bound.
 class ETooManyPages final : public Exception {
@@ -52,10 +55,9 @@ class ETooManyPages final : public Exception {
 };
 
 // Counts the pages of `control` as the report lays them out, up to
-// kMaxPages; true when the document fits. `rasterPixels` receives the area
-// of a raster page of its print area. The count leaves the control as the
-// conversion expects it (no page count set).
-bool FewPages(TCustomCellControl* control, std::int64_t& rasterPixels) {
+// kMaxPages; true when the document fits. The count leaves the control as
+// the conversion expects it (no page count set).
+bool FewPages(TCustomCellControl* control) {
   TCellReport report;
   report.SetVirtualPrinter(true);
   report.SetBackGround(control);
@@ -68,9 +70,18 @@ bool FewPages(TCustomCellControl* control, std::int64_t& rasterPixels) {
     return false;
   }
   control->SetPrintPageCount(0);
-  const TPageSize page = PrintAreaPageSize(report.Bounds(), kRasterPageFactors);
-  rasterPixels = std::int64_t{page.Width} * page.Height;
   return true;
+}
+
+// The document that starts `bytes`, loaded into an invisible control whose
+// canvas is `dc`; `end` receives where the reader stopped.
+std::unique_ptr<TCustomCellControl> Load(std::string_view bytes, HDC dc, std::size_t& end) {
+  std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
+  TStringStream in{AnsiString(bytes)};
+  control->LoadFromStream(&in);
+  end = static_cast<std::size_t>(in.Position());
+  control->Canvas()->SetHandle(dc);
+  return control;
 }
 
 // Converts the document that starts `data`; answers whether exactly the
@@ -79,15 +90,17 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
   bool rasterWordFollows = false;
   fuzz::ExpectOnlyProductErrors([&] {
     const TConverterDC dc;
-    const std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    TStringStream in{AnsiString(bytes)};
-    control->LoadFromStream(&in);
-    const auto end = static_cast<std::size_t>(in.Position());
+    std::size_t end = 0;
+    std::unique_ptr<TCustomCellControl> control = Load(bytes, dc.Handle(), end);
     rasterWordFollows = end <= size && bytes.substr(end) == kRasterWord;
-    control->Canvas()->SetHandle(dc.Handle());
-    std::int64_t rasterPixels = 0;
-    if (!FewPages(control.get(), rasterPixels) || (raster && rasterPixels > kMaxRasterPixels)) return;
+    if (!FewPages(control.get())) return;
+    if (raster) {
+      const TPageSize page = ConversionRasterPageSize(control.get());
+      if (std::int64_t{page.Width} * page.Height > kMaxRasterPixels) return;
+      // Converted as a run converts: a control no layout has touched.
+      control = Load(bytes, dc.Handle(), end);
+    }
     TPdfMemoryStream out;
     ConvertDocumentToStream(control.get(), out, u"fuzz.pdf", raster);
   });

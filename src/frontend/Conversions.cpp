@@ -98,6 +98,11 @@ TRect DrawnArea(const TCellReport& report, bool inPoints) {
   return all;
 }
 
+// The size of every raster page of the laid-out `report`, in pixels.
+TPageSize RasterPageSize(const TCellReport& report) {
+  return PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors), DrawnArea(report, /*inPoints=*/false));
+}
+
 // The vector pages of `control` laid out into `pdf`, each replayed as soon
 // as the layout finishes it and then let go: a long report never holds
 // every page's records. Every page of the file gets the one size that holds
@@ -142,8 +147,7 @@ std::unique_ptr<TCellReport> WriteVectorPages(TPdfDocument& pdf, TCustomCellCont
 // every page or on the last one only.
 void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
                       const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage) {
-  const TPageSize size =
-      PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors), DrawnArea(report, /*inPoints=*/false));
+  const TPageSize size = RasterPageSize(report);
   SetDefaultPageSize(pdf, size);
   const int count = report.MetafileCount();
   int written = 0;
@@ -207,6 +211,8 @@ TPageImageFactory PdfPageImages() {
     return TPdfImage::CreateDirect(pdf, page);
   };
 }
+
+TPageSize ConversionRasterPageSize(TCustomCellControl* control) { return RasterPageSize(*LayOut(control)); }
 
 void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage) {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 
+#include "frontend/ConversionPage.h"
 #include "platform/base/SysTypes.h"
 #include "platform/win/WinTypes.h"
 #include "platform/win/gdi/Gdi.h"
@@ -90,6 +91,15 @@ TConversionRoutines BuiltInConversions(TPageImageFactory pageImage = PdfPageImag
 // index).
 void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage = PdfPageImages());
+
+// The size, in pixels, of the raster pages ConvertDocument would make of
+// the document of `control` (loaded, its canvas handle the run's device
+// context): its print area, enlarged to hold what its pages draw. The
+// document is laid out as the conversion lays it out; nothing is painted.
+// Lets a caller that cannot afford large page bitmaps (the fuzz target)
+// decline a raster conversion before it starts; convert a freshly loaded
+// control afterwards, as a run converts one that no layout has touched.
+TPageSize ConversionRasterPageSize(TCustomCellControl* control);
 
 // ConvertDocument with the PDF written to `out` instead of a file; nothing
 // is written when the conversion raises. `fileName` only names the output

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "pdf/PdfDocument.h"
 #include "platform/win/strings/CodePages.h"
@@ -15,6 +17,60 @@ namespace {
 // Streams go out in zlib format (header and checksum trailer), as
 // /FlateDecode requires, compressed at level 7.
 constexpr int kDeflateLevel = 7;
+
+// Compressors kept for the whole process and lent to whichever thread
+// deflates: making one sets up tables far larger than most page streams,
+// and the workers that seal a document's streams live only as long as the
+// document. A compressor keeps nothing from one stream to the next, so the
+// output does not depend on which one a stream gets.
+class TCompressorPool {
+ public:
+  ~TCompressorPool() {
+    for (libdeflate_compressor* c : FFree) libdeflate_free_compressor(c);
+  }
+  libdeflate_compressor* Take() {
+    {
+      const std::lock_guard<std::mutex> guard(FLock);
+      if (!FFree.empty()) {
+        libdeflate_compressor* c = FFree.back();
+        FFree.pop_back();
+        return c;
+      }
+    }
+    return libdeflate_alloc_compressor(kDeflateLevel);
+  }
+  void Give(libdeflate_compressor* c) noexcept {
+    try {
+      const std::lock_guard<std::mutex> guard(FLock);
+      FFree.push_back(c);
+    } catch (...) {
+      libdeflate_free_compressor(c);
+    }
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<libdeflate_compressor*> FFree;
+};
+
+// One compressor lent by the pool for the life of the loan.
+class TCompressorLoan {
+ public:
+  TCompressorLoan() : FHandle(Pool().Take()) {}
+  ~TCompressorLoan() {
+    if (FHandle) Pool().Give(FHandle);
+  }
+  TCompressorLoan(const TCompressorLoan&) = delete;
+  TCompressorLoan& operator=(const TCompressorLoan&) = delete;
+  libdeflate_compressor* Handle() const { return FHandle; }
+
+ private:
+  static TCompressorPool& Pool() {
+    static TCompressorPool pool;
+    return pool;
+  }
+  libdeflate_compressor* FHandle;
+};
 
 // Text strings are read as PDFDocEncoding, which agrees with code page 1252
 // only in ASCII (0x80-0x9F differ, e.g. the euro sign and the dashes), so
@@ -68,23 +124,15 @@ void WriteUnicodeHexString(TPdfWrite& w, std::u16string_view text) {
 }  // namespace
 
 std::string PdfDeflate(std::string_view data) {
-  // One compressor per thread, kept between streams: making one sets up
-  // tables far larger than most page streams.
-  struct TCompressor {
-    libdeflate_compressor* Handle = libdeflate_alloc_compressor(kDeflateLevel);
-    ~TCompressor() {
-      if (Handle) libdeflate_free_compressor(Handle);
-    }
-  };
-  thread_local TCompressor compressor;
-  if (!compressor.Handle) throw EOutOfMemory("Deflate");
+  const TCompressorLoan compressor;
+  if (!compressor.Handle()) throw EOutOfMemory("Deflate");
   // The bound is a little more than the input, while the output of a page
   // image is a small part of it: the buffer is left uninitialised, so that
   // only the bytes written are touched, and the output is copied out.
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.Handle, data.size());
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.Handle(), data.size());
   const std::unique_ptr<char[]> buffer(new char[bound]);
   const std::size_t produced =
-      libdeflate_zlib_compress(compressor.Handle, data.data(), data.size(), buffer.get(), bound);
+      libdeflate_zlib_compress(compressor.Handle(), data.data(), data.size(), buffer.get(), bound);
   // A buffer of the bound always holds the output.
   if (produced == 0) throw EOutOfMemory("Deflate");
   return std::string(buffer.get(), produced);

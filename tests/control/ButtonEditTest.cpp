@@ -346,6 +346,36 @@ TEST_F(ButtonEdit, PartHintShowsUnderThePartTheMouseIsOver) {
   EXPECT_FALSE(edit->HintWindow()->Showing());
 }
 
+TEST_F(ButtonEdit, MouseShowsTheIBeamOverTheTextAndTheArrowOverTheParts) {
+  edit->SetEditStyle({ebsCheck, ebsPickList, ebsUpDown});
+  const int h = edit->ClientHeight();
+  struct Case {
+    const char* where;
+    TControl* over;
+    int x, y;
+    unsigned cursor;
+  };
+  const TRect dropDown = edit->ButtonRect(1), upDown = edit->ButtonRect(3);
+  const Case cases[] = {
+      {"text", edit, 80, h / 2, IDC_IBEAM},
+      {"check box", edit, h / 2, h / 2, IDC_ARROW},
+      {"drop-down button", edit, (dropDown.Left + dropDown.Right) / 2, h / 2, IDC_ARROW},
+      {"up/down button", edit, (upDown.Left + upDown.Right) / 2, h / 2, IDC_ARROW},
+      {"form", form.get(), 250, 150, IDC_ARROW},
+      {"other edit's text", other, 50, 5, IDC_IBEAM},
+  };
+  for (const Case& c : cases) {
+    const TPoint p = At(c.over, c.x, c.y);
+    user.MoveTo(p.X, p.Y);
+    EXPECT_EQ(HeadlessBackend()->CursorShape(), c.cursor) << c.where;
+  }
+  // A read-only edit shows the arrow over its text too.
+  edit->SetReadOnly(true);
+  const TPoint p = At(edit, 80, h / 2);
+  user.MoveTo(p.X, p.Y);
+  EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_ARROW);
+}
+
 TEST_F(ButtonEdit, PasswordKeepsTheStyleEmpty) {
   edit->SetPassword(true);
   edit->SetEditStyle({ebsUpDown});

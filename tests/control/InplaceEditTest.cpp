@@ -8,6 +8,10 @@
 #include "control/CellPainter.h"
 #include "control/InplaceEdit.h"
 #include "control/InplaceEditing.h"
+#include "control/ImageMenus.h"
+#include "control/editors/EditorResources.h"
+#include "platform/vcl/controls/Menus.h"
+#include "platform/win/window/Menus.h"
 #include "foundation/RichText.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
@@ -511,6 +515,50 @@ TEST_F(InplaceEditTest, AtTwiceTheZoomTheTextEditorsFontIsTwiceAsHigh) {
   ASSERT_TRUE(control->EditorMode());
   EXPECT_EQ(TextOf(control)->Font()->Height(), 2 * cell->FontValue().Height());
   EXPECT_TRUE(TextOf(control)->PosEqual(EditRect(cell)));
+}
+
+// While the text editor is open, a right click, the context-menu key or
+// Shift+F10 in it shows the editor's own menu (cut, copy, paste), not the cell's: the editor
+// keeps its text and stays open.
+TEST_F(InplaceEditTest, TheOpenEditorShowsItsOwnContextMenuNotTheCells) {
+  InitImageMenus();
+  InitEditorResources();
+  TPopupMenu cellMenu(nullptr);
+  auto* item = new TMenuItem(&cellMenu);
+  item->SetCaption(u"Жирный");
+  cellMenu.Items()->Add(item);
+  int cellMenuShown = 0;
+  cellMenu.OnPopup = [&](TObject*) { ++cellMenuShown; };
+  control->PopupMenu = &cellMenu;
+
+  TextCell(1, 1, u"Текст");
+  OpenByClicks(1, 1);
+  ASSERT_TRUE(control->EditorMode());
+  int menusSeen = 0;
+  HeadlessBackend()->Script([&] { menusSeen += TrackedMenuWindow() != HWND(); });
+  user.Later().Key(VK_ESCAPE);
+  const TPoint at = Screen(X(1), Y(1));
+  user.Click(at.X, at.Y, VK_RBUTTON);
+  Settle();
+  EXPECT_EQ(menusSeen, 1) << "right click";
+  HeadlessBackend()->Script([&] { menusSeen += TrackedMenuWindow() != HWND(); });
+  user.Later().Key(VK_ESCAPE);
+  user.Key(VK_APPS);
+  Settle();
+  EXPECT_EQ(menusSeen, 2) << "context-menu key";
+  HeadlessBackend()->Script([&] { menusSeen += TrackedMenuWindow() != HWND(); });
+  user.Later().Key(VK_ESCAPE);
+  WithKey(VK_SHIFT, [&] { user.Key(VK_F10); });
+  Settle();
+
+  EXPECT_EQ(menusSeen, 3) << "Shift+F10";
+  EXPECT_EQ(cellMenuShown, 0);
+  EXPECT_TRUE(control->EditorMode());
+  EXPECT_EQ(TextOf(control)->Text(), u"Текст");
+  control->HideEditor(false);
+  control->PopupMenu = nullptr;
+  DoneEditorResources();
+  DoneImageMenus();
 }
 
 }  // namespace

@@ -592,3 +592,108 @@ TEST_F(PickList, ClickingElsewhereClosesWithoutTakingAndTheWheelScrolls) {
 
 }  // namespace
 }  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// Tab is the key that leaves the edit; it never becomes a character of a
+// single-line edit's text, with the list open or closed.
+TEST_F(PickList, TabNeverTypesATabIntoTheText) {
+  edit->SetEditStyle({ebsPickList});
+  SetItems({u"один", u"два"});
+  edit->SetText(u"x");
+  edit->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(edit->ListVisible());
+  user.Key(VK_TAB, u"\t");
+  EXPECT_EQ(edit->Text(), u"x");
+  if (edit->ListVisible()) user.Key(VK_ESCAPE, u"\x1b");
+  EXPECT_FALSE(edit->ListVisible());
+  edit->SetText(u"x");
+  edit->SetFocus();
+  user.Key(VK_TAB, u"\t");
+  EXPECT_EQ(edit->Text(), u"x");
+  EXPECT_TRUE(other->Focused());
+}
+
+// While an item of the popup is being edited its editor has the focus; a
+// click on another control still closes the popup and gives that control
+// the focus, the item's edit dropped.
+TEST_F(PickList, ClickingElsewhereWhileAnItemIsEditedClosesThePopup) {
+  edit->SetEditStyle({ebsPickList, ebsEditList});
+  SetItems({u"один", u"два"});
+  edit->SetText(u"один");
+  edit->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(edit->ListVisible());
+  user.Key(VK_F2);
+  ASSERT_TRUE(List()->EditMode());
+  user.Type(u"три");
+  ClickOn(other, 10, 5);
+  EXPECT_FALSE(edit->ListVisible());
+  EXPECT_FALSE(List()->EditMode());
+  EXPECT_FALSE(IsWindowVisible(List()->Handle()));
+  EXPECT_TRUE(other->Focused());
+  EXPECT_EQ(edit->Text(), u"один");
+  EXPECT_EQ(edit->PickList()->Strings(0), u"один");
+}
+
+// A popup list from OnCreatePopupControl may belong to another component
+// (here the form), which frees it when it likes: the edit then goes on
+// without a popup, and freeing the edit later frees nothing twice.
+TEST_F(PickList, APopupFreedByItsOwnerIsForgottenByTheEdit) {
+  auto* e = Make<TButtonEdit>(10, 100, 200, 21);
+  TPopupEditList* popup = nullptr;
+  e->OnCreatePopupControl = [&](TObject*) {
+    popup = new TPopupEditList(form.get());
+    return popup;
+  };
+  e->SetEditStyle({ebsPickList});
+  TStringList items;
+  items.Add(u"один");
+  e->SetPickList(&items);
+  ASSERT_EQ(e->PopupListBox(), popup);
+  e->SetFocus();
+  user.Key(VK_F4);
+  ASSERT_TRUE(e->ListVisible());
+  delete popup;
+  EXPECT_EQ(e->PopupListBox(), nullptr);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(PopupNesting, 0);
+  // Without a popup F4 and typing do nothing harmful.
+  user.Key(VK_F4);
+  EXPECT_FALSE(e->ListVisible());
+  user.Type(u"д");
+  EXPECT_EQ(e->Text(), u"д");
+  delete e;
+  PumpMessages();
+}
+
+// An edit freed while its popup is open, with texts still posted to the
+// popup and its item editor open: nothing is left behind (run under ASan),
+// and no popup counts as open any more.
+TEST_F(PickList, AnEditFreedWithItsPopupOpenLeavesNothingBehind) {
+  for (const bool calendar : {false, true}) {
+    auto* e = Make<TButtonEdit>(10, 100, 200, 21);
+    e->SetEditStyle(calendar ? TEditorButtonStyles{ebsPickList, ebsCalendar}
+                             : TEditorButtonStyles{ebsPickList, ebsEditList});
+    TStringList items;
+    items.Add(u"один");
+    items.Add(u"два");
+    e->SetPickList(&items);
+    e->SetFocus();
+    user.Key(VK_F4);
+    ASSERT_TRUE(e->ListVisible()) << calendar;
+    EXPECT_TRUE(PopupActive);
+    if (!calendar) user.Key(VK_F2);
+    e->SetText(u"первый");
+    e->SetText(u"второй");
+    delete e;
+    PumpMessages();
+    EXPECT_EQ(PopupNesting, 0) << calendar;
+    EXPECT_FALSE(PopupActive) << calendar;
+  }
+}
+
+}  // namespace
+}  // namespace tabrix

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -153,6 +156,49 @@ TEST(Conversions, FuzzRegressionInputsConvert) {
         EXPECT_EQ(out.Data().rfind("%PDF-1.5", 0), 0u);
       } catch (const Exception&) {
       }
+    }
+  }
+}
+
+TEST(Conversions, RasterPageSizeIsTheSizeOfTheRasterPagesWritten) {
+  // What a caller is told before a raster conversion is what the conversion
+  // then makes: the print area's size for an ordinary document, and the
+  // page limit's width for a document on an A4 sheet whose drawing reaches
+  // far beyond it and enlarges the page.
+  if (!testing::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+  const std::filesystem::path widened = std::filesystem::path(TABRIX_SOURCE_DIR) / "tests" / "regressions" / "Convert" /
+                                        "raster-page-widened-by-its-drawing-to-the-page-limit.zvk";
+  std::ifstream file(widened, std::ios::binary);
+  ASSERT_TRUE(file) << widened;
+  struct Case {
+    const char* name;
+    std::string document;
+    bool widenedToTheLimit;
+  };
+  const Case cases[] = {
+      {"two pages", TwoPageDocument(), false},
+      {"widened by its drawing", std::string(std::istreambuf_iterator<char>(file), {}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPageSize size;
+    {
+      TLoadedDocument loaded(c.document);
+      size = ConversionRasterPageSize(loaded.Control.get());
+    }
+    EXPECT_EQ(size.Width == kMaxPageSide, c.widenedToTheLimit) << size.Width;
+    TempFolder dir;
+    const auto pdf = dir / "out.pdf";
+    {
+      TLoadedDocument loaded(c.document);
+      ConvertDocument(loaded.Control.get(), Utf8ToUtf16(pdf.string()), /*asBitmap=*/true);
+    }
+    const testing::PdfInfoResult info = testing::PdfInfo(pdf);
+    ASSERT_TRUE(info.Ok);
+    ASSERT_FALSE(info.PageSizes.empty());
+    for (const testing::PdfPageSize& page : info.PageSizes) {
+      EXPECT_EQ(page.Width, size.Width);
+      EXPECT_EQ(page.Height, size.Height);
     }
   }
 }

@@ -91,6 +91,29 @@ TEST_F(Edits, CutAndPasteBetweenTwoEdits) {
   Shoot(*form, "tedit-cut-paste");
 }
 
+// The form leaves the cursor to the default: over an edit the edit's class
+// cursor (the I-beam) shows, over the form its arrow; a form with a cursor
+// of its own shows that one over its edits too.
+TEST_F(Edits, TheMouseShowsTheIBeamOverAnEdit) {
+  struct Case {
+    const char* where;
+    int x, y;  // in the form's client area
+    TCursor formCursor;
+    unsigned shape;
+  };
+  const Case cases[] = {
+      {"edit", 50, 20, crDefault, IDC_IBEAM},       {"second edit", 50, 60, crDefault, IDC_IBEAM},
+      {"form", 250, 100, crDefault, IDC_ARROW},     {"edit again", 50, 20, crDefault, IDC_IBEAM},
+      {"edit, form's own cursor", 50, 20, crHandPoint, IDC_HAND},
+  };
+  for (const Case& c : cases) {
+    form->SetCursor(c.formCursor);
+    const TPoint p = form->ClientToScreen(TPoint(c.x, c.y));
+    user.MoveTo(p.X, p.Y);
+    EXPECT_EQ(HeadlessBackend()->CursorShape(), c.shape) << c.where;
+  }
+}
+
 TEST_F(Edits, TextAndSelectionFollowTheWindow) {
   first->SetFocus();
   PumpMessages();

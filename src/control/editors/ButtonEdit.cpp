@@ -288,6 +288,7 @@ void TCustomButtonEdit::Notification(TComponent* component, TOperation operation
     FImages = nullptr;
     Invalidate();
   }
+  if (operation == TOperation::opRemove && component && component == FPopupListBox) PopupControlFreed(component->Tag);
 }
 
 // ---------------------------------------------------------------------------
@@ -564,6 +565,12 @@ void TCustomButtonEdit::KeyDown(WORD& key, TShiftState shift) {
 }
 
 void TCustomButtonEdit::KeyPress(char16_t& key) {
+  // The window is a multi-line system edit, which would take a tab as text;
+  // Tab is a key that moves on (or, with the popup open, does nothing).
+  if (key == u'\t') {
+    key = 0;
+    return;
+  }
   if (key >= u' ' && !FListVisible && !ValidateChar(key)) {
     MessageBeep(0);
     key = 0;

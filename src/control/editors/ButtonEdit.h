@@ -256,6 +256,8 @@ class TCustomButtonEdit : public TCustomMaskEdit {
   void StopTracking(int n);
   void InvalidateButton(int n);
   void FreePopupControl();
+  // The popup control was freed by someone else (its owner).
+  void PopupControlFreed(int popupTag);
   void DoFocusChange(bool focused);
   TMultiCheckState DoGetListCheckState(TStrings* list, int index);
   void DoSetListCheckState(TStrings* list, int index, TMultiCheckState state);

@@ -97,7 +97,23 @@ void TCustomButtonEdit::CreatePopupControl() {
     DoListItemEvent(OnModifyListItem, items, index, text);
   };
   list->Tag = 0;
+  // A control from the event may belong to another component, which can
+  // free it first.
+  list->FreeNotification(this);
   FPopupListBox = list;
+}
+
+void TCustomButtonEdit::PopupControlFreed(int popupTag) {
+  FPopupListBox = nullptr;
+  if (!FListVisible) return;
+  FListVisible = false;
+  if (--PopupNesting <= 0) {
+    PopupActive = false;
+    PopupNesting = 0;
+  }
+  // The popup's tag kept the edit's hints of before the drop-down.
+  ShowHint = popupTag == 1;
+  Invalidate();
 }
 
 void TCustomButtonEdit::FreePopupControl() {
@@ -108,8 +124,10 @@ void TCustomButtonEdit::FreePopupControl() {
     while (PeekMessageW(&msg, FPopupListBox->Handle(), BEM_POPUPTEXT, BEM_POPUPTEXT, PM_REMOVE))
       delete reinterpret_cast<UnicodeString*>(msg.lParam);
   }
-  delete FPopupListBox;
+  TWinControl* popup = FPopupListBox;
   FPopupListBox = nullptr;
+  popup->RemoveFreeNotification(this);
+  delete popup;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,17 +26,40 @@ int ScaleRounded(int a, int b, int c) {
 // once, so speed counts more than the last few bytes.
 constexpr int kPackLevel = 1;
 
+// One compressor and one decompressor per thread, kept from page to page:
+// making a compressor sets up tables larger than most pages.
+libdeflate_compressor* PackCompressor() {
+  struct THolder {
+    libdeflate_compressor* Handle = libdeflate_alloc_compressor(kPackLevel);
+    ~THolder() {
+      if (Handle) libdeflate_free_compressor(Handle);
+    }
+  };
+  thread_local THolder holder;
+  return holder.Handle;
+}
+
+libdeflate_decompressor* PackDecompressor() {
+  struct THolder {
+    libdeflate_decompressor* Handle = libdeflate_alloc_decompressor();
+    ~THolder() {
+      if (Handle) libdeflate_free_decompressor(Handle);
+    }
+  };
+  thread_local THolder holder;
+  return holder.Handle;
+}
+
 }  // namespace
 
 HENHMETAFILE TMetafile::Handle() const {
   if (FHandle || FPacked.empty()) return FHandle;
   std::vector<BYTE> bytes(FPackedSize);
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  libdeflate_decompressor* d = PackDecompressor();
   if (!d) return FHandle;
   std::size_t size = 0;
   const libdeflate_result r =
       libdeflate_deflate_decompress(d, FPacked.data(), FPacked.size(), bytes.data(), bytes.size(), &size);
-  libdeflate_free_decompressor(d);
   if (r == LIBDEFLATE_SUCCESS && size == bytes.size())
     FHandle = SetEnhMetaFileBits(static_cast<UINT>(size), bytes.data());
   return FHandle;
@@ -47,11 +70,10 @@ void TMetafile::Compact() {
   if (FPacked.empty()) {
     const std::shared_ptr<const std::vector<BYTE>> bytes = EnhMetaFileData(FHandle);
     if (!bytes || bytes->empty()) return;
-    libdeflate_compressor* c = libdeflate_alloc_compressor(kPackLevel);
+    libdeflate_compressor* c = PackCompressor();
     if (!c) return;
     std::string packed(libdeflate_deflate_compress_bound(c, bytes->size()), '\0');
     const std::size_t n = libdeflate_deflate_compress(c, bytes->data(), bytes->size(), packed.data(), packed.size());
-    libdeflate_free_compressor(c);
     // A buffer of the bound always holds the output; without it the
     // metafile simply stays as it is.
     if (n == 0) return;

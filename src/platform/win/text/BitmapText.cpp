@@ -3,7 +3,9 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -74,21 +76,44 @@ bool DrawAliasedGlyphs(TRasterTarget& target, const TFontFile& file, const std::
   if (!face || FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(emX * 64)),
                                 static_cast<FT_F26Dot6>(std::lround(emY * 64)), 72, 72) != 0)
     return false;
+  // Only pixels inside the clip's bounds can show: a glyph far larger than
+  // the surface (a font size from a damaged metafile) is walked over them
+  // alone, and one wholly outside them is not rendered at all.
+  if (!target.Ready() || target.Clip().IsEmpty()) return true;
+  const RECT visible = target.Clip().Box();
   for (const cairo_glyph_t& g : glyphs) {
-    if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_TARGET_LIGHT) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
-      continue;
+    if (FT_Load_Glyph(face, static_cast<FT_UInt>(g.index), FT_LOAD_TARGET_LIGHT) != 0) continue;
+    const double originX = std::floor(g.x + 0.5), originY = std::floor(g.y + 0.5);
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // The outline's box in whole pixels, a pixel wider on every side than
+      // the monochrome bitmap can be.
+      FT_BBox box;
+      FT_Outline_Get_CBox(&face->glyph->outline, &box);
+      const double boxLeft = originX + std::floor(box.xMin / 64.0) - 1;
+      const double boxRight = originX + std::ceil(box.xMax / 64.0) + 1;
+      const double boxTop = originY - std::ceil(box.yMax / 64.0) - 1;
+      const double boxBottom = originY - std::floor(box.yMin / 64.0) + 1;
+      if (boxRight <= visible.left || boxLeft >= visible.right || boxBottom <= visible.top || boxTop >= visible.bottom)
+        continue;
+    }
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) continue;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_MONO) continue;
-    const double left = std::floor(g.x + 0.5) + face->glyph->bitmap_left;
-    const double top = std::floor(g.y + 0.5) - face->glyph->bitmap_top;
-    for (unsigned row = 0; row < bm.rows; ++row) {
+    const double left = originX + face->glyph->bitmap_left;
+    const double top = originY - face->glyph->bitmap_top;
+    // The rows and columns of the bitmap that fall inside `visible`.
+    const auto span = [](double start, unsigned count, LONG from, LONG to, unsigned& first, unsigned& last) {
+      first = static_cast<unsigned>(std::clamp(from - start, 0.0, static_cast<double>(count)));
+      last = static_cast<unsigned>(std::clamp(to - start, 0.0, static_cast<double>(count)));
+    };
+    unsigned firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+    span(top, bm.rows, visible.top, visible.bottom, firstRow, lastRow);
+    span(left, bm.width, visible.left, visible.right, firstCol, lastCol);
+    for (unsigned row = firstRow; row < lastRow; ++row) {
       const unsigned char* bits = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
-      for (unsigned col = 0; col < bm.width; ++col) {
+      for (unsigned col = firstCol; col < lastCol; ++col) {
         if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
-        const double x = left + col, y = top + row;
-        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-        target.Plot(static_cast<LONG>(x), static_cast<LONG>(y), color, R2_COPYPEN);
+        target.Plot(static_cast<LONG>(left + col), static_cast<LONG>(top + row), color, R2_COPYPEN);
       }
     }
   }

@@ -840,14 +840,20 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 1;
     }
     case WM_SETCURSOR: {
+      // A child asks its parent first; a parent that leaves it to the default
+      // shows the class cursor of the window under the pointer (wParam), so
+      // an edit keeps its I-beam inside a form with an arrow cursor.
       if (w->IsChild() && SendMessageW(w->Parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
       const int hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
       unsigned id = IDC_ARROW;
       switch (hit) {
-        case HTCLIENT:
-          if (!w->Class->Cursor) return FALSE;
-          SetCursor(w->Class->Cursor);
+        case HTCLIENT: {
+          const TWindow* under = FindWindowObject(HWND::FromId(static_cast<std::uint32_t>(wParam)));
+          if (!under) under = w;
+          if (!under->Class->Cursor) return FALSE;
+          SetCursor(under->Class->Cursor);
           return TRUE;
+        }
         case HTLEFT:
         case HTRIGHT: id = IDC_SIZEWE; break;
         case HTTOP:
@@ -907,6 +913,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->Text.size());
     case WM_KEYDOWN: Ws().AltAlone = false; return 0;
+    case WM_KEYUP:
+      // The context-menu key, released: the window's context menu, placed
+      // by the window itself (-1, -1: from the keyboard).
+      if (wParam == VK_APPS) SendMessageW(window, WM_CONTEXTMENU, static_cast<WPARAM>(window.Id), MAKELPARAM(-1, -1));
+      return 0;
     case WM_SYSKEYDOWN: {
       TWindow* top = TopLevelOf(w);
       const bool repeat = lParam & (1 << 30);
@@ -916,6 +927,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       }
       Ws().AltAlone = false;
       if (wParam == VK_F4 && (lParam & (1 << 29)) && !w->IsChild()) PostMessageW(window, WM_CLOSE, 0, 0);
+      if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+        // Shift+F10 is the keyboard's other way to the context menu.
+        if (!repeat) SendMessageW(window, WM_CONTEXTMENU, static_cast<WPARAM>(window.Id), MAKELPARAM(-1, -1));
+        return 0;
+      }
       if (wParam == VK_F10 && !repeat && top) SendMessageW(top->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     }

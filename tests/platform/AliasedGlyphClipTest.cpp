@@ -1,0 +1,70 @@
+// Aliased glyphs that reach past the edges of the surface: only the part
+// that falls on the surface is walked (a glyph far larger than the surface,
+// from a damaged metafile's font size, costs only the pixels it can show),
+// and that part is drawn exactly as a larger surface shows it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GdiTestDc.h"
+#include "platform/win/gdi/Gdi.h"
+
+namespace tabrix {
+namespace {
+
+HFONT AliasedArial(LONG height) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfQuality = NONANTIALIASED_QUALITY;
+  const std::u16string face = u"Arial";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  return CreateFontIndirectW(&lf);
+}
+
+// `text` drawn at (x, y) with an aliased Arial of `height` on `t`.
+void Draw(TTestDc& t, LONG height, int x, int y, const std::u16string& text) {
+  const HFONT font = AliasedArial(height);
+  const HGDIOBJ old = SelectObject(t.Dc, font);
+  SetBkMode(t.Dc, TRANSPARENT);
+  TextOutW(t.Dc, x, y, text.data(), static_cast<int>(text.size()));
+  SelectObject(t.Dc, old);
+  DeleteObject(font);
+}
+
+TEST(AliasedGlyphClip, TheVisiblePartIsWhatALargerSurfaceShows) {
+  // A 24 x 24 window onto a reference surface, placed so that the glyphs
+  // cross each edge of the window, a corner, or cover it whole.
+  struct Case {
+    const char* name;
+    LONG height;
+    int left, top;  // the window's corner on the reference surface
+  };
+  const Case cases[] = {
+      {"left edge", -40, 30, 10},  {"right edge", -40, 10, 10}, {"top edge", -40, 15, 25},
+      {"bottom edge", -40, 15, 5}, {"corner", -40, 28, 30},     {"inside a large glyph", -400, 60, 120},
+  };
+  const std::u16string text = u"ЖW";
+  constexpr int kWindow = 24;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDc reference(-c.height * 2 + 40, -c.height + 40);
+    Draw(reference, c.height, 20, 10, text);
+    TTestDc window(kWindow, kWindow);
+    Draw(window, c.height, 20 - c.left, 10 - c.top, text);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < kWindow; ++y) {
+      for (int x = 0; x < kWindow; ++x) {
+        if (window.Px(x, y) != reference.Px(c.left + x, c.top + y)) ++differ;
+        if (window.Px(x, y) != RGB(255, 255, 255)) ++inked;
+      }
+    }
+    EXPECT_EQ(differ, 0) << window.Picture();
+    // Each window shows some of the text and some of the paper.
+    EXPECT_GT(inked, 0) << window.Picture();
+    EXPECT_LT(inked, kWindow * kWindow) << window.Picture();
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
