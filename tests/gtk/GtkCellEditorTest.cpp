@@ -319,6 +319,9 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
           Settle(300);
           TXwd shot;
           if (Shot(shot, *preview, "6-preview")) {
+            test::WriteScreenshot("6-preview-screen", shot.Width, shot.Height, [&](int x, int y) {
+              return shot.Pixels[static_cast<std::size_t>(y) * shot.Width + x];
+            });
             RECT wr;
             GetWindowRect(preview->Handle(), &wr);
             for (int y = std::max<int>(wr.top, 0); y < std::min<int>(wr.bottom, shot.Height); ++y)
