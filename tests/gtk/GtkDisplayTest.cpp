@@ -236,6 +236,60 @@ TEST_F(GtkDisplay, CascadingPopupSubmenuItemIsChosenWithTheMouse) {
   Settle(200);
 }
 
+// A borderless window owned by another, as drop-down lists, menus and a
+// modal form's window over its owner are.
+class TOwnedForm : public TForm {
+ public:
+  TOwnedForm(TComponent* owner, HWND ownerWindow) : TForm(owner), FOwnerWindow(ownerWindow) {}
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    TForm::CreateParams(p);
+    p.WndParent = FOwnerWindow;
+  }
+
+ private:
+  HWND FOwnerWindow;
+};
+
+// A window opened over a form that is already on the screen shows its own
+// pixels there, as a capture of the whole screen (xwd -root) reads them.
+TEST_F(GtkDisplay, OwnedWindowOpenedOverAShownFormShowsItsSurface) {
+  TForm form(nullptr);
+  form.BorderStyle = TFormBorderStyle::bsSingle;
+  form.SetCaption(u"Owner");
+  form.SetBounds(100, 100, 400, 300);
+  form.Show();
+  Settle(500);
+  {
+    TOwnedForm popup(nullptr, form.Handle());
+    popup.BorderStyle = TFormBorderStyle::bsNone;
+    popup.SetBounds(150, 150, 200, 120);
+    auto* probe = new TProbe(&popup);
+    probe->SetBounds(0, 0, 200, 120);
+    probe->SetParent(&popup);
+    popup.Show();
+    Settle(800);
+    ASSERT_NE(GetWindow(popup.Handle(), GW_OWNER), HWND());
+    const std::string shot = ::testing::TempDir() + "/tabrix-gtk-owned.xwd";
+    ASSERT_EQ(Shell("xwd -root -silent -out " + shot), 0);
+    TXwd xwd;
+    ASSERT_TRUE(xwd.Read(shot));
+    std::remove(shot.c_str());
+    test::WriteScreenshot("gtk-display-owned", xwd.Width, xwd.Height,
+                          [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x]; });
+    // The probe's red stripe, inside its navy frame, is on the screen ...
+    int red = 0;
+    for (int y = 150; y < 160; ++y)
+      for (int x = 150; x < 350; ++x) red += xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x] == 0xFF0000;
+    EXPECT_EQ(red, 198 * 9);
+    // ... and so is every other pixel the window system painted.
+    std::string first;
+    EXPECT_EQ(test::ScreenMismatches(xwd, popup.Handle(), first), 0) << "first at " << first;
+  }
+  Settle(200);
+}
+
 TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
   TForm form(nullptr);
   form.BorderStyle = TFormBorderStyle::bsSingle;

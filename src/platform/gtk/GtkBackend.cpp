@@ -12,6 +12,9 @@
 
 // After our headers: GLib defines TRUE and FALSE as macros.
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 namespace tabrix {
 
@@ -65,6 +68,7 @@ class TGtkBackend final : public TWindowBackend {
     const DWORD ex = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
     const bool popup = GetWindow(window, GW_OWNER) || (ex & WS_EX_TOPMOST);
     w.Window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    UseDefaultVisual(w.Window);
     gtk_window_set_decorated(GTK_WINDOW(w.Window), FALSE);
     gtk_window_set_resizable(GTK_WINDOW(w.Window), FALSE);
     w.Area = gtk_drawing_area_new();
@@ -206,6 +210,23 @@ class TGtkBackend final : public TWindowBackend {
 
  private:
   static TGtkBackend& Self() { return static_cast<TGtkBackend&>(WindowBackend()); }
+
+  // On X, GDK may pick a visual other than the screen's default one (one
+  // that suits GL); a window of another visual than the root's is not read
+  // back as it shows by root-window captures (xwd -root shows a window that
+  // overlaps another such window as black). Our surfaces are plain RGB, so
+  // the default visual serves.
+  static void UseDefaultVisual(GtkWidget* window) {
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (!GDK_IS_X11_SCREEN(screen)) return;
+    const Visual* root = DefaultVisualOfScreen(gdk_x11_screen_get_xscreen(screen));
+    if (GdkVisual* v = root ? gdk_x11_screen_lookup_visual(screen, root->visualid) : nullptr)
+      gtk_widget_set_visual(window, v);
+#else
+    (void)window;
+#endif
+  }
 
   void Focus(TGtkWindow& w) {
     gtk_window_present(GTK_WINDOW(w.Window));
