@@ -200,11 +200,14 @@ void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRe
   if (text.empty()) return;
   const int orientation = OutLinesToOrientation(cell->OutLines());
   HDC pageDC = canvas->Handle();
-  HFONT pageFont = GetScaledFontHandle(cell->FontValue(), pageDC, scaleY, orientation);
+  HDC measureDC = cell->Owner()->Canvas()->Handle();
+  // The page font is the measuring font grown by ScaleY: its height comes
+  // from the measuring device's resolution, as the layout's does. The page's
+  // own resolution (a printer's 600 dpi) is already in ScaleY.
+  HFONT pageFont = GetScaledFontHandle(cell->FontValue(), measureDC, scaleY, orientation);
   HGDIOBJ oldFont = SelectObject(pageDC, pageFont);
   SetTextColor(pageDC, ColorToRGB(cell->FontValue().Color()));
 
-  HDC measureDC = cell->Owner()->Canvas()->Handle();
   HFONT measureFont = nullptr;
   if (run.PrintHasScale) {
     measureFont = GetFontHandle(cell->FontValue(), measureDC, orientation, 1, 1);

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "ConverterCopy.h"
 #include "CupsSession.h"
 #include "control/ControlModule.h"
 #include "control/forms/fmPrintSetup.h"
@@ -57,6 +59,35 @@ int Count(const std::string& text, const std::string& word) {
   int n = 0;
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
   return n;
+}
+
+// A word of a PDF page as poppler sees it.
+struct TPdfWord {
+  std::string Text;
+  double Width = 0;
+};
+
+// The words of one page and the page's width (points).
+struct TPdfPageWords {
+  double Width = 0;
+  std::vector<TPdfWord> Words;
+};
+
+TPdfPageWords PdfPageWords(const fs::path& pdf, int page) {
+  TPdfPageWords result;
+  const std::string box =
+      testing::RunProcess({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"})
+          .Out;
+  if (const std::size_t at = box.find("<page width=\""); at != std::string::npos)
+    std::sscanf(box.c_str() + at, "<page width=\"%lf\"", &result.Width);
+  for (std::size_t at = box.find("<word "); at != std::string::npos; at = box.find("<word ", at + 1)) {
+    double xMin = 0, yMin = 0, xMax = 0;
+    if (std::sscanf(box.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &xMin, &yMin, &xMax) != 3) continue;
+    const std::size_t open = box.find('>', at), close = box.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos || close < open) break;
+    result.Words.push_back({box.substr(open + 1, close - open - 1), xMax - xMin});
+  }
+  return result;
 }
 
 TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
@@ -122,14 +153,76 @@ TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
   ASSERT_TRUE(info.Ok);
   // One page, two copies.
   ASSERT_EQ(info.Pages, 2);
-  // Both sheets are the previewed second page: the same text, holding the
-  // words only that page shows. (A printed line may be cut shorter than on
-  // the screen, so most of them, not every one.)
+  // Both sheets are the previewed second page: the same text, holding every
+  // word only that page shows.
   const std::string first = testing::PdfText(device, 1, 1), second = testing::PdfText(device, 2, 2);
   EXPECT_EQ(first, second);
   std::size_t found = 0;
   for (const std::string& word : words) found += Count(first, word) > 0;
-  EXPECT_GE(2 * found, words.size()) << first;
+  EXPECT_EQ(found, words.size()) << first;
+}
+
+// Printing the current page from the preview: the printed sheet carries the
+// same words as the converter's PDF of that page, whole (none cut off by its
+// cell) and each as wide on the sheet as there.
+TEST(PreviewPrinting, ThePrintedPageShowsItsTextAsTheConverterDoes) {
+  testing::TempFolder folder;
+  testing::TPrivateCupsd cupsd(folder.Path());
+  if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
+  const fs::path device = folder / "out/job.pdf";
+  ASSERT_EQ(cupsd.AddPdfQueue("TabrixPreview", device, true), "");
+
+  const fs::path source = TABRIX_SOURCE_DIR "/examples/sample.zvk";
+  testing::Converter converter;
+  fs::copy_file(source, converter / "sample.zvk");
+  const testing::ProcessOutcome converted = converter.Run({(converter / "sample.zvk").string()});
+  ASSERT_EQ(converted.ExitCode, 0) << converted.Out << converted.Err;
+  const fs::path reference = converter / "sample.pdf";
+
+  testing::TCupsPrinting printing(cupsd.Socket());
+  InitializeControlModule();
+  auto control = TCustomCellControl::CreateInvisible();
+  control->LoadFromFile(Utf8ToUtf16(source.string()));
+  TCellReport report;
+  report.SetBackGround(control.get());
+  THeadlessUser user;
+  HeadlessBackend()->Script([&] {
+    auto* form = dynamic_cast<TfmReportPreview*>(Screen().ActiveForm());
+    ASSERT_NE(form, nullptr);
+    user.Key(VK_NEXT);
+    ASSERT_EQ(form->CurrentView(), 1);
+    const TPoint button = form->sbPrintCurrent->ClientToScreen(TPoint(8, 8));
+    user.Click(button.X, button.Y);
+    user.Key(VK_ESCAPE, u"\x1b");
+  });
+  report.Preview(u"Sample");
+  FinalizeControlModule();
+
+  ASSERT_TRUE(testing::WaitForCompletedJobs(cupsd, "TabrixPreview", 1)) << cupsd.ErrorLog();
+  ASSERT_EQ(testing::PdfInfo(device).Pages, 1);
+  const TPdfPageWords printed = PdfPageWords(device, 1), expected = PdfPageWords(reference, 2);
+  ASSERT_GE(expected.Words.size(), 20u);
+  const auto count = [](const TPdfPageWords& page, const std::string& text) {
+    return std::count_if(page.Words.begin(), page.Words.end(), [&](const TPdfWord& w) { return w.Text == text; });
+  };
+  const std::string text = testing::PdfText(device, 1, 1);
+  int compared = 0;
+  for (const TPdfWord& word : expected.Words) {
+    const auto same = std::find_if(printed.Words.begin(), printed.Words.end(),
+                                   [&](const TPdfWord& w) { return w.Text == word.Text; });
+    if (same == printed.Words.end()) {
+      ADD_FAILURE() << "\"" << word.Text << "\" is not printed whole:\n" << text;
+      continue;
+    }
+    // A word met once on each page is the same text in the same font. Both
+    // pages draw the document at its own size (the queue's sheet is not the
+    // converter's, so the page widths differ): the widths in points agree.
+    if (word.Text.size() < 4 || count(expected, word.Text) != 1 || count(printed, word.Text) != 1) continue;
+    ++compared;
+    EXPECT_NEAR(same->Width / word.Width, 1.0, 0.05)
+        << word.Text << ": " << same->Width << " points printed, " << word.Width << " converted";
+  }
+  EXPECT_GE(compared, 10);
 }
 
 }  // namespace
