@@ -13,10 +13,12 @@
 // holds the typed sentence and the chosen item) and opened again.
 //
 // Screenshots go to gtk-artifacts under the build folder and are kept when
-// the test fails.
+// the test fails, or when TABRIX_KEEP_ARTIFACTS is set.
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdio>
@@ -412,7 +414,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     EXPECT_NE(FindCell(again.Control()->Root(), u"привет"), nullptr);
     ASSERT_TRUE(Shot(xwd, again, "9-reopened"));
   }
-  if (!::testing::Test::HasFailure()) fs::remove_all(kArtifacts);
+  if (!::testing::Test::HasFailure() && !std::getenv("TABRIX_KEEP_ARTIFACTS")) fs::remove_all(kArtifacts);
 }
 
 }  // namespace
