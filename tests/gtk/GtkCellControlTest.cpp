@@ -4,43 +4,34 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "control/CellControl.h"
 #include "document/Root.h"
 #include "gtk/GtkTestSupport.h"
-#include "platform/gtk/GtkBackend.h"
 #include "platform/win/strings/CodePages.h"
-#include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
 
-using test::InstallGtkBackendOn;
+using test::Click;
+using test::Move;
 using test::Settle;
 using test::Shell;
-using test::TXvfb;
 using test::TXwd;
-
-std::string Move(const TPoint& p) { return "mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y); }
 
 TEST(GtkCellControl, WheelClickAndEdgeDragOnTheSample) {
   const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
-  TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
 
   {
     TForm form(nullptr);
-    form.BorderStyle = TFormBorderStyle::bsSingle;
-    form.SetCaption(u"Ячейки");
-    form.SetBounds(100, 100, 440, 260);
-    auto* control = new TCellControl(&form);
-    control->SetBounds(10, 10, 400, 200);
-    control->SetParent(&form);
+    test::SetUpForm(form, u"Ячейки", 100, 100, 440, 260);
+    auto* control = test::PlaceControl<TCellControl>(form, 10, 10, 400, 200);
     control->LoadFromFile(Utf8ToUtf16(sample.string()));
     form.Show();
     control->SetFocus();
@@ -50,7 +41,7 @@ TEST(GtkCellControl, WheelClickAndEdgeDragOnTheSample) {
 
     // One wheel notch down: two line steps.
     const TPoint inside = control->ClientToScreen(TPoint(200, 100));
-    ASSERT_EQ(Shell("xdotool " + Move(inside) + " click 5"), 0);
+    ASSERT_EQ(Click(inside, 5), 0);
     Settle(500);
     EXPECT_EQ(control->Root()->ScrollPoint().Y, 40);
 
@@ -59,7 +50,7 @@ TEST(GtkCellControl, WheelClickAndEdgeDragOnTheSample) {
     TCell* cell = control->Root()->GetPointCell(20, 80);
     ASSERT_NE(cell, nullptr);
     const int width = cell->Width();
-    ASSERT_EQ(Shell("xdotool " + Move(control->ClientToScreen(TPoint(20, 80))) + " click 1"), 0);
+    ASSERT_EQ(Click(control->ClientToScreen(TPoint(20, 80))), 0);
     Settle(500);
     EXPECT_EQ(control->StoredSelectedCell(), cell);
     EXPECT_EQ(cell->State(), csFocused);
@@ -72,30 +63,18 @@ TEST(GtkCellControl, WheelClickAndEdgeDragOnTheSample) {
     EXPECT_EQ(cell->Width(), width + 40);
     EXPECT_EQ(control->StoredSelectedCell(), cell);
 
-    const std::string shot = ::testing::TempDir() + "/tabrix-gtk-cells.xwd";
-    ASSERT_EQ(Shell("xwd -root -silent -out " + shot), 0);
     TXwd xwd;
-    ASSERT_TRUE(xwd.Read(shot));
-    std::remove(shot.c_str());
-    RECT wr;
-    GetWindowRect(form.Handle(), &wr);
-    const std::string png = test::WriteScreenshot(
-        "gtk-cell-control", wr.right - wr.left, wr.bottom - wr.top,
-        [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(wr.top + y) * xwd.Width + wr.left + x]; });
-    EXPECT_FALSE(png.empty());
+    ASSERT_TRUE(test::GrabScreen(xwd));
+    EXPECT_FALSE(test::WriteWindowShot(xwd, form.Handle(), "gtk-cell-control").empty());
     // The screen shows the dotted focus frame along the widened cell's top.
     const TPoint top = control->ClientToScreen(TPoint(0, 0));
     const TRect b = cell->Bounds();
     int dots = 0;
     for (int x = b.Left + 3; x < b.Right - 3; ++x) {
-      const std::uint32_t px = xwd.Pixels[static_cast<std::size_t>(top.Y + b.Top + 1) * xwd.Width + top.X + x];
-      dots += px != 0xFFFFFF ? 1 : 0;
+      dots += xwd.At(top.X + x, top.Y + b.Top + 1) != 0xFFFFFF ? 1 : 0;
     }
     EXPECT_GT(dots, (b.Right - b.Left) / 4);
   }
-  Settle(100);
-  // GTK lets go of the display before the server stops.
-  CloseGtkBackend();
 }
 
 }  // namespace

@@ -18,18 +18,17 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "CellEditorForm.h"
 #include "control/ControlModule.h"
 #include "control/InplaceEdit.h"
-#include "control/forms/fmReportPreview.h"
 #include "control/editors/EditorResources.h"
+#include "control/forms/fmReportPreview.h"
 #include "control/spell/HunSpell.h"
 #include "document/Cell.h"
 #include "document/Root.h"
@@ -48,53 +47,21 @@ namespace tabrix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::At;
+using test::Click;
+using test::RedPixels;
 using test::Settle;
+using test::SettleUntil;
 using test::Shell;
-using test::TXvfb;
 using test::TXwd;
 
 const fs::path kArtifacts = fs::path(TABRIX_BINARY_DIR) / "gtk-artifacts" / "cell-editor";
 
-std::string At(const TPoint& p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }
-
-template <typename F>
-void SettleUntil(int ms, F done) {
-  for (int waited = 0; waited < ms && !done(); waited += 100) Settle(100);
-}
-
-bool Grab(TXwd& xwd) {
-  const std::string shot = ::testing::TempDir() + "/tabrix-gtk-cell-editor.xwd";
-  if (Shell("xwd -root -silent -out " + shot) != 0) return false;
-  const bool read = xwd.Read(shot);
-  std::remove(shot.c_str());
-  return read;
-}
-
 // Grabs the screen and keeps the form's part of it as a numbered PNG.
 bool Shot(TXwd& xwd, TCustomForm& form, const std::string& name) {
-  if (!Grab(xwd)) return false;
-  RECT wr;
-  GetWindowRect(form.Handle(), &wr);
+  if (!test::GrabScreen(xwd)) return false;
   setenv("TABRIX_SCREENSHOTS", kArtifacts.c_str(), 1);
-  const std::string path = test::WriteScreenshot(name, wr.right - wr.left, wr.bottom - wr.top, [&](int x, int y) {
-    const int sx = wr.left + x, sy = wr.top + y;
-    return sx < xwd.Width && sy < xwd.Height ? xwd.Pixels[static_cast<std::size_t>(sy) * xwd.Width + sx] : 0u;
-  });
-  return !path.empty();
-}
-
-// Pure red pixels of the screen inside `window`'s client area.
-int RedPixels(const TXwd& xwd, TWinControl* window) {
-  int red = 0;
-  const TRect r = window->ClientRect();
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) {
-      const TPoint s = window->ClientToScreen(TPoint(x, y));
-      if (s.X >= 0 && s.Y >= 0 && s.X < xwd.Width && s.Y < xwd.Height &&
-          xwd.Pixels[static_cast<std::size_t>(s.Y) * xwd.Width + s.X] == 0xFF0000)
-        ++red;
-    }
-  return red;
+  return !test::WriteWindowShot(xwd, form.Handle(), name).empty();
 }
 
 // The first cell whose text is `text`, in pre-order.
@@ -111,9 +78,9 @@ TPoint Middle(TCell* cell) {
   return TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
 }
 
-// The printers, the PDF writer, the GTK back end and the control's shared
-// resources for the test's length, taken down in reverse (also when an
-// assertion ends the test early) before the servers stop.
+// The printers, the PDF writer and the control's shared resources for the
+// test's length, taken down in reverse (also when an assertion ends the test
+// early) before the display closes and the servers stop.
 struct TSession {
   explicit TSession(const std::string& cupsSocket) {
     setenv("CUPS_SERVER", cupsSocket.c_str(), 1);
@@ -124,8 +91,6 @@ struct TSession {
   }
   ~TSession() {
     FinalizeControlModule();
-    Settle(100);
-    CloseGtkBackend();
     SetPrinterBackend(nullptr);
     cupsSetServer(nullptr);
     unsetenv("CUPS_SERVER");
@@ -145,9 +110,9 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
   if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
   const fs::path printed = folder / "out/printed.pdf";
   ASSERT_EQ(cupsd.AddPdfQueue("TabrixDesk", printed, true), "");
-  TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_TRUE(test::InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
   fs::remove_all(kArtifacts);
   const TSession session(cupsd.Socket());
 
@@ -181,7 +146,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
     {
       SCOPED_TRACE("typed sentence");
       typed->IncludeOutLines(TCellOutLines{olSingleLine});
-      ASSERT_EQ(Shell("xdotool mousemove " + At(control->ClientToScreen(Middle(typed))) + " click 1"), 0);
+      ASSERT_EQ(Click(control->ClientToScreen(Middle(typed))), 0);
       SettleUntil(3000, [&] { return control->StoredSelectedCell() == typed; });
       ASSERT_EQ(control->StoredSelectedCell(), typed);
       ASSERT_EQ(Shell("xdotool type --delay 120 '" + Utf16ToUtf8(sentence) + "' && xdotool key Return &"), 0);
@@ -206,7 +171,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
       // The dictionaries load before the typing starts, so that no key
       // waits for them.
       SpellChecker()->LoadAllDictionaries();
-      ASSERT_EQ(Shell("xdotool mousemove " + At(control->ClientToScreen(Middle(cell))) + " click 1"), 0);
+      ASSERT_EQ(Click(control->ClientToScreen(Middle(cell))), 0);
       SettleUntil(3000, [&] { return control->StoredSelectedCell() == cell; });
       ASSERT_EQ(control->StoredSelectedCell(), cell);
       TTextInplaceEdit* editor = control->TextEditor();
@@ -215,13 +180,13 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
       ASSERT_EQ(editor->Text(), u"превет");
       Settle(600);
       ASSERT_TRUE(Shot(xwd, form, "3-misspelled"));
-      EXPECT_GT(RedPixels(xwd, editor), 10) << "no red underline under the word";
+      EXPECT_GT(RedPixels(xwd, editor, editor->ClientRect()), 10) << "no red underline under the word";
       ASSERT_EQ(Shell("xdotool key --delay 150 Home Right Right Delete && xdotool type --delay 150 'и' &"), 0);
       SettleUntil(10000, [&] { return editor->Text() == u"привет"; });
       ASSERT_EQ(editor->Text(), u"привет");
       Settle(600);
       ASSERT_TRUE(Shot(xwd, form, "3-corrected"));
-      EXPECT_EQ(RedPixels(xwd, editor), 0);
+      EXPECT_EQ(RedPixels(xwd, editor, editor->ClientRect()), 0);
       ASSERT_EQ(Shell("xdotool key Return"), 0);
       SettleUntil(5000, [&] { return !control->EditorMode(); });
       EXPECT_EQ(cell->GetText(), u"привет");
@@ -238,7 +203,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
       picked->PickList()->Add(u"Контрагент / Counterparty");
       picked->PickList()->Add(u"Получатель / Payee");
       picked->PickList()->Add(chosen);
-      ASSERT_EQ(Shell("xdotool mousemove " + At(control->ClientToScreen(Middle(picked))) + " click 1"), 0);
+      ASSERT_EQ(Click(control->ClientToScreen(Middle(picked))), 0);
       SettleUntil(3000, [&] { return control->StoredSelectedCell() == picked; });
       ASSERT_EQ(control->StoredSelectedCell(), picked);
       ASSERT_EQ(Shell("xdotool key F2"), 0);
@@ -321,14 +286,12 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
           Settle(300);
           TXwd shot;
           if (Shot(shot, *preview, "6-preview")) {
-            test::WriteScreenshot("6-preview-screen", shot.Width, shot.Height, [&](int x, int y) {
-              return shot.Pixels[static_cast<std::size_t>(y) * shot.Width + x];
-            });
+            test::WriteScreenShot(shot, "6-preview-screen");
             RECT wr;
             GetWindowRect(preview->Handle(), &wr);
             for (int y = std::max<int>(wr.top, 0); y < std::min<int>(wr.bottom, shot.Height); ++y)
               for (int x = std::max<int>(wr.left, 0); x < std::min<int>(wr.right, shot.Width); ++x)
-                previewInk += shot.Pixels[static_cast<std::size_t>(y) * shot.Width + x] != 0;
+                previewInk += shot.At(x, y) != 0;
           }
           Shell("(sleep 0.3; xdotool key Escape) &");
         }
@@ -342,13 +305,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
       EXPECT_EQ(phase, 2);
       EXPECT_EQ(viewSeen, 1);
       EXPECT_GT(previewInk, 1000) << "the preview form shows nothing on the screen";
-      if (xwd.Read(menuShot.string())) {
-        RECT wr;
-        GetWindowRect(form.Handle(), &wr);
-        test::WriteScreenshot("6-menu", wr.right - wr.left, wr.bottom - wr.top, [&](int x, int y) {
-          return xwd.Pixels[static_cast<std::size_t>(wr.top + y) * xwd.Width + wr.left + x];
-        });
-      }
+      if (xwd.Read(menuShot.string())) test::WriteWindowShot(xwd, form.Handle(), "6-menu");
       ASSERT_TRUE(jobDone()) << cupsd.ErrorLog();
       fs::copy_file(printed, kArtifacts / "6-printed.pdf", fs::copy_options::overwrite_existing);
       const testing::PdfInfoResult info = testing::PdfInfo(printed);
@@ -384,8 +341,7 @@ TEST(GtkCellEditor, EndToEndOnTheSample) {
                 0);
       SettleUntil(30000, [&] { return fs::exists(saved); });
       if (xwd.Read(chooserShot.string()))
-        test::WriteScreenshot("8-chooser", xwd.Width / 2, xwd.Height / 2,
-                              [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x]; });
+        test::WriteScreenshot("8-chooser", xwd.Width / 2, xwd.Height / 2, [&](int x, int y) { return xwd.At(x, y); });
       ASSERT_TRUE(fs::exists(saved));
       EXPECT_EQ(form.FileName(), Utf8ToUtf16(saved.string()));
       EXPECT_FALSE(control->Modified());

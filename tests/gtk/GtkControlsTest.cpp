@@ -5,19 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "gtk/GtkTestSupport.h"
-#include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/StdCtrls.h"
 
 namespace tabrix {
 namespace {
 
-using test::InstallGtkBackendOn;
-using test::Settle;
 using test::Shell;
-using test::TXvfb;
 
 // Runs xdotool commands one after another on a thread of their own while
 // the modal loop runs on this one.
@@ -41,28 +38,29 @@ struct TPrintDialog {
     form->BorderStyle = TFormBorderStyle::bsDialog;
     form->SetCaption(u"Печать...");
     form->SetBounds(200, 200, 260, 120);
-    combo = new TComboBox(form.get());
-    combo->SetBounds(10, 10, 230, 21);
+    combo = test::PlaceControl<TComboBox>(*form, 10, 10, 230, 21);
     for (const char16_t* s : {u"PDF", u"Лазерный", u"Матричный"}) combo->Items()->Add(s);
     combo->SetItemIndex(0);
-    combo->SetParent(form.get());
-    ok = new TButton(form.get());
+    ok = test::PlaceControl<TButton>(*form, 80, 60, 75, 25);
     ok->SetCaption(u"Печать");
     ok->ModalResult = mrOk;
     ok->SetDefault(true);
-    ok->SetBounds(80, 60, 75, 25);
-    ok->SetParent(form.get());
-    cancel = new TButton(form.get());
+    cancel = test::PlaceControl<TButton>(*form, 165, 60, 75, 25);
     cancel->SetCaption(u"Отмена");
     cancel->ModalResult = mrCancel;
     cancel->Cancel = true;
-    cancel->SetBounds(165, 60, 75, 25);
-    cancel->SetParent(form.get());
     form->SetActiveControl(combo);
   }
-  std::string Point(TControl* c, int x, int y) const {
-    const TPoint p = c->ClientToScreen(TPoint(x, y));
-    return std::to_string(p.X) + " " + std::to_string(p.Y);
+  std::string Point(TControl* c, int x, int y) const { return test::At(c->ClientToScreen(TPoint(x, y))); }
+  // Shows the dialog modally while a person runs the xdotool commands
+  // `actions` gives; they are made once the form has its window, when the
+  // positions are known.
+  TModalResult ShowModalWhile(const std::function<std::vector<std::string>()>& actions) {
+    std::unique_ptr<TXdotool> user;
+    form->OnShow = [&](TObject*) { user = std::make_unique<TXdotool>(actions()); };
+    const TModalResult result = form->ShowModal();
+    user.reset();
+    return result;
   }
   std::unique_ptr<TForm> form;
   TComboBox* combo;
@@ -73,28 +71,24 @@ struct TPrintDialog {
 // One test per process and display: GTK keeps its first display for the
 // life of the process.
 TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
-  TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
   {
     // The mouse drops the list and picks a row, the keys move the choice,
     // the mouse presses "Печать".
     TPrintDialog d;
     int changes = 0;
     d.combo->OnChange = [&](TObject*) { ++changes; };
-    std::unique_ptr<TXdotool> user;
-    d.form->OnShow = [&](TObject*) {
-      // The positions are known once the form has its window.
+    const TModalResult result = d.ShowModalWhile([&] {
       const int row = d.combo->ItemHeight();
-      user = std::make_unique<TXdotool>(std::vector<std::string>{
+      return std::vector<std::string>{
           "mousemove " + d.Point(d.combo, 220, 10) + " click 1",  // drops the list
           "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) + " click 1",  // third row
           "key Down",  // already the last item: no change
           "key Up",    // the second item
-          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"});
-    };
-    const TModalResult result = d.form->ShowModal();
-    user.reset();
+          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"};
+    });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(d.combo->ItemIndex(), 1);
     EXPECT_EQ(d.combo->Text(), u"Лазерный");
@@ -104,12 +98,9 @@ TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     // Alt+Down drops the list; the first Escape closes it, the second the
     // dialog with the cancel button's result.
     TPrintDialog d;
-    std::unique_ptr<TXdotool> user;
-    d.form->OnShow = [&](TObject*) {
-      user = std::make_unique<TXdotool>(std::vector<std::string>{"key alt+Down", "key Escape", "key Escape"});
-    };
-    const TModalResult result = d.form->ShowModal();
-    user.reset();
+    const TModalResult result = d.ShowModalWhile([] {
+      return std::vector<std::string>{"key alt+Down", "key Escape", "key Escape"};
+    });
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(d.combo->ItemIndex(), 0);
     EXPECT_FALSE(d.combo->DroppedDown());
@@ -119,23 +110,18 @@ TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     // it, and the first row then chooses the second item.
     TPrintDialog d;
     d.combo->DropDownCount = 2;
-    std::unique_ptr<TXdotool> user;
-    d.form->OnShow = [&](TObject*) {
+    const TModalResult result = d.ShowModalWhile([&] {
       const int row = d.combo->ItemHeight();
-      user = std::make_unique<TXdotool>(std::vector<std::string>{
+      return std::vector<std::string>{
           "mousemove " + d.Point(d.combo, 220, 10) + " click 1",                              // drops the list
           "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + row / 2) + " click 5",  // wheel down
           "click 1",                                                                          // the first row shown
-          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"});
-    };
-    const TModalResult result = d.form->ShowModal();
-    user.reset();
+          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"};
+    });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(d.combo->ItemIndex(), 1);
     EXPECT_EQ(d.combo->Text(), u"Лазерный");
   }
-  Settle(100);
-  CloseGtkBackend();
 }
 
 }  // namespace

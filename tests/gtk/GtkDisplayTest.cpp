@@ -21,9 +21,9 @@
 namespace tabrix {
 namespace {
 
+using test::Click;
 using test::Settle;
 using test::Shell;
-using test::TXvfb;
 using test::TXwd;
 
 // A windowed control that paints a frame and a stripe, and keeps what it
@@ -51,31 +51,20 @@ class TProbe : public TCustomControl {
 // process.
 class GtkDisplay : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    Server = new TXvfb;
-    if (Server->Display().empty()) return;
-    Ready = test::InstallGtkBackendOn(*Server);
-  }
+  static void SetUpTestSuite() { Server = new test::TGtkDisplay; }
   static void TearDownTestSuite() {
-    if (Ready) {
-      Settle(100);
-      // GTK lets go of the display before the server stops.
-      CloseGtkBackend();
-    }
     delete Server;
     Server = nullptr;
   }
   void SetUp() override {
-    if (!Server || Server->Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-    ASSERT_TRUE(Ready) << "GTK could not open " << Server->Display();
+    if (!Server || !Server->Started()) GTEST_SKIP() << "Xvfb could not start here";
+    ASSERT_EQ(Server->Failure(), "");
   }
 
-  static TXvfb* Server;
-  static bool Ready;
+  static test::TGtkDisplay* Server;
 };
 
-TXvfb* GtkDisplay::Server = nullptr;
-bool GtkDisplay::Ready = false;
+test::TGtkDisplay* GtkDisplay::Server = nullptr;
 
 // The output of a shell command.
 std::string Output(const std::string& command) {
@@ -104,12 +93,8 @@ RECT XGeometry(const std::string& title) {
 TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
   {
     TForm form(nullptr);
-    form.BorderStyle = TFormBorderStyle::bsSingle;
-    form.SetCaption(u"Проба");
-    form.SetBounds(100, 100, 300, 200);
-    auto* probe = new TProbe(&form);
-    probe->SetBounds(20, 30, 150, 100);
-    probe->SetParent(&form);
+    test::SetUpForm(form, u"Проба", 100, 100, 300, 200);
+    auto* probe = test::PlaceControl<TProbe>(form, 20, 30, 150, 100);
     form.Show();
     probe->SetFocus();
     Settle(800);
@@ -117,9 +102,7 @@ TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
     // Client origin of the probe on the screen: the form's frame and caption
     // come first.
     const TPoint origin = probe->ClientToScreen(TPoint(0, 0));
-    ASSERT_EQ(
-        Shell("xdotool mousemove " + std::to_string(origin.X + 30) + " " + std::to_string(origin.Y + 40) + " click 1"),
-        0);
+    ASSERT_EQ(Click(TPoint(origin.X + 30, origin.Y + 40)), 0);
     Settle(500);
     ASSERT_EQ(probe->Downs.size(), 1u);
     EXPECT_EQ(probe->Downs[0], TPoint(30, 40));
@@ -134,15 +117,11 @@ TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
     EXPECT_EQ(probe->Typed, u"abжЖ");
 
     // The screen shows what the window system painted, pixel for pixel.
-    const std::string shot = ::testing::TempDir() + "/tabrix-gtk-shot.xwd";
-    ASSERT_EQ(Shell("xwd -root -silent -out " + shot), 0);
     TXwd xwd;
-    ASSERT_TRUE(xwd.Read(shot));
-    std::remove(shot.c_str());
+    ASSERT_TRUE(test::GrabScreen(xwd));
     const TGdiBitmap* surface = WindowSurface(form.Handle());
     ASSERT_NE(surface, nullptr);
-    test::WriteScreenshot("gtk-display-screen", xwd.Width, xwd.Height,
-                          [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x]; });
+    test::WriteScreenShot(xwd, "gtk-display-screen");
     test::WriteSurfaceScreenshot("gtk-display-surface", *surface);
     std::string first;
     const int mismatches = test::ScreenMismatches(xwd, form.Handle(), first);
@@ -152,9 +131,7 @@ TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
 
 TEST_F(GtkDisplay, MovesAndResizesGoBothWays) {
   TForm form(nullptr);
-  form.BorderStyle = TFormBorderStyle::bsSingle;
-  form.SetCaption(u"Moves");
-  form.SetBounds(200, 150, 300, 200);
+  test::SetUpForm(form, u"Moves", 200, 150, 300, 200);
   form.Show();
   Settle(500);
   EXPECT_EQ(XGeometry("Moves"), (RECT{200, 150, 500, 350}));
@@ -256,33 +233,22 @@ class TOwnedForm : public TForm {
 // pixels there, as a capture of the whole screen (xwd -root) reads them.
 TEST_F(GtkDisplay, OwnedWindowOpenedOverAShownFormShowsItsSurface) {
   TForm form(nullptr);
-  form.BorderStyle = TFormBorderStyle::bsSingle;
-  form.SetCaption(u"Owner");
-  form.SetBounds(100, 100, 400, 300);
+  test::SetUpForm(form, u"Owner", 100, 100, 400, 300);
   form.Show();
   Settle(500);
   {
     TOwnedForm popup(nullptr, form.Handle());
     popup.BorderStyle = TFormBorderStyle::bsNone;
     popup.SetBounds(150, 150, 200, 120);
-    auto* probe = new TProbe(&popup);
-    probe->SetBounds(0, 0, 200, 120);
-    probe->SetParent(&popup);
+    auto* probe = test::PlaceControl<TProbe>(popup, 0, 0, 200, 120);
     popup.Show();
     Settle(800);
     ASSERT_NE(GetWindow(popup.Handle(), GW_OWNER), HWND());
-    const std::string shot = ::testing::TempDir() + "/tabrix-gtk-owned.xwd";
-    ASSERT_EQ(Shell("xwd -root -silent -out " + shot), 0);
     TXwd xwd;
-    ASSERT_TRUE(xwd.Read(shot));
-    std::remove(shot.c_str());
-    test::WriteScreenshot("gtk-display-owned", xwd.Width, xwd.Height,
-                          [&](int x, int y) { return xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x]; });
+    ASSERT_TRUE(test::GrabScreen(xwd));
+    test::WriteScreenShot(xwd, "gtk-display-owned");
     // The probe's red stripe, inside its navy frame, is on the screen ...
-    int red = 0;
-    for (int y = 150; y < 160; ++y)
-      for (int x = 150; x < 350; ++x) red += xwd.Pixels[static_cast<std::size_t>(y) * xwd.Width + x] == 0xFF0000;
-    EXPECT_EQ(red, 198 * 9);
+    EXPECT_EQ(test::RedPixels(xwd, probe, TRect(0, 0, 200, 10)), 198 * 9);
     // ... and so is every other pixel the window system painted.
     std::string first;
     EXPECT_EQ(test::ScreenMismatches(xwd, popup.Handle(), first), 0) << "first at " << first;
@@ -292,9 +258,7 @@ TEST_F(GtkDisplay, OwnedWindowOpenedOverAShownFormShowsItsSurface) {
 
 TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
   TForm form(nullptr);
-  form.BorderStyle = TFormBorderStyle::bsSingle;
-  form.SetCaption(u"Closing");
-  form.SetBounds(100, 100, 300, 200);
+  test::SetUpForm(form, u"Closing", 100, 100, 300, 200);
   int closes = 0;
   form.OnClose = [&](TObject*, TCloseAction& action) {
     ++closes;
@@ -311,7 +275,7 @@ TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
   EXPECT_EQ(form.Top(), 140);
   EXPECT_EQ(XGeometry("Closing"), (RECT{160, 140, 460, 340}));
   // Our close box: 16 x 14 pixels, 2 inside the right end of the caption.
-  ASSERT_EQ(Shell("xdotool mousemove 445 152 click 1"), 0);
+  ASSERT_EQ(Click(TPoint(445, 152)), 0);
   Settle(500);
   EXPECT_EQ(closes, 1);
   // A desktop closes a window by asking its toolkit (the window manager's

@@ -9,17 +9,15 @@
 #include <fstream>
 
 #include "gtk/GtkTestSupport.h"
-#include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Edits.h"
-#include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
 
-using test::InstallGtkBackendOn;
+using test::Click;
 using test::Settle;
+using test::SettleUntil;
 using test::Shell;
-using test::TXvfb;
 
 // A command started in the background, with its process id written to a
 // file; it is stopped when the guard goes, so that it never outlives a test
@@ -45,33 +43,21 @@ class TBackgroundCommand {
   bool FStarted = false;
 };
 
-// Runs the loop until `done` holds or `ms` pass.
-template <typename F>
-void SettleUntil(int ms, F done) {
-  for (int waited = 0; waited < ms && !done(); waited += 100) Settle(100);
-}
-
 TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
-  TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
 
   {
     TForm form(nullptr);
-    form.BorderStyle = TFormBorderStyle::bsSingle;
-    form.SetCaption(u"Ввод");
-    form.SetBounds(100, 100, 320, 120);
-    auto* edit = new TEdit(&form);
-    edit->SetBounds(20, 30, 260, 24);
-    edit->SetParent(&form);
+    test::SetUpForm(form, u"Ввод", 100, 100, 320, 120);
+    auto* edit = test::PlaceControl<TEdit>(form, 20, 30, 260, 24);
     int changes = 0;
     edit->OnChange = [&](TObject*) { ++changes; };
     form.Show();
     Settle(800);
     const TPoint origin = edit->ClientToScreen(TPoint(0, 0));
-    ASSERT_EQ(
-        Shell("xdotool mousemove " + std::to_string(origin.X + 10) + " " + std::to_string(origin.Y + 10) + " click 1"),
-        0);
+    ASSERT_EQ(Click(TPoint(origin.X + 10, origin.Y + 10)), 0);
     Settle(500);
     ASSERT_TRUE(edit->Focused());
 
@@ -89,8 +75,6 @@ TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
     ASSERT_NE(surface, nullptr);
     test::WriteSurfaceScreenshot("gtk-edit-surface", *surface);
   }
-  Settle(100);
-  CloseGtkBackend();
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -17,54 +16,22 @@
 #include "control/spell/HunSpell.h"
 #include "document/Root.h"
 #include "gtk/GtkTestSupport.h"
-#include "platform/gtk/GtkBackend.h"
 #include "platform/win/strings/CodePages.h"
-#include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
 
-using test::InstallGtkBackendOn;
+using test::Click;
+using test::GrabScreen;
+using test::RedPixels;
 using test::Settle;
+using test::SettleUntil;
 using test::Shell;
-using test::TXvfb;
 using test::TXwd;
+using test::WriteWindowShot;
 
-std::string Move(const TPoint& p) { return "mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y); }
-
-// The screen as an XWD picture.
-bool Grab(TXwd& xwd) {
-  const std::string shot = ::testing::TempDir() + "/tabrix-gtk-inplace.xwd";
-  if (Shell("xwd -root -silent -out " + shot) != 0) return false;
-  const bool read = xwd.Read(shot);
-  std::remove(shot.c_str());
-  return read;
-}
-
-// Pure red pixels of the screen inside a window's client rectangle `r`
-// (client coordinates of `window`).
-int RedPixels(const TXwd& xwd, TWinControl* window, const TRect& r) {
-  int red = 0;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) {
-      const TPoint s = window->ClientToScreen(TPoint(x, y));
-      if (s.X >= 0 && s.Y >= 0 && s.X < xwd.Width && s.Y < xwd.Height &&
-          xwd.Pixels[static_cast<std::size_t>(s.Y) * xwd.Width + s.X] == 0xFF0000)
-        ++red;
-    }
-  return red;
-}
-
-std::string ShotOf(const TXwd& xwd, TForm& form, const std::string& name) {
-  RECT wr;
-  GetWindowRect(form.Handle(), &wr);
-  return test::WriteScreenshot(name, wr.right - wr.left, wr.bottom - wr.top, [&](int x, int y) {
-    return xwd.Pixels[static_cast<std::size_t>(wr.top + y) * xwd.Width + wr.left + x];
-  });
-}
-
-// The editor resources for the test's length; GTK lets go of the display
-// before the server stops, also when an assertion ends the test early.
+// The editor resources for the test's length, released before the display
+// closes, also when an assertion ends the test early.
 struct TSession {
   TSession() {
     InitImageMenus();
@@ -73,34 +40,23 @@ struct TSession {
   ~TSession() {
     DoneEditorResources();
     DoneImageMenus();
-    Settle(100);
-    CloseGtkBackend();
   }
 };
-
-template <typename F>
-void SettleUntil(int ms, F done) {
-  for (int waited = 0; waited < ms && !done(); waited += 100) Settle(100);
-}
 
 TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
   const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
   if (!std::filesystem::exists(std::string(kSystemDictionaryFolder) + "/ru_RU.dic"))
     GTEST_SKIP() << "no Russian dictionary in " << kSystemDictionaryFolder;
-  TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_TRUE(InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
   const TSession session;
 
   {
     TForm form(nullptr);
-    form.BorderStyle = TFormBorderStyle::bsSingle;
-    form.SetCaption(u"Правка");
-    form.SetBounds(100, 100, 740, 260);
-    auto* control = new TCellControl(&form);
-    control->SetBounds(10, 10, 720, 200);
-    control->SetParent(&form);
+    test::SetUpForm(form, u"Правка", 100, 100, 740, 260);
+    auto* control = test::PlaceControl<TCellControl>(form, 10, 10, 720, 200);
     control->LoadFromFile(Utf8ToUtf16(sample.string()));
     TCellControlOptions options = control->Options();
     options.Include(rpEditing);
@@ -116,7 +72,7 @@ TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
     ASSERT_NE(cell, nullptr);
     ASSERT_FALSE(cell->HasOutLine(olRichText));
     cell->IncludeOutLines(TCellOutLines{olSingleLine});
-    ASSERT_EQ(Shell("xdotool " + Move(control->ClientToScreen(TPoint(320, 85))) + " click 1"), 0);
+    ASSERT_EQ(Click(control->ClientToScreen(TPoint(320, 85))), 0);
     SettleUntil(3000, [&] { return control->StoredSelectedCell() == cell; });
     ASSERT_EQ(control->StoredSelectedCell(), cell);
 
@@ -137,8 +93,8 @@ TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
     ASSERT_EQ(MisspelledWords()->Count(), 1);
     EXPECT_EQ(MisspelledWords()->Strings(0), u"превет");
     TXwd xwd;
-    ASSERT_TRUE(Grab(xwd));
-    EXPECT_FALSE(ShotOf(xwd, form, "gtk-inplace-misspelled").empty());
+    ASSERT_TRUE(GrabScreen(xwd));
+    EXPECT_FALSE(WriteWindowShot(xwd, form.Handle(), "gtk-inplace-misspelled").empty());
     EXPECT_GT(RedPixels(xwd, editor, editor->ClientRect()), 10) << "no red underline under the word";
 
     // Corrected by typing: the second letter becomes "и".
@@ -147,8 +103,8 @@ TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
     ASSERT_EQ(editor->Text(), u"привет");
     Settle(600);
     EXPECT_EQ(MisspelledWords()->Count(), 0);
-    ASSERT_TRUE(Grab(xwd));
-    EXPECT_FALSE(ShotOf(xwd, form, "gtk-inplace-corrected").empty());
+    ASSERT_TRUE(GrabScreen(xwd));
+    EXPECT_FALSE(WriteWindowShot(xwd, form.Handle(), "gtk-inplace-corrected").empty());
     EXPECT_EQ(RedPixels(xwd, editor, editor->ClientRect()), 0);
 
     // Enter commits; the cell shows the text.
@@ -157,8 +113,8 @@ TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
     EXPECT_FALSE(control->EditorMode());
     EXPECT_EQ(cell->GetText(), u"привет");
     Settle(500);
-    ASSERT_TRUE(Grab(xwd));
-    EXPECT_FALSE(ShotOf(xwd, form, "gtk-inplace-committed").empty());
+    ASSERT_TRUE(GrabScreen(xwd));
+    EXPECT_FALSE(WriteWindowShot(xwd, form.Handle(), "gtk-inplace-committed").empty());
     std::string first;
     EXPECT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << first;
 

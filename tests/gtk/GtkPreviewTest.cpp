@@ -30,25 +30,13 @@
 namespace tabrix {
 namespace {
 
-std::string At(TControl* c, int x, int y) {
-  const TPoint p = c->ClientToScreen(TPoint(x, y));
-  return "mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y);
-}
+// The mouse moved to (x, y) of `c`'s client area.
+std::string At(TControl* c, int x, int y) { return test::Move(c->ClientToScreen(TPoint(x, y))); }
 
 // Writes what the screen shows of a top-level window as a PNG.
 void ShootScreen(HWND window, const std::string& name) {
-  const std::string shot = ::testing::TempDir() + "/tabrix-gtk-preview.xwd";
-  if (test::Shell("xwd -root -silent -out " + shot) != 0) return;
   test::TXwd xwd;
-  const bool read = xwd.Read(shot);
-  std::remove(shot.c_str());
-  if (!read) return;
-  RECT wr;
-  GetWindowRect(window, &wr);
-  test::WriteScreenshot(name, wr.right - wr.left, wr.bottom - wr.top, [&](int x, int y) {
-    const int sx = wr.left + x, sy = wr.top + y;
-    return sx < xwd.Width && sy < xwd.Height ? xwd.Pixels[static_cast<std::size_t>(sy) * xwd.Width + sx] : 0u;
-  });
+  if (test::GrabScreen(xwd)) test::WriteWindowShot(xwd, window, name);
 }
 
 bool WaitForFile(const std::filesystem::path& file) {
@@ -70,14 +58,14 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
   if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
   const std::filesystem::path device = folder / "out/job.pdf";
   ASSERT_EQ(cupsd.AddPdfQueue("TabrixPreview", device, true), "");
-  test::TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
   setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
   cupsSetServer(cupsd.Socket().c_str());
   UseCupsPrinters();
   const TPrintDocumentWriter oldWriter = SetPrintDocumentWriter(nullptr);
   InstallPdfPrintDocumentWriter();
-  ASSERT_TRUE(test::InstallGtkBackendOn(xvfb)) << "GTK could not open " << xvfb.Display();
   InitializeControlModule();
   {
     auto control = TCustomCellControl::CreateInvisible();
@@ -102,8 +90,9 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
         if (auto* setup = dynamic_cast<TfmPrintSetup*>(active)) {
           phase = 2;
           TButtonEdit* copies = setup->edCopies;
-          test::Shell("(sleep 0.5; xdotool " + At(setup->edPages, 20, 10) + " click 1 sleep 0.3 type 2-2; sleep 0.3; xdotool " +
-                      At(copies, copies->ClientWidth() - 6, 3) + " click 1 sleep 0.3; xdotool key Return) &");
+          test::Shell("(sleep 0.5; xdotool " + At(setup->edPages, 20, 10) +
+                      " click 1 sleep 0.3 type 2-2; sleep 0.3; xdotool " + At(copies, copies->ClientWidth() - 6, 3) +
+                      " click 1 sleep 0.3; xdotool key Return) &");
         }
       } else if (phase == 2) {
         if (auto* f = dynamic_cast<TfmReportPreview*>(active)) {
@@ -125,8 +114,6 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
     EXPECT_EQ(control->CopyCount(), 2);
   }
   FinalizeControlModule();
-  test::Settle(100);
-  CloseGtkBackend();
   SetPrintDocumentWriter(oldWriter);
   SetPrinterBackend(nullptr);
   cupsSetServer(nullptr);

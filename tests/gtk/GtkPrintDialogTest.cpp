@@ -45,18 +45,13 @@ TEST(GtkPrintDialog, ChoosesTheQueueAndTheCopiesOrLeavesAllAsItWas) {
   if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
   ASSERT_EQ(cupsd.AddPdfQueue("TabrixFirst", folder / "out/first.pdf", true), "");
   ASSERT_EQ(cupsd.AddPdfQueue("TabrixSecond", folder / "out/second.pdf", false), "");
-  test::TXvfb xvfb;
-  if (xvfb.Display().empty()) GTEST_SKIP() << "Xvfb could not start here";
-  setenv("DISPLAY", xvfb.Display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("GDK_BACKEND", "x11", 1);
   // Both our printers and the toolkit's list come from the private server.
   setenv("CUPS_SERVER", cupsd.Socket().c_str(), 1);
   cupsSetServer(cupsd.Socket().c_str());
   UseCupsPrinters();
-  auto backend = CreateGtkBackend();
-  ASSERT_NE(backend, nullptr) << "GTK could not open " << xvfb.Display();
-  SetWindowBackend(std::move(backend));
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
 
   TPrinter* printer = Printer();
   ASSERT_EQ(printer->Printers(), (std::vector<UnicodeString>{u"TabrixFirst", u"TabrixSecond"}));
@@ -92,8 +87,6 @@ TEST(GtkPrintDialog, ChoosesTheQueueAndTheCopiesOrLeavesAllAsItWas) {
     EXPECT_EQ(printer->Orientation(), poPortrait);
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
   }
-  test::Settle(100);
-  CloseGtkBackend();
   SetPrinterBackend(nullptr);
   cupsSetServer(nullptr);
   unsetenv("CUPS_SERVER");

@@ -1,9 +1,10 @@
 #pragma once
-// What the real-display tests share: a private Xvfb, running the GTK back
-// end's loop for a while, shell commands (xdotool, xwd) and the pixels of
-// an XWD screenshot.
+// What the real-display tests share: a private Xvfb with the GTK back end
+// on it, running the back end's loop for a while, shell commands (xdotool,
+// xwd), screenshots and the pixels of an XWD picture.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/window/WinUser.h"
 #include "platform/win/window/WindowBackend.h"
+#include "support/PngShot.h"
 
 namespace tabrix::test {
 
@@ -83,7 +86,21 @@ inline void Settle(int ms) {
   Application().ProcessMessages();
 }
 
+// Runs the loop until `done` holds or `ms` pass.
+template <typename F>
+void SettleUntil(int ms, F done) {
+  for (int waited = 0; waited < ms && !done(); waited += 100) Settle(100);
+}
+
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// A screen point as xdotool takes it: "x y"; the mouse moved there; a click
+// of `button` there.
+inline std::string At(const TPoint& p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }
+inline std::string Move(const TPoint& p) { return "mousemove " + At(p); }
+inline int Click(const TPoint& p, int button = 1) {
+  return Shell("xdotool " + Move(p) + " click " + std::to_string(button));
+}
 
 // The pixels of an XWD file (ZPixmap, 24 or 32 bits per pixel) as 0x00RRGGBB.
 struct TXwd {
@@ -123,7 +140,45 @@ struct TXwd {
       }
     return true;
   }
+  // The pixel at (x, y); 0xFFFFFFFF, no colour, outside the picture.
+  std::uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < Width && y < Height ? Pixels[static_cast<std::size_t>(y) * Width + x] : 0xFFFFFFFFu;
+  }
 };
+
+// The whole screen of the current display as an XWD picture.
+inline bool GrabScreen(TXwd& xwd) {
+  const std::string shot = ::testing::TempDir() + "/tabrix-gtk-" + std::to_string(getpid()) + ".xwd";
+  if (Shell("xwd -root -silent -out " + shot) != 0) return false;
+  const bool read = xwd.Read(shot);
+  std::remove(shot.c_str());
+  return read;
+}
+
+// The whole screen as the PNG `name`; its path, empty when not written.
+inline std::string WriteScreenShot(const TXwd& xwd, const std::string& name) {
+  return WriteScreenshot(name, xwd.Width, xwd.Height, [&](int x, int y) { return xwd.At(x, y); });
+}
+
+// What the screen shows of the top-level `window`, as the PNG `name`.
+inline std::string WriteWindowShot(const TXwd& xwd, HWND window, const std::string& name) {
+  RECT wr;
+  GetWindowRect(window, &wr);
+  return WriteScreenshot(name, wr.right - wr.left, wr.bottom - wr.top,
+                         [&](int x, int y) { return xwd.At(wr.left + x, wr.top + y); });
+}
+
+// Pure red pixels of the screen inside `r`, in client coordinates of
+// `window`: a spelling underline.
+inline int RedPixels(const TXwd& xwd, TWinControl* window, const TRect& r) {
+  int red = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) {
+      const TPoint s = window->ClientToScreen(TPoint(x, y));
+      red += xwd.At(s.X, s.Y) == 0xFF0000 ? 1 : 0;
+    }
+  return red;
+}
 
 // Points the process at `xvfb` (X11, no Wayland) and installs the GTK back
 // end; false when GTK cannot open the display. The test ends with
@@ -138,6 +193,54 @@ inline bool InstallGtkBackendOn(const TXvfb& xvfb) {
   return true;
 }
 
+// `form` as the display tests show theirs: a single border, `caption`, at
+// (left, top) of the screen, `width` x `height`.
+inline void SetUpForm(TForm& form, const char16_t* caption, int left, int top, int width, int height) {
+  form.BorderStyle = TFormBorderStyle::bsSingle;
+  form.SetCaption(caption);
+  form.SetBounds(left, top, width, height);
+}
+
+// A new control of type T owned by `parent` and placed on it at (left,
+// top) of its client area, `width` x `height`.
+template <typename T, typename TParent>
+T* PlaceControl(TParent& parent, int left, int top, int width, int height) {
+  auto* control = new T(&parent);
+  control->SetBounds(left, top, width, height);
+  control->SetParent(&parent);
+  return control;
+}
+
+// A private Xvfb with the GTK back end installed on it for the length of a
+// scope; GTK lets go of the display before the server stops, also when an
+// assertion ends the test early. A test skips when the server cannot start
+// here and fails when it started but is not ready:
+//   TGtkDisplay display;
+//   if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+//   ASSERT_EQ(display.Failure(), "");
+class TGtkDisplay {
+ public:
+  TGtkDisplay() : FInstalled(Started() && InstallGtkBackendOn(FXvfb)) {}
+  ~TGtkDisplay() {
+    if (!FInstalled) return;
+    Settle(100);
+    CloseGtkBackend();
+  }
+  TGtkDisplay(const TGtkDisplay&) = delete;
+  TGtkDisplay& operator=(const TGtkDisplay&) = delete;
+  bool Started() const { return !FXvfb.Display().empty(); }
+  // Empty when the back end is installed; else what went wrong.
+  std::string Failure() const {
+    if (FInstalled) return "";
+    if (!Started()) return "Xvfb could not start";
+    return "GTK could not open " + FXvfb.Display();
+  }
+
+ private:
+  TXvfb FXvfb;
+  bool FInstalled;
+};
+
 // Pixels where the screen differs from the composed surface of the
 // top-level `window`; `first` describes the first of them.
 inline int ScreenMismatches(const TXwd& xwd, HWND window, std::string& first) {
@@ -150,10 +253,7 @@ inline int ScreenMismatches(const TXwd& xwd, HWND window, std::string& first) {
     for (int x = 0; x < surface->Width(); ++x) {
       const COLORREF c = surface->GetPixelColor(x, y);
       const std::uint32_t expected = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-      const int sx = wr.left + x, sy = wr.top + y;
-      const std::uint32_t seen = sx >= 0 && sy >= 0 && sx < xwd.Width && sy < xwd.Height
-                                     ? xwd.Pixels[static_cast<std::size_t>(sy) * xwd.Width + sx]
-                                     : 0xFFFFFFFFu;
+      const std::uint32_t seen = xwd.At(wr.left + x, wr.top + y);
       if (seen != expected && mismatches++ == 0)
         first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(seen) + " for " +
                 std::to_string(expected);
