@@ -109,11 +109,9 @@ TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
 
     ASSERT_EQ(Shell("xdotool type --delay 50 'ab'"), 0);
     Settle(500);
-    // Letters outside the keyboard's layout are typed on a key xdotool maps
-    // to them for the moment: the back end must see the new mapping while
-    // it lasts, so the events are handled while xdotool runs.
+    // Russian letters come on the keys of the keyboard's second group.
     ASSERT_EQ(Shell("xdotool type --delay 200 'жЖ' &"), 0);
-    Settle(2000);
+    test::SettleUntil(5000, [&] { return probe->Typed.size() >= 4; });
     EXPECT_EQ(probe->Typed, u"abжЖ");
 
     // The screen shows what the window system painted, pixel for pixel.

@@ -1,5 +1,6 @@
 // The edit box on a real X display: xdotool types Russian and Latin text
-// into a TEdit on a GTK-backed form, and the text reads back exactly.
+// into a TEdit on a GTK-backed form, and the text reads back exactly; the
+// keyboard's mapping stays as it was while the letters come.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,9 @@
 
 #include "gtk/GtkTestSupport.h"
 #include "platform/vcl/controls/Edits.h"
+
+// After our headers: GLib defines TRUE and FALSE as macros.
+#include <gtk/gtk.h>
 
 namespace tabrix {
 namespace {
@@ -43,6 +47,8 @@ class TBackgroundCommand {
   bool FStarted = false;
 };
 
+void CountKeymapChange(GdkKeymap*, gpointer changes) { ++*static_cast<int*>(changes); }
+
 TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
   test::TGtkDisplay display;
   if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
@@ -61,12 +67,24 @@ TEST(GtkEdit, TypedRussianTextReadsBackExactly) {
     Settle(500);
     ASSERT_TRUE(edit->Focused());
 
-    // Letters outside the keyboard's layout are typed on keys xdotool maps to
-    // them for the moment: the loop runs while xdotool types.
+    // The keyboard's first key makes the X server's core keyboard take on
+    // the map of xdotool's keyboard, which GDK hears of as a change: a
+    // Shift press comes first.
+    ASSERT_EQ(Shell("xdotool key shift"), 0);
+    Settle(300);
+    // The loop runs while xdotool types. The sentence holds every Russian
+    // letter: each comes on a key of the keyboard's second group, so no key
+    // is mapped anew (a key mapped for a moment may be read after the
+    // mapping went back, and the letter is lost).
+    int keymapChanges = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    const gulong handler = g_signal_connect(keymap, "keys-changed", G_CALLBACK(CountKeymapChange), &keymapChanges);
     const std::u16string typed = u"Съешь же ещё этих мягких булок, 2024 year";
     const TBackgroundCommand typing("xdotool type --delay 120 'Съешь же ещё этих мягких булок, 2024 year'");
     ASSERT_TRUE(typing.Started());
     SettleUntil(20000, [&] { return edit->Text() == typed; });
+    g_signal_handler_disconnect(keymap, handler);
+    EXPECT_EQ(keymapChanges, 0);
     EXPECT_EQ(edit->Text(), typed);
     EXPECT_EQ(changes, static_cast<int>(typed.size()));
     EXPECT_EQ(edit->SelStart(), static_cast<int>(typed.size()));

@@ -28,8 +28,20 @@
 
 namespace tabrix::test {
 
-// A private Xvfb on a display number it picks itself (-displayfd); stopped by
-// the destructor, also when a test fails.
+// Gives the keyboard of the X server at `display` a second group with the
+// Russian letters on the keys of the Russian layout, as a keyboard with a
+// Latin and a Russian layout has. xdotool then types a Russian letter on
+// its own key with the second group chosen for that key press: the group
+// travels in the key event, so a display program reads the letter however
+// late it gets to the event. (With one group xdotool would map each letter
+// onto a spare key for a moment, and a program that reads the key after
+// the mapping went back would read another letter or none.) False when a
+// letter found no key or the server could not be reached.
+bool AddRussianKeyboardGroup(const std::string& display);
+
+// A private Xvfb on a display number it picks itself (-displayfd), its
+// keyboard with the Russian group (-noreset: the server keeps the map when
+// its last client goes); stopped by the destructor, also when a test fails.
 class TXvfb {
  public:
   TXvfb() {
@@ -61,6 +73,7 @@ class TXvfb {
     }
     close(fds[0]);
     if (!number.empty()) FDisplay = ":" + number;
+    FRussianKeys = !FDisplay.empty() && AddRussianKeyboardGroup(FDisplay);
   }
   ~TXvfb() {
     if (FPid > 0) {
@@ -70,10 +83,12 @@ class TXvfb {
     }
   }
   const std::string& Display() const { return FDisplay; }
+  bool RussianKeys() const { return FRussianKeys; }
 
  private:
   pid_t FPid = -1;
   std::string FDisplay;
+  bool FRussianKeys = false;
 };
 
 // Runs the back end's loop for a while: GTK events in, messages handled.
@@ -220,7 +235,7 @@ T* PlaceControl(TParent& parent, int left, int top, int width, int height) {
 //   ASSERT_EQ(display.Failure(), "");
 class TGtkDisplay {
  public:
-  TGtkDisplay() : FInstalled(Started() && InstallGtkBackendOn(FXvfb)) {}
+  TGtkDisplay() : FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb)) {}
   ~TGtkDisplay() {
     if (!FInstalled) return;
     Settle(100);
@@ -233,6 +248,7 @@ class TGtkDisplay {
   std::string Failure() const {
     if (FInstalled) return "";
     if (!Started()) return "Xvfb could not start";
+    if (!FXvfb.RussianKeys()) return "the keyboard of " + FXvfb.Display() + " got no Russian group";
     return "GTK could not open " + FXvfb.Display();
   }
 

@@ -37,10 +37,10 @@ TEST(GtkRichEdit, RussianTypedOnTheDisplayReadsBackExactly) {
     ASSERT_EQ(test::Click(TPoint(origin.X + 40, origin.Y + 20)), 0);
     Settle(300);
     ASSERT_TRUE(edit->Focused());
-    // Letters outside the keyboard's layout are typed on keys xdotool maps
-    // for the moment: the back end handles events while xdotool runs.
+    // The back end handles events while xdotool runs; the Russian letters
+    // come on the keys of the keyboard's second group.
     ASSERT_EQ(Shell("xdotool type --delay 150 'Съешь ещё' &"), 0);
-    Settle(4000);
+    test::SettleUntil(10000, [&] { return edit->Text() == u"Съешь ещё"; });
     EXPECT_EQ(edit->Text(), u"Съешь ещё");
     EXPECT_EQ(edit->SelStart(), 9);
 
