@@ -1,6 +1,7 @@
 #include "frontend/Conversions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,6 +104,14 @@ TPageSize RasterPageSize(const TCellReport& report) {
   return PageSizeHolding(PrintAreaPageSize(report.Bounds(), kRasterPageFactors), DrawnArea(report, /*inPoints=*/false));
 }
 
+// Makes the layout of `report` raise at the first page past the bound.
+void BoundPages(TCellReport& report, const TConversionBounds& bounds) {
+  if (bounds.MaxPages <= 0) return;
+  report.OnNextPage = [max = bounds.MaxPages](TObject*, TPrintState, std::int32_t page, std::int32_t) {
+    if (page > max) throw EConvertError(u"The document has more pages than the conversion may make");
+  };
+}
+
 // The vector pages of `control` laid out into `pdf`, each replayed as soon
 // as the layout finishes it and then let go: a long report never holds
 // every page's records. Every page of the file gets the one size that holds
@@ -113,7 +122,8 @@ TPageSize RasterPageSize(const TCellReport& report) {
 // difference of the heights: it shows what a page of the final size would
 // have shown, and a page made at the final height is exactly that page.
 // Returns the layout's report.
-std::unique_ptr<TCellReport> WriteVectorPages(TPdfDocument& pdf, TCustomCellControl* control) {
+std::unique_ptr<TCellReport> WriteVectorPages(TPdfDocument& pdf, TCustomCellControl* control,
+                                              const TConversionBounds& bounds) {
   TRect all;
   TCellReport* laidOut = nullptr;
   const auto writePage = [&](TMetafile& page) {
@@ -132,6 +142,7 @@ std::unique_ptr<TCellReport> WriteVectorPages(TPdfDocument& pdf, TCustomCellCont
   std::unique_ptr<TCellReport> report = LayOut(control, [&](TCellReport& r) {
     laidOut = &r;
     r.OnPageRecorded = writePage;
+    BoundPages(r, bounds);
   });
   report->OnPageRecorded = nullptr;
   const int width = static_cast<int>(pdf.DefaultPageWidth()), height = static_cast<int>(pdf.DefaultPageHeight());
@@ -146,8 +157,11 @@ std::unique_ptr<TCellReport> WriteVectorPages(TPdfDocument& pdf, TCustomCellCont
 // Raster pages, one bitmap at a time; `stamps` (may be null) are drawn on
 // every page or on the last one only.
 void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
-                      const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage) {
+                      const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage,
+                      std::int64_t maxPagePixels = 0) {
   const TPageSize size = RasterPageSize(report);
+  if (maxPagePixels > 0 && std::int64_t{size.Width} * size.Height > maxPagePixels)
+    throw EConvertError(u"The raster pages of the document are larger than the conversion may make");
   SetDefaultPageSize(pdf, size);
   const int count = report.MetafileCount();
   int written = 0;
@@ -192,14 +206,15 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
 // One document converted and handed to `save`, while the report whose page
 // metafiles it was drawn from still exists.
 void ConvertDocumentThen(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
-                         const TPageImageFactory& pageImage, const std::function<void(TPdfDocument&)>& save) {
+                         const TPageImageFactory& pageImage, const TConversionBounds& bounds,
+                         const std::function<void(TPdfDocument&)>& save) {
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
   std::unique_ptr<TCellReport> report;
   if (asBitmap) {
-    report = LayOut(control);
-    WriteRasterPages(*pdf, *report, fileName, nullptr, false, pageImage);
+    report = LayOut(control, [&](TCellReport& r) { BoundPages(r, bounds); });
+    WriteRasterPages(*pdf, *report, fileName, nullptr, false, pageImage, bounds.MaxRasterPagePixels);
   } else {
-    report = WriteVectorPages(*pdf, control);
+    report = WriteVectorPages(*pdf, control, bounds);
   }
   save(*pdf);
 }
@@ -216,13 +231,14 @@ TPageSize ConversionRasterPageSize(TCustomCellControl* control) { return RasterP
 
 void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName, bool asBitmap,
                      const TPageImageFactory& pageImage) {
-  ConvertDocumentThen(control, fileName, asBitmap, pageImage,
+  ConvertDocumentThen(control, fileName, asBitmap, pageImage, TConversionBounds{},
                       [&](TPdfDocument& pdf) { SaveConversionPdf(pdf, fileName); });
 }
 
 void ConvertDocumentToStream(TCustomCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
-                             bool asBitmap, const TPageImageFactory& pageImage) {
-  ConvertDocumentThen(control, fileName, asBitmap, pageImage, [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
+                             bool asBitmap, const TPageImageFactory& pageImage, const TConversionBounds& bounds) {
+  ConvertDocumentThen(control, fileName, asBitmap, pageImage, bounds,
+                      [&](TPdfDocument& pdf) { pdf.SaveToStream(out); });
 }
 
 void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLast, HDC dc,

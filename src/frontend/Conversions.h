@@ -28,6 +28,7 @@
 // maps it. The counting pass of the report runs only for documents with a
 // page-count cell.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -81,6 +82,16 @@ using TPageImageFactory = std::function<std::unique_ptr<TPdfXObject>(TPdfDocumen
 // The converter's own: an image of the bitmap's pixels (TPdfImage).
 TPageImageFactory PdfPageImages();
 
+// Bounds on one conversion, for a caller that cannot afford a large one;
+// 0 bounds nothing. A conversion that would pass a bound raises
+// EConvertError as soon as it knows: the layout at the first page past
+// MaxPages (the pages before it are written as usual), a raster conversion
+// once the laid-out pages give their size and before any is painted.
+struct TConversionBounds {
+  std::int32_t MaxPages = 0;
+  std::int64_t MaxRasterPagePixels = 0;
+};
+
 // The routines of this build, raster pages made into images by `pageImage`.
 TConversionRoutines BuiltInConversions(TPageImageFactory pageImage = PdfPageImages());
 
@@ -96,16 +107,16 @@ void ConvertDocument(TCustomCellControl* control, const UnicodeString& fileName,
 // the document of `control` (loaded, its canvas handle the run's device
 // context): its print area, enlarged to hold what its pages draw. The
 // document is laid out as the conversion lays it out; nothing is painted.
-// Lets a caller that cannot afford large page bitmaps (the fuzz target)
-// decline a raster conversion before it starts; convert a freshly loaded
-// control afterwards, as a run converts one that no layout has touched.
+// Convert a freshly loaded control afterwards, as a run converts one that
+// no layout has touched.
 TPageSize ConversionRasterPageSize(TCustomCellControl* control);
 
 // ConvertDocument with the PDF written to `out` instead of a file; nothing
 // is written when the conversion raises. `fileName` only names the output
 // in messages.
 void ConvertDocumentToStream(TCustomCellControl* control, TPdfOutStream& out, const UnicodeString& fileName,
-                             bool asBitmap, const TPageImageFactory& pageImage = PdfPageImages());
+                             bool asBitmap, const TPageImageFactory& pageImage = PdfPageImages(),
+                             const TConversionBounds& bounds = {});
 
 // Converts an envelope: one stamp per child of `root`, the document in the
 // root's data (an empty document without data), always raster pages, the

@@ -6,6 +6,7 @@
 // source (tests give fixed faces).
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
@@ -24,6 +25,11 @@ class TPdfFontFace {
   // As GDI's GetFontData: table tag as a little-endian DWORD (0: the whole
   // file), a null buffer asks for the size; GDI_ERROR when absent.
   virtual DWORD GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) = 0;
+  // The whole font file (the collection file for a face of one), as
+  // GetFontData gives it for table 0, when the source holds it in memory:
+  // valid as long as the face. Empty when the caller must read it through
+  // GetFontData.
+  virtual std::string_view FontFileBytes() { return {}; }
 };
 
 class TPdfFontSource {

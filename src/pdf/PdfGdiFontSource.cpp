@@ -54,6 +54,9 @@ class GdiFace final : public TPdfFontFace {
   DWORD GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) override {
     return tabrix::GetFontData(FContext->Select(FFont), table, offset, buffer, size);
   }
+  // The font engine's own copy of the file: a document embedding several
+  // fonts, or converting one after another, copies none of them.
+  std::string_view FontFileBytes() override { return tabrix::GetFontFileBytes(FContext->Select(FFont)); }
 
  private:
   std::shared_ptr<TPdfGdiFontSource::Context> FContext;

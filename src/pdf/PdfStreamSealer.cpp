@@ -29,13 +29,13 @@ unsigned UsableProcessors() {
 // keep up with it, more would only compete with it on a busy machine.
 unsigned DefaultThreads() {
   const unsigned processors = UsableProcessors();
-  return processors > 1 ? processors - 1 : 1;
+  return processors > 1 ? processors - 1 : 0;
 }
 
 }  // namespace
 
 TPdfStreamSealer::TPdfStreamSealer(unsigned threads)
-    : FThreadCount(std::clamp(threads != 0 ? threads : DefaultThreads(), 1u, kMaxThreads)) {}
+    : FThreadCount(std::min(threads != kDefaultThreads ? threads : DefaultThreads(), kMaxThreads)) {}
 
 TPdfStreamSealer::~TPdfStreamSealer() {
   {
@@ -52,6 +52,7 @@ void TPdfStreamSealer::StartThreads() {
   // costs none.
   if (FStarted) return;
   FStarted = true;
+  if (FThreadCount == 0) return;
   FThreads.reserve(FThreadCount);
   try {
     for (unsigned i = 0; i < FThreadCount; ++i) FThreads.emplace_back([this] { Work(); });

@@ -1,8 +1,9 @@
 #pragma once
 // TPdfStreamSealer: seals finished streams (TPdfStream::Seal, which deflates
-// their data) on worker threads. Each stream is deflated on its own with the
-// same settings whichever thread does it, so the file written afterwards has
-// the same bytes as one written by a single thread.
+// their data) on worker threads, or on the calling thread when it has none.
+// Each stream is deflated on its own with the same settings whichever thread
+// does it, so the file written afterwards has the same bytes as one written
+// by a single thread.
 //
 // The caller hands over a stream and must neither write to it nor write it
 // out until Wait() has returned. The streams are not owned and must outlive
@@ -22,14 +23,19 @@ class TPdfStream;
 
 class TPdfStreamSealer {
  public:
-  // `threads` 0: one per processor the process may run on (its affinity
-  // mask) but one, at least one, at most kMaxThreads.
-  explicit TPdfStreamSealer(unsigned threads = 0);
+  // kDefaultThreads: one per processor the process may run on (its affinity
+  // mask) but one, at most kMaxThreads; so none for a process confined to
+  // one processor, where a worker could only take turns with the thread
+  // that makes the streams and would add its start, its hand-overs and its
+  // end to every document. No threads: every stream is sealed on the
+  // calling thread as it is handed over.
+  explicit TPdfStreamSealer(unsigned threads = kDefaultThreads);
   ~TPdfStreamSealer();
   TPdfStreamSealer(const TPdfStreamSealer&) = delete;
   TPdfStreamSealer& operator=(const TPdfStreamSealer&) = delete;
 
   static constexpr unsigned kMaxThreads = 4;
+  static constexpr unsigned kDefaultThreads = ~0u;
 
   // Queues `stream` (nil ignored). Blocks while kQueuedPerThread streams per
   // thread wait already, so a producer faster than the deflating cannot pile
@@ -42,7 +48,8 @@ class TPdfStreamSealer {
   // of memory) is raised here, the first one only, once.
   void Wait();
 
-  // Workers asked for, or, once the first stream came, those that started.
+  // Workers asked for, or, once the first stream came, those that started;
+  // 0 when the calling thread seals.
   unsigned ThreadCount() const { return FThreadCount; }
 
  private:

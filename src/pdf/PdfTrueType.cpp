@@ -433,26 +433,31 @@ TPdfDictionary* TPdfFontTrueType::NewFontDescriptor(int flags) {
   return descriptor;
 }
 
-bool TPdfFontTrueType::ReadFontFile(std::string& data, unsigned& faces, std::uint16_t& faceIndex) const {
+bool TPdfFontTrueType::ReadFontFile(std::string& storage, std::string_view& data, unsigned& faces,
+                                    std::uint16_t& faceIndex) const {
   TPdfFontFace* face = Face();
   if (!face) return false;
-  // The face's own file, or the collection file it is part of.
-  DWORD table = MakeFontTableTag("ttcf");
-  DWORD size = face->GetFontData(table, 0, nullptr, 0);
-  if (size == GDI_ERROR) {
-    table = 0;
-    size = face->GetFontData(0, 0, nullptr, 0);
+  data = face->FontFileBytes();
+  if (data.empty()) {
+    // The face's own file, or the collection file it is part of.
+    DWORD table = MakeFontTableTag("ttcf");
+    DWORD size = face->GetFontData(table, 0, nullptr, 0);
+    if (size == GDI_ERROR) {
+      table = 0;
+      size = face->GetFontData(0, 0, nullptr, 0);
+    }
+    if (size == GDI_ERROR || size == 0) return false;
+    storage.assign(size, '\0');
+    if (face->GetFontData(table, 0, storage.data(), size) == GDI_ERROR) return false;
+    data = storage;
   }
-  if (size == GDI_ERROR || size == 0) return false;
-  data.assign(size, '\0');
-  if (face->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return false;
   faces = TrueTypeFaceCount(data);
   if (faces == 0) return false;
   faceIndex = faces > 1 ? FWinAnsiFont->CollectionFaceIndex(data, faces) : 0;
   return true;
 }
 
-void TPdfFontTrueType::AttachFontFile(TPdfDictionary* descriptor, const std::string& program) {
+void TPdfFontTrueType::AttachFontFile(TPdfDictionary* descriptor, std::string_view program) {
   TPdfStream* file = FDoc->CreateStream();
   file->Writer().Add(program);
   file->Attributes()->AddItem("Length1", static_cast<int>(std::min<std::size_t>(program.size(), 0x7FFFFFFF)));
@@ -472,10 +477,11 @@ void TPdfFontTrueType::EmbedFontProgram() {
     }
   }
   if (!embed || !FFontDescriptor) return;
-  std::string data;
+  std::string storage;
+  std::string_view data;
   unsigned faces = 0;
   std::uint16_t faceIndex = 0;
-  if (!ReadFontFile(data, faces, faceIndex)) return;
+  if (!ReadFontFile(storage, data, faces, faceIndex)) return;
   std::string program;
   if (!FDoc->EmbeddedWholeTTF()) {
     std::vector<char16_t> keep;
@@ -493,8 +499,7 @@ void TPdfFontTrueType::EmbedFontProgram() {
   // A face of a collection is embedded as a font of its own: readers take
   // one font program, not a collection.
   if (program.empty() && faces > 1) program = TrueTypeExtractFace(data, faceIndex);
-  if (program.empty()) program = std::move(data);
-  AttachFontFile(FFontDescriptor, program);
+  AttachFontFile(FFontDescriptor, program.empty() ? data : std::string_view(program));
 }
 
 TPdfDictionary* TPdfFontTrueType::EmbedTwinSubset() {
@@ -503,10 +508,11 @@ TPdfDictionary* TPdfFontTrueType::EmbedTwinSubset() {
   // named after: the twin always carries its glyphs, whether or not the
   // WinAnsi font is embedded.
   TPdfFontTrueType* w = FWinAnsiFont;
-  std::string data;
+  std::string storage;
+  std::string_view data;
   unsigned faces = 0;
   std::uint16_t faceIndex = 0;
-  if (!ReadFontFile(data, faces, faceIndex)) return nullptr;
+  if (!ReadFontFile(storage, data, faces, faceIndex)) return nullptr;
   const std::vector<char16_t> keep(w->FUsedWideChar.begin(), w->FUsedWideChar.end());
   std::vector<std::uint16_t> glyphs;
   for (const TPdfUsedWide& e : w->FUsedWide) glyphs.push_back(e.Glyph);
@@ -514,7 +520,7 @@ TPdfDictionary* TPdfFontTrueType::EmbedTwinSubset() {
   // A face the subsetter cannot read is embedded whole when it has
   // TrueType outlines; other outlines have no place in a FontFile2.
   if (program.empty() && !TrueTypeTable(data, faceIndex, "glyf").empty())
-    program = faces > 1 ? TrueTypeExtractFace(data, faceIndex) : std::move(data);
+    program = faces > 1 ? TrueTypeExtractFace(data, faceIndex) : std::string(data);
   if (program.empty()) return nullptr;
   FName = SubsetTag(keep, glyphs) + "+" + w->FName;
   Data()->AddItem("BaseFont", std::string_view(FName));
@@ -535,7 +541,7 @@ void TPdfFontTrueType::SetSubsetTag(const std::string& tag) {
   }
 }
 
-std::uint16_t TPdfFontTrueType::CollectionFaceIndex(const std::string& collection, unsigned faces) const {
+std::uint16_t TPdfFontTrueType::CollectionFaceIndex(std::string_view collection, unsigned faces) const {
   std::uint16_t index = 0;
   const auto& names = FDoc->TrueTypeFonts();
   const auto at = static_cast<std::size_t>(FTrueTypeFontsIndex - 1);

@@ -8,6 +8,7 @@
 // that face it uses; the WinAnsi font is embedded only when the document
 // asks for it.
 
+#include <string_view>
 #include <vector>
 
 #include "pdf/PdfFont.h"
@@ -77,10 +78,12 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   TPdfDictionary* NewFontDescriptor(int flags);
   // The face's font file (the whole collection for a face of one), its
   // number of faces and the face's index; false when it cannot be read.
-  bool ReadFontFile(std::string& data, unsigned& faces, std::uint16_t& faceIndex) const;
-  void AttachFontFile(TPdfDictionary* descriptor, const std::string& program);
+  // `data` views the font source's bytes where it holds them, else a copy
+  // read into `storage`.
+  bool ReadFontFile(std::string& storage, std::string_view& data, unsigned& faces, std::uint16_t& faceIndex) const;
+  void AttachFontFile(TPdfDictionary* descriptor, std::string_view program);
   // Face of the selected font in the collection file `collection`.
-  std::uint16_t CollectionFaceIndex(const std::string& collection, unsigned faces) const;
+  std::uint16_t CollectionFaceIndex(std::string_view collection, unsigned faces) const;
   // Names the font, its twin and its descriptor as the subset `tag`.
   void SetSubsetTag(const std::string& tag);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -199,6 +200,52 @@ TEST(Conversions, RasterPageSizeIsTheSizeOfTheRasterPagesWritten) {
     for (const testing::PdfPageSize& page : info.PageSizes) {
       EXPECT_EQ(page.Width, size.Width);
       EXPECT_EQ(page.Height, size.Height);
+    }
+  }
+}
+
+// A bounded conversion converts a document within its bounds as an
+// unbounded one does, and raises, writing nothing, for one past them.
+TEST(Conversions, BoundsStopAConversionThatPassesThem) {
+  const TClockOverride clock(EncodeDate(2026, 12, 13) + EncodeTime(15, 4, 5, 0));
+  const std::string document = TwoPageDocument();  // two pages
+  TPageSize page;
+  {
+    TLoadedDocument loaded(document);
+    page = ConversionRasterPageSize(loaded.Control.get());
+  }
+  const std::int64_t pixels = std::int64_t{page.Width} * page.Height;
+  struct Case {
+    const char* name;
+    bool raster;
+    TConversionBounds bounds;
+    bool converts;
+  };
+  const Case cases[] = {
+      {"vector, pages at the bound", false, {2, 0}, true},
+      {"vector, a page past it", false, {1, 0}, false},
+      {"vector, the raster bound does not apply", false, {0, 1}, true},
+      {"raster, pages at the bound", true, {2, 0}, true},
+      {"raster, a page past it", true, {1, 0}, false},
+      {"raster, page pixels at the bound", true, {0, pixels}, true},
+      {"raster, a pixel past it", true, {0, pixels - 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPdfMemoryStream unbounded, bounded;
+    {
+      TLoadedDocument loaded(document);
+      ConvertDocumentToStream(loaded.Control.get(), unbounded, u"out.pdf", c.raster);
+    }
+    TLoadedDocument loaded(document);
+    if (c.converts) {
+      ConvertDocumentToStream(loaded.Control.get(), bounded, u"out.pdf", c.raster, PdfPageImages(), c.bounds);
+      EXPECT_EQ(bounded.Data(), unbounded.Data());
+    } else {
+      EXPECT_THROW(
+          ConvertDocumentToStream(loaded.Control.get(), bounded, u"out.pdf", c.raster, PdfPageImages(), c.bounds),
+          EConvertError);
+      EXPECT_TRUE(bounded.Data().empty());
     }
   }
 }

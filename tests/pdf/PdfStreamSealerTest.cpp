@@ -1,6 +1,7 @@
 // Streams deflated ahead of the save, on worker threads, must leave the file
 // byte for byte as a save that deflates them one after another.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <memory>
 #include <string>
@@ -95,33 +96,70 @@ TEST(PdfStreamSealer, DataAfterSealingFailsTheSave) {
   EXPECT_THROW(doc.SaveToStream(m), EPdfInvalidOperation);
 }
 
-// More streams than the queue holds, on two threads: every one is sealed and
-// keeps its own data.
+// More streams than the queue holds, on two threads, and the same on the
+// calling thread: every one is sealed and keeps its own data.
 TEST(PdfStreamSealer, AProducerFasterThanTheWorkersLosesNothing) {
-  TPdfDocument doc;
-  std::vector<TPdfStream*> streams;
-  std::vector<std::string> data;
-  for (int i = 0; i < 60; ++i) {
-    streams.push_back(doc.CreateStream());
-    data.push_back(std::string(2000 + i * 311, static_cast<char>('a' + i % 26)) + std::to_string(i));
-    streams.back()->Writer().Add(data.back());
+  for (unsigned threads : {2u, 0u}) {
+    SCOPED_TRACE(threads);
+    TPdfDocument doc;
+    std::vector<TPdfStream*> streams;
+    std::vector<std::string> data;
+    for (int i = 0; i < 60; ++i) {
+      streams.push_back(doc.CreateStream());
+      data.push_back(std::string(2000 + i * 311, static_cast<char>('a' + i % 26)) + std::to_string(i));
+      streams.back()->Writer().Add(data.back());
+    }
+    TPdfStreamSealer sealer(threads);
+    EXPECT_EQ(sealer.ThreadCount(), threads);
+    for (std::size_t i = 0; i < streams.size(); i += 2) sealer.SealLater(streams[i]);
+    if (threads == 0) EXPECT_TRUE(streams[0]->Sealed()) << "sealed as it is handed over";
+    std::vector<TPdfStream*> rest;
+    for (std::size_t i = 1; i < streams.size(); i += 2) rest.push_back(streams[i]);
+    sealer.SealAll(rest);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(streams[i]->Sealed());
+      TPdfMemoryStream m;
+      TPdfWrite w(&m, doc.CodePage(), &doc);
+      streams[i]->WriteBareValue(w);
+      const std::string out = w.ToPDFString();
+      const std::size_t start = out.find("\nstream\n") + 8;
+      EXPECT_EQ(pdftest::Inflate(out.substr(start, out.find("\nendstream") - start)), data[i]);
+    }
   }
-  TPdfStreamSealer sealer(2);
-  EXPECT_EQ(sealer.ThreadCount(), 2u);
-  for (std::size_t i = 0; i < streams.size(); i += 2) sealer.SealLater(streams[i]);
-  std::vector<TPdfStream*> rest;
-  for (std::size_t i = 1; i < streams.size(); i += 2) rest.push_back(streams[i]);
-  sealer.SealAll(rest);
-  for (std::size_t i = 0; i < streams.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_TRUE(streams[i]->Sealed());
-    TPdfMemoryStream m;
-    TPdfWrite w(&m, doc.CodePage(), &doc);
-    streams[i]->WriteBareValue(w);
-    const std::string out = w.ToPDFString();
-    const std::size_t start = out.find("\nstream\n") + 8;
-    EXPECT_EQ(pdftest::Inflate(out.substr(start, out.find("\nendstream") - start)), data[i]);
+}
+
+// A process confined to one processor gets no worker (one could only take
+// turns with the thread making the streams); with more, one stays for that
+// thread.
+TEST(PdfStreamSealer, DefaultWorkersFollowTheProcessorsTheThreadMayUse) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &original)) cpus.push_back(c);
+  struct Case {
+    std::size_t processors;
+    unsigned workers;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
+    if (c.processors > cpus.size()) continue;
+    SCOPED_TRACE(c.processors);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (std::size_t i = 0; i < c.processors; ++i) CPU_SET(cpus[i], &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    TPdfDocument doc;
+    TPdfStream* stream = doc.CreateStream();
+    stream->Writer().Add(std::string(3000, 'q'));
+    TPdfStreamSealer sealer;
+    sealer.SealLater(stream);
+    sealer.Wait();
+    EXPECT_EQ(sealer.ThreadCount(), c.workers);
+    EXPECT_TRUE(stream->Sealed());
+    EXPECT_EQ(stream->Filter(), "FlateDecode");
   }
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 }  // namespace

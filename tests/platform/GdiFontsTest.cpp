@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/gdi/Gdi.h"
@@ -278,6 +279,26 @@ TEST(FontData, TablesAndWholeFile) {
   EXPECT_EQ(GetFontData(f.Dc, MakeFontTableTag("head"), 50, nullptr, 0), 4u);
   EXPECT_EQ(GetFontData(f.Dc, MakeFontTableTag("head"), 60, nullptr, 0), GDI_ERROR);
   EXPECT_EQ(GetFontData(f.Dc, MakeFontTableTag("zzzz"), 0, nullptr, 0), GDI_ERROR);
+}
+
+// The whole file without a copy is the file GetFontData reads, for each
+// face its font is, and stays readable once the font is gone.
+TEST(FontData, FileBytesAreTheWholeFileGetFontDataReads) {
+  for (const char16_t* face : {u"Arial", u"Courier New", u"DejaVu Sans"}) {
+    SCOPED_TRACE(Utf16ToUtf8(face));
+    std::string_view bytes;
+    std::string copy;
+    {
+      TFontDc f(face, -13);
+      bytes = GetFontFileBytes(f.Dc);
+      const DWORD whole = GetFontData(f.Dc, 0, 0, nullptr, 0);
+      ASSERT_NE(whole, GDI_ERROR);
+      copy.assign(whole, '\0');
+      ASSERT_EQ(GetFontData(f.Dc, 0, 0, copy.data(), whole), whole);
+    }
+    EXPECT_EQ(bytes, copy);
+  }
+  EXPECT_TRUE(GetFontFileBytes(HDC()).empty());
 }
 
 TEST(FontData, OutlineMetricsForThePdfWriter) {

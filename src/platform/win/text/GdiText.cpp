@@ -390,6 +390,14 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, void* buffer, DWORD size) {
   return static_cast<DWORD>(n);
 }
 
+std::string_view GetFontFileBytes(HDC dc) {
+  TDeviceContext* ctx = Dc(dc);
+  if (!ctx) return {};
+  const TFontFile* f = ctx->Font().File();
+  if (!f) return {};
+  return {reinterpret_cast<const char*>(f->Bytes().data()), f->Bytes().size()};
+}
+
 int GetTextFaceW(HDC dc, int count, WCHAR* name) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx) return 0;
