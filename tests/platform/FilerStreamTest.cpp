@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DribbleStream.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Filer.h"
 #include "platform/vcl/system/Streams.h"
@@ -18,33 +19,7 @@
 namespace tabrix {
 namespace {
 
-// A stream over `bytes` that hands over at most `step` bytes a read and
-// claims `claimed` as its size (the bytes' own size when smaller).
-class TTrickleStream : public TStream {
- public:
-  TTrickleStream(std::string bytes, Longint step, std::size_t claimed = 0)
-      : FBytes(std::move(bytes)), FStep(step), FClaimed(std::max(claimed, FBytes.size())) {}
-  Longint Read(void* buffer, Longint count) override {
-    const auto n = static_cast<Longint>(
-        std::min<Int64>({count, FStep, std::max<Int64>(static_cast<Int64>(FBytes.size()) - FPosition, 0)}));
-    if (n <= 0) return 0;
-    std::memcpy(buffer, FBytes.data() + FPosition, static_cast<std::size_t>(n));
-    FPosition += n;
-    return n;
-  }
-  Longint Write(const void*, Longint) override { return 0; }
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
-    const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : static_cast<Int64>(FClaimed);
-    FPosition = base + offset;
-    return FPosition;
-  }
-
- private:
-  std::string FBytes;
-  Longint FStep;
-  std::size_t FClaimed;
-  Int64 FPosition = 0;
-};
+using test::TDribbleStream;
 
 std::string Block(std::size_t size, char first) {
   std::string block(size, '\0');
@@ -125,7 +100,8 @@ TEST(FilerStream, ReadsWhatTheBytesInMemoryRead) {
   for (const TWindowCase& c : kWindowCases) {
     SCOPED_TRACE(testing::Message() << "window " << c.Window << ", step " << c.Step);
     // Positions count from where the stream stood, not from its start.
-    TTrickleStream stream("prefix" + bytes + "behind", c.Step);
+    const std::string data = "prefix" + bytes + "behind";
+    TDribbleStream stream(data, static_cast<Int64>(data.size()), c.Step);
     stream.SetPosition(6);
     TReader reader(stream, c.Window);
     EXPECT_EQ(reader.Remaining(), bytes.size() + 6);
@@ -145,8 +121,8 @@ TEST(FilerStream, EveryCutFailsWhereTheBytesInMemoryFail) {
     for (const TWindowCase& c : {TWindowCase{3, 2}, TWindowCase{64, 7}}) {
       // A stream whose size says so, and one that claims the whole script
       // but delivers only the cut.
-      for (std::size_t claimed : {std::size_t{0}, bytes.size()}) {
-        TTrickleStream stream(cut, c.Step, claimed);
+      for (std::size_t claimed : {cut.size(), bytes.size()}) {
+        TDribbleStream stream(cut, static_cast<Int64>(claimed), c.Step);
         TReader reader(stream, c.Window);
         ASSERT_EQ(ReadScript(reader), expected) << "window " << c.Window << ", claimed " << claimed;
       }
@@ -156,7 +132,7 @@ TEST(FilerStream, EveryCutFailsWhereTheBytesInMemoryFail) {
 
 TEST(FilerStream, SeeksReachTheEndAndNoFurther) {
   const std::string bytes = WriteScript();
-  TTrickleStream stream(bytes, 1000);
+  TDribbleStream stream(bytes, static_cast<Int64>(bytes.size()), 1000);
   TReader reader(stream, 4);
   reader.Seek(bytes.size());
   EXPECT_EQ(reader.Remaining(), 0u);

@@ -59,8 +59,7 @@ std::uint8_t TReader::ReadTag() {
 
 TValueType TReader::NextValue() {
   std::uint8_t tag = 0;
-  if (!FCursor.PeekAt(FCursor.Position(), tag) && !(Fill(1) && FCursor.PeekAt(FCursor.Position(), tag)))
-    ReadError();
+  if (!FCursor.PeekAt(FCursor.Position(), tag) && !(Fill(1) && FCursor.PeekAt(FCursor.Position(), tag))) ReadError();
   return static_cast<TValueType>(tag);
 }
 
