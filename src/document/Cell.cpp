@@ -24,13 +24,13 @@ namespace {
 
 // The values a new cell starts with, shared by every cell that has not
 // changed them. Never changed themselves: a cell copies them first.
-const std::shared_ptr<TFont>& DefaultCellFont() {
-  static const std::shared_ptr<TFont> font = std::make_shared<TFont>();
+const TSharedValue<TFont>& DefaultCellFont() {
+  static const TSharedValue<TFont> font = TSharedValue<TFont>::Make();
   return font;
 }
 
-const std::shared_ptr<TBrush>& DefaultCellBrush() {
-  static const std::shared_ptr<TBrush> brush = std::make_shared<TBrush>();
+const TSharedValue<TBrush>& DefaultCellBrush() {
+  static const TSharedValue<TBrush> brush = TSharedValue<TBrush>::Make();
   return brush;
 }
 
@@ -45,7 +45,7 @@ bool SameFont(const TFont& a, const TFont& b) {
 // Points `slot` at a font value other cells share. It runs no cell's
 // handler from now on: the cell that had it alone may still have set its
 // own, and whoever changes the value next copies it and sets theirs.
-void ShareFont(std::shared_ptr<TFont>& slot, const std::shared_ptr<TFont>& font) {
+void ShareFont(TSharedValue<TFont>& slot, const TSharedValue<TFont>& font) {
   slot = font;
   slot->OnChange = nullptr;
 }
@@ -121,7 +121,7 @@ std::unique_ptr<TCell> TCell::NewChild(TCell* parent, std::int32_t offset) {
 
 TFont* TCell::Font() {
   if (FFont.use_count() > 1) {
-    auto own = std::make_shared<TFont>();
+    auto own = TSharedValue<TFont>::Make();
     own->Assign(FFont.get());
     FFont = std::move(own);
   }
@@ -133,7 +133,7 @@ TFont* TCell::Font() {
 
 TBrush* TCell::Brush() {
   if (FBrush.use_count() > 1) {
-    auto own = std::make_shared<TBrush>();
+    auto own = TSharedValue<TBrush>::Make();
     own->Assign(FBrush.get());
     FBrush = std::move(own);
   }
@@ -154,7 +154,7 @@ void TCell::ShareEqualLookOf(const TCell* other) {
 
 void TCell::AdoptFont(const TFont& font) {
   if (!SameFont(*FFont, font)) {
-    FFont = std::make_shared<TFont>();
+    FFont = TSharedValue<TFont>::Make();
     FFont->Assign(&font);
   }
   FreeFontHandles();
@@ -162,7 +162,7 @@ void TCell::AdoptFont(const TFont& font) {
 
 void TCell::AdoptBrush(const TBrush& brush) {
   if (SameBrush(*FBrush, brush)) return;
-  FBrush = std::make_shared<TBrush>();
+  FBrush = TSharedValue<TBrush>::Make();
   FBrush->Assign(&brush);
 }
 

@@ -34,6 +34,7 @@
 
 #include "document/Borders.h"
 #include "document/CellTypes.h"
+#include "document/SharedValue.h"
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -534,8 +535,8 @@ class TCell : public TPersistent {
   std::unique_ptr<TCell> FChilds;
   TCell* FLastCl = nullptr;
   // Shared (see the head comment); a shared font has no change handler.
-  std::shared_ptr<TBrush> FBrush;
-  std::shared_ptr<TFont> FFont;
+  TSharedValue<TBrush> FBrush;
+  TSharedValue<TFont> FFont;
   HFONT FFontHandle;
   TCellOutLines FOutLines = kDefaultOutLines;
   TBorders FBorders;

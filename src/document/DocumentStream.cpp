@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "document/CellRecord.h"
 #include "document/CellWriter.h"
@@ -83,8 +82,9 @@ void TCustomCellControl::LoadFromFile(const UnicodeString& fileName) {
 bool TCustomCellControl::LoadFromStream(TStream* stream) {
   if (!stream) return true;
   const Int64 start = stream->Position();
-  const std::vector<Byte> bytes = ReadRest(*stream);
-  TReader reader(bytes.data(), bytes.size());
+  // Read through a window: the document's bytes are never all held beside
+  // the cells made from them.
+  TReader reader(*stream);
   bool whole = true;
   try {
     ReadRoot([&](TCustomCellControl* owner) {
@@ -145,8 +145,7 @@ void TCustomCellControl::ReadRoot(TReader& reader) {
 void TCustomCellControl::ReadStreamRoot(TStream* stream) {
   if (!stream) return;
   const Int64 start = stream->Position();
-  const std::vector<Byte> bytes = ReadRest(*stream);
-  TReader reader(bytes.data(), bytes.size());
+  TReader reader(*stream);
   try {
     ReadRoot(reader);
   } catch (...) {

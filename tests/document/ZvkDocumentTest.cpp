@@ -794,6 +794,38 @@ TEST(ZvkDocument, FilesRoundTripAndAMissingFileChangesNothing) {
   EXPECT_NE(loaded->CellByName(u"Data"), nullptr);
 }
 
+// The reader holds a window of the stream at a time: a document several
+// windows long, with its font table behind the cells, loads whole from a
+// stream that starts and goes on elsewhere, and from a file.
+TEST(ZvkDocument, DocumentsLongerThanTheReadWindowLoadWhole) {
+  auto control = NewControl();
+  TRoot* root = control->Root();
+  root->SetVertical(true);
+  for (int r = 1; r < 600; ++r) root->AddCell(r * 10);
+  int r = 0;
+  for (TCell* row = root->FirstCell(); row; row = row->NextCell(), ++r) {
+    row->SetSelfText(UnicodeString(200, static_cast<char16_t>(u'a' + r % 26)));
+    row->Font()->SetSize(8 + r % 5);
+  }
+  const std::string bytes = SaveBytes(*control);
+  ASSERT_GT(bytes.size(), 2 * TReader::kStreamWindow);
+  const std::vector<std::string> expected = DescribeTree(control->Root());
+
+  auto loaded = NewControl();
+  TStringStream in("head" + bytes + "tail");
+  in.SetPosition(4);
+  EXPECT_TRUE(loaded->LoadFromStream(&in));
+  EXPECT_EQ(DescribeTree(loaded->Root()), expected);
+  EXPECT_EQ(in.ReadString(4), "tail");
+
+  testing::TempFolder folder;
+  const UnicodeString path = Utf8ToUtf16((folder.Path() / "long.zvk").string());
+  control->SaveToFile(path);
+  auto fromFile = NewControl();
+  fromFile->LoadFromFile(path);
+  EXPECT_EQ(DescribeTree(fromFile->Root()), expected);
+}
+
 TEST(ZvkDocument, EmbeddedRootCarriesTreeAndFontsOnly) {
   auto control = NewControl();
   BuildRichDocument(*control);

@@ -1,5 +1,7 @@
 #include "platform/vcl/system/Filer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -12,19 +14,56 @@ namespace tabrix {
 void TReader::ReadError() { throw EReadError(u"Stream read error"); }
 void TReader::PropertyError() { throw EReadError(u"Invalid property value"); }
 
+TReader::TReader(TStream& stream, std::size_t bufferSize)
+    : FStream(&stream), FStreamStart(stream.Position()), FBufferSize(std::max<std::size_t>(bufferSize, 1)) {
+  const Int64 size = stream.Size();
+  FEnd = size > FStreamStart ? static_cast<std::size_t>(size - FStreamStart) : 0;
+}
+
+bool TReader::Fill(std::size_t count) {
+  const std::size_t position = Position();
+  if (!FStream || count > FEnd - position) return false;
+  const std::size_t unread = FCursor.Remaining();
+  const std::size_t wanted = std::min(std::max(count, FBufferSize), FEnd - position);
+  if (FBuffer.size() < wanted || (FBuffer.size() > 4 * FBufferSize && wanted <= FBufferSize)) {
+    // A window widened for one long value goes back to its usual size.
+    std::vector<std::uint8_t> buffer(wanted);
+    if (unread) std::memcpy(buffer.data(), FBuffer.data() + FCursor.Position(), unread);
+    FBuffer.swap(buffer);
+  } else if (unread) {
+    std::memmove(FBuffer.data(), FBuffer.data() + FCursor.Position(), unread);
+  }
+  std::size_t have = unread;
+  while (have < wanted) {
+    const auto chunk = static_cast<Longint>(std::min<std::size_t>(wanted - have, std::numeric_limits<Longint>::max()));
+    const Longint got = FStream->Read(FBuffer.data() + have, chunk);
+    if (got <= 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  FWindowStart = position;
+  FCursor = TByteCursor(FBuffer.data(), have);
+  return have >= count;
+}
+
+void TReader::Restart(std::size_t position) {
+  FStream->SetPosition(FStreamStart + static_cast<Int64>(position));
+  FWindowStart = position;
+  FCursor = TByteCursor(FBuffer.data(), 0);
+}
+
 std::uint8_t TReader::ReadTag() {
   std::uint8_t tag = 0;
-  if (!FCursor.Read(tag)) ReadError();
+  Get(tag);
   return tag;
 }
 
-TValueType TReader::NextValue() const {
+TValueType TReader::NextValue() {
   std::uint8_t tag = 0;
-  if (!FCursor.PeekAt(FCursor.Position(), tag)) ReadError();
+  if (!FCursor.PeekAt(FCursor.Position(), tag) && !(Fill(1) && FCursor.PeekAt(FCursor.Position(), tag))) ReadError();
   return static_cast<TValueType>(tag);
 }
 
-bool TReader::EndOfList() const { return NextValue() == vaNull; }
+bool TReader::EndOfList() { return NextValue() == vaNull; }
 
 void TReader::ReadListBegin() {
   if (ReadTag() != vaList) PropertyError();
@@ -38,17 +77,17 @@ std::int32_t TReader::ReadInteger() {
   switch (ReadTag()) {
     case vaInt8: {
       std::int8_t v = 0;
-      if (!FCursor.Read(v)) ReadError();
+      Get(v);
       return v;
     }
     case vaInt16: {
       std::int16_t v = 0;
-      if (!FCursor.Read(v)) ReadError();
+      Get(v);
       return v;
     }
     case vaInt32: {
       std::int32_t v = 0;
-      if (!FCursor.Read(v)) ReadError();
+      Get(v);
       return v;
     }
     default: PropertyError();
@@ -59,12 +98,14 @@ std::int64_t TReader::ReadInt64() {
   if (NextValue() != vaInt64) return ReadInteger();
   ReadTag();
   std::int64_t v = 0;
-  if (!FCursor.Read(v)) ReadError();
+  Get(v);
   return v;
 }
 
 void TReader::Seek(std::size_t position) {
-  if (!FCursor.Seek(position)) ReadError();
+  if (position >= FWindowStart && FCursor.Seek(position - FWindowStart)) return;
+  if (!FStream || position > FEnd) ReadError();
+  Restart(position);
 }
 
 bool TReader::ReadBoolean() {
@@ -75,7 +116,30 @@ bool TReader::ReadBoolean() {
 }
 
 void TReader::Read(void* buffer, std::size_t count) {
-  if (!FCursor.ReadBytes(buffer, count)) ReadError();
+  if (FCursor.ReadBytes(buffer, count)) return;
+  const std::size_t position = Position();
+  if (!FStream || count > FEnd - position) ReadError();
+  if (count <= FBufferSize) {
+    if (!Fill(count)) ReadError();
+    FCursor.ReadBytes(buffer, count);
+    return;
+  }
+  // A block wider than the window is not copied through it.
+  auto* dest = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = FCursor.Remaining();
+  FCursor.ReadBytes(dest, done);
+  while (done < count) {
+    const auto chunk = static_cast<Longint>(std::min<std::size_t>(count - done, std::numeric_limits<Longint>::max()));
+    const Longint got = FStream->Read(dest + done, chunk);
+    if (got <= 0) {
+      // Nothing is consumed by a read that fails.
+      Restart(position);
+      ReadError();
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  FWindowStart = position + count;
+  FCursor = TByteCursor(FBuffer.data(), 0);
 }
 
 UnicodeString TReader::ReadString() {
@@ -84,7 +148,7 @@ UnicodeString TReader::ReadString() {
   switch (tag) {
     case vaString: {
       std::uint8_t n = 0;
-      if (!FCursor.Read(n)) ReadError();
+      Get(n);
       length = n;
       break;
     }
@@ -92,7 +156,7 @@ UnicodeString TReader::ReadString() {
     case vaWString:
     case vaUTF8String: {
       std::int32_t n = 0;
-      if (!FCursor.Read(n)) ReadError();
+      Get(n);
       // A negative length is as impossible as one beyond the bytes left.
       if (n < 0) ReadError();
       length = static_cast<std::uint32_t>(n);
@@ -102,8 +166,8 @@ UnicodeString TReader::ReadString() {
   }
   std::size_t bytes = length;
   if (tag == vaWString && !CheckedMul(bytes, 2, bytes)) ReadError();
+  if (!FCursor.Has(bytes) && !Fill(bytes)) ReadError();
   const std::uint8_t* p = FCursor.Take(bytes);
-  if (!p) ReadError();
   const std::string_view raw(reinterpret_cast<const char*>(p), bytes);
   if (tag == vaUTF8String) return Utf8ToUtf16(raw);
   if (tag != vaWString) return AnsiToUnicode(raw);

@@ -13,10 +13,22 @@
 // past the end raises EReadError "Stream read error", a value with another
 // tag than the one asked for raises EReadError "Invalid property value".
 // Nothing is allocated for a length the remaining bytes cannot hold.
+//
+// A reader over a stream holds a window of about `bufferSize` bytes at a
+// time, not the whole stream: a document of any size loads without a copy
+// of its bytes. Its end is the stream's size when the reader was made (a
+// stream that then delivers less raises at the first value it cannot
+// deliver). One value longer than the window (a long string) widens it for
+// as long as it is read; a long untagged block goes straight from the
+// stream to the caller's buffer. Positions are counted from where the
+// stream stood when the reader was made, the same as for bytes in memory;
+// the stream's own position is left wherever the window last ended, so the
+// owner sets it from Position() when done.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/ByteCursor.h"
 #include "platform/base/SysTypes.h"
@@ -42,13 +54,20 @@ enum TValueType : std::uint8_t {
 
 class TReader {
  public:
-  TReader(const void* data, std::size_t size) : FCursor(data, size) {}
-  explicit TReader(const TByteCursor& cursor) : FCursor(cursor) {}
+  TReader(const void* data, std::size_t size) : FCursor(data, size), FEnd(FCursor.Size()) {}
+  explicit TReader(const TByteCursor& cursor) : FCursor(cursor), FEnd(FCursor.Size()) {}
+  // Reads `stream` from its position on; the stream must outlive the reader.
+  explicit TReader(TStream& stream, std::size_t bufferSize = kStreamWindow);
+  TReader(const TReader&) = delete;
+  TReader& operator=(const TReader&) = delete;
+
+  // The window of a reader over a stream, in bytes.
+  static constexpr std::size_t kStreamWindow = 64 * 1024;
 
   // The tag of the next value, not consumed; raises at the end.
-  TValueType NextValue() const;
+  TValueType NextValue();
   // True when the next byte is a list end (not consumed).
-  bool EndOfList() const;
+  bool EndOfList();
   void ReadListBegin();
   void ReadListEnd();
   std::int32_t ReadInteger();
@@ -59,8 +78,8 @@ class TReader {
   UnicodeString ReadString();
   // `count` untagged bytes; raises when they are not all there.
   void Read(void* buffer, std::size_t count);
-  std::size_t Remaining() const { return FCursor.Remaining(); }
-  std::size_t Position() const { return FCursor.Position(); }
+  std::size_t Remaining() const { return FEnd - Position(); }
+  std::size_t Position() const { return FWindowStart + FCursor.Position(); }
   // Moves to an absolute position within the bytes; raises "Stream read
   // error" for one past the end.
   void Seek(std::size_t position);
@@ -70,7 +89,34 @@ class TReader {
 
  private:
   std::uint8_t ReadTag();
+  // Reads one value of the cursor's kind, refilling the window when it
+  // ends inside the value; raises when the bytes are not there.
+  template <typename T>
+  void Get(T& value) {
+    if (!FCursor.Read(value)) [[unlikely]] {
+      if (!Fill(sizeof(T))) ReadError();
+      FCursor.Read(value);
+    }
+  }
+  // Makes the window hold at least `count` bytes from the position on;
+  // false (nothing consumed) when the end comes first or the bytes are in
+  // memory.
+  bool Fill(std::size_t count);
+  // Empties the window at `position` and puts the stream there.
+  void Restart(std::size_t position);
+
+  // The bytes in memory, or the window over the stream.
   TByteCursor FCursor;
+  // The position of the window's first byte (0 for bytes in memory) and the
+  // position of the end.
+  std::size_t FWindowStart = 0;
+  std::size_t FEnd = 0;
+  // The stream (null for bytes in memory), where it stood at position 0, the
+  // window's usual size and its bytes.
+  TStream* FStream = nullptr;
+  std::int64_t FStreamStart = 0;
+  std::size_t FBufferSize = 0;
+  std::vector<std::uint8_t> FBuffer;
 };
 
 class TWriter {
