@@ -112,18 +112,21 @@ std::size_t DescriptionLength(const UnicodeString& d) { return d.empty() ? 0 : d
 namespace {
 
 // The pages of one document record bodies of much the same size: starting at
-// the size of the body finished last spares the copies of a body that grows
-// by doubling. Bounded, so one huge picture does not make every later
-// metafile reserve as much.
+// the size of the body finished last, with a little room to spare and room
+// for the EOF record, spares the copies of a body that grows by doubling.
+// Bounded, so one huge picture does not make every later metafile reserve
+// as much.
 std::atomic<std::size_t> gBodySizeHint{0};
 constexpr std::size_t kMaxBodySizeHint = std::size_t{4} << 20;
+constexpr std::size_t kEofSize = 20;
 
 }  // namespace
 
 TEmfRecorder::TEmfRecorder(std::optional<RECT> frame, UnicodeString description, UnicodeString fileName)
     : FFrame(frame), FDescription(std::move(description)), FFileName(std::move(fileName)) {
   FHeaderSize = kEmfHeaderExt2Size + (DescriptionLength(FDescription) * 2 + 3) / 4 * 4;
-  FBody.reserve(FHeaderSize + gBodySizeHint.load(std::memory_order_relaxed));
+  const std::size_t hint = gBodySizeHint.load(std::memory_order_relaxed);
+  FBody.reserve(FHeaderSize + hint + hint / 16 + kEofSize);
   FBody.resize(FHeaderSize);
 }
 
@@ -786,8 +789,7 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) {
   }
 
   const std::size_t descChars = DescriptionLength(FDescription);
-  const std::size_t eofSize = 20;
-  const std::size_t total = FBody.size() + eofSize;
+  const std::size_t total = FBody.size() + kEofSize;
 
   std::vector<BYTE> out = std::move(FBody);
   FBody.clear();
@@ -834,10 +836,10 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) {
   // The room reserved after a large page must not stay with a small metafile.
   if (out.capacity() > 2 * total) out.shrink_to_fit();
   u32(EMR_EOF);
-  u32(static_cast<DWORD>(eofSize));
+  u32(static_cast<DWORD>(kEofSize));
   u32(0);   // nPalEntries
   u32(16);  // offPalEntries
-  u32(static_cast<DWORD>(eofSize));
+  u32(static_cast<DWORD>(kEofSize));
   return out;
 }
 
