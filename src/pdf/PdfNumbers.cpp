@@ -142,13 +142,24 @@ std::size_t PdfFormatReal(double value, char* out) {
   // written trimmed straight away, the same digits PdfFormatFixed rounds to.
   const double scaled = std::fabs(value) * 100;
   if (scaled < kFastPathLimit) {
-    const double whole = std::floor(scaled);
+    // Truncation is the floor here: the value is not negative.
+    const auto whole = static_cast<std::uint32_t>(scaled);
     const double frac = scaled - whole;
     if (std::fabs(frac - 0.5) > kHalfMargin) {
-      const auto units = static_cast<std::uint32_t>(whole) + (frac > 0.5 ? 1u : 0u);
+      const std::uint32_t units = whole + (frac > 0.5 ? 1u : 0u);
       std::size_t len = 0;
       if (std::signbit(value) && units != 0) out[len++] = '-';
-      len += static_cast<std::size_t>(std::to_chars(out + len, out + kPdfMaxNumberText, units / 100).ptr - (out + len));
+      // Coordinates on a page have up to four integer digits.
+      char digits[10];
+      char* d = digits + sizeof digits;
+      std::uint32_t integer = units / 100;
+      do {
+        *--d = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+      } while (integer);
+      const auto count = static_cast<std::size_t>(digits + sizeof digits - d);
+      std::memcpy(out + len, d, count);
+      len += count;
       const std::uint32_t cents = units % 100;
       if (cents) {
         out[len++] = '.';
