@@ -20,10 +20,20 @@ class TEmfRecorder::TRecord {
  public:
   TRecord(TEmfRecorder& owner, DWORD type) : FOwner(owner), FStart(owner.FBody.size()) { U32(type).U32(0); }
   ~TRecord() {
-    Flush();
     std::vector<BYTE>& b = FOwner.FBody;
-    while ((b.size() - FStart) % 4) b.push_back(0);
-    Patch(4, static_cast<DWORD>(b.size() - FStart));
+    if (b.size() == FStart) {
+      // The whole record is still gathered here (most are): padded and sized
+      // in place, it reaches the body in one append. kPendingSize is a
+      // multiple of 4, so the padding fits.
+      while (FPendingUsed % 4) FPending[FPendingUsed++] = 0;
+      const auto size = static_cast<DWORD>(FPendingUsed);
+      std::memcpy(FPending.data() + 4, &size, 4);
+      Flush();
+    } else {
+      Flush();
+      while ((b.size() - FStart) % 4) b.push_back(0);
+      Patch(4, static_cast<DWORD>(b.size() - FStart));
+    }
     ++FOwner.FRecords;
   }
   TRecord(const TRecord&) = delete;
@@ -69,6 +79,7 @@ class TEmfRecorder::TRecord {
   // Fields are a few bytes each and a record has dozens: they gather here
   // and reach the body in one append, not one vector growth per field.
   static constexpr std::size_t kPendingSize = 64;
+  static_assert(kPendingSize % 4 == 0);
 
   void Flush() {
     if (FPendingUsed == 0) return;
