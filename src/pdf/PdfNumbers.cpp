@@ -149,16 +149,12 @@ std::size_t PdfFormatReal(double value, char* out) {
       const std::uint32_t units = whole + (frac > 0.5 ? 1u : 0u);
       std::size_t len = 0;
       if (std::signbit(value) && units != 0) out[len++] = '-';
-      // Coordinates on a page have up to four integer digits.
-      char digits[10];
-      char* d = digits + sizeof digits;
+      // Written in place: coordinates have a few integer digits, and a
+      // copy of them would cost more than writing them.
       std::uint32_t integer = units / 100;
-      do {
-        *--d = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-      } while (integer);
-      const auto count = static_cast<std::size_t>(digits + sizeof digits - d);
-      std::memcpy(out + len, d, count);
+      std::size_t count = 1;
+      for (std::uint32_t rest = integer; rest >= 10; rest /= 10) ++count;
+      for (std::size_t i = count; i-- > 0; integer /= 10) out[len + i] = static_cast<char>('0' + integer % 10);
       len += count;
       const std::uint32_t cents = units % 100;
       if (cents) {
