@@ -653,9 +653,15 @@ BOOL TEmfRecorder::ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, c
   r.I32(x).I32(y).U32(count).U32(count ? offString : 0).U32(options);
   r.Rect(rect ? *rect : RECT{});
   r.U32(dxCount ? static_cast<DWORD>(offString + textBytes) : 0);
-  for (UINT i = 0; i < count; ++i) r.U16(text[i]);
+  // The characters and advances in one piece each, as U16 and I32 would
+  // write them one by one.
+  static_assert(sizeof(WCHAR) == 2 && sizeof(INT) == 4);
+  if (count) r.Raw(text, std::size_t{count} * 2);
   r.Pad4();
-  for (std::size_t i = 0; i < dxCount; ++i) r.I32(dx ? dx[i] : 0);
+  if (dx)
+    r.Raw(dx, dxCount * 4);
+  else
+    for (std::size_t i = 0; i < dxCount; ++i) r.I32(0);
   return TRUE;
 }
 
