@@ -28,7 +28,7 @@ class TEmfRecorder::TRecord {
       while (FPendingUsed % 4) FPending[FPendingUsed++] = 0;
       const auto size = static_cast<DWORD>(FPendingUsed);
       std::memcpy(FPending.data() + 4, &size, 4);
-      Flush();
+      b.insert(b.end(), FPending.data(), FPending.data() + FPendingUsed);
     } else {
       Flush();
       while ((b.size() - FStart) % 4) b.push_back(0);
