@@ -41,8 +41,9 @@ std::int64_t Trunc(double value) { return TruncToInt64(value); }
 
 std::int32_t RoundHalfEvenToInt32(double value) {
   // Every coordinate of a printed page passes here. Below 2^52 in magnitude,
-  // adding 2^52 leaves no fraction bits, so the processor rounds the sum to
-  // the nearest integer with ties to even; taking 2^52 away again is exact.
+  // adding 2^52 leaves no fraction bits, so the sum is rounded to the nearest
+  // integer with ties to even (the default rounding mode, which nothing here
+  // changes); taking 2^52 away again is exact.
   const double magnitude = std::fabs(value);
   if (magnitude < kTwoPow52) {
     const double rounded = (magnitude + kTwoPow52) - kTwoPow52;
