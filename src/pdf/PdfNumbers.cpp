@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tabrix {
@@ -136,6 +137,34 @@ std::size_t PdfFormatFixed(double value, unsigned decimals, char* out) {
 }
 
 std::size_t PdfFormatReal(double value, char* out) {
+  // The writer's reals, every coordinate of a replayed page among them: the
+  // common case (not near a half of the last digit, not huge, not NaN) is
+  // written trimmed straight away, the same digits PdfFormatFixed rounds to.
+  const double scaled = std::fabs(value) * 100;
+  if (scaled < kFastPathLimit) {
+    // Truncation is the floor here: the value is not negative.
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double frac = scaled - whole;
+    if (std::fabs(frac - 0.5) > kHalfMargin) {
+      const std::uint32_t units = whole + (frac > 0.5 ? 1u : 0u);
+      std::size_t len = 0;
+      if (std::signbit(value) && units != 0) out[len++] = '-';
+      // Written in place: coordinates have a few integer digits, and a
+      // copy of them would cost more than writing them.
+      std::uint32_t integer = units / 100;
+      std::size_t count = 1;
+      for (std::uint32_t rest = integer; rest >= 10; rest /= 10) ++count;
+      for (std::size_t i = count; i-- > 0; integer /= 10) out[len + i] = static_cast<char>('0' + integer % 10);
+      len += count;
+      const std::uint32_t cents = units % 100;
+      if (cents) {
+        out[len++] = '.';
+        out[len++] = static_cast<char>('0' + cents / 10);
+        if (cents % 10) out[len++] = static_cast<char>('0' + cents % 10);
+      }
+      return len;
+    }
+  }
   std::size_t len = PdfFormatFixed(value, 2, out);
   if (len >= 3 && out[len - 3] == '.') {
     if (out[len - 1] == '0') {

@@ -59,5 +59,44 @@ TEST(PdfNumbers, ValuesAtAndBesideHalvesRoundAsTheirExactExpansion) {
   EXPECT_GT(halves, 1000) << "the cases must include exact halves";
 }
 
+// The two-decimal text with a trailing zero decimal, or both, dropped.
+std::string Trimmed(std::string text) {
+  if (text.size() >= 3 && text[text.size() - 3] == '.') {
+    if (text.back() == '0') text.pop_back();
+    if (text.back() == '0') text.resize(text.size() - 2);
+  }
+  return text;
+}
+
+std::string Real(double v) {
+  char out[kPdfMaxNumberText];
+  return std::string(out, PdfFormatReal(v, out));
+}
+
+TEST(PdfNumbers, RealsAreTheirTwoDecimalTextTrimmed) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},         {-0.0, "0"},         {-0.004, "0"},    {0.005, "0.01"},          {0.125, "0.13"},
+      {-0.125, "-0.13"}, {12.5, "12.5"},     {12.0, "12"},     {12.05, "12.05"},         {-0.25, "-0.25"},
+      {878, "878"},     {180.375, "180.38"}, {99.999, "100"},  {9999999.99, "9999999.99"}, {1e7, "10000000"},
+      {1e9, "1000000000"}, {-1e16, "-1000000000000000"}, {std::nan(""), "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Real(c.value), c.text) << c.value;
+
+  // Everywhere else, the same digits as the fixed-point text.
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> magnitude(-3, 10);
+  for (int i = 0; i < 200000; ++i) {
+    double v = std::pow(10.0, magnitude(random));
+    if (i % 3 == 0) v = std::round(v * 8) / 8;  // eighths: exact halves of the last digit among them
+    if (i % 2) v = -v;
+    char out[kPdfMaxNumberText];
+    const std::string fixed(out, PdfFormatFixed(v, 2, out));
+    ASSERT_EQ(Real(v), Trimmed(fixed)) << "value " << v;
+  }
+}
+
 }  // namespace
 }  // namespace tabrix

@@ -57,6 +57,21 @@ TEST(Rounding, ThirtyTwoBitClampsAndParts) {
   EXPECT_EQ(RoundHalfEven(1e300), 1e300);
 }
 
+TEST(Rounding, ThirtyTwoBitRoundingIsTheRoundedValueClamped) {
+  const double cases[] = {0.0,           -0.0,         0.49999999999999994, -0.49999999999999994, 0.5,
+                          -0.5,          1.5,          -1.5,                2.5,                  -2.5,
+                          1e6 + 0.5,     -1e6 - 0.5,   2147483646.5,        2147483647.4,         2147483648.0,
+                          -2147483648.5, -2147483649.0, 4503599627370495.5, -4503599627370495.5,  4503599627370497.0,
+                          1e300,         -1e300,       kNaN,                kInf,                 -kInf};
+  for (double v : cases) EXPECT_EQ(RoundHalfEvenToInt32(v), TruncToInt32(RoundHalfEven(v))) << v;
+  // Page coordinates: quarters and arbitrary fractions of either sign.
+  for (int i = -400000; i <= 400000; ++i) {
+    const double quarter = i / 4.0, odd = i * 0.37 + 0.001;
+    ASSERT_EQ(RoundHalfEvenToInt32(quarter), TruncToInt32(RoundHalfEven(quarter))) << quarter;
+    ASSERT_EQ(RoundHalfEvenToInt32(odd), TruncToInt32(RoundHalfEven(odd))) << odd;
+  }
+}
+
 TEST(MulDiv, RoundsHalvesAwayFromZeroAndFlagsErrors) {
   struct Case {
     std::int32_t a, b, c, result;

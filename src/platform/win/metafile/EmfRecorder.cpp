@@ -20,10 +20,20 @@ class TEmfRecorder::TRecord {
  public:
   TRecord(TEmfRecorder& owner, DWORD type) : FOwner(owner), FStart(owner.FBody.size()) { U32(type).U32(0); }
   ~TRecord() {
-    Flush();
     std::vector<BYTE>& b = FOwner.FBody;
-    while ((b.size() - FStart) % 4) b.push_back(0);
-    Patch(4, static_cast<DWORD>(b.size() - FStart));
+    if (b.size() == FStart) {
+      // The whole record is still gathered here (most are): padded and sized
+      // in place, it reaches the body in one append. kPendingSize is a
+      // multiple of 4, so the padding fits.
+      while (FPendingUsed % 4) FPending[FPendingUsed++] = 0;
+      const auto size = static_cast<DWORD>(FPendingUsed);
+      std::memcpy(FPending.data() + 4, &size, 4);
+      b.insert(b.end(), FPending.data(), FPending.data() + FPendingUsed);
+    } else {
+      Flush();
+      while ((b.size() - FStart) % 4) b.push_back(0);
+      Patch(4, static_cast<DWORD>(b.size() - FStart));
+    }
     ++FOwner.FRecords;
   }
   TRecord(const TRecord&) = delete;
@@ -69,6 +79,7 @@ class TEmfRecorder::TRecord {
   // Fields are a few bytes each and a record has dozens: they gather here
   // and reach the body in one append, not one vector growth per field.
   static constexpr std::size_t kPendingSize = 64;
+  static_assert(kPendingSize % 4 == 0);
 
   void Flush() {
     if (FPendingUsed == 0) return;
@@ -112,18 +123,21 @@ std::size_t DescriptionLength(const UnicodeString& d) { return d.empty() ? 0 : d
 namespace {
 
 // The pages of one document record bodies of much the same size: starting at
-// the size of the body finished last spares the copies of a body that grows
-// by doubling. Bounded, so one huge picture does not make every later
-// metafile reserve as much.
+// the size of the body finished last, with a little room to spare and room
+// for the EOF record, spares the copies of a body that grows by doubling.
+// Bounded, so one huge picture does not make every later metafile reserve
+// as much.
 std::atomic<std::size_t> gBodySizeHint{0};
 constexpr std::size_t kMaxBodySizeHint = std::size_t{4} << 20;
+constexpr std::size_t kEofSize = 20;
 
 }  // namespace
 
 TEmfRecorder::TEmfRecorder(std::optional<RECT> frame, UnicodeString description, UnicodeString fileName)
     : FFrame(frame), FDescription(std::move(description)), FFileName(std::move(fileName)) {
   FHeaderSize = kEmfHeaderExt2Size + (DescriptionLength(FDescription) * 2 + 3) / 4 * 4;
-  FBody.reserve(FHeaderSize + gBodySizeHint.load(std::memory_order_relaxed));
+  const std::size_t hint = gBodySizeHint.load(std::memory_order_relaxed);
+  FBody.reserve(FHeaderSize + hint + hint / 16 + kEofSize);
   FBody.resize(FHeaderSize);
 }
 
@@ -639,9 +653,15 @@ BOOL TEmfRecorder::ExtTextOutW(TDeviceContext& dc, int x, int y, UINT options, c
   r.I32(x).I32(y).U32(count).U32(count ? offString : 0).U32(options);
   r.Rect(rect ? *rect : RECT{});
   r.U32(dxCount ? static_cast<DWORD>(offString + textBytes) : 0);
-  for (UINT i = 0; i < count; ++i) r.U16(text[i]);
+  // The characters and advances in one piece each, as U16 and I32 would
+  // write them one by one.
+  static_assert(sizeof(WCHAR) == 2 && sizeof(INT) == 4);
+  if (count) r.Raw(text, std::size_t{count} * 2);
   r.Pad4();
-  for (std::size_t i = 0; i < dxCount; ++i) r.I32(dx ? dx[i] : 0);
+  if (dx)
+    r.Raw(dx, dxCount * 4);
+  else
+    for (std::size_t i = 0; i < dxCount; ++i) r.I32(0);
   return TRUE;
 }
 
@@ -786,8 +806,7 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) {
   }
 
   const std::size_t descChars = DescriptionLength(FDescription);
-  const std::size_t eofSize = 20;
-  const std::size_t total = FBody.size() + eofSize;
+  const std::size_t total = FBody.size() + kEofSize;
 
   std::vector<BYTE> out = std::move(FBody);
   FBody.clear();
@@ -834,10 +853,10 @@ std::vector<BYTE> TEmfRecorder::Finish(const TDeviceContext& dc) {
   // The room reserved after a large page must not stay with a small metafile.
   if (out.capacity() > 2 * total) out.shrink_to_fit();
   u32(EMR_EOF);
-  u32(static_cast<DWORD>(eofSize));
+  u32(static_cast<DWORD>(kEofSize));
   u32(0);   // nPalEntries
   u32(16);  // offPalEntries
-  u32(static_cast<DWORD>(eofSize));
+  u32(static_cast<DWORD>(kEofSize));
   return out;
 }
 
