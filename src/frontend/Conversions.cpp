@@ -165,8 +165,16 @@ void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const Unicod
   SetDefaultPageSize(pdf, size);
   const int count = report.MetafileCount();
   int written = 0;
+  // One bitmap serves every page, made white again before each page after
+  // the first: a page-sized picture is not allocated and freed per page.
+  TBitmap bitmap(size.Width, size.Height);
+  const TRect whole(0, 0, bitmap.Width(), bitmap.Height());
   for (int i = 0; i < count; ++i) {
-    TBitmap bitmap(size.Width, size.Height);
+    if (i > 0) {
+      bitmap.Canvas()->Brush()->SetColor(clWhite);
+      bitmap.Canvas()->Brush()->SetStyle(bsSolid);
+      bitmap.Canvas()->FillRect(whole);
+    }
     // A failure while the page is painted ends the conversion.
     if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty()) {
       const TRect frame = MetafileFrameArea(page->Handle());

@@ -76,7 +76,8 @@ struct TConversionRoutines {
 
 // Makes the image XObject of one raster page from the page's bitmap, not
 // yet registered in `pdf`; raises an Exception when it cannot. A page whose
-// image fails is left out of the file.
+// image fails is left out of the file. The bitmap is the page's only during
+// the call, and is not to be changed: the next page is drawn on it.
 using TPageImageFactory = std::function<std::unique_ptr<TPdfXObject>(TPdfDocument* pdf, TBitmap* page)>;
 
 // The converter's own: an image of the bitmap's pixels (TPdfImage).

@@ -63,6 +63,7 @@ void TPdfDocument::ReleaseObjects() {
   FCanvas->SetPage(nullptr);
   ReleaseNavigation();
   FXObjectList.reset();
+  FXObjectIndex.clear();
   while (!FFontList.empty()) FFontList.pop_back();
   while (!FObjectList.empty()) FObjectList.pop_back();
   FRawPages.clear();
@@ -321,6 +322,7 @@ int TPdfDocument::RegisterXObject(TPdfXObject* object, std::string_view name) {
   if (GetXObject(name)) throw EPdfInvalidValue(U("RegisterXObject: dup name " + std::string(name)));
   const int index = FXObjectList->AddItem(static_cast<TPdfObject*>(object));
   object->Attributes()->AddItem("Name", name);
+  FXObjectIndex.emplace(name, index);
   return index;
 }
 
@@ -340,13 +342,8 @@ TPdfXObject* TPdfDocument::GetXObject(std::string_view name) const {
 }
 
 int TPdfDocument::GetXObjectIndex(std::string_view name) const {
-  for (int i = 0; i < FXObjectList->ItemCount(); ++i) {
-    auto* x = dynamic_cast<TPdfXObject*>(FXObjectList->GetItems(i));
-    if (!x) continue;
-    auto* n = x->Attributes()->PdfNameByName("Name");
-    if (n && n->Value() == name) return i;
-  }
-  return -1;
+  const auto found = FXObjectIndex.find(name);
+  return found == FXObjectIndex.end() ? -1 : found->second;
 }
 
 // ---- saving ----

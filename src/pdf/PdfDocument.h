@@ -277,6 +277,9 @@ class TPdfDocument {
   std::vector<std::unique_ptr<TPdfFont>> FFontList;
   std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FObjectList;
   std::unique_ptr<TPdfArray> FXObjectList;
+  // The index in FXObjectList of each name RegisterXObject gave: a page
+  // image per page would otherwise make every lookup walk all pages before.
+  std::map<std::string, int, std::less<>> FXObjectIndex;
   unsigned FDefaultPageWidth = 0;
   unsigned FDefaultPageHeight = 0;
   TPDFPaperSize FDefaultPaperSize = TPDFPaperSize::psA4;

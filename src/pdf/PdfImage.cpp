@@ -238,7 +238,12 @@ void TPdfImage::FromBitmap(TBitmap* bitmap) {
   SetSize(width, height, 8);
   ReserveData(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   const std::size_t step = source->PixelFormat() == pf24bit ? 3 : 4;
-  for (int y = 0; y < height; ++y) w.AddRGB(source->ScanLine(y), step, width);
+  if (height == 0) return;
+  // The rows of a DIB lie equally far apart (upwards in a bottom-up one):
+  // the distance is found once rather than each row looked up.
+  const Byte* first = source->ScanLine(0);
+  const std::ptrdiff_t rowStep = height > 1 ? source->ScanLine(1) - first : 0;
+  for (int y = 0; y < height; ++y) w.AddRGB(first + y * rowStep, step, width);
 }
 
 }  // namespace tabrix

@@ -1,8 +1,14 @@
 #include "pdf/PdfWrite.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "pdf/PdfDate.h"
 #include "platform/vcl/graphics/Colors.h"
@@ -17,6 +23,77 @@ constexpr std::size_t kRealRoom = kPdfMaxNumberText + 2;
 // Largest chunk of hexadecimal output converted between two flushes.
 constexpr std::size_t kHexChunkBytes = 255;
 constexpr std::size_t kUnicodeHexChunkChars = 127;
+// Pixels packed on the stack before they go to the destination at once.
+constexpr std::size_t kRGBBlockPixels = 4096;
+
+// Pixels 4 bytes apart (blue, green, red, unused) packed four at a time:
+// the pixel with its bytes reversed, less the unused byte, makes 3 of the
+// 12 bytes; each 12 bytes are stored as three words, so that no later load
+// reads what two stores just wrote. Answers the pixels packed.
+std::size_t PackRGB32(char*& out, const std::uint8_t* p, std::size_t count) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  const auto rgb = [&](std::size_t k) {
+    std::uint32_t v;
+    std::memcpy(&v, p + 4 * k, 4);
+    return __builtin_bswap32(v) >> 8;
+  };
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4, out += 12) {
+    const std::uint32_t a = rgb(i), b = rgb(i + 1), c = rgb(i + 2), d = rgb(i + 3);
+    const std::uint32_t w0 = a | b << 24, w1 = b >> 8 | c << 16, w2 = c >> 16 | d << 8;
+    std::memcpy(out, &w0, 4);
+    std::memcpy(out + 4, &w1, 4);
+    std::memcpy(out + 8, &w2, 4);
+  }
+  return i;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with byte shuffles, sixteen pixels (48 bytes) at a time: about
+// four times as fast where the processor has them, and a page image is a
+// million pixels.
+__attribute__((target("ssse3"))) std::size_t PackRGB32Shuffled(char*& out, const std::uint8_t* p,
+                                                                std::size_t count) {
+  // Four pixels to their 12 bytes, the last 4 of the 16 zero.
+  const __m128i shuffle = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16, out += 48) {
+    const auto* in = reinterpret_cast<const __m128i*>(p + 4 * i);
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(in), shuffle);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(in + 1), shuffle);
+    const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(in + 2), shuffle);
+    const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(in + 3), shuffle);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+  }
+  return i;
+}
+
+bool HaveByteShuffles() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+#endif
+
+// `count` pixels at `p`, `pInc` bytes apart, each blue-green-red, written
+// red-green-blue at `out`; answers the end of what was written.
+char* PackRGB(char* out, const std::uint8_t* p, std::size_t pInc, std::size_t count) {
+  std::size_t i = 0;
+  if (pInc == 4) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HaveByteShuffles()) i = PackRGB32Shuffled(out, p, count);
+#endif
+    i += PackRGB32(out, p + 4 * i, count - i);
+  }
+  for (; i < count; ++i) {
+    const std::uint8_t* px = p + i * pInc;
+    *out++ = static_cast<char>(px[2]);
+    *out++ = static_cast<char>(px[1]);
+    *out++ = static_cast<char>(px[0]);
+  }
+  return out;
+}
 
 struct NameEscapeTable {
   bool escape[256] = {};
@@ -248,12 +325,22 @@ TPdfWrite& TPdfWrite::AddEscapeName(std::string_view name) {
 }
 
 TPdfWrite& TPdfWrite::AddRGB(const std::uint8_t* p, std::size_t pInc, std::int64_t count) {
-  for (std::int64_t i = 0; i < count; ++i) {
-    if (B >= BEnd - 4) Save();
-    *B++ = static_cast<char>(p[2]);
-    *B++ = static_cast<char>(p[1]);
-    *B++ = static_cast<char>(p[0]);
-    p += pInc;
+  if (count <= 0) return *this;
+  const std::size_t pixels = static_cast<std::size_t>(count);
+  if (pixels * 3 < Free()) {
+    B = PackRGB(B, p, pInc, pixels);
+    return *this;
+  }
+  // A page image comes a whole row at a time: rows are packed in blocks
+  // that go straight to the destination, after what is buffered.
+  Save();
+  char block[kRGBBlockPixels * 3];
+  for (std::size_t done = 0; done < pixels;) {
+    const std::size_t n = std::min(pixels - done, kRGBBlockPixels);
+    PackRGB(block, p + done * pInc, pInc, n);
+    FDestStream->Write(block, n * 3);
+    FDestStreamPosition += static_cast<std::int64_t>(n * 3);
+    done += n;
   }
   return *this;
 }

@@ -6,11 +6,14 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/CustomCellControl.h"
 #include "frontend/Conversions.h"
+#include "pdf/PdfObjects.h"
 #include "pdf/PdfStreams.h"
 #include "platform/vcl/format/DateTime.h"
+#include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/Exceptions.h"
@@ -248,6 +251,44 @@ TEST(Conversions, BoundsStopAConversionThatPassesThem) {
       EXPECT_TRUE(bounded.Data().empty());
     }
   }
+}
+
+// The rows of `page` from `top` on that hold a pixel other than white.
+int InkedRowsFrom(TBitmap& page, int top) {
+  int inked = 0;
+  for (int y = top; y < page.Height(); ++y) {
+    const Byte* row = page.ScanLine(y);
+    for (int x = 0; x < page.Width(); ++x) {
+      const Byte* p = row + 4 * static_cast<std::size_t>(x);
+      if (p[0] != 0xFF || p[1] != 0xFF || p[2] != 0xFF) {
+        ++inked;
+        break;
+      }
+    }
+  }
+  return inked;
+}
+
+// Raster pages are drawn one after another on one bitmap: each starts
+// white, whatever the page before drew. The last page of the rows holds
+// a few rows at its top; below them it shows nothing, where the full page
+// before it had rows down to its bottom.
+TEST(Conversions, EveryRasterPageStartsWhite) {
+  std::vector<int> inkedBelowTop, inked;
+  const TPageImageFactory images = [&](TPdfDocument* pdf, TBitmap* page) -> std::unique_ptr<TPdfXObject> {
+    inkedBelowTop.push_back(InkedRowsFrom(*page, page->Height() / 2));
+    inked.push_back(InkedRowsFrom(*page, 0));
+    return PdfPageImages()(pdf, page);
+  };
+  TPdfMemoryStream out;
+  {
+    TLoadedDocument loaded(test::BuildZvk(BorderedRows(30)));
+    ConvertDocumentToStream(loaded.Control.get(), out, u"out.pdf", /*asBitmap=*/true, images);
+  }
+  ASSERT_EQ(inked.size(), 2u);
+  EXPECT_GT(inkedBelowTop[0], 0) << "the first page has rows down to its bottom";
+  EXPECT_GT(inked[1], 0) << "the last page has rows";
+  EXPECT_EQ(inkedBelowTop[1], 0) << "the last page shows rows of the page before";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "pdf/PdfDate.h"
 #include "pdf/PdfWrite.h"
@@ -81,6 +82,38 @@ TEST(Writer, HexadecimalAndBinaryForms) {
   const std::uint8_t pixels[] = {1, 2, 3, 0, 4, 5, 6, 0};
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 2); }), std::string("\x03\x02\x01\x06\x05\x04", 6));
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 0); }), "");
+}
+
+// Pixels packed a few at a time, a row at a time and in blocks larger than
+// the writer's buffer, after buffered text or not, come out as a plain loop
+// over them writes them: red, green, blue of each, in order.
+TEST(Writer, RGBOfEveryPixelCountStrideAndBufferState) {
+  struct Case {
+    std::size_t count;
+    std::size_t step;
+    const char* before;
+  };
+  const Case cases[] = {{1, 4, ""},     {3, 4, ""},          {4, 4, ""},      {5, 4, "x"},     {7, 3, ""},
+                        {8, 3, "abc"},  {170, 4, ""},        {171, 4, "pq"},  {600, 4, "pq"},  {823, 4, ""},
+                        {823, 3, "r"},  {4096, 4, ""},       {4099, 4, "q"},  {9000, 3, ""},   {12345, 4, "s"}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> pixels(c.count * c.step);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    std::string expected = c.before;
+    for (std::size_t i = 0; i < c.count; ++i) {
+      const std::uint8_t* p = pixels.data() + i * c.step;
+      expected += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+    }
+    expected += "end";
+    EXPECT_EQ(Written([&](TPdfWrite& w) {
+                w.Add(c.before);
+                w.AddRGB(pixels.data(), c.step, static_cast<std::int64_t>(c.count));
+                w.Add("end");
+                EXPECT_EQ(w.Position(), static_cast<std::int64_t>(expected.size())) << c.count << " pixels";
+              }),
+              expected)
+        << c.count << " pixels, " << c.step << " bytes apart, after \"" << c.before << '"';
+  }
 }
 
 TEST(Writer, Colours) {

@@ -105,6 +105,36 @@ INSTANTIATE_TEST_SUITE_P(Directions, RasterLines,
                                            TLineCase{3, 2, 3, 2, "......\n......\n......\n......\n"}),
                          LineCaseName);
 
+// Lines along an axis, each leaving out its last pixel, through a clip
+// region with a hole in it and past the edges of the bitmap, whichever way
+// the bitmap's rows lie in memory.
+TEST(RasterLines, StraightLinesKeepToTheClipAndTheBitmap) {
+  for (bool topDown : {true, false}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    TTestDc t(10, 6, topDown);
+    const HRGN clip = CreateRectRgn(1, 0, 9, 6);
+    const HRGN hole = CreateRectRgn(4, 2, 6, 4);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    SelectClipRgn(t.Dc, clip);
+    const POINT lines[][2] = {{{-3, 1}, {12, 1}}, {{12, 2}, {-3, 2}}, {{4, 5}, {4, -1}},
+                              {{0, 0}, {0, 6}},   {{8, 3}, {8, 5}},   {{7, 5}, {7, 5}}};
+    for (const auto& line : lines) {
+      MoveToEx(t.Dc, line[0].x, line[0].y, nullptr);
+      LineTo(t.Dc, line[1].x, line[1].y);
+    }
+    ExpectPicture(t,
+                  "....#.....\n"
+                  ".########.\n"
+                  ".###..###.\n"
+                  "........#.\n"
+                  "....#...#.\n"
+                  "....#.....\n");
+    SelectClipRgn(t.Dc, nullptr);
+    DeleteObject(hole);
+    DeleteObject(clip);
+  }
+}
+
 TEST(RasterLines, DottedPenLeavesGaps) {
   TTestDc t(12, 1);
   const HPEN dot = CreatePen(PS_DOT, 0, kBlack);

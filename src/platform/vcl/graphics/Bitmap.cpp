@@ -172,39 +172,38 @@ void TBitmap::NewImage(int width, int height, TPixelFormat format, const std::ve
     FWidth = FHeight = 0;
     throw EOutOfResources("Not enough storage is available to process this command");
   }
-  // A new picture is white.
-  for (int y = 0; y < FHeight; ++y) {
-    Byte* row = gdi->Row(y);
-    const std::size_t stride = gdi->Stride();
-    switch (bits) {
-      case 1:
-      case 4:
-      case 8: {
-        const int white = NearestPaletteEntry(colors, kWhite);
-        const Byte fill = bits == 8   ? static_cast<Byte>(white)
-                          : bits == 4 ? static_cast<Byte>(white << 4 | white)
-                                      : static_cast<Byte>(white ? 0xFF : 0x00);
-        std::memset(row, fill, stride);
-        break;
-      }
-      case 16: {
-        const std::uint16_t w = format == pf16bit ? 0xFFFF : 0x7FFF;
-        for (int x = 0; x < FWidth; ++x) {
-          row[2 * x] = static_cast<Byte>(w);
-          row[2 * x + 1] = static_cast<Byte>(w >> 8);
-        }
-        break;
-      }
-      case 24: std::memset(row, 0xFF, stride); break;
-      case 32:
-        for (int x = 0; x < FWidth; ++x) {
-          Byte* p = row + 4 * static_cast<std::size_t>(x);
-          p[0] = p[1] = p[2] = 0xFF;
-          p[3] = 0;  // as the platform's white fills leave it
-        }
-        break;
+  // A new picture is white: the first row is made white, the others copied.
+  Byte* row = gdi->Row(0);
+  const std::size_t stride = gdi->Stride();
+  switch (bits) {
+    case 1:
+    case 4:
+    case 8: {
+      const int white = NearestPaletteEntry(colors, kWhite);
+      const Byte fill = bits == 8   ? static_cast<Byte>(white)
+                        : bits == 4 ? static_cast<Byte>(white << 4 | white)
+                                    : static_cast<Byte>(white ? 0xFF : 0x00);
+      std::memset(row, fill, stride);
+      break;
     }
+    case 16: {
+      const std::uint16_t w = format == pf16bit ? 0xFFFF : 0x7FFF;
+      for (int x = 0; x < FWidth; ++x) {
+        row[2 * x] = static_cast<Byte>(w);
+        row[2 * x + 1] = static_cast<Byte>(w >> 8);
+      }
+      break;
+    }
+    case 24: std::memset(row, 0xFF, stride); break;
+    case 32:
+      for (int x = 0; x < FWidth; ++x) {
+        Byte* p = row + 4 * static_cast<std::size_t>(x);
+        p[0] = p[1] = p[2] = 0xFF;
+        p[3] = 0;  // as the platform's white fills leave it
+      }
+      break;
   }
+  for (int y = 1; y < FHeight; ++y) std::memcpy(gdi->Row(y), row, stride);
 }
 
 void TBitmap::SetSize(int width, int height) {

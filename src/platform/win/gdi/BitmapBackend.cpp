@@ -47,6 +47,15 @@ POINT Device(const TDeviceContext& dc, double x, double y) {
   return POINT{RoundToInt32(x), RoundToInt32(y)};
 }
 
+// One segment of a cosmetic pen between two device points; `phase` carries
+// the dash pattern along a figure.
+void CosmeticSegment(const TDeviceContext& dc, TRasterTarget& target, const TPenInfo& pen, const TPathPoint& a,
+                     const TPathPoint& b, unsigned& phase) {
+  const TDcState& s = dc.State();
+  target.CosmeticLine(RoundToInt32(a.x), RoundToInt32(a.y), RoundToInt32(b.x), RoundToInt32(b.y), pen.Color,
+                      pen.Style, pen.UserStyle, s.BkMode == OPAQUE, s.BkColor, s.Rop2, phase);
+}
+
 // Strokes the figures of a device path with the selected pen.
 void StrokeDevicePath(TDeviceContext& dc, TRasterTarget& target, const TGdiPath& path) {
   const TPenInfo pen = PenOf(dc);
@@ -58,12 +67,8 @@ void StrokeDevicePath(TDeviceContext& dc, TRasterTarget& target, const TGdiPath&
   const TGdiPath flat = path.Flattened();
   const auto& pts = flat.Points();
   unsigned phase = 0;
-  const TDcState& s = dc.State();
   std::size_t start = 0;
-  auto seg = [&](const TPathPoint& a, const TPathPoint& b) {
-    target.CosmeticLine(RoundToInt32(a.x), RoundToInt32(a.y), RoundToInt32(b.x), RoundToInt32(b.y), pen.Color,
-                        pen.Style, pen.UserStyle, s.BkMode == OPAQUE, s.BkColor, s.Rop2, phase);
-  };
+  auto seg = [&](const TPathPoint& a, const TPathPoint& b) { CosmeticSegment(dc, target, pen, a, b, phase); };
   for (std::size_t i = 0; i < pts.size(); ++i) {
     if ((pts[i].type & ~PT_CLOSEFIGURE) == PT_MOVETO) {
       start = i;
@@ -102,10 +107,19 @@ class TBitmapBackend final : public TDcBackend {
   BOOL LineTo(TDeviceContext& dc, int x, int y) override {
     if (dc.State().InPath) return TRUE;
     TRasterTarget t(dc);
-    TGdiPath p;
     double x0 = dc.State().CurrentPosition.x, y0 = dc.State().CurrentPosition.y, x1 = x, y1 = y;
     dc.LogicalToDevice(x0, y0);
     dc.LogicalToDevice(x1, y1);
+    // A line with a cosmetic pen is its one segment: no path is built for
+    // it (a table page draws hundreds).
+    const TPenInfo pen = PenOf(dc);
+    if (pen.Null || !t.Ready()) return TRUE;
+    if (pen.Cosmetic) {
+      unsigned phase = 0;
+      CosmeticSegment(dc, t, pen, TPathPoint{x0, y0, PT_MOVETO}, TPathPoint{x1, y1, PT_LINETO}, phase);
+      return TRUE;
+    }
+    TGdiPath p;
     p.MoveTo(x0, y0);
     p.LineTo(x1, y1);
     StrokeDevicePath(dc, t, p);

@@ -173,17 +173,9 @@ void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, in
   if (!FBitmap || paint.IsNull() || rop2 == R2_NOP) return;
   const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
   COLORREF solid = 0;
-  if (rop2 == R2_COPYPEN && paint.IsSolid(solid) && FBitmap->BitCount() == 32 &&
-      FBitmap->Info.biCompression == BI_RGB) {
-    // The common case of page backgrounds and cell fills: whole pixels in
-    // B, G, R order with the alpha byte 0, as the pixel-by-pixel path writes.
-    const BYTE px[4] = {GetBValue(solid), GetGValue(solid), GetRValue(solid), 0};
-    for (const RECT& r : visible.Rects()) {
-      for (LONG y = r.top; y < r.bottom; ++y) {
-        BYTE* row = FBitmap->Row(y);
-        for (LONG x = r.left; x < r.right; ++x) std::memcpy(row + 4 * static_cast<std::size_t>(x), px, 4);
-      }
-    }
+  if (rop2 == R2_COPYPEN && paint.IsSolid(solid) && Direct32()) {
+    // The common case of page backgrounds and cell fills.
+    for (const RECT& r : visible.Rects()) FillSpans(r, solid);
     return;
   }
   for (const RECT& r : visible.Rects()) {
@@ -199,6 +191,48 @@ void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, in
       }
     }
   }
+}
+
+bool TRasterTarget::Direct32() const { return FBitmap->BitCount() == 32 && FBitmap->Info.biCompression == BI_RGB; }
+
+void TRasterTarget::FillSpans(const RECT& r, COLORREF color) {
+  // Whole pixels in B, G, R order with the alpha byte 0, as SetPixelColor
+  // writes them; the first row is built pixel by pixel, the others copied.
+  const LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, FBitmap->Width());
+  const LONG top = std::max<LONG>(r.top, 0), bottom = std::min<LONG>(r.bottom, FBitmap->Height());
+  if (left >= right || top >= bottom) return;
+  const BYTE px[4] = {GetBValue(color), GetGValue(color), GetRValue(color), 0};
+  const std::size_t offset = 4 * static_cast<std::size_t>(left), bytes = 4 * static_cast<std::size_t>(right - left);
+  BYTE* first = FBitmap->Row(top) + offset;
+  for (std::size_t at = 0; at < bytes; at += 4) std::memcpy(first + at, px, 4);
+  for (LONG y = top + 1; y < bottom; ++y) std::memcpy(FBitmap->Row(y) + offset, first, bytes);
+}
+
+bool TRasterTarget::StraightSolidLine(long long x0, long long y0, long long x1, long long y1, COLORREF color) {
+  if (x0 != x1 && y0 != y1) return false;
+  if (std::min({x0, y0, x1, y1}) < INT32_MIN || std::max({x0, y0, x1, y1}) > INT32_MAX) return false;
+  // The pixels from the first up to the last one left out, as a rectangle.
+  const auto span = [](long long from, long long to, LONG& low, LONG& high) {
+    low = static_cast<LONG>(from < to ? from : to + 1);
+    high = static_cast<LONG>(from < to ? to : from + 1);
+  };
+  RECT line;
+  if (y0 == y1) {
+    span(x0, x1, line.left, line.right);
+    line.top = static_cast<LONG>(y0);
+    line.bottom = line.top + 1;
+  } else {
+    span(y0, y1, line.top, line.bottom);
+    line.left = static_cast<LONG>(x0);
+    line.right = line.left + 1;
+  }
+  for (const RECT& c : FClip.Rects()) {
+    if (c.top >= line.bottom) break;  // bands are sorted by top
+    FillSpans(RECT{std::max(c.left, line.left), std::max(c.top, line.top), std::min(c.right, line.right),
+                   std::min(c.bottom, line.bottom)},
+              color);
+  }
+  return true;
 }
 
 void TRasterTarget::FillRect(const RECT& rect, const TBrushPaint& paint, int rop2) {
@@ -252,6 +286,12 @@ void TRasterTarget::CosmeticLine(LONG x0, LONG y0, LONG x1, LONG y1, COLORREF co
   }
   const long long dxl = sx1 - sx0, dyl = sy1 - sy0;
   const long long steps = std::max(std::llabs(dxl), std::llabs(dyl));
+  // Cell borders: solid lines along an axis, a span at a time.
+  if (period == 0 && rop2 == R2_COPYPEN && Direct32() &&
+      StraightSolidLine(sx0, sy0, sx1, sy1, color & kMask)) {
+    dashPhase += static_cast<unsigned>(steps);
+    return;
+  }
   // Bresenham; the last pixel is left out, as GDI does for every line.
   long long x = sx0, y = sy0;
   const long long ax = std::llabs(dxl), ay = std::llabs(dyl);

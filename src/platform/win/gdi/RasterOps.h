@@ -87,6 +87,15 @@ class TRasterTarget {
                     unsigned& dashPhase);
 
  private:
+  // A 32-bit BI_RGB bitmap, whose pixels are written directly.
+  bool Direct32() const;
+  // Paints the part of `r` inside the bitmap with `color` (Direct32 only;
+  // no clip).
+  void FillSpans(const RECT& r, COLORREF color);
+  // A solid R2_COPYPEN line along an axis (Direct32 only), its last pixel
+  // left out, clipped; false for any other line.
+  bool StraightSolidLine(long long x0, long long y0, long long x1, long long y1, COLORREF color);
+
   TDeviceContext& FDc;
   TGdiBitmap* FBitmap = nullptr;
   TRegion FClip;

@@ -193,9 +193,15 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
 
 // ---- enumeration and playback -----------------------------------------------------
 
-BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, const TEnhMetaRecordCallback& callback, const RECT* rect) {
+namespace {
+
+// Walks the records of `metafile` with a player on `dc` (none without
+// `rect`), handing `visit` the player and each record decoded; stops when
+// `visit` answers false, and then answers FALSE.
+template <typename Visit>
+BOOL WalkEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect, const Visit& visit) {
   auto mf = Find(metafile);
-  if (!mf || !callback) return FALSE;
+  if (!mf) return FALSE;
   std::shared_ptr<const std::vector<BYTE>> bytes = mf->Bytes;
   mf.reset();
   TEmfReader reader(bytes->data(), bytes->size());
@@ -206,8 +212,7 @@ BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, const TEnhMetaRecordCallback
   TEmfRecord record;
   try {
     while (reader.Next(record)) {
-      const auto* r = reinterpret_cast<const ENHMETARECORD*>(record.bytes);
-      if (!callback(dc, player.Table(), r, player.HandleCount())) {
+      if (!visit(player, record)) {
         result = FALSE;
         break;
       }
@@ -218,6 +223,16 @@ BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, const TEnhMetaRecordCallback
   }
   gActivePlayers.pop_back();
   return result;
+}
+
+}  // namespace
+
+BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, const TEnhMetaRecordCallback& callback, const RECT* rect) {
+  if (!callback) return FALSE;
+  return WalkEnhMetaFile(dc, metafile, rect, [&](TEmfPlayer& player, const TEmfRecord& record) {
+    const auto* r = reinterpret_cast<const ENHMETARECORD*>(record.bytes);
+    return callback(dc, player.Table(), r, player.HandleCount()) != 0;
+  });
 }
 
 BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, ENHMFENUMPROC proc, void* data, const RECT* rect) {
@@ -255,13 +270,12 @@ BOOL PlayEnhMetaRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, 
 
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect) {
   if (!rect || !DeviceContextFromHandle(dc)) return FALSE;
-  return EnumEnhMetaFile(
-      dc, metafile,
-      [](HDC d, HANDLETABLE* table, const ENHMETARECORD* record, int handles) {
-        PlayEnhMetaRecord(d, table, record, static_cast<UINT>(handles));
-        return 1;
-      },
-      rect);
+  // Each record as PlayEnhMetaRecord plays it, without decoding it again:
+  // the walk decoded it from the same bytes, within the same bounds.
+  return WalkEnhMetaFile(dc, metafile, rect, [](TEmfPlayer& player, const TEmfRecord& record) {
+    if (record.valid) player.Play(record);
+    return true;
+  });
 }
 
 }  // namespace tabrix
