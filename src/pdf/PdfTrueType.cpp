@@ -1,8 +1,10 @@
 #include "pdf/PdfTrueType.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/PdfDocument.h"
@@ -197,8 +199,10 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
   const std::size_t idRangeOffsets = idDeltas + segCountX2;
   if (idRangeOffsets + segCountX2 > cmap.size()) return;
 
-  // Glyph of every character, whatever order or overlap the segments have.
-  std::vector<std::int32_t> glyphOf(0x10000, -1);
+  // Glyph of every character, whatever order or overlap the segments have:
+  // a character's first segment gives it.
+  std::bitset<0x10000> mapped;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> glyphOf;  // character, glyph
   for (std::size_t s = 0; s < segCount; ++s) {
     std::uint16_t end = 0, start = 1, delta = 0, rangeOffset = 0;
     BE16(cmap, endCodes + 2 * s, end);
@@ -214,14 +218,19 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
         std::uint16_t g = 0;
         if (BE16(cmap, at, g) && g != 0) glyph = static_cast<std::uint16_t>(g + delta);
       }
-      if (glyphOf[c] < 0) glyphOf[c] = glyph;
+      if (mapped[c]) continue;
+      mapped[c] = true;
+      glyphOf.emplace_back(static_cast<std::uint16_t>(c), glyph);
     }
   }
-  for (std::uint32_t c = 0; c < glyphOf.size(); ++c) {
-    if (glyphOf[c] < 0) continue;
-    twin->FUsedWideChar.push_back(static_cast<std::uint16_t>(c));
+  // In character order; segments are mostly in it already.
+  if (!std::is_sorted(glyphOf.begin(), glyphOf.end())) std::sort(glyphOf.begin(), glyphOf.end());
+  twin->FUsedWideChar.reserve(glyphOf.size());
+  twin->FUsedWide.reserve(glyphOf.size());
+  for (const auto& [c, glyph] : glyphOf) {
+    twin->FUsedWideChar.push_back(c);
     TPdfUsedWide entry;
-    entry.Glyph = static_cast<std::uint16_t>(glyphOf[c]);
+    entry.Glyph = glyph;
     twin->FUsedWide.push_back(entry);
   }
 
