@@ -15,19 +15,30 @@
 // seconds: its layout stops at the first page past a few, the pages before
 // it written as usual (further pages repeat what the first ones exercise,
 // and thousands of them would be laid out and replayed); and a raster
-// conversion whose pages would be larger than one A4 page (2^20 pixels; a
-// portrait A4 raster page has 0.92 million) stops before painting. A page
-// bitmap costs time in proportion to its area (a document as wide as the
-// page limit, or one whose drawing reaches far beyond its print area and so
-// enlarges the page, makes a page of up to 200 million pixels, seconds under
-// the sanitizers), while a small page runs the same drawing, image and
-// compression code. The bound is the converter's own raster page size,
-// drawing included; the regression inputs convert such documents whole.
+// conversion whose pages would be larger than an eighth of an A4 page (2^17
+// pixels, 362 pixels square; a portrait A4 raster page has 0.92 million)
+// stops before painting. A page bitmap costs time in proportion to its area
+// (its allocation, its white fill, its painting and the image written from
+// it; a document as wide as the page limit, or one whose drawing reaches far
+// beyond its print area and so enlarges the page, makes a page of up to 200
+// million pixels, seconds under the sanitizers), while a small page runs the
+// same drawing, image and compression code: documents whose margins leave a
+// small print area (the seed corpus has one) are converted to raster pages
+// whole. The bound is the converter's own raster page size, drawing
+// included; the regression inputs convert larger documents whole.
+//
+// The process-wide caches (fonts opened, pens, brushes, glyphs) are filled
+// once before the first input by converting the demo document both ways:
+// an input that finds them filled frees all it allocates, and libFuzzer
+// then has no reason to run it once more for leaks.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "FuzzGuard.h"
@@ -46,11 +57,11 @@ namespace {
 
 constexpr std::string_view kRasterWord = "bmp";
 constexpr TConversionBounds kVectorBounds{/*MaxPages=*/3, /*MaxRasterPagePixels=*/0};
-constexpr TConversionBounds kRasterBounds{/*MaxPages=*/3, /*MaxRasterPagePixels=*/std::int64_t{1} << 20};
+constexpr TConversionBounds kRasterBounds{/*MaxPages=*/3, /*MaxRasterPagePixels=*/std::int64_t{1} << 17};
 
-// Converts the document that starts `data`; answers whether exactly the
-// raster word follows it.
-bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
+// Converts the document that starts `data` within `bounds`; answers whether
+// exactly the raster word follows it.
+bool Convert(const std::uint8_t* data, std::size_t size, bool raster, const TConversionBounds& bounds) {
   bool rasterWordFollows = false;
   fuzz::ExpectOnlyProductErrors([&] {
     const TConverterDC dc;
@@ -63,9 +74,17 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster) {
     control->Canvas()->SetHandle(dc.Handle());
     TPdfMemoryStream out;
     ConvertDocumentToStream(control.get(), out, u"fuzz.pdf", raster, PdfPageImages(),
-                            raster ? kRasterBounds : kVectorBounds);
+                            bounds);
   });
   return rasterWordFollows;
+}
+
+// The demo document converted to vector and to raster pages, unbounded.
+void FillProcessCaches() {
+  std::ifstream in(TABRIX_FUZZ_DEMO_DOCUMENT, std::ios::binary);
+  const std::string document{std::istreambuf_iterator<char>(in), {}};
+  const auto* data = reinterpret_cast<const std::uint8_t*>(document.data());
+  for (const bool raster : {false, true}) Convert(data, document.size(), raster, TConversionBounds{});
 }
 
 }  // namespace
@@ -77,10 +96,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InstanceCounters();
   InitializeTextLayer();
   std::atexit(FinalizeTextLayer);
+  FillProcessCaches();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (Convert(data, size, /*raster=*/false)) Convert(data, size, /*raster=*/true);
+  if (Convert(data, size, /*raster=*/false, kVectorBounds)) Convert(data, size, /*raster=*/true, kRasterBounds);
   return 0;
 }

@@ -356,6 +356,11 @@ int main(int argc, char** argv) {
     Save("ZvkDocument", "tree.zvk", test::BuildZvk(doc));
     doc.WithTable = false;
     Save("ZvkDocument", "no-table.zvk", test::BuildZvk(doc));
+    // Right and bottom margins that leave a small print area: its raster
+    // pages are small enough for the converter target (see Convert.cpp).
+    doc.WithTable = true;
+    doc.Margins = {4, 160, 4, 260};  // left, right, top, bottom
+    Save("Convert", "bmp-small-page.zvk", test::BuildZvk(doc) + "bmp");
   }
 
   // Converter seeds: the documents above, a document of several pages with

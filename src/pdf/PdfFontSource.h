@@ -25,11 +25,11 @@ class TPdfFontFace {
   // As GDI's GetFontData: table tag as a little-endian DWORD (0: the whole
   // file), a null buffer asks for the size; GDI_ERROR when absent.
   virtual DWORD GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) = 0;
-  // The whole font file (the collection file for a face of one), as
-  // GetFontData gives it for table 0, when the source holds it in memory:
-  // valid as long as the face. Empty when the caller must read it through
+  // What GetFontData gives for `table` (0: the whole file, the collection
+  // file for a face of one), when the source holds it in memory: valid as
+  // long as the face. Empty when the caller must read it through
   // GetFontData.
-  virtual std::string_view FontFileBytes() { return {}; }
+  virtual std::string_view FontTableBytes(DWORD /*table*/) { return {}; }
 };
 
 class TPdfFontSource {

@@ -55,8 +55,11 @@ class GdiFace final : public TPdfFontFace {
     return tabrix::GetFontData(FContext->Select(FFont), table, offset, buffer, size);
   }
   // The font engine's own copy of the file: a document embedding several
-  // fonts, or converting one after another, copies none of them.
-  std::string_view FontFileBytes() override { return tabrix::GetFontFileBytes(FContext->Select(FFont)); }
+  // fonts, or converting one after another, copies none of them, nor the
+  // tables it reads.
+  std::string_view FontTableBytes(DWORD table) override {
+    return tabrix::GetFontTableBytes(FContext->Select(FFont), table);
+  }
 
  private:
   std::shared_ptr<TPdfGdiFontSource::Context> FContext;

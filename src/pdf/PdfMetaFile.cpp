@@ -179,7 +179,8 @@ void TPdfEnum::OnHeader(const TEmfRecord& r) {
   const auto* h = Data<TEmfHeaderData>(r);
   if (!h || FHeaderSeen) return;
   FHeaderSeen = true;
-  FObjects.assign(h->handles, TPdfEnumGdiObject{});
+  FHandleCount = h->handles;
+  FObjects.clear();
   TPdfEnumDCState& s = State();
   s.WinOrg = s.ViewOrg = POINT{};
   s.MappingMode = MM_TEXT;
@@ -344,8 +345,8 @@ void TPdfEnum::ScaleMatrix(const XFORM* custom, DWORD mode) {
 // ---- objects ----------------------------------------------------------------------
 
 TPdfEnumGdiObject* TPdfEnum::Object(DWORD handle) {
-  if (handle == 0 || handle > FObjects.size()) return nullptr;
-  return &FObjects[handle - 1];
+  if (handle == 0 || handle > FHandleCount) return nullptr;
+  return &FObjects[handle];
 }
 
 void TPdfEnum::OnCreatePen(const TEmfRecord& r) {

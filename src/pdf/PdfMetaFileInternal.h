@@ -19,6 +19,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
@@ -289,7 +290,10 @@ class TPdfEnum {
   TWritten FWritten;
   std::vector<TWritten> FWrittenStack;
   TPdfBox FInitMetaRgn;
-  std::vector<TPdfEnumGdiObject> FObjects;
+  // The object table the header asks for, by handle: only the handles the
+  // records name take room, however many the header claims.
+  std::size_t FHandleCount = 0;
+  std::unordered_map<DWORD, TPdfEnumGdiObject> FObjects;
   std::vector<TPdfEnumDCState> FDC;
   std::size_t FSkippedSaves = 0;
   bool FHeaderSeen = false;

@@ -1,6 +1,11 @@
 #include "pdf/PdfTrueType.h"
 
 #include <algorithm>
+#include <bitset>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFontSubset.h"
@@ -25,33 +30,47 @@ constexpr char16_t kSymbolBase = 0xF000;
 constexpr std::size_t kSubsetTagLength = 6;
 
 // Big-endian reads that fail (answer false) outside the table.
-bool BE16(const std::string& t, std::size_t at, std::uint16_t& v) {
+bool BE16(std::string_view t, std::size_t at, std::uint16_t& v) {
   if (at > t.size() || t.size() - at < 2) return false;
   v = static_cast<std::uint16_t>((static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]));
   return true;
 }
 
-bool BE32(const std::string& t, std::size_t at, std::uint32_t& v) {
+bool BE32(std::string_view t, std::size_t at, std::uint32_t& v) {
   std::uint16_t hi, lo;
   if (!BE16(t, at, hi) || !BE16(t, at + 2, lo)) return false;
   v = (static_cast<std::uint32_t>(hi) << 16) | lo;
   return true;
 }
 
-std::string ReadFontTable(TPdfFontFace* face, const char (&tag)[5]) {
-  if (!face) return {};
-  const DWORD table = MakeFontTableTag(tag);
-  const DWORD size = face->GetFontData(table, 0, nullptr, 0);
-  if (size == GDI_ERROR || size == 0) return {};
-  std::string data(size, '\0');
-  if (face->GetFontData(table, 0, data.data(), size) == GDI_ERROR) return {};
-  return data;
-}
+// One table of a face: the source's own bytes, or a copy read through
+// GetFontData when the source holds none in memory. Empty when absent.
+class FontTable {
+ public:
+  FontTable(TPdfFontFace* face, const char (&tag)[5]) {
+    if (!face) return;
+    const DWORD table = MakeFontTableTag(tag);
+    FBytes = face->FontTableBytes(table);
+    if (!FBytes.empty()) return;
+    const DWORD size = face->GetFontData(table, 0, nullptr, 0);
+    if (size == GDI_ERROR || size == 0) return;
+    FCopy.assign(size, '\0');
+    if (face->GetFontData(table, 0, FCopy.data(), size) == GDI_ERROR) return;
+    FBytes = FCopy;
+  }
+  FontTable(const FontTable&) = delete;
+  FontTable& operator=(const FontTable&) = delete;
+  std::string_view Bytes() const { return FBytes; }
+
+ private:
+  std::string FCopy;
+  std::string_view FBytes;
+};
 
 // The offset of the Windows subtable of a cmap: the Unicode one (3, 1), or
 // else the symbol one (3, 0), in which case `symbol` is set; 0 when there is
 // neither.
-std::uint32_t WindowsCmapOffset(const std::string& cmap, bool& symbol) {
+std::uint32_t WindowsCmapOffset(std::string_view cmap, bool& symbol) {
   symbol = false;
   std::uint16_t numTables = 0;
   BE16(cmap, 2, numTables);
@@ -75,7 +94,7 @@ std::uint32_t WindowsCmapOffset(const std::string& cmap, bool& symbol) {
 
 // Whether the face's letters have serifs, from its OS/2 table: the PANOSE
 // serif style of a Latin text face, else the IBM family class.
-bool SerifFace(const std::string& os2) {
+bool SerifFace(std::string_view os2) {
   if (os2.size() >= 34) {
     const auto kind = static_cast<std::uint8_t>(os2[32]), serif = static_cast<std::uint8_t>(os2[33]);
     if (kind == kPanoseLatinText && serif >= kPanoseFirstSerif && serif <= kPanoseLastSerifStyle)
@@ -99,7 +118,7 @@ bool SerifFace(const std::string& os2) {
 // characters only through a symbol cmap.
 bool SymbolFace(TPdfFontFace* face, const LOGFONTW& logFont) {
   bool symbol = logFont.lfCharSet == SYMBOL_CHARSET;
-  if (!symbol) WindowsCmapOffset(ReadFontTable(face, "cmap"), symbol);
+  if (!symbol) WindowsCmapOffset(FontTable(face, "cmap").Bytes(), symbol);
   return symbol;
 }
 
@@ -108,14 +127,14 @@ bool SymbolFace(TPdfFontFace* face, const LOGFONTW& logFont) {
 int DescriptorFlags(TPdfFontFace* face, bool symbolic, bool fixedPitch) {
   int flags = symbolic ? kFlagSymbolic : kFlagNonSymbolic;
   if (fixedPitch) flags |= kFlagFixedPitch;
-  if (SerifFace(ReadFontTable(face, "OS/2"))) flags |= kFlagSerif;
+  if (SerifFace(FontTable(face, "OS/2").Bytes())) flags |= kFlagSerif;
   return flags;
 }
 
 // Advance widths in thousandths of the em from the face's hmtx.
 class HorizontalMetrics {
  public:
-  HorizontalMetrics(const std::string& head, const std::string& hhea, const std::string& hmtx) : FHmtx(hmtx) {
+  HorizontalMetrics(std::string_view head, std::string_view hhea, std::string_view hmtx) : FHmtx(hmtx) {
     std::uint16_t upem = 0, count = 0;
     BE16(head, 18, upem);
     BE16(hhea, 34, count);
@@ -133,7 +152,7 @@ class HorizontalMetrics {
   }
 
  private:
-  const std::string& FHmtx;
+  std::string_view FHmtx;
   unsigned FUnitsPerEm = 0;
   std::size_t FCount = 0;
 };
@@ -161,16 +180,16 @@ AnsiString PdfFontBaseName(std::string_view name, TFontStyles style) {
 
 TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
   TPdfFontFace* face = twin->Face();
-  const std::string cmap = ReadFontTable(face, "cmap");
+  const FontTable cmapTable(face, "cmap");
+  const std::string_view cmap = cmapTable.Bytes();
   if (cmap.empty()) return;
   const std::uint32_t offset = WindowsCmapOffset(cmap, twin->FIsSymbolFont);
   std::uint16_t format = 0, segCountX2 = 0;
   if (offset == 0 || offset % 2 || offset >= cmap.size() || !BE16(cmap, offset, format) || format != 4 ||
       !BE16(cmap, offset + 6, segCountX2))
     return;
-  const std::string head = ReadFontTable(face, "head");
-  const std::string hmtx = ReadFontTable(face, "hmtx");
-  const std::string hhea = ReadFontTable(face, "hhea");
+  const FontTable headTable(face, "head"), hmtxTable(face, "hmtx"), hheaTable(face, "hhea");
+  const std::string_view head = headTable.Bytes(), hmtx = hmtxTable.Bytes(), hhea = hheaTable.Bytes();
   if (head.empty() || hmtx.empty() || hhea.empty()) return;
 
   const std::size_t segCount = segCountX2 / 2;
@@ -180,8 +199,10 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
   const std::size_t idRangeOffsets = idDeltas + segCountX2;
   if (idRangeOffsets + segCountX2 > cmap.size()) return;
 
-  // Glyph of every character, whatever order or overlap the segments have.
-  std::vector<std::int32_t> glyphOf(0x10000, -1);
+  // Glyph of every character, whatever order or overlap the segments have:
+  // a character's first segment gives it.
+  std::bitset<0x10000> mapped;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> glyphOf;  // character, glyph
   for (std::size_t s = 0; s < segCount; ++s) {
     std::uint16_t end = 0, start = 1, delta = 0, rangeOffset = 0;
     BE16(cmap, endCodes + 2 * s, end);
@@ -197,14 +218,19 @@ TPdfTTF::TPdfTTF(TPdfFontTrueType* twin) {
         std::uint16_t g = 0;
         if (BE16(cmap, at, g) && g != 0) glyph = static_cast<std::uint16_t>(g + delta);
       }
-      if (glyphOf[c] < 0) glyphOf[c] = glyph;
+      if (mapped[c]) continue;
+      mapped[c] = true;
+      glyphOf.emplace_back(static_cast<std::uint16_t>(c), glyph);
     }
   }
-  for (std::uint32_t c = 0; c < glyphOf.size(); ++c) {
-    if (glyphOf[c] < 0) continue;
-    twin->FUsedWideChar.push_back(static_cast<std::uint16_t>(c));
+  // In character order; segments are mostly in it already.
+  if (!std::is_sorted(glyphOf.begin(), glyphOf.end())) std::sort(glyphOf.begin(), glyphOf.end());
+  twin->FUsedWideChar.reserve(glyphOf.size());
+  twin->FUsedWide.reserve(glyphOf.size());
+  for (const auto& [c, glyph] : glyphOf) {
+    twin->FUsedWideChar.push_back(c);
     TPdfUsedWide entry;
-    entry.Glyph = static_cast<std::uint16_t>(glyphOf[c]);
+    entry.Glyph = glyph;
     twin->FUsedWide.push_back(entry);
   }
 
@@ -437,7 +463,7 @@ bool TPdfFontTrueType::ReadFontFile(std::string& storage, std::string_view& data
                                     std::uint16_t& faceIndex) const {
   TPdfFontFace* face = Face();
   if (!face) return false;
-  data = face->FontFileBytes();
+  data = face->FontTableBytes(0);
   if (data.empty()) {
     // The face's own file, or the collection file it is part of.
     DWORD table = MakeFontTableTag("ttcf");
@@ -548,7 +574,8 @@ std::uint16_t TPdfFontTrueType::CollectionFaceIndex(std::string_view collection,
   if (at < names.size() && FindCollectionFaceIndex(names[at], index, faces)) return index;
   // Faces the table does not know: the one whose naming and header tables
   // are those of the selected font.
-  const std::string name = ReadFontTable(FFace.get(), "name"), head = ReadFontTable(FFace.get(), "head");
+  const FontTable nameTable(FFace.get(), "name"), headTable(FFace.get(), "head");
+  const std::string_view name = nameTable.Bytes(), head = headTable.Bytes();
   for (unsigned i = 0; i < faces && i < kMaxCollectionFaces; ++i) {
     if (!name.empty() && TrueTypeTable(collection, i, "name") == name && TrueTypeTable(collection, i, "head") == head)
       return static_cast<std::uint16_t>(i);

@@ -83,7 +83,7 @@ class PdfReplay : public ::testing::Test {
     if (header) header(b);
     records(b);
     b.Eof();
-    const std::vector<std::uint8_t> bytes = b.Finish(16);
+    const std::vector<std::uint8_t> bytes = b.Finish(FHandles);
     HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     EXPECT_TRUE(mf);
     FDoc.AddPage();
@@ -93,6 +93,7 @@ class PdfReplay : public ::testing::Test {
   }
 
   TPdfDocument FDoc;
+  std::uint16_t FHandles = 16;  // the object table the header asks for
 };
 
 // Lines of the content stream, for checks of operator order.
@@ -439,6 +440,42 @@ TEST_F(PdfReplay, SavesAndRestoresOutsideTheStackAreIgnored) {
     std::string content;
     ASSERT_NO_THROW(content = Play([&](TEmfBytes& b) {
                       c.records(b);
+                      Pair(b, EMR_LINETO, 4, 4);
+                    }));
+    std::string last;
+    for (const std::string& line : Lines(content))
+      if (line.ends_with(" RG")) last = line;
+    EXPECT_EQ(last, c.lastStrokeColor);
+  }
+}
+
+// ---- objects ----------------------------------------------------------------------------
+
+// The header's handle count bounds the object table, however large it is:
+// an object made at a handle inside it can be selected, one outside it is
+// never made; a deleted object selects nothing.
+TEST_F(PdfReplay, ObjectsLiveAtTheHandlesTheHeaderCounts) {
+  struct Case {
+    std::uint16_t handles;
+    std::uint32_t redPen;
+    bool deleted;
+    const char* lastStrokeColor;
+  };
+  const Case cases[] = {
+      {16, 16, false, "1 0 0 RG"},       {16, 17, false, "0 1 0 RG"},       {65535, 65535, false, "1 0 0 RG"},
+      {65535, 40000, false, "1 0 0 RG"}, {65535, 65536, false, "0 1 0 RG"}, {2, 2, true, "0 1 0 RG"},
+      {1, 2, false, "0 1 0 RG"},         {16, 0, false, "0 1 0 RG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.handles) + " handles, red pen at " + std::to_string(c.redPen));
+    FHandles = c.handles;
+    std::string content;
+    ASSERT_NO_THROW(content = Play([&](TEmfBytes& b) {
+                      Pen(b, 1, PS_SOLID, 1, 0x00FF00);
+                      Pen(b, c.redPen, PS_SOLID, 1, 0x0000FF);
+                      Select(b, 1);
+                      if (c.deleted) Value(b, EMR_DELETEOBJECT, static_cast<std::int32_t>(c.redPen));
+                      Select(b, c.redPen);
                       Pair(b, EMR_LINETO, 4, 4);
                     }));
     std::string last;

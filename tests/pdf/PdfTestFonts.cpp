@@ -60,8 +60,8 @@ std::map<std::string, std::string> ReadTrueTypeTables(const std::string& path, s
   return tables;
 }
 
-TableFace::TableFace(std::map<std::string, std::string> tables, std::string file)
-    : FTables(std::move(tables)), FFile(std::move(file)) {
+TableFace::TableFace(std::map<std::string, std::string> tables, std::string file, bool inMemory)
+    : FTables(std::move(tables)), FFile(std::move(file)), FInMemory(inMemory) {
   const int upem = Get16(FTables["head"], 18);
   if (upem > 0) FUnitsPerEm = upem;
 }
@@ -135,16 +135,20 @@ bool TableFace::GetCharABCWidths(unsigned first, unsigned last, ABC* widths) {
   return true;
 }
 
+const std::string* TableFace::Table(DWORD table) const {
+  if (table == 0) return FFile.empty() ? nullptr : &FFile;
+  const auto it = FTables.find(TagName(table));
+  return it == FTables.end() ? nullptr : &it->second;
+}
+
+std::string_view TableFace::FontTableBytes(DWORD table) {
+  const std::string* data = FInMemory ? Table(table) : nullptr;
+  return data ? std::string_view(*data) : std::string_view();
+}
+
 DWORD TableFace::GetFontData(DWORD table, DWORD offset, void* buffer, DWORD size) {
-  const std::string* data = nullptr;
-  if (table == 0) {
-    if (FFile.empty()) return GDI_ERROR;
-    data = &FFile;
-  } else {
-    const auto it = FTables.find(TagName(table));
-    if (it == FTables.end()) return GDI_ERROR;
-    data = &it->second;
-  }
+  const std::string* data = Table(table);
+  if (!data) return GDI_ERROR;
   if (offset > data->size()) return GDI_ERROR;
   const DWORD available = static_cast<DWORD>(data->size() - offset);
   if (!buffer) return available;
@@ -162,7 +166,8 @@ std::vector<UnicodeString> TestFontSource::TrueTypeFaceNames() {
 
 std::unique_ptr<TPdfFontFace> TestFontSource::CreateFace(const LOGFONTW& logFont) {
   const std::u16string name(logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, u'\0'));
-  if (auto it = FTables.find(name); it != FTables.end()) return std::make_unique<TableFace>(it->second);
+  if (auto it = FTables.find(name); it != FTables.end())
+    return std::make_unique<TableFace>(it->second, std::string(), FInMemory.count(name) > 0);
   if (auto it = FFiles.find(name); it != FFiles.end()) {
     std::string whole;
     auto tables = ReadTrueTypeTables(it->second, &whole);

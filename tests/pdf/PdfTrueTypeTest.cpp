@@ -124,6 +124,35 @@ TEST_F(TrueTypeFonts, WidthsUseTheRealUnitsPerEmAndTheLastAdvance) {
             "/StemV 87/Flags 32/FontBBox[-100 -200 900 800]>>");
 }
 
+// Segments in any order, overlapping: a character takes the glyph of the
+// first segment that maps it, and its width is that glyph's; alike whether
+// the face's tables are read or viewed in place.
+TEST_F(TrueTypeFonts, EveryCharacterTakesItsFirstSegmentsGlyph) {
+  const std::vector<Segment> segments = {{0x416, 0x418, 4}, {'A', 'C', 1}, {0x417, 0x41A, 7}, {'C', 'D', 20}};
+  struct Mapped {
+    char16_t c;
+    std::uint16_t glyph;
+  };
+  const Mapped expected[] = {{u'A', 1},      {u'B', 2},      {u'C', 3},      {u'D', 21},     {u'\u0416', 4},
+                             {u'\u0417', 5}, {u'\u0418', 6}, {u'\u0419', 9}, {u'\u041A', 10}, {u'\u0415', 0}};
+  // Glyph g advances 100 + g units of 1000.
+  std::vector<std::uint16_t> advances;
+  for (std::uint16_t g = 0; g < 22; ++g) advances.push_back(static_cast<std::uint16_t>(100 + g));
+  auto source = std::make_unique<pdftest::TestFontSource>();
+  source->AddTables(u"Read", MakeFace(1000, advances, 0, segments));
+  source->AddTables(u"Viewed", MakeFace(1000, advances, 0, segments), /*inMemory=*/true);
+  FDoc.SetFontSource(std::move(source));
+  for (const char16_t* face : {u"Read", u"Viewed"}) {
+    SCOPED_TRACE(Utf16ToUtf8(face));
+    TPdfFontTrueType* font = Font(face);
+    for (const Mapped& m : expected) {
+      SCOPED_TRACE(static_cast<int>(m.c));
+      EXPECT_EQ(font->UsedGlyph(font->FindOrAddUsedWideChar(m.c)), m.glyph);
+      EXPECT_EQ(font->GetWideCharWidth(m.c), m.glyph ? 100 + m.glyph : 0);
+    }
+  }
+}
+
 TEST_F(TrueTypeFonts, GlyphRegistryAndSymbolFaces) {
   auto source = std::make_unique<pdftest::TestFontSource>();
   source->AddTables(u"Plain", MakeFace(2048, {1139, 1139}, 5, {{'A', 'C', 1}, {0x416, 0x416, 4}}));

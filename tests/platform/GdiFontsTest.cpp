@@ -281,24 +281,41 @@ TEST(FontData, TablesAndWholeFile) {
   EXPECT_EQ(GetFontData(f.Dc, MakeFontTableTag("zzzz"), 0, nullptr, 0), GDI_ERROR);
 }
 
-// The whole file without a copy is the file GetFontData reads, for each
-// face its font is, and stays readable once the font is gone.
-TEST(FontData, FileBytesAreTheWholeFileGetFontDataReads) {
+// A table, or the whole file, without a copy is what GetFontData reads,
+// for each face its font is and each table asked for, and stays readable
+// once the font is gone; an absent table is empty.
+TEST(FontData, TableBytesAreWhatGetFontDataReads) {
+  const DWORD tables[] = {0,
+                          MakeFontTableTag("cmap"),
+                          MakeFontTableTag("head"),
+                          MakeFontTableTag("hhea"),
+                          MakeFontTableTag("hmtx"),
+                          MakeFontTableTag("OS/2"),
+                          MakeFontTableTag("name"),
+                          MakeFontTableTag("ttcf"),
+                          MakeFontTableTag("zzzz")};
   for (const char16_t* face : {u"Arial", u"Courier New", u"DejaVu Sans"}) {
-    SCOPED_TRACE(Utf16ToUtf8(face));
-    std::string_view bytes;
-    std::string copy;
-    {
-      TFontDc f(face, -13);
-      bytes = GetFontFileBytes(f.Dc);
-      const DWORD whole = GetFontData(f.Dc, 0, 0, nullptr, 0);
-      ASSERT_NE(whole, GDI_ERROR);
-      copy.assign(whole, '\0');
-      ASSERT_EQ(GetFontData(f.Dc, 0, 0, copy.data(), whole), whole);
+    for (const DWORD table : tables) {
+      SCOPED_TRACE(Utf16ToUtf8(face) + " table " + std::to_string(table));
+      std::string_view bytes;
+      std::string copy;
+      DWORD size = 0;
+      {
+        TFontDc f(face, -13);
+        bytes = GetFontTableBytes(f.Dc, table);
+        size = GetFontData(f.Dc, table, 0, nullptr, 0);
+        if (size != GDI_ERROR) {
+          copy.assign(size, '\0');
+          ASSERT_EQ(GetFontData(f.Dc, table, 0, copy.data(), size), size);
+        }
+      }
+      const bool present = table != MakeFontTableTag("ttcf") && table != MakeFontTableTag("zzzz");
+      EXPECT_EQ(size != GDI_ERROR, present);
+      EXPECT_EQ(bytes, copy);
+      if (present) EXPECT_FALSE(bytes.empty());
     }
-    EXPECT_EQ(bytes, copy);
   }
-  EXPECT_TRUE(GetFontFileBytes(HDC()).empty());
+  EXPECT_TRUE(GetFontTableBytes(HDC(), 0).empty());
 }
 
 TEST(FontData, OutlineMetricsForThePdfWriter) {

@@ -60,12 +60,12 @@ DWORD GetGlyphIndicesW(HDC dc, const WCHAR* text, int count, WORD* indexes, DWOR
 // 0x66796C67), or the whole font file with table 0, from `offset`. With a null
 // `buffer`, the size from `offset` to the end. GDI_ERROR when absent.
 DWORD GetFontData(HDC dc, DWORD table, DWORD offset, void* buffer, DWORD size);
-// The whole font file of the selected face (the collection file for a face
-// of one: what GetFontData gives for table 0), without copying it. The font
-// engine keeps every file it opened for the life of the process, so the
-// bytes stay valid after the font is deselected or deleted. Empty for an
-// invalid DC.
-std::string_view GetFontFileBytes(HDC dc);
+// What GetFontData gives for `table` (a table of the selected face, the
+// whole font file with 0, the collection file with "ttcf"), without copying
+// it. The font engine keeps every file it opened for the life of the
+// process, so the bytes stay valid after the font is deselected or deleted.
+// Empty for an absent or empty table and for an invalid DC.
+std::string_view GetFontTableBytes(HDC dc, DWORD table);
 // The face name of the selected font as the caller asked for it (the
 // requested name, as the platform answers for substituted faces) into
 // `name` (at most `count` characters with the NUL); answers the characters

@@ -369,33 +369,43 @@ DWORD GetGlyphIndicesW(HDC dc, const WCHAR* text, int count, WORD* indexes, DWOR
   return static_cast<DWORD>(count);
 }
 
-DWORD GetFontData(HDC dc, DWORD table, DWORD offset, void* buffer, DWORD size) {
+namespace {
+
+// The bytes of table `table` of the selected face, as GetFontData and
+// GetFontTableBytes name tables; false when the face has no such table.
+bool SelectedFontTable(HDC dc, DWORD table, std::string_view& found) {
   TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return GDI_ERROR;
+  if (!ctx) return false;
   const TFontFile* f = ctx->Font().File();
-  if (!f) return GDI_ERROR;
-  std::size_t start = 0, length = f->Bytes().size();
-  const bool collection = f->Bytes().size() >= 4 && std::memcmp(f->Bytes().data(), "ttcf", 4) == 0;
+  if (!f) return false;
+  const auto& bytes = f->Bytes();
+  std::size_t start = 0, length = bytes.size();
+  const bool collection = bytes.size() >= 4 && std::memcmp(bytes.data(), "ttcf", 4) == 0;
   // "ttcf" names the whole collection file; a single font file has none.
   if (table == MakeFontTableTag("ttcf")) {
-    if (!collection) return GDI_ERROR;
+    if (!collection) return false;
   } else if (table != 0 && !f->FindTable(table, start, length)) {
-    return GDI_ERROR;
+    return false;
   }
-  if (offset > length) return GDI_ERROR;
-  const std::size_t available = length - offset;
+  found = std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, length);
+  return true;
+}
+
+}  // namespace
+
+DWORD GetFontData(HDC dc, DWORD table, DWORD offset, void* buffer, DWORD size) {
+  std::string_view bytes;
+  if (!SelectedFontTable(dc, table, bytes) || offset > bytes.size()) return GDI_ERROR;
+  const std::size_t available = bytes.size() - offset;
   if (!buffer) return static_cast<DWORD>(available);
   const std::size_t n = std::min<std::size_t>(available, size);
-  if (n) std::memcpy(buffer, f->Bytes().data() + start + offset, n);
+  if (n) std::memcpy(buffer, bytes.data() + offset, n);
   return static_cast<DWORD>(n);
 }
 
-std::string_view GetFontFileBytes(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return {};
-  const TFontFile* f = ctx->Font().File();
-  if (!f) return {};
-  return {reinterpret_cast<const char*>(f->Bytes().data()), f->Bytes().size()};
+std::string_view GetFontTableBytes(HDC dc, DWORD table) {
+  std::string_view bytes;
+  return SelectedFontTable(dc, table, bytes) ? bytes : std::string_view();
 }
 
 int GetTextFaceW(HDC dc, int count, WCHAR* name) {
