@@ -152,10 +152,14 @@ void TCell::ShareEqualLookOf(const TCell* other) {
   if (FBrush != other->FBrush && SameBrush(*FBrush, *other->FBrush)) FBrush = other->FBrush;
 }
 
-void TCell::AdoptFont(const TFont& font) {
+void TCell::AdoptFont(const TFont& font, const TCell* alike) {
   if (!SameFont(*FFont, font)) {
-    FFont = TSharedValue<TFont>::Make();
-    FFont->Assign(&font);
+    if (alike && SameFont(*alike->FFont, font)) {
+      ShareFont(FFont, alike->FFont);
+    } else {
+      FFont = TSharedValue<TFont>::Make();
+      FFont->Assign(&font);
+    }
   }
   FreeFontHandles();
 }

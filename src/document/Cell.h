@@ -620,8 +620,9 @@ class TCell : public TPersistent {
   void ShareLookOf(const TCell* source);
   // Shares `other`'s font or brush where it equals the cell's own.
   void ShareEqualLookOf(const TCell* other);
-  // Takes the font `font` describes: the current one stays when equal.
-  void AdoptFont(const TFont& font);
+  // Takes the font `font` describes: the current one stays when equal, else
+  // `alike`'s is shared when equal, else the cell gets a font of its own.
+  void AdoptFont(const TFont& font, const TCell* alike = nullptr);
   void AdoptBrush(const TBrush& brush);
   void FreeRichRuns();
   void FreeTextRuns();

@@ -190,7 +190,9 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     const TFontTable* cellTable = table && table->Count() > 0 ? table : nullptr;
     ReadDocumentFont(reader, cellTable, font);
     if (PrintSettings.ErrorBlackFont && font.Color() == 0) font.SetColor(kErrorBlackColor);
-    cell->AdoptFont(font);
+    // A neighbour with this very font lends it: no font of the cell's own
+    // is made only to be given up for the neighbour's below.
+    cell->AdoptFont(font, prev ? prev : parent);
   }
 
   if (flags & kRecRuns) {

@@ -4,6 +4,8 @@
 
 #include "document/CellText.h"
 
+#include <utility>
+
 #include "document/Cell.h"
 #include "document/CellPathResolver.h"
 #include "document/CellValue.h"
@@ -71,11 +73,13 @@ UnicodeString RoundedNumberText(double value, int decimals, bool alwaysDecimals)
   return FormatFloat(format, rounded);
 }
 
-UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, const UnicodeString& value) {
+UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, UnicodeString value) {
   const bool hasMask = !mask.empty();
   switch (outType) {
     case otNone:
-    case otCounter: return hasMask ? FormatMaskText(mask, value) : value;
+    case otCounter:
+      if (hasMask) return FormatMaskText(mask, value);
+      return value;
     case otMoney: {
       if (value.empty()) {
         if (!hasMask) return UnicodeString();
@@ -109,7 +113,9 @@ UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, con
       return hasMask ? FormatDateTime(mask, now) : TimeToStr(now);
     }
     case otPageIndex:
-    case otPageCount: return hasMask ? FormatFloat(mask, ExtractFloat(value)) : value;
+    case otPageCount:
+      if (hasMask) return FormatFloat(mask, ExtractFloat(value));
+      return value;
     case otCalcMoney: return AnsiToUnicode(MoneyToStr(RoundHalfEvenToInt32(ExtractFloat(value))));
     case otSumInWords1: return Words(NumberInWords(ExtractFloat(value), 10));
     case otSumInWords2: return Words(NumberInWords(ExtractFloat(value), 12));
@@ -124,8 +130,9 @@ UnicodeString TCell::GetText() {
   if (RichInfo()) return GetRawValue();
   TEvaluationGuard guard;
   try {
-    const UnicodeString value = (!Formula().empty() || FAggregate != agNone) ? GetValue() : GetRawValue();
-    UnicodeString text = FormatOutType(FOutType, Mask(), value);
+    UnicodeString value = (!Formula().empty() || FAggregate != agNone) ? GetValue() : GetRawValue();
+    // Moved in: the output types that show the value as it is hand it back.
+    UnicodeString text = FormatOutType(FOutType, Mask(), std::move(value));
     const bool hasTemplate = !SelfFormat().empty() && !FOutLines.Contains(olRichText);
     if (hasTemplate) {
       TSourceCellScope source(FOwner, this);

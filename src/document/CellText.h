@@ -16,6 +16,6 @@ UnicodeString RoundedNumberText(double value, int decimals, bool alwaysDecimals)
 
 // `value` (a cell's source value) as a cell of `outType` with display mask
 // `mask` shows it. otTime shows the clock's current moment.
-UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, const UnicodeString& value);
+UnicodeString FormatOutType(TCellOutType outType, const UnicodeString& mask, UnicodeString value);
 
 }  // namespace tabrix

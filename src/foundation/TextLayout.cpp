@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "foundation/TextExtent.h"
 #include "foundation/TextPainter.h"
@@ -178,10 +179,15 @@ TTextLine BreakTextLine(TTextLayout& layout, std::size_t& p, std::int64_t lineEx
   return finish(breakPoint - s - 1, breakWidth);
 }
 
-TTextLayout Layout(const UnicodeString& text, std::int64_t lineExtent, THorzAlignment horz, TCharMeasure& measure) {
-  TTextLayout layout;
-  layout.Text = text;
+// Lays `text` out into `layout`, whose buffers are reused: a layout drawn
+// and dropped for every cell keeps its capacity from one to the next.
+void LayoutInto(TTextLayout& layout, const UnicodeString& text, std::int64_t lineExtent, THorzAlignment horz,
+                TCharMeasure& measure) {
+  layout.Text.assign(text);
   layout.Advances.assign(text.size(), 0);
+  layout.Lines.clear();
+  layout.LineHeight = 0;
+  layout.HadTab = false;
   TBreakState state;
   std::size_t p = 0;
   while (p < layout.Text.size()) {
@@ -189,8 +195,32 @@ TTextLayout Layout(const UnicodeString& text, std::int64_t lineExtent, THorzAlig
   }
   // Every line is spaced by the height found for the last one.
   if (!layout.Lines.empty()) layout.LineHeight = layout.Lines.back().Height;
+}
+
+TTextLayout Layout(const UnicodeString& text, std::int64_t lineExtent, THorzAlignment horz, TCharMeasure& measure) {
+  TTextLayout layout;
+  LayoutInto(layout, text, lineExtent, horz, measure);
   return layout;
 }
+
+// The layout the drawing calls lay out into: taken from the thread's spare
+// one and given back after drawing, so that a drawing nested in another
+// (none does so today) only costs a fresh layout.
+class TScratchLayout {
+ public:
+  TScratchLayout() : FLayout(std::move(Spare())) {}
+  ~TScratchLayout() { Spare() = std::move(FLayout); }
+  TScratchLayout(const TScratchLayout&) = delete;
+  TScratchLayout& operator=(const TScratchLayout&) = delete;
+  TTextLayout& operator*() { return FLayout; }
+
+ private:
+  static TTextLayout& Spare() {
+    thread_local TTextLayout spare;
+    return spare;
+  }
+  TTextLayout FLayout;
+};
 
 // Reference point of the first line, extents along (L) and across (K) the
 // lines, for an orientation code.
@@ -324,7 +354,10 @@ TTextLayout LayoutTextScaled(HDC measureDC, std::int64_t lineExtent, double alon
 TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
                    TVertAlignment vert) {
   if (text.empty()) return EmptyTextExtent(dc, flags);
-  const TTextLayout layout = LayoutText(dc, LineExtent(rect, flags), text, horz);
+  TScratchLayout scratch;
+  TDcMeasure measure(dc);
+  LayoutInto(*scratch, text, LineExtent(rect, flags), horz, measure);
+  const TTextLayout& layout = *scratch;
   DrawLayout(dc, rect, layout, flags, horz, vert, 1);
   const std::int64_t cx = LargestWidth(layout) + 1;
   const std::int64_t cy =
@@ -339,7 +372,10 @@ TSize DrawTextRectScaled(HDC measureDC, HDC dc, const TRect& rect, double scaleX
   const bool across = code == 1 || code == 3;
   const double along = across ? scaleY : scaleX;
   const double acrossScale = across ? scaleX : scaleY;
-  const TTextLayout layout = LayoutTextScaled(measureDC, LineExtent(rect, flags), along, acrossScale, text, horz);
+  TScratchLayout scratch;
+  TScaledMeasure measure(measureDC, along, acrossScale);
+  LayoutInto(*scratch, text, LineExtent(rect, flags), horz, measure);
+  const TTextLayout& layout = *scratch;
   DrawLayout(dc, rect, layout, flags, horz, vert, Round(along));
   const std::int64_t largest = LargestWidth(layout);
   const std::int64_t total =

@@ -91,7 +91,10 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const auto* d = Data<TEmfTextData>(r);
   if (!d || d->items.empty()) return;
   const TEmfTextItem& item = d->items.front();
-  const UnicodeString ws = item.ansiText ? AnsiToUnicode(item.ansi) : item.text;
+  // The wide text as it stands in the record; only the 8-bit forms convert.
+  UnicodeString converted;
+  if (item.ansiText) converted = AnsiToUnicode(item.ansi);
+  const UnicodeString& ws = item.ansiText ? converted : item.text;
   const std::size_t n = ws.size();
   if (!n) return;
   // Text is no part of a path on this page: a pending path is dropped.

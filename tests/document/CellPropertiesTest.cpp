@@ -221,6 +221,20 @@ TEST(CellProperties, AutoSizeGrowsOrFitsTheHeight) {
   EXPECT_EQ(cell->Height(), 33);
 }
 
+// Saves the control's document and loads it back into the control.
+void Reload(TRecordingControl& control) {
+  TMemoryStream stream;
+  control.SaveToStream(&stream);
+  stream.SetPosition(0);
+  control.LoadFromStream(&stream);
+}
+
+std::vector<TCell*> RowsOf(TRecordingControl& control) {
+  std::vector<TCell*> rows;
+  for (TCell* r = control.Root()->FirstCell(); r; r = r->NextCell()) rows.push_back(r);
+  return rows;
+}
+
 // Cells share equal font and brush values; a change through one cell must
 // reach that cell alone and still run its own change handling, whether the
 // value came from the parent or from a loaded document.
@@ -233,14 +247,8 @@ TEST(CellProperties, SharedFontAndBrushChangeForOneCellOnly) {
     SCOPED_TRACE(c.name);
     TRecordingControl control;
     MakeRows(control.Root(), {0, 50, 100});
-    if (c.reload) {
-      TMemoryStream stream;
-      control.SaveToStream(&stream);
-      stream.SetPosition(0);
-      control.LoadFromStream(&stream);
-    }
-    std::vector<TCell*> rows;
-    for (TCell* r = control.Root()->FirstCell(); r; r = r->NextCell()) rows.push_back(r);
+    if (c.reload) Reload(control);
+    std::vector<TCell*> rows = RowsOf(control);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(&rows[0]->FontValue(), &rows[2]->FontValue()) << "equal fonts are one value";
     EXPECT_EQ(&rows[0]->BrushValue(), &rows[2]->BrushValue());
@@ -278,10 +286,7 @@ TEST(CellProperties, LoadedCellsWithEqualLooksShareOneValueDownTheTree) {
     row->SetVertical(false);
     row->AddCell(40);
   }
-  TMemoryStream stream;
-  control.SaveToStream(&stream);
-  stream.SetPosition(0);
-  control.LoadFromStream(&stream);
+  Reload(control);
   const TCell* root = control.Root();
   ASSERT_EQ(root->FontValue().Size(), 14);
   int cells = 0;
@@ -291,6 +296,28 @@ TEST(CellProperties, LoadedCellsWithEqualLooksShareOneValueDownTheTree) {
     EXPECT_EQ(&cell->BrushValue(), &root->BrushValue()) << "cell " << cells;
   });
   EXPECT_EQ(cells, 10);
+}
+
+// Loading lends a cell its neighbour's font only when the two are equal:
+// every row keeps the size it was saved with, and a changed row of a pair
+// that shares changes alone.
+TEST(CellProperties, LoadedNeighboursShareOnlyEqualFonts) {
+  TRecordingControl control;
+  const std::vector<int> sizes = {10, 12, 12, 10, 14};
+  std::vector<TCell*> made = MakeRows(control.Root(), {0, 20, 40, 60, 80});
+  ASSERT_EQ(made.size(), sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) made[i]->Font()->SetSize(sizes[i]);
+  Reload(control);
+  const std::vector<TCell*> rows = RowsOf(control);
+  ASSERT_EQ(rows.size(), sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(rows[i]->FontValue().Size(), sizes[i]) << "row " << i;
+  EXPECT_EQ(&rows[1]->FontValue(), &rows[2]->FontValue());
+  EXPECT_NE(&rows[0]->FontValue(), &rows[1]->FontValue());
+  EXPECT_NE(&rows[2]->FontValue(), &rows[3]->FontValue());
+  EXPECT_NE(&rows[3]->FontValue(), &rows[4]->FontValue());
+  rows[2]->Font()->SetSize(16);
+  EXPECT_EQ(rows[2]->FontValue().Size(), 16);
+  EXPECT_EQ(rows[1]->FontValue().Size(), 12);
 }
 
 TEST(CellProperties, PicturesAreCopiedAndLoaded) {

@@ -280,6 +280,27 @@ TEST(PlainDraw, AdvancesArePassedForCharAdvancesAndForTabs) {
   EXPECT_EQ(trace.Trace.TextOuts[2].Dx[1], 8 * font.Width(u"x") - font.Width(u"a"));
 }
 
+// Drawing lays out into buffers kept from the drawing before: nothing of
+// an earlier text (its lines, tabs or line height) may show in a later one.
+TEST(PlainDraw, ADrawingKeepsNothingOfTheTextDrawnBefore) {
+  TFontDc font(kFace, kEm);
+  TFontDc tall(kFace, 3 * kEm);
+  const std::u16string earlier[] = {u"a\tb", u"one\r\ntwo\r\nthree\r\nfour", u"a much longer text than the later one"};
+  for (const std::u16string& before : earlier) {
+    SCOPED_TRACE(std::string(before.begin(), before.end()));
+    TTraceDc trace;
+    SelectObject(trace.Dc, tall.Font);
+    DrawTextRect(trace.Dc, kRect, before, tdfClip, alHorzLeft, alVertTop);
+    SelectObject(trace.Dc, font.Font);
+    trace.Trace.TextOuts.clear();
+    const TSize size = DrawTextRect(trace.Dc, kRect, u"ab", tdfClip, alHorzLeft, alVertTop);
+    ASSERT_EQ(trace.Trace.TextOuts.size(), 1u);
+    EXPECT_EQ(trace.Trace.TextOuts[0].Text, u"ab");
+    EXPECT_FALSE(trace.Trace.TextOuts[0].CallerDx);
+    EXPECT_EQ(size, TSize(font.Width(u"ab") + 1, font.Height() + 1));
+  }
+}
+
 TEST(PlainDraw, OpaqueFillsOnlyOnceSoLaterLinesDoNotWipeEarlierOnes) {
   TFontDc font(kFace, kEm);
   TTraceDc trace;

@@ -355,6 +355,97 @@ TEST(EmfReader, BytesAfterTheHeadersSizeAreNotRead) {
   EXPECT_EQ(reader.Limit(), size);
 }
 
+// One EXTTEXTOUTA/W record at the end of `b`: reference (5,5), rectangle
+// {1,2,3,4}, the advances after the string when there are any.
+void AddTextOut(TEmfBytes& b, bool ansi, const std::u16string& text, std::uint32_t options,
+                const std::vector<std::int32_t>& dx) {
+  constexpr std::uint32_t kStringAt = 76;
+  const std::uint32_t bytes = static_cast<std::uint32_t>(text.size()) * (ansi ? 1 : 2);
+  const std::uint32_t dxAt = dx.empty() ? 0 : (kStringAt + bytes + 3) / 4 * 4;
+  b.Begin(ansi ? 83 : 84).Ints({0, 0, 20, 10}).U32(1).F32(0).F32(0);
+  b.Ints({5, 5}).U32(static_cast<std::uint32_t>(text.size())).U32(kStringAt).U32(options).Ints({1, 2, 3, 4}).U32(dxAt);
+  if (ansi) {
+    for (char16_t c : text) b.U8(static_cast<std::uint8_t>(c));
+  } else {
+    b.Text16(text);
+  }
+  b.Pad4();
+  for (std::int32_t d : dx) b.I32(d);
+  b.End();
+}
+
+void ExpectSameText(const TEmfTextData& got, const TEmfTextData& want) {
+  EXPECT_EQ(got.bounds, want.bounds);
+  EXPECT_EQ(got.graphicsMode, want.graphicsMode);
+  ASSERT_EQ(got.items.size(), want.items.size());
+  for (std::size_t i = 0; i < got.items.size(); ++i) {
+    const TEmfTextItem& g = got.items[i];
+    const TEmfTextItem& w = want.items[i];
+    EXPECT_EQ(g.reference, w.reference);
+    EXPECT_EQ(g.options, w.options);
+    EXPECT_EQ(g.rect, w.rect);
+    EXPECT_EQ(g.hasRect, w.hasRect);
+    EXPECT_EQ(g.text, w.text);
+    EXPECT_EQ(g.ansi, w.ansi);
+    EXPECT_EQ(g.dx, w.dx);
+    EXPECT_EQ(g.ansiText, w.ansiText);
+  }
+}
+
+// A walk decodes every record into the same TEmfRecord, whose text buffers
+// serve the next text record: each must come out as it does decoded alone,
+// with nothing left of a longer, wider or many-stringed one before it.
+TEST(EmfReader, TextRecordsDecodedInTurnKeepNothingOfTheOnesBefore) {
+  TEmfBytes b;
+  b.Header(200, 100);
+  AddTextOut(b, false, u"Abcdefghijklmnop", 4, std::vector<std::int32_t>(16, 7));
+  b.Begin(17).U32(1).End();  // SETMAPMODE between two texts
+  AddTextOut(b, false, u"Hi", 0, {});
+  AddTextOut(b, true, u"xyz", 0, {3, 4, 5});
+  AddTextOut(b, false, u"Q", 0, {});
+  // POLYTEXTOUTW: two strings, their EMRTEXTs first, the strings from 120.
+  b.Begin(97).Ints({0, 0, 30, 30}).U32(2).F32(0).F32(0).U32(2);
+  b.Ints({1, 1}).U32(3).U32(120).U32(0).Ints({0, 0, 9, 9}).U32(0);
+  b.Ints({2, 2}).U32(2).U32(128).U32(0).Ints({0, 0, 8, 8}).U32(0);
+  b.Text16(u"one").Pad4().Text16(u"tw").Pad4().End();
+  AddTextOut(b, false, u"Z", 0, {9});
+  b.Eof();
+  const std::vector<std::uint8_t> bytes = b.Finish(1);
+
+  TEmfReader reader(bytes.data(), bytes.size());
+  ASSERT_TRUE(reader.Open());
+  TEmfRecord rec;
+  std::vector<TEmfTextData> texts;
+  while (reader.Next(rec)) {
+    SCOPED_TRACE(rec.offset);
+    TEmfRecord alone;
+    EXPECT_EQ(DecodeEmfRecord(rec.bytes, rec.size, alone), rec.valid);
+    const auto* text = std::get_if<TEmfTextData>(&rec.data);
+    if (!text) continue;
+    EXPECT_TRUE(rec.valid) << rec.error;
+    const auto* want = std::get_if<TEmfTextData>(&alone.data);
+    ASSERT_NE(want, nullptr);
+    ExpectSameText(*text, *want);
+    texts.push_back(*text);
+  }
+  EXPECT_EQ(reader.EndReason(), TEmfWalkEnd::Eof);
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[1].items[0].text, u"Hi");
+  EXPECT_TRUE(texts[1].items[0].dx.empty());
+  EXPECT_EQ(texts[1].items[0].options, 0u);
+  EXPECT_TRUE(texts[2].items[0].text.empty());
+  EXPECT_EQ(texts[2].items[0].ansi, "xyz");
+  EXPECT_TRUE(texts[2].items[0].ansiText);
+  EXPECT_FALSE(texts[3].items[0].ansiText);
+  EXPECT_TRUE(texts[3].items[0].ansi.empty());
+  ASSERT_EQ(texts[4].items.size(), 2u);
+  EXPECT_EQ(texts[4].items[1].text, u"tw");
+  EXPECT_EQ(texts[4].items[1].reference, (TEmfPoint{2, 2}));
+  ASSERT_EQ(texts[5].items.size(), 1u);
+  EXPECT_EQ(texts[5].items[0].text, u"Z");
+  EXPECT_EQ(texts[5].items[0].dx, (std::vector<std::int32_t>{9}));
+}
+
 TEST(EmfDump, NamesOffsetsSizesAndKeyFields) {
   TSample s = MakeSample();
   std::string dump = EmfDump(s.bytes.data(), s.bytes.size());

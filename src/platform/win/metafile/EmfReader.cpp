@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/base/ByteCursor.h"
 
@@ -293,10 +294,40 @@ void DecodeRegion(TRecordCursor& c, DWORD cb, TEmfRegionData& r) {
   c.Seek(start + cb);
 }
 
-// One EMRTEXT at the cursor; `itemsEnd` limits nothing, the offsets are
-// checked against the whole record as MS-EMF counts them from its start.
-TEmfTextItem DecodeText(TRecordCursor& c, bool ansi, bool rectAlways) {
-  TEmfTextItem t;
+// The buffers of the last text record decoded on this thread: a replay
+// decodes a text record for nearly every cell drawn, and the next one fills
+// them again instead of allocating its own.
+TEmfTextData& SpareText() {
+  thread_local TEmfTextData spare;
+  return spare;
+}
+
+// A text record with no values but the spare buffers, `items` of them.
+TEmfTextData TakeSpareText(std::size_t items) {
+  TEmfTextData t;
+  t.items = std::move(SpareText().items);
+  t.items.resize(items);
+  return t;
+}
+
+// Empties `t` to a default item that keeps the capacity of its buffers.
+void ResetTextItem(TEmfTextItem& t) {
+  UnicodeString text = std::move(t.text);
+  AnsiString ansi = std::move(t.ansi);
+  std::vector<std::int32_t> dx = std::move(t.dx);
+  t = TEmfTextItem{};
+  text.clear();
+  ansi.clear();
+  dx.clear();
+  t.text = std::move(text);
+  t.ansi = std::move(ansi);
+  t.dx = std::move(dx);
+}
+
+// One EMRTEXT at the cursor into `t`; `itemsEnd` limits nothing, the offsets
+// are checked against the whole record as MS-EMF counts them from its start.
+void DecodeText(TRecordCursor& c, bool ansi, bool rectAlways, TEmfTextItem& t) {
+  ResetTextItem(t);
   t.ansiText = ansi;
   t.reference = c.Point();
   DWORD chars = c.U32();
@@ -322,7 +353,6 @@ TEmfTextItem DecodeText(TRecordCursor& c, bool ansi, bool rectAlways) {
       for (std::size_t i = 0; i < n; ++i) t.dx.push_back(dx.I32());
     }
   }
-  return t;
 }
 
 TEmfBltData DecodeBlt(TRecordCursor& c, TEmfLayout layout) {
@@ -565,12 +595,12 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
     case L::StretchDIBits: return DecodeBlt(c, layout);
     case L::ExtTextOutA:
     case L::ExtTextOutW: {
-      TEmfTextData t;
+      TEmfTextData t = TakeSpareText(1);
       t.bounds = c.Rect();
       t.graphicsMode = c.U32();
       t.exScale = c.F32();
       t.eyScale = c.F32();
-      t.items.push_back(DecodeText(c, layout == L::ExtTextOutA, false));
+      DecodeText(c, layout == L::ExtTextOutA, false, t.items[0]);
       return t;
     }
     case L::PolyTextOutA:
@@ -582,8 +612,8 @@ TEmfRecordData Decode(TRecordCursor& c, DWORD type, TEmfLayout layout) {
       t.eyScale = c.F32();
       DWORD strings = c.U32();
       c.NeedItems(strings, kEmrTextSize, "text count beyond the record");
-      t.items.reserve(strings);
-      for (DWORD i = 0; i < strings; ++i) t.items.push_back(DecodeText(c, layout == L::PolyTextOutA, true));
+      t.items = TakeSpareText(strings).items;
+      for (TEmfTextItem& item : t.items) DecodeText(c, layout == L::PolyTextOutA, true, item);
       return t;
     }
     case L::SmallTextOut: {
@@ -663,6 +693,8 @@ bool DecodeEmfRecord(const std::uint8_t* bytes, std::size_t size, TEmfRecord& ou
   out.size = size;
   out.valid = false;
   out.error.clear();
+  // The text record the last call left gives its buffers to the next one.
+  if (auto* text = std::get_if<TEmfTextData>(&out.data)) SpareText().items = std::move(text->items);
   TByteCursor head(bytes, size);
   out.type = head.U32();
   // Every way out leaves the data of this record only; the decoded ones set

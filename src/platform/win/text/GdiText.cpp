@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Numeric.h"
 #include "platform/win/gdi/Gdi.h"
@@ -470,18 +472,21 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCH
   TDeviceContext* ctx = Dc(dc);
   if (!ctx || (count > 0 && !text) || count > (1u << 24)) return FALSE;
   const bool glyphIndexes = (options & ETO_GLYPH_INDEX) != 0;
-  std::vector<INT> computed;
+  // Text drawn without advances has them computed into the thread's spare
+  // buffer, taken for the call and given back after it: its capacity serves
+  // every call, and a call nested in the backend's only costs a new one.
+  thread_local std::vector<INT> spare;
+  std::vector<INT> computed = std::move(spare);
+  computed.clear();
   const INT* advances = dx;
   if (!dx) {
-    const std::vector<int> adv = LogicalAdvances(*ctx, text, count, glyphIndexes);
-    computed.assign(adv.begin(), adv.end());
-    if (options & ETO_PDY) {
-      // Advances in pairs (x, y); the computed ones move along x only.
-      std::vector<INT> pairs(computed.size() * 2, 0);
-      for (std::size_t i = 0; i < computed.size(); ++i) pairs[2 * i] = computed[i];
-      computed.swap(pairs);
-    }
-    advances = computed.data();
+    // With ETO_PDY the advances come in pairs (x, y); the computed ones
+    // move along x only.
+    const std::size_t step = (options & ETO_PDY) ? 2 : 1;
+    computed.assign(std::size_t{count} * step, 0);
+    ForEachLogicalAdvance(*ctx, ctx->Font(), text, count, glyphIndexes,
+                          [&computed, step](std::size_t i, int adv) { computed[i * step] = adv; });
+    advances = computed.empty() ? nullptr : computed.data();
   }
   TDcState& s = ctx->MutableState();
   const bool updateCp = (s.TextAlign & TA_UPDATECP) != 0;
@@ -503,6 +508,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCH
       s.CurrentPosition.x = ClampToInt32(static_cast<double>(x - width));
     }
   }
+  spare = std::move(computed);
   return ok;
 }
 
