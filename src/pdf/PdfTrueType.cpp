@@ -43,21 +43,23 @@ bool BE32(std::string_view t, std::size_t at, std::uint32_t& v) {
   return true;
 }
 
-// One table of a face: the source's own bytes, or a copy read through
-// GetFontData when the source holds none in memory. Empty when absent.
+// What GetFontData gives for `table` of `face`: the source's own bytes, or
+// a copy in `storage` read through GetFontData when the source holds none in
+// memory. Empty when absent.
+std::string_view FaceTableBytes(TPdfFontFace* face, DWORD table, std::string& storage) {
+  if (!face) return {};
+  if (const std::string_view held = face->FontTableBytes(table); !held.empty()) return held;
+  const DWORD size = face->GetFontData(table, 0, nullptr, 0);
+  if (size == GDI_ERROR || size == 0) return {};
+  storage.assign(size, '\0');
+  if (face->GetFontData(table, 0, storage.data(), size) == GDI_ERROR) return {};
+  return storage;
+}
+
+// One table of a face (FaceTableBytes), with the copy it may need.
 class FontTable {
  public:
-  FontTable(TPdfFontFace* face, const char (&tag)[5]) {
-    if (!face) return;
-    const DWORD table = MakeFontTableTag(tag);
-    FBytes = face->FontTableBytes(table);
-    if (!FBytes.empty()) return;
-    const DWORD size = face->GetFontData(table, 0, nullptr, 0);
-    if (size == GDI_ERROR || size == 0) return;
-    FCopy.assign(size, '\0');
-    if (face->GetFontData(table, 0, FCopy.data(), size) == GDI_ERROR) return;
-    FBytes = FCopy;
-  }
+  FontTable(TPdfFontFace* face, const char (&tag)[5]) : FBytes(FaceTableBytes(face, MakeFontTableTag(tag), FCopy)) {}
   FontTable(const FontTable&) = delete;
   FontTable& operator=(const FontTable&) = delete;
   std::string_view Bytes() const { return FBytes; }
@@ -461,22 +463,10 @@ TPdfDictionary* TPdfFontTrueType::NewFontDescriptor(int flags) {
 
 bool TPdfFontTrueType::ReadFontFile(std::string& storage, std::string_view& data, unsigned& faces,
                                     std::uint16_t& faceIndex) const {
-  TPdfFontFace* face = Face();
-  if (!face) return false;
-  data = face->FontTableBytes(0);
-  if (data.empty()) {
-    // The face's own file, or the collection file it is part of.
-    DWORD table = MakeFontTableTag("ttcf");
-    DWORD size = face->GetFontData(table, 0, nullptr, 0);
-    if (size == GDI_ERROR) {
-      table = 0;
-      size = face->GetFontData(0, 0, nullptr, 0);
-    }
-    if (size == GDI_ERROR || size == 0) return false;
-    storage.assign(size, '\0');
-    if (face->GetFontData(table, 0, storage.data(), size) == GDI_ERROR) return false;
-    data = storage;
-  }
+  // The collection file the face is part of, or else its own file.
+  data = FaceTableBytes(Face(), MakeFontTableTag("ttcf"), storage);
+  if (data.empty()) data = FaceTableBytes(Face(), 0, storage);
+  if (data.empty()) return false;
   faces = TrueTypeFaceCount(data);
   if (faces == 0) return false;
   faceIndex = faces > 1 ? FWinAnsiFont->CollectionFaceIndex(data, faces) : 0;

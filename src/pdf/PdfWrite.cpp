@@ -1,7 +1,6 @@
 #include "pdf/PdfWrite.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,34 +25,12 @@ constexpr std::size_t kUnicodeHexChunkChars = 127;
 // Pixels packed on the stack before they go to the destination at once.
 constexpr std::size_t kRGBBlockPixels = 4096;
 
-// Pixels 4 bytes apart (blue, green, red, unused) packed four at a time:
-// the pixel with its bytes reversed, less the unused byte, makes 3 of the
-// 12 bytes; each 12 bytes are stored as three words, so that no later load
-// reads what two stores just wrote. Answers the pixels packed.
-std::size_t PackRGB32(char*& out, const std::uint8_t* p, std::size_t count) {
-  if constexpr (std::endian::native != std::endian::little) return 0;
-  const auto rgb = [&](std::size_t k) {
-    std::uint32_t v;
-    std::memcpy(&v, p + 4 * k, 4);
-    return __builtin_bswap32(v) >> 8;
-  };
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4, out += 12) {
-    const std::uint32_t a = rgb(i), b = rgb(i + 1), c = rgb(i + 2), d = rgb(i + 3);
-    const std::uint32_t w0 = a | b << 24, w1 = b >> 8 | c << 16, w2 = c >> 16 | d << 8;
-    std::memcpy(out, &w0, 4);
-    std::memcpy(out + 4, &w1, 4);
-    std::memcpy(out + 8, &w2, 4);
-  }
-  return i;
-}
-
 #if defined(__x86_64__) || defined(__i386__)
-// The same with byte shuffles, sixteen pixels (48 bytes) at a time: about
-// four times as fast where the processor has them, and a page image is a
-// million pixels.
-__attribute__((target("ssse3"))) std::size_t PackRGB32Shuffled(char*& out, const std::uint8_t* p,
-                                                                std::size_t count) {
+// Pixels 4 bytes apart (blue, green, red, unused) packed with byte
+// shuffles, sixteen (48 bytes) at a time: about four times as fast as one
+// by one where the processor has them, and a page image is a million
+// pixels. Answers the pixels packed.
+__attribute__((target("ssse3"))) std::size_t PackRGB32Shuffled(char*& out, const std::uint8_t* p, std::size_t count) {
   // Four pixels to their 12 bytes, the last 4 of the 16 zero.
   const __m128i shuffle = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
   std::size_t i = 0;
@@ -80,12 +57,9 @@ bool HaveByteShuffles() {
 // red-green-blue at `out`; answers the end of what was written.
 char* PackRGB(char* out, const std::uint8_t* p, std::size_t pInc, std::size_t count) {
   std::size_t i = 0;
-  if (pInc == 4) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (HaveByteShuffles()) i = PackRGB32Shuffled(out, p, count);
+  if (pInc == 4 && HaveByteShuffles()) i = PackRGB32Shuffled(out, p, count);
 #endif
-    i += PackRGB32(out, p + 4 * i, count - i);
-  }
   for (; i < count; ++i) {
     const std::uint8_t* px = p + i * pInc;
     *out++ = static_cast<char>(px[2]);

@@ -75,14 +75,15 @@ struct TPdfPageWords {
 
 TPdfPageWords PdfPageWords(const fs::path& pdf, int page) {
   TPdfPageWords result;
-  const std::string box =
-      testing::RunProcess({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"})
-          .Out;
+  const std::string box = testing::RunProcess({"pdftotext", "-bbox", "-f", std::to_string(page), "-l",
+                                               std::to_string(page), pdf.string(), "-"})
+                              .Out;
   if (const std::size_t at = box.find("<page width=\""); at != std::string::npos)
     std::sscanf(box.c_str() + at, "<page width=\"%lf\"", &result.Width);
   for (std::size_t at = box.find("<word "); at != std::string::npos; at = box.find("<word ", at + 1)) {
     double xMin = 0, yMin = 0, xMax = 0;
-    if (std::sscanf(box.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &xMin, &yMin, &xMax) != 3) continue;
+    if (std::sscanf(box.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &xMin, &yMin, &xMax) != 3)
+      continue;
     const std::size_t open = box.find('>', at), close = box.find("</word>", at);
     if (open == std::string::npos || close == std::string::npos || close < open) break;
     result.Words.push_back({box.substr(open + 1, close - open - 1), xMax - xMin});
@@ -90,12 +91,21 @@ TPdfPageWords PdfPageWords(const fs::path& pdf, int page) {
   return result;
 }
 
-TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
+// A private CUPS server with one queue, "TabrixPreview", whose jobs land as
+// PDF files at `device`.
+class PreviewPrinting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
+    ASSERT_EQ(cupsd.AddPdfQueue("TabrixPreview", device, true), "");
+  }
+
   testing::TempFolder folder;
-  testing::TPrivateCupsd cupsd(folder.Path());
-  if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
+  testing::TPrivateCupsd cupsd{folder.Path()};
   const fs::path device = folder / "out/job.pdf";
-  ASSERT_EQ(cupsd.AddPdfQueue("TabrixPreview", device, true), "");
+};
+
+TEST_F(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
   testing::TCupsPrinting printing(cupsd.Socket());
   InitializeControlModule();
 
@@ -165,13 +175,7 @@ TEST(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
 // Printing the current page from the preview: the printed sheet carries the
 // same words as the converter's PDF of that page, whole (none cut off by its
 // cell) and each as wide on the sheet as there.
-TEST(PreviewPrinting, ThePrintedPageShowsItsTextAsTheConverterDoes) {
-  testing::TempFolder folder;
-  testing::TPrivateCupsd cupsd(folder.Path());
-  if (!cupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << cupsd.Failure();
-  const fs::path device = folder / "out/job.pdf";
-  ASSERT_EQ(cupsd.AddPdfQueue("TabrixPreview", device, true), "");
-
+TEST_F(PreviewPrinting, ThePrintedPageShowsItsTextAsTheConverterDoes) {
   const fs::path source = TABRIX_SOURCE_DIR "/examples/sample.zvk";
   testing::Converter converter;
   fs::copy_file(source, converter / "sample.zvk");
