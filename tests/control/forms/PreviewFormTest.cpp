@@ -502,6 +502,74 @@ TEST_F(Preview, WindowPlacementIsKeptBetweenRunsAndAMissingOrDamagedFileGivesThe
   EXPECT_FALSE(std::filesystem::exists(folder / "tabrix/forms.state"));
 }
 
+// A stored placement as the form-state file holds it: 44 bytes, the
+// normal rectangle last.
+std::string PlacementBytes(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+  std::string bytes;
+  for (const std::int32_t v : {44, 0, 1, -1, -1, -1, -1, left, top, right, bottom})
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+struct THostilePlacement {
+  const char* Name;
+  std::int32_t Left, Top, Right, Bottom;
+};
+
+// Whatever rectangle the file holds, the form opens whole on the screen at
+// a usable size, and aligning its panels ends.
+TEST_F(Preview, AHostileStoredPlacementOpensOnTheScreenAtAUsableSize) {
+  report.SetOptions(kAllReportOptions);
+  const THostilePlacement cases[] = {
+      {"1x1", 300, 200, 301, 201},
+      {"1x1 in the corner", 1919, 1439, 1920, 1440},
+      {"0x0", 300, 200, 300, 200},
+      {"inverted", 700, 500, 300, 200},
+      {"huge", -50000, -50000, 2000000000, 2000000000},
+      {"far away", 100000, 100000, 100640, 100480},
+      {"extremes", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+  };
+  for (const THostilePlacement& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(WriteFormState(u"fmReportPreview", u"Location", PlacementBytes(c.Left, c.Top, c.Right, c.Bottom)));
+    TRect seen;
+    OnForm<TfmReportPreview>([&](TfmReportPreview* f) {
+      seen = f->BoundsRect();
+      // The pages still show and page.
+      user.Key(VK_NEXT);
+      EXPECT_EQ(f->CurrentView(), 1);
+    });
+    report.Preview(u"Отчет");
+    EXPECT_GE(seen.Width(), GetSystemMetrics(SM_CXMINTRACK));
+    EXPECT_GE(seen.Height(), GetSystemMetrics(SM_CYMINTRACK));
+    EXPECT_GE(seen.Left, 0);
+    EXPECT_GE(seen.Top, 0);
+    EXPECT_LE(seen.Right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(seen.Bottom, GetSystemMetrics(SM_CYSCREEN));
+    // What is saved back is that sane place, not the stored one.
+    std::string bytes;
+    ASSERT_TRUE(ReadFormState(u"fmReportPreview", u"Location", bytes));
+    EXPECT_EQ(bytes, PlacementBytes(seen.Left, seen.Top, seen.Right, seen.Bottom));
+  }
+}
+
+// Made small by the program or by the desktop, the form keeps its panels
+// aligned and goes on working.
+TEST_F(Preview, ASmallWindowKeepsWorking) {
+  OnForm<TfmReportPreview>([&](TfmReportPreview* f) {
+    for (const TRect& r : {Bounds(100, 100, 120, 90), Bounds(100, 100, 1, 1), Bounds(100, 100, 0, 0),
+                           Bounds(100, 100, 60, 400), Bounds(100, 100, 400, 40)}) {
+      f->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+      SetWindowPos(f->Handle(), HWND(), r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+      PumpMessages();
+    }
+    user.Key(VK_NEXT);
+    EXPECT_EQ(f->CurrentView(), 1);
+    user.Key(VK_ESCAPE, u"\x1b");
+  });
+  report.Preview(u"Отчет");
+}
+
 TEST_F(Preview, OptionsHideTheCopyCountAndSaving) {
   report.SetOptions(TReportOptions{});
   OnForm<TfmReportPreview>([&](TfmReportPreview* f) {

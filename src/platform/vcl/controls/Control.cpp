@@ -61,12 +61,14 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
   if (FParent && FVisible) FParent->Invalidate();
   FLeft = left;
   FTop = top;
-  FWidth = std::max(width, 0);
-  FHeight = std::max(height, 0);
+  FWidth = width;
+  FHeight = height;
   if (FParent && FVisible) FParent->Invalidate();
   Resize();
   if (FParent && FAlign != TAlign::alNone) FParent->AlignControls();

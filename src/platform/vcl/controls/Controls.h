@@ -253,6 +253,9 @@ class TWinControl : public TControl {
   WNDPROC FDefWndProc;
   std::vector<TControl*> FControls;  // z-order: first at the bottom
   bool FShowing = false;
+  // A pass of AlignControls is running: the children it places ask for no
+  // pass of their own.
+  bool FAligning = false;
 };
 
 class TCustomControl : public TWinControl {

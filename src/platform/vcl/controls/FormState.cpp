@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,7 +157,20 @@ bool LoadFormPlacement(TCustomForm* form) {
   wp.showCmd = static_cast<UINT>(GetInt(bytes, 8));
   wp.ptMinPosition = POINT{GetInt(bytes, 12), GetInt(bytes, 16)};
   wp.ptMaxPosition = POINT{GetInt(bytes, 20), GetInt(bytes, 24)};
-  wp.rcNormalPosition = RECT{GetInt(bytes, 28), GetInt(bytes, 32), GetInt(bytes, 36), GetInt(bytes, 40)};
+  // The file is anybody's to edit: a rectangle without area is no
+  // placement; a size is brought between the smallest usable window and
+  // the screen, and the window is moved wholly onto the screen.
+  const std::int64_t left = GetInt(bytes, 28), top = GetInt(bytes, 32);
+  std::int64_t width = static_cast<std::int64_t>(GetInt(bytes, 36)) - left;
+  std::int64_t height = static_cast<std::int64_t>(GetInt(bytes, 40)) - top;
+  if (width <= 0 || height <= 0) return false;
+  const std::int64_t screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  width = std::clamp<std::int64_t>(width, GetSystemMetrics(SM_CXMINTRACK), screenWidth);
+  height = std::clamp<std::int64_t>(height, GetSystemMetrics(SM_CYMINTRACK), screenHeight);
+  const std::int64_t x = std::clamp<std::int64_t>(left, 0, screenWidth - width);
+  const std::int64_t y = std::clamp<std::int64_t>(top, 0, screenHeight - height);
+  wp.rcNormalPosition = RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + width),
+                             static_cast<LONG>(y + height)};
   return SetWindowPlacement(form->Handle(), &wp) != FALSE;
 }
 

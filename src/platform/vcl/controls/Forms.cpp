@@ -109,6 +109,14 @@ void TCustomForm::Show() {
   if (HandleAllocated()) BringWindowToTop(Handle());
 }
 
+namespace {
+
+bool SizeableBorder(TFormBorderStyle style) {
+  return style == TFormBorderStyle::bsSizeable || style == TFormBorderStyle::bsSizeToolWin;
+}
+
+}  // namespace
+
 void TCustomForm::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_SHOWINGCHANGED:
@@ -133,6 +141,22 @@ void TCustomForm::WndProc(TMessage& m) {
         }
       } else if (OnDeactivate) {
         OnDeactivate(this);
+      }
+      TWinControl::WndProc(m);
+      return;
+    case WM_GETMINMAXINFO:
+      TWinControl::WndProc(m);
+      if (auto* mmi = reinterpret_cast<MINMAXINFO*>(m.LParam); mmi && SizeableBorder(BorderStyle)) {
+        mmi->ptMinTrackSize.x = std::max<LONG>(mmi->ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
+        mmi->ptMinTrackSize.y = std::max<LONG>(mmi->ptMinTrackSize.y, GetSystemMetrics(SM_CYMINTRACK));
+      }
+      return;
+    case WM_WINDOWPOSCHANGING:
+      // Whoever sizes a sizeable form (the program, a stored placement, the
+      // desktop) leaves it no smaller than its minimum track size.
+      if (auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam); pos && SizeableBorder(BorderStyle) && !(pos->flags & SWP_NOSIZE)) {
+        pos->cx = std::max(pos->cx, GetSystemMetrics(SM_CXMINTRACK));
+        pos->cy = std::max(pos->cy, GetSystemMetrics(SM_CYMINTRACK));
       }
       TWinControl::WndProc(m);
       return;

@@ -212,11 +212,22 @@ void TWinControl::DefaultHandler(TMessage& m) {
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
   if (left == Left() && top == Top() && width == Width() && height == Height()) return;
   if (FHandle) {
-    SetWindowPos(FHandle, HWND(), left, top, std::max(width, 0), std::max(height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
-    // The window's WM_SIZE and WM_MOVE told the bounds; a window that was
-    // too small keeps them as asked.
+    SetWindowPos(FHandle, HWND(), left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The window may keep a size of its own (a form's minimum): the
+    // control's bounds are the window's.
+    RECT wr;
+    if (!(ControlState & csCreating) && GetWindowRect(FHandle, &wr)) {
+      POINT p{wr.left, wr.top};
+      if (Parent() && Parent()->HandleAllocated()) ::tabrix::ScreenToClient(Parent()->Handle(), &p);
+      left = p.x;
+      top = p.y;
+      width = wr.right - wr.left;
+      height = wr.bottom - wr.top;
+    }
   }
   TControl::SetBounds(left, top, width, height);
   AlignControls();
@@ -238,28 +249,40 @@ void TWinControl::UpdateShowing() {
 }
 
 void TWinControl::AlignControls() {
+  // Placing a child asks its parent to align again; that request is this
+  // pass, and following it would never end on a client too small for the
+  // children.
+  if (FAligning) return;
+  FAligning = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{FAligning};
   TRect r = ClientRect();
+  // What is left for the next child; never a negative extent.
+  auto across = [&] { return std::max(r.Width(), 0); };
+  auto down = [&] { return std::max(r.Height(), 0); };
   auto place = [&](TAlign align) {
     for (TControl* c : FControls) {
       if (!c->Visible() || c->Align() != align) continue;
       switch (align) {
         case TAlign::alTop:
-          c->SetBounds(r.Left, r.Top, r.Width(), c->Height());
+          c->SetBounds(r.Left, r.Top, across(), c->Height());
           r.Top += c->Height();
           break;
         case TAlign::alBottom:
-          c->SetBounds(r.Left, r.Bottom - c->Height(), r.Width(), c->Height());
+          c->SetBounds(r.Left, r.Bottom - c->Height(), across(), c->Height());
           r.Bottom -= c->Height();
           break;
         case TAlign::alLeft:
-          c->SetBounds(r.Left, r.Top, c->Width(), r.Height());
+          c->SetBounds(r.Left, r.Top, c->Width(), down());
           r.Left += c->Width();
           break;
         case TAlign::alRight:
-          c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), r.Height());
+          c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), down());
           r.Right -= c->Width();
           break;
-        case TAlign::alClient: c->SetBounds(r.Left, r.Top, r.Width(), r.Height()); break;
+        case TAlign::alClient: c->SetBounds(r.Left, r.Top, across(), down()); break;
         default: break;
       }
     }

@@ -63,6 +63,8 @@ int GetSystemMetrics(int index) {
     case SM_CYSIZE: return 18;
     case SM_CXMIN: return 112;
     case SM_CYMIN: return 27;
+    case SM_CXMINTRACK: return 136;
+    case SM_CYMINTRACK: return 39;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
     case SM_CXDRAG:
