@@ -181,21 +181,24 @@ void TCellPainter::DrawContents(TCell* cell, TRect rect) {
   if (FControl->Invisible()) return;
   FCanvas->SetBrush(&cell->BrushValue());
   TColor textColor = cell->FontValue().Color();
+  // The selected and marked looks draw every character in their own colour.
+  bool stateColours = true;
   if (cell->State() == csSelected && current) {
     FCanvas->Brush()->SetColor(clHighlight);
     textColor = clHighlightText;
   } else if (cell->State() == csMarked) {
     FCanvas->Brush()->SetColor(clBlack);
     textColor = clWhite;
-  } else if (cell->HandPoint()) {
-    textColor = kLinkTextColor;
+  } else {
+    stateColours = false;
   }
+  if (!stateColours && cell->HandPoint()) textColor = kLinkTextColor;
   DrawBackground(cell, rect);
   FCanvas->Brush()->SetStyle(bsClear);
   if (!cell->HasOutLine(olHideText)) {
     FCanvas->Font()->SetColor(textColor);
     SetTextColor(FCanvas->Handle(), ColorToRGB(textColor));
-    DrawText(cell, rect);
+    DrawText(cell, rect, stateColours);
   }
   if (cell->State() == csFocused && current) {
     FCanvas->Brush()->SetStyle(bsSolid);
@@ -229,7 +232,7 @@ void TCellPainter::DrawBackground(TCell* cell, const TRect& rect) {
   RestoreDC(dc, saved);
 }
 
-void TCellPainter::DrawText(TCell* cell, const TRect& rect) {
+void TCellPainter::DrawText(TCell* cell, const TRect& rect, bool stateColours) {
   const UnicodeString text = cell->GetDrawText();
   if (text.empty()) return;
   HDC dc = FCanvas->Handle();
@@ -252,6 +255,7 @@ void TCellPainter::DrawText(TCell* cell, const TRect& rect) {
   if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
   if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
   if (cell->HasOutLine(olExactPrint)) flags |= tdfCharAdvances;
+  if (stateColours) flags |= tdfOneColour;
   const TRect inner = cell->InnerRect(rect);
   const TRect textRect(SatAdd(inner.Left, 2), SatAdd(inner.Top, 2), inner.Right, inner.Bottom);
   SetBkMode(dc, TRANSPARENT);

@@ -43,7 +43,8 @@ class TCellPainter {
   void DrawInterior(TCell* cell, bool workSpace);
   void DrawContents(TCell* cell, TRect rect);
   void DrawBackground(TCell* cell, const TRect& rect);
-  void DrawText(TCell* cell, const TRect& rect);
+  // `stateColours`: the DC's text colour is the look's, for every run.
+  void DrawText(TCell* cell, const TRect& rect, bool stateColours);
   void DrawBorders(TCell* cell);
 
   TCustomCellControl* FControl;

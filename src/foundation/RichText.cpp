@@ -228,7 +228,7 @@ void PlaceAndDraw(const UnicodeString& text, const std::vector<TRunSpan>& spans,
   if (params.Vert == alVertCenter) v = (across - total) / 2;
 
   TTextPainter painter(params.DC, rect, params.Flags);
-  TRunCursor cursor(params.DC, spans, true, params.Fonts);
+  TRunCursor cursor(params.DC, spans, (params.Flags & tdfOneColour) == 0, params.Fonts);
   if (draw) cursor.Start();
   std::size_t runIndex = 0;
   std::int64_t offset = 0;

@@ -21,6 +21,10 @@ constexpr TTextDrawFlags tdfMeasureOnly = 8;
 constexpr TTextDrawFlags tdfCharAdvances = 16;
 // Text turned by a further 180 degrees.
 constexpr TTextDrawFlags tdfOpposite = 32;
+// Rich text drawn wholly in the DC's text colour, its colour runs set
+// aside: a look whose background would hide them (a marked or selected
+// cell) stays readable.
+constexpr TTextDrawFlags tdfOneColour = 64;
 
 // Values are stored with every cell: keep them.
 enum THorzAlignment : std::uint8_t { alHorzLeft = 0, alHorzRight = 1, alHorzCenter = 2, alHorzWidth = 3 };

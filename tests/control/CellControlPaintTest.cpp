@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/CellControlFixture.h"
+#include "foundation/RichText.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix::test {
@@ -53,6 +54,42 @@ TEST_F(CellControlTest, SelectedMarkedAndLinkCellsShowTheirColours) {
   MoveTo(150, 150);
   EXPECT_FALSE(Cell(0, 2)->HandPoint());
   EXPECT_EQ(control->HandPointCell(), nullptr);
+}
+
+// A rich cell's runs keep their own colours only in the plain look: in the
+// marked and selected looks every character takes the look's text colour,
+// or runs of the background's colour would vanish.
+TEST_F(CellControlTest, RichTextStaysReadableInTheMarkedAndSelectedLooks) {
+  struct TCase {
+    const char* Name;
+    TColor RunColour;  // the look's background colour
+    bool ParentSelected;  // Escape selects the parent: the cell is marked
+  };
+  const TCase cases[] = {
+      {"marked", clBlack, true},
+      {"selected", clHighlight, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    control->Clear();
+    MakeGrid(2, 3);
+    AddOption(rpLeaveFocus);
+    TCell* rich = Cell(0, 0);
+    rich->IncludeOutLines(TCellOutLines{olRichText});
+    rich->SetSelfFormat(u"WWWWWW");
+    rich->SetRichInfo(NewRichInfo(nullptr, rtColor, static_cast<std::uint32_t>(c.RunColour), 6));
+    rich->SetPrepared(false);
+    Click(250, 150);
+    Click(50, 30);
+    if (c.ParentSelected) user.Key(VK_ESCAPE, u"\x1b");
+    ASSERT_EQ(control->StoredSelectedCell(), c.ParentSelected ? rich->Parent() : rich);
+    control->Invalidate();
+    Settle();
+    int text = 0;
+    for (int y = 3; y < 40; ++y)
+      for (int x = 3; x < 95; ++x) text += Painted(x, y) != ColorToRGB(c.RunColour) ? 1 : 0;
+    EXPECT_GT(text, 20) << "the characters show on the look's background";
+  }
 }
 
 TEST_F(CellControlTest, FocusedSelectionKeepsItsLookWithoutLeaveFocus) {
