@@ -319,9 +319,9 @@ void TCellControl::Dispatch(TMessage& m) {
       }
       break;
     case CN_KEYDOWN:
-      // Keys reach the control's own key handling, never the form's dialog
-      // keys.
-      m.Result = 0;
+      // The form's menu shortcuts come first; every other key reaches the
+      // control's own key handling, never the form's dialog keys.
+      m.Result = IsMenuKey(static_cast<WORD>(m.WParam)) ? 1 : 0;
       return;
     case WM_CHAR: WMChar(m); return;
     case WM_SETFOCUS: WMSetFocus(m); break;

@@ -39,7 +39,13 @@ class TGtkBackend final : public TWindowBackend {
     FStart = g_get_monotonic_time();
     FIm = gtk_im_multicontext_new();
     g_signal_connect(FIm, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer) {
-                       InputText(Utf8ToUtf16(text ? text : ""));
+                       // Text the key being filtered typed travels with that
+                       // key; an input method's later text has no key.
+                       const std::u16string typed = Utf8ToUtf16(text ? text : "");
+                       if (Self().FFilteringKey)
+                         Self().FKeyText += typed;
+                       else
+                         InputText(typed);
                      }),
                      nullptr);
   }
@@ -306,15 +312,28 @@ class TGtkBackend final : public TWindowBackend {
     if (down && alt)
       if (const gunichar u = gdk_keyval_to_unicode(e->keyval); u >= 0x20 && u < 0xD800)
         chars = std::u16string(1, static_cast<char16_t>(u));
-    if (vk) InputKey(vk, down, chars);
-    if (alt) return TRUE;
-    // Text comes from the input method (WM_CHAR after the key's WM_KEYDOWN);
-    // Control with a letter types its control character, as on Windows.
-    if (gtk_im_context_filter_keypress(Self().FIm, e)) return TRUE;
-    if (down && (e->state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z')
-      InputText(std::u16string(1, static_cast<char16_t>(vk - 'A' + 1)));
-    else if (down && (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB))
-      InputText(std::u16string(1, static_cast<char16_t>(vk == VK_ESCAPE ? 27 : vk)));
+    if (alt) {
+      if (vk) InputKey(vk, down, chars);
+      return TRUE;
+    }
+    // The key's characters come with its key and are typed only when the
+    // key is translated (a menu shortcut types nothing): the input method's
+    // text for the key, else Control with a letter its control character
+    // and the editing keys theirs, as on Windows.
+    Self().FFilteringKey = true;
+    Self().FKeyText.clear();
+    const bool filtered = gtk_im_context_filter_keypress(Self().FIm, e);
+    Self().FFilteringKey = false;
+    chars = std::move(Self().FKeyText);
+    Self().FKeyText.clear();
+    if (!filtered && down && (e->state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z')
+      chars = std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
+    else if (!filtered && down && (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB))
+      chars = std::u16string(1, static_cast<char16_t>(vk == VK_ESCAPE ? 27 : vk));
+    if (vk)
+      InputKey(vk, down, chars);
+    else if (!chars.empty())
+      InputText(chars);
     return TRUE;
   }
 
@@ -362,6 +381,9 @@ class TGtkBackend final : public TWindowBackend {
 
   gint64 FStart = 0;
   GtkIMContext* FIm = nullptr;
+  // While a key event is filtered: what the input method typed for it.
+  bool FFilteringKey = false;
+  std::u16string FKeyText;
   GdkWindow* FImWindow = nullptr;
   std::map<std::uint32_t, TGtkWindow> FWindows;
 };

@@ -4,8 +4,10 @@
 // decorations, since our frames and captions are painted by the window
 // system itself; its surface is shown in a drawing area. GDK events become
 // the window system's input: pointer and buttons at screen coordinates, key
-// values as virtual keys, and text committed by the input method as WM_CHAR,
-// so that Cyrillic layouts and input methods work. The desktop's clipboard,
+// values as virtual keys carrying the text the input method typed for them
+// (TranslateMessage makes it WM_CHAR, so a menu shortcut types nothing), and
+// text an input method commits later as WM_CHAR of its own, so that
+// Cyrillic layouts and input methods work. The desktop's clipboard,
 // cursors and beep are the desktop's; waiting and timers run the GLib main
 // loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11 under Xvfb.
 //

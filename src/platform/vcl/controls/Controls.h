@@ -236,6 +236,8 @@ class TWinControl : public TControl {
   virtual void PaintWindow(HDC dc) {}
   void PaintHandler(TMessage& message);
   virtual void AlignControls();
+  // The form's menu shortcuts take the key first: true when one did.
+  bool IsMenuKey(WORD key);
   // Shows or hides the window to match Showing (CM_SHOWINGCHANGED).
   void UpdateShowing();
   // True when the form's KeyPreview took the key first, or the control's

@@ -233,6 +233,11 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   AlignControls();
 }
 
+bool TWinControl::IsMenuKey(WORD key) {
+  TCustomForm* form = GetParentForm(this);
+  return form && form->IsShortCut(key, KeyboardStateToShiftState());
+}
+
 void TWinControl::Invalidate() {
   if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
 }
@@ -413,8 +418,7 @@ void TWinControl::WndProc(TMessage& m) {
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: {
       // Menu shortcuts come before the control sees the key.
-      if (TCustomForm* form = GetParentForm(this);
-          form && form->IsShortCut(static_cast<WORD>(m.WParam), KeyboardStateToShiftState())) {
+      if (IsMenuKey(static_cast<WORD>(m.WParam))) {
         m.Result = 1;
         return;
       }

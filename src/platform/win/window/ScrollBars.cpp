@@ -275,8 +275,12 @@ void DefNcLButtonDown(TWindow* w, WPARAM hit, POINT screen) {
     if (part == SB_THUMBTRACK) {
       TScrollBarState& s = t->Bars[bar];
       const int pos = s.Tracking ? s.TrackPos : s.Pos;
-      s.Tracking = false;
+      // The window reads where the thumb was let go (GetScrollInfo's track
+      // position) while it handles SB_THUMBPOSITION.
+      s.Tracking = true;
+      s.TrackPos = pos;
       send(SB_THUMBPOSITION, pos);
+      if ((t = FindWindowObject(h)) != nullptr) t->Bars[bar].Tracking = false;
     }
     send(SB_ENDSCROLL, 0);
     if ((t = FindWindowObject(h)) != nullptr) {
