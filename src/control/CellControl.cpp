@@ -120,6 +120,12 @@ void TCellControl::MoveScrollPosition(bool horizontal, std::int32_t delta) {
   bar->SetPosition(SatAdd(bar->Position(), delta));
 }
 
+void TCellControl::ResetScrollPositions() {
+  if (!HandleAllocated()) return;
+  FHorzScrollBar->SetPosition(0);
+  FVertScrollBar->SetPosition(0);
+}
+
 void TCellControl::UpdateScrollBars() {
   if (FUpdatingScrollBars || !HandleAllocated() || !Root() || !CanRedraw()) return;
   FUpdatingScrollBars = true;

@@ -84,6 +84,7 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   void UpdateScrollBars() override;
   bool ScrollBarVisible(bool horizontal) const override;
   void MoveScrollPosition(bool horizontal, std::int32_t delta) override;
+  void ResetScrollPositions() override;
   void Repaint() override { TControl::Repaint(); }
   bool IsMarked() const override { return FMarkedCell && FMarkedCell->Ready(); }
   TCell* MarkedSelection() override;
