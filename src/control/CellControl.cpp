@@ -324,6 +324,7 @@ void TCellControl::Dispatch(TMessage& m) {
         return;
       }
       break;
+    case CM_DESIGNHITTEST: WMDesignHitTest(m); return;
     case CN_KEYDOWN:
       // Keys reach the control's own key handling, never the form's dialog
       // keys.
@@ -366,6 +367,22 @@ void TCellControl::Dispatch(TMessage& m) {
 void TCellControl::WMScroll(TMessage& m, bool horizontal) {
   TRootScrollBar* bar = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
   if (bar->Visible()) bar->ScrollMessage(m);
+}
+
+void TCellControl::WMDesignHitTest(TMessage& m) {
+  // A form designer asks with the mouse keys and a client point. While a
+  // cell edge is under the mouse the control takes the mouse and sizes the
+  // cell; otherwise the designer keeps it, after a press has selected the
+  // cell under the point.
+  const TPoint p(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
+  if ((m.WParam & MK_LBUTTON) && Root()) {
+    if (FSizingCell) {
+      if (FSizingCell->SizeToPoint(p.X, p.Y)) FSizingCell->ReDraw(true);
+    } else if (TCell* cell = Root()->GetPointCell(p.X, p.Y)) {
+      SetSelectedCell(cell);
+    }
+  }
+  m.Result = FSizingCell ? -1 : 0;
 }
 
 bool TCellControl::WMSetCursor(TMessage& m) {

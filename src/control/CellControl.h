@@ -166,6 +166,7 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);
   bool WMSetCursor(TMessage& message);
+  void WMDesignHitTest(TMessage& message);
   void WMChar(TMessage& message);
   void WMSetFocus(TMessage& message);
   void WMKillFocus(TMessage& message);
