@@ -182,6 +182,14 @@ void TCellControl::ForgetCell(TCell* cell) {
   if (FEmbedded) FEmbedded->Forget(cell);
 }
 
+void TCellControl::MakeDataScroller(TCell* cell, TCell* dataCell) {
+  if (FEmbedded) FEmbedded->MakeDataScroller(cell, dataCell);
+}
+
+void TCellControl::UpdateDataScroller(TCell* cell, TCell* dataCell) {
+  if (FEmbedded) FEmbedded->UpdateDataScroller(cell, dataCell);
+}
+
 void TCellControl::RemoveInplaceControl(TCell* cell) {
   if (FEmbedded) FEmbedded->DestroyInplaceControl(cell);
 }

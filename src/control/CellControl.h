@@ -90,6 +90,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   TCell* MarkedSelection() override;
   bool MarkSelection(TCell* previous, TCell* value) override;
   void ForgetCell(TCell* cell) override;
+  void MakeDataScroller(TCell* cell, TCell* dataCell) override;
+  void UpdateDataScroller(TCell* cell, TCell* dataCell) override;
   void RemoveInplaceControl(TCell* cell) override;
   void UpdateInplaceControlText(TCell* cell) override;
 
