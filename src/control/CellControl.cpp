@@ -120,6 +120,12 @@ void TCellControl::MoveScrollPosition(bool horizontal, std::int32_t delta) {
   bar->SetPosition(SatAdd(bar->Position(), delta));
 }
 
+void TCellControl::ResetScrollPositions() {
+  if (!HandleAllocated()) return;
+  FHorzScrollBar->SetPosition(0);
+  FVertScrollBar->SetPosition(0);
+}
+
 void TCellControl::UpdateScrollBars() {
   if (FUpdatingScrollBars || !HandleAllocated() || !Root() || !CanRedraw()) return;
   FUpdatingScrollBars = true;
@@ -174,6 +180,14 @@ void TCellControl::ForgetCell(TCell* cell) {
   if (FSizingCell == cell) FSizingCell = nullptr;
   if (FMarkedCell) FMarkedCell->Forget(cell);
   if (FEmbedded) FEmbedded->Forget(cell);
+}
+
+void TCellControl::MakeDataScroller(TCell* cell, TCell* dataCell) {
+  if (FEmbedded) FEmbedded->MakeDataScroller(cell, dataCell);
+}
+
+void TCellControl::UpdateDataScroller(TCell* cell, TCell* dataCell) {
+  if (FEmbedded) FEmbedded->UpdateDataScroller(cell, dataCell);
 }
 
 void TCellControl::RemoveInplaceControl(TCell* cell) {
@@ -318,6 +332,7 @@ void TCellControl::Dispatch(TMessage& m) {
         return;
       }
       break;
+    case CM_DESIGNHITTEST: WMDesignHitTest(m); return;
     case CN_KEYDOWN:
       // The form's menu shortcuts come first; every other key reaches the
       // control's own key handling, never the form's dialog keys.
@@ -360,6 +375,22 @@ void TCellControl::Dispatch(TMessage& m) {
 void TCellControl::WMScroll(TMessage& m, bool horizontal) {
   TRootScrollBar* bar = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
   if (bar->Visible()) bar->ScrollMessage(m);
+}
+
+void TCellControl::WMDesignHitTest(TMessage& m) {
+  // A form designer asks with the mouse keys and a client point. While a
+  // cell edge is under the mouse the control takes the mouse and sizes the
+  // cell; otherwise the designer keeps it, after a press has selected the
+  // cell under the point.
+  const TPoint p(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
+  if ((m.WParam & MK_LBUTTON) && Root()) {
+    if (FSizingCell) {
+      if (FSizingCell->SizeToPoint(p.X, p.Y)) FSizingCell->ReDraw(true);
+    } else if (TCell* cell = Root()->GetPointCell(p.X, p.Y)) {
+      SetSelectedCell(cell);
+    }
+  }
+  m.Result = FSizingCell ? -1 : 0;
 }
 
 bool TCellControl::WMSetCursor(TMessage& m) {

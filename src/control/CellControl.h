@@ -84,11 +84,14 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   void UpdateScrollBars() override;
   bool ScrollBarVisible(bool horizontal) const override;
   void MoveScrollPosition(bool horizontal, std::int32_t delta) override;
+  void ResetScrollPositions() override;
   void Repaint() override { TControl::Repaint(); }
   bool IsMarked() const override { return FMarkedCell && FMarkedCell->Ready(); }
   TCell* MarkedSelection() override;
   bool MarkSelection(TCell* previous, TCell* value) override;
   void ForgetCell(TCell* cell) override;
+  void MakeDataScroller(TCell* cell, TCell* dataCell) override;
+  void UpdateDataScroller(TCell* cell, TCell* dataCell) override;
   void RemoveInplaceControl(TCell* cell) override;
   void UpdateInplaceControlText(TCell* cell) override;
 
@@ -165,6 +168,7 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);
   bool WMSetCursor(TMessage& message);
+  void WMDesignHitTest(TMessage& message);
   void WMChar(TMessage& message);
   void WMSetFocus(TMessage& message);
   void WMKillFocus(TMessage& message);

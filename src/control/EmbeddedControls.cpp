@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "control/CellControl.h"
+#include "document/CellRecords.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/ScrollControls.h"
 #include "platform/vcl/controls/StdCtrls.h"
@@ -99,13 +100,8 @@ bool TEmbeddedControls::MakeControl(TCell* cell, const UnicodeString& name) {
   if (!factory) return false;
   TWinControl* control = factory(FControl);
   if (!control) return false;
-  FControls[cell] = control;
-  cell->SetDeltaRect(dynamic_cast<TScrollBar*>(control) ? kScrollBarDelta : kControlDelta);
-  PlaceInplaceControl(cell);
-  control->SetParent(FControl);
-  control->SetVisible(true);
+  Attach(cell, control, dynamic_cast<TScrollBar*>(control) ? kScrollBarDelta : kControlDelta);
   TCellControl* owner = FControl;
-  control->OnMouseMove = [owner](TObject*, TShiftState, int, int) { owner->FCaptionControl = true; };
   control->OnMouseDown = [owner, this](TObject* sender, TMouseButton button, TShiftState, int, int) {
     if (button != TMouseButton::mbLeft) return;
     if (TCell* c = FindInplaceControlCell(dynamic_cast<TWinControl*>(sender))) owner->SetSelectedCell(c);
@@ -114,6 +110,51 @@ bool TEmbeddedControls::MakeControl(TCell* cell, const UnicodeString& name) {
   control->SetColor(cell->BrushValue().Color());
   control->SetText(cell->GetText());
   return true;
+}
+
+void TEmbeddedControls::Attach(TCell* cell, TWinControl* control, const TRect& delta) {
+  FControls[cell] = control;
+  cell->SetDeltaRect(delta);
+  PlaceInplaceControl(cell);
+  control->SetParent(FControl);
+  control->SetVisible(true);
+  TCellControl* owner = FControl;
+  control->OnMouseMove = [owner](TObject*, TShiftState, int, int) { owner->FCaptionControl = true; };
+}
+
+namespace {
+
+// Shows the data cell's records on the bar without firing its change event,
+// so that showing them never moves the data cell.
+void ShowRecords(TScrollBar* bar, TCell* dataCell) {
+  const TDataScrollRange range = DataScrollRange(dataCell);
+  TNotifyEvent change = std::move(bar->OnChange);
+  bar->OnChange = nullptr;
+  bar->SetParams(range.Position, range.Min, range.Max);
+  bar->LargeChange = range.LargeChange;
+  bar->OnChange = std::move(change);
+}
+
+}  // namespace
+
+void TEmbeddedControls::MakeDataScroller(TCell* cell, TCell* dataCell) {
+  if (!cell) return;
+  DestroyInplaceControl(cell);
+  auto* bar = new TScrollBar(FControl);
+  Attach(cell, bar, kScrollBarDelta);
+  if (bar->Width() <= bar->Height()) {
+    // Turning the bar swaps its sides; the cell's shape is what counts.
+    bar->SetKind(TScrollBarKind::sbVertical);
+    PlaceInplaceControl(cell);
+  }
+  ShowRecords(bar, dataCell);
+  bar->OnChange = [cell](TObject* sender) {
+    if (auto* moved = dynamic_cast<TScrollBar*>(sender)) cell->ScrollLinkedData(moved->Position());
+  };
+}
+
+void TEmbeddedControls::UpdateDataScroller(TCell* cell, TCell* dataCell) {
+  if (auto* bar = dynamic_cast<TScrollBar*>(InplaceControl(cell))) ShowRecords(bar, dataCell);
 }
 
 bool TEmbeddedControls::PlaceInplaceControl(TCell* cell) {

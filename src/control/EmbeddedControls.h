@@ -56,6 +56,15 @@ class TEmbeddedControls {
   // True when the cell has a control.
   bool PlaceInplaceControl(TCell* cell);
   TCell* FindInplaceControlCell(const TWinControl* control) const;
+  // The scroller of a data-scroll link: a scroll bar, in place of whatever
+  // the cell embeds, over the records of `dataCell` (none: the range 0..0),
+  // horizontal when the cell is wider than high. Moving it moves the data
+  // cell's current record. It is no class the cell names: the document does
+  // not store it, the link makes it again when set.
+  void MakeDataScroller(TCell* cell, TCell* dataCell);
+  // The cell's scroller shows the data cell's records again, without moving
+  // the data cell.
+  void UpdateDataScroller(TCell* cell, TCell* dataCell);
   // The cell's control shows the cell's text.
   void UpdateText(TCell* cell);
   // The cell is being destroyed: its control goes, the cell is not touched.
@@ -64,6 +73,9 @@ class TEmbeddedControls {
  private:
   // Makes the control of a registered class; false for any other name.
   bool MakeControl(TCell* cell, const UnicodeString& name);
+  // Lays `control` over the cell as its control and shows it on the cell
+  // control; its mouse moves leave the cursor to it.
+  void Attach(TCell* cell, TWinControl* control, const TRect& delta);
   void FreeControl(TCell* cell);
 
   TCellControl* FControl;

@@ -508,6 +508,8 @@ bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
       Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir));
   if (d < lower || d > upper || d == FOffset) return false;
   FOffset = MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul());
+  // The cells of a linked table with the same Tab follow the dragged edge.
+  ApplyOffsetLink();
   return true;
 }
 

@@ -36,6 +36,7 @@
 #include "document/CellTypes.h"
 #include "document/SharedValue.h"
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Graphic.h"
@@ -274,6 +275,10 @@ class TCell : public TPersistent {
   void SetAsFloat(double value);
   std::int32_t AsInteger();
   void SetAsInteger(std::int32_t value);
+  // The value read as a date (missing parts are today's); written as the
+  // short date of the process regional settings.
+  TDateTime AsDateTime();
+  void SetAsDateTime(TDateTime value);
   // The text drawing uses; cached until the next notification, except for
   // data fields, page cells and cells of invisible controls.
   UnicodeString GetDrawText();

@@ -176,6 +176,8 @@ double TCell::AsFloat() { return ExtractFloat(GetValue()); }
 void TCell::SetAsFloat(double value) { SetValue(FloatToStr(value)); }
 std::int32_t TCell::AsInteger() { return ExtractInteger(GetValue()); }
 void TCell::SetAsInteger(std::int32_t value) { SetValue(IntToStr(value)); }
+TDateTime TCell::AsDateTime() { return TextToDate(GetValue()); }
+void TCell::SetAsDateTime(TDateTime value) { SetValue(DateToStr(value)); }
 
 UnicodeString TCell::GetDrawText() {
   const bool invisible = FOwner == nullptr || FOwner->Invisible();

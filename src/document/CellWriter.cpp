@@ -28,4 +28,13 @@ void TCellWriter::WriteAnsiString(const UnicodeString& value) {
   Write(bytes.data(), bytes.size());
 }
 
+void TCellWriter::WriteStoredString(const UnicodeString& value) {
+  bool lossy = false;
+  UnicodeToAnsi(value, CP_ACP, &lossy);
+  if (lossy)
+    WriteString(value);
+  else
+    WriteAnsiString(value);
+}
+
 }  // namespace tabrix

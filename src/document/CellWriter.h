@@ -17,6 +17,11 @@ class TCellWriter : public TWriter {
   // become its default character); tag 6 with a one-byte length up to 255
   // bytes, else tag 12 with a 32-bit length; then the bytes.
   void WriteAnsiString(const UnicodeString& value);
+  // WriteAnsiString when the system ANSI code page holds every character of
+  // the text, which is the form readers of the stored format expect;
+  // otherwise the writer's own UTF-8 or UTF-16 form, so that no character is
+  // lost. TReader::ReadString takes all of them.
+  void WriteStoredString(const UnicodeString& value);
 };
 
 // An enumeration stored as an Integer: its low byte is the value. Bytes

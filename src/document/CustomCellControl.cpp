@@ -106,6 +106,9 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
 }
 
 void TCustomCellControl::ReadRoot(const TRootLoader& load) {
+  // The new document is shown from its start: the new root's scroll point
+  // is 0, and the bars must say so too.
+  ResetScrollPositions();
   SetRoot(nullptr);
   BeginUpdate();
   try {

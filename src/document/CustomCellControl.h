@@ -276,6 +276,9 @@ class TCustomCellControl : public TPersistent {
   // `delta` pixels (the window side scrolls the root with it).
   virtual bool ScrollBarVisible(bool horizontal) const { return false; }
   virtual void MoveScrollPosition(bool horizontal, std::int32_t delta) {}
+  // Both scroll bars go back to position 0 (a document is about to be
+  // replaced by one read from a stream).
+  virtual void ResetScrollPositions() {}
   // Scrolls so that as much of the cell shows as the client area allows
   // (only when the control can redraw and a scroll bar is shown).
   void ScrollCellIntoView(TCell* cell);

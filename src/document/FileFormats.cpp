@@ -13,6 +13,7 @@ namespace {
 
 constexpr char16_t kRegistryFile[] = u"Registry.inf";
 constexpr char16_t kFormatsSection[] = u"CellFormats";
+constexpr char16_t kSystemSettingsFile[] = u"Tabrix.ini";
 
 std::vector<TFileFormatInfo>& List() {
   static std::vector<TFileFormatInfo> list;
@@ -32,6 +33,13 @@ void AddFormat(const UnicodeString& name, const UnicodeString& value) {
   List().push_back(std::move(info));
 }
 
+void AddFormats(const UnicodeString& iniName) {
+  TIniFile ini(iniName);
+  TStringList keys;
+  ini.ReadSection(kFormatsSection, &keys);
+  for (int i = 0; i < keys.Count(); ++i) AddFormat(keys.Get(i), ini.ReadString(kFormatsSection, keys.Get(i), u""));
+}
+
 }  // namespace
 
 std::vector<TFileFormatInfo>& FileFormatList() { return List(); }
@@ -42,11 +50,11 @@ void LoadFileFormats(const UnicodeString& folder) {
   List().clear();
   const UnicodeString fileName = folder + kRegistryFile;
   // Most installations have no such file: nothing more than this look.
-  if (!FileExists(fileName)) return;
-  TIniFile ini(fileName);
-  TStringList keys;
-  ini.ReadSection(kFormatsSection, &keys);
-  for (int i = 0; i < keys.Count(); ++i) AddFormat(keys.Get(i), ini.ReadString(kFormatsSection, keys.Get(i), u""));
+  if (FileExists(fileName)) AddFormats(fileName);
+  // Where Windows would read the machine's registry key, the machine's
+  // settings file in the Windows folder is read (a bare name is looked up
+  // there; a missing file reads as empty).
+  if (List().empty()) AddFormats(kSystemSettingsFile);
 }
 
 void FreeFileFormats() {

@@ -8,9 +8,11 @@
 // split by the comma-text rules (items separated by commas or blanks; an
 // item holding either, such as a library path with blanks, is enclosed in
 // double quotes); an entry with fewer than four items is skipped, items after
-// the fourth are ignored. When the file gives no format, the system registry
-// (HKEY_LOCAL_MACHINE "software\Tabrix\FileFormats", read only) would be
-// next; this platform has no registry keys, so that adds nothing.
+// the fourth are ignored. When the file gives no format, the machine-wide
+// list is read instead: on Windows a registry key, here the same section
+// "CellFormats" of the system settings file "Tabrix.ini" in the Windows
+// folder (WindowsFolder(): $TABRIX_WINDIR, else /etc/tabrix), with the same
+// entries.
 //
 // The list is built once at module start-up (the converter does it) and
 // freed at exit; it is read-only in between, apart from the dialog indexes,
@@ -41,9 +43,10 @@ struct TFileFormatInfo {
 std::vector<TFileFormatInfo>& FileFormatList();
 
 // Module start-up: replaces the list with the formats of "Registry.inf" in
-// `folder` (with its trailing delimiter; the program's folder by default).
-// A missing file or section, or only short entries, give an empty list;
-// nothing is reported.
+// `folder` (with its trailing delimiter; the program's folder by default),
+// or, when that gives none, of "Tabrix.ini" in the Windows folder. Missing
+// files or sections, or only short entries, give an empty list; nothing is
+// reported.
 void LoadFileFormats();
 void LoadFileFormats(const UnicodeString& folder);
 // Module exit.

@@ -173,10 +173,13 @@ class TXmlTextWriter {
       return;
     }
     if (FMarking) {
+      // Children no marker placed are marked first, so that each is written
+      // on a line of its own rather than run into the content.
       for (int i = 0; i < node.NodeCount(); ++i) {
         TXMLNodes* child = node.GetNode(i);
         if (child->Flags() & nfWritten) continue;
-        WriteMarked(*child, margin, depth);
+        child->SetFlags(child->Flags() | nfWritten);
+        Write(*child, margin, depth + 1);
       }
     }
     AppendLine(FText, layout, layout.Indent + "</" + EscapeName(name) + ">");

@@ -100,13 +100,13 @@ void TCellReport::WriteResData(TStream* stream) const {
     writer.WriteInteger(control->ClientWidth());
     writer.WriteInteger(control->ClientHeight());
     control->WriteRoot(writer);
-    writer.WriteString(control->HeaderCell());
-    writer.WriteString(control->BodyCellNotEmpty() ? control->BodyCell() : UnicodeString());
-    writer.WriteString(control->FooterCell());
+    writer.WriteStoredString(control->HeaderCell());
+    writer.WriteStoredString(control->BodyCellNotEmpty() ? control->BodyCell() : UnicodeString());
+    writer.WriteStoredString(control->FooterCell());
     TPageParametersRec params = control->PageParameters()->GetParams();
     params.Padding = 0;
     writer.Write(&params, kResPageParametersSize);
-    writer.WriteString(FResourceList->Get(i));
+    writer.WriteStoredString(FResourceList->Get(i));
   }
   writer.WriteListEnd();
   writer.FlushTo(stream);

@@ -176,6 +176,28 @@ TEST_F(CellControlTest, DraggingACellEdgeResizesItAndTellsOnRelease) {
   EXPECT_EQ(HeadlessBackend()->CursorShape(), IDC_VSPLIT);
 }
 
+// A form designer asks whether the control takes the mouse at a point: it
+// does while a cell edge is under the mouse, and moves that edge while the
+// left button is down; elsewhere a press selects the cell at the point.
+TEST_F(CellControlTest, DesignTimeHitTestSizesAtAnEdgeAndSelectsElsewhere) {
+  MakeGrid(2, 3);
+  auto hit = [&](WPARAM keys, int x, int y) { return control->Perform(CM_DESIGNHITTEST, keys, MAKELPARAM(x, y)); };
+  MoveTo(100, 50);
+  ASSERT_EQ(control->SizingCell(), Cell(0, 1));
+  EXPECT_EQ(hit(0, 130, 50), -1);
+  EXPECT_EQ(Cell(0, 1)->Left(), 100) << "no button, no move";
+  EXPECT_EQ(hit(MK_LBUTTON, 130, 50), -1);
+  EXPECT_EQ(Cell(0, 1)->Left(), 130);
+  EXPECT_EQ(Cell(0, 0)->Width(), 130);
+
+  MoveTo(250, 150);
+  ASSERT_EQ(control->SizingCell(), nullptr);
+  EXPECT_EQ(hit(0, 250, 150), 0);
+  EXPECT_EQ(control->SelectedCell(), Cell(0, 0));
+  EXPECT_EQ(hit(MK_LBUTTON, 250, 150), 0);
+  EXPECT_EQ(control->SelectedCell(), Cell(1, 2));
+}
+
 TEST_F(CellControlTest, DraggingTheRootFrameMovesItsEdges) {
   MakeGrid(2, 2);
   std::vector<TCell*> sized;

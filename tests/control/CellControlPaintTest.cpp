@@ -7,6 +7,7 @@
 
 #include "control/CellControlFixture.h"
 #include "foundation/RichText.h"
+#include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix::test {
@@ -192,6 +193,33 @@ TEST_F(CellControlTest, TheStripUncoveredByAScrollIsRepainted) {
   for (int i = 0; i < 5; ++i) user.Wheel(120, p.X, p.Y);
   EXPECT_EQ(control->Root()->ScrollPoint().Y, 0);
   EXPECT_EQ(Pixel(50, 250), ColorToRGB(clLime));
+}
+
+TEST_F(CellControlTest, ADocumentLoadedIntoAScrolledControlStartsAtTheTopLeft) {
+  MakeGrid(8, 6);
+  Cell(0, 0)->SetColor(clLime);
+  TMemoryStream saved;
+  control->SaveToStream(&saved);
+  ASSERT_TRUE(control->ShowsBar(true) && control->ShowsBar(false));
+  control->HorzScrollBar()->SetPosition(120);
+  control->VertScrollBar()->SetPosition(160);
+  Settle();
+  ASSERT_EQ(control->Root()->ScrollPoint(), TPoint(120, 160));
+
+  saved.SetPosition(0);
+  control->LoadFromStream(&saved);
+  Settle();
+  EXPECT_EQ(control->Root()->ScrollPoint(), TPoint(0, 0));
+  for (TRootScrollBar* bar : {control->HorzScrollBar(), control->VertScrollBar()}) {
+    const bool horizontal = bar == control->HorzScrollBar();
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_EQ(GetScrollPos(control->Handle(), horizontal ? SB_HORZ : SB_VERT), 0);
+  }
+  EXPECT_EQ(Pixel(50, 50), ColorToRGB(clLime));
+  // The bar and the view agree from there on.
+  control->VertScrollBar()->SetPosition(40);
+  EXPECT_EQ(control->Root()->ScrollPoint().Y, 40);
 }
 
 TEST_F(CellControlTest, ShowsTheBundledSample) {

@@ -7,6 +7,7 @@
 #include "control/CellControlFixture.h"
 #include "control/ImageMenus.h"
 #include "control/editors/EditorResources.h"
+#include "document/Cluster.h"
 #include "foundation/ControlLook.h"
 #include "platform/vcl/controls/Menus.h"
 #include "platform/vcl/controls/ScrollControls.h"
@@ -106,6 +107,81 @@ TEST_F(EmbeddedControlsTest, ALoadedDocumentGetsItsControlsAsItShowsAndDeletedCe
   Cell(0, 1)->DeleteCell(true);
   Settle();
   EXPECT_EQ(control->ComponentCount(), before - 1);
+}
+
+// A plain cell linked to a data cell carries a scroll bar over the data
+// cell's records. The document: a row of two plain cells, a narrow one
+// (0..40) and a wide one (40..300), 60 high, above a data cell of 12
+// records of 20 units whose current record is 3.
+TEST_F(EmbeddedControlsTest, ADataScrollLinkPutsAScrollBarOverTheRecordsIntoThePlainCell) {
+  TRoot* root = control->Root();
+  root->SetDocBounds(0, 0, 300, 180);
+  root->Split(2);
+  TCell* row = root->FirstCell();
+  TCell* data = row->NextCell();
+  data->SetOffset(60);
+  row->Split(2);
+  TCell* narrow = row->FirstCell();
+  TCell* wide = narrow->NextCell();
+  wide->SetOffset(40);
+  narrow->SetName(u"Narrow");
+  wide->SetName(u"Wide");
+  data->SetName(u"Data");
+  data->Split(2);
+  data->SetBrowseType(btDown);
+  data->SetRecordSize(20);
+  for (std::int32_t r = 0; r < 12; ++r) {
+    data->Cluster()->SetRecordIndex(r);
+    data->FirstCell()->Cluster()->SetText(u"v");
+  }
+  data->SetRecordIndex(3);
+  control->UpdateScrollBars();
+  Settle();
+
+  // Set from either cell of the pair, the bar goes into the plain one; its
+  // kind follows the cell's shape.
+  data->SetLinkOperation(loDataScroll);
+  data->SetLinkedCell(u"Narrow");
+  wide->SetLinkOperation(loDataScroll);
+  wide->SetLinkedCell(u"Data");
+  Settle();
+  auto* upright = dynamic_cast<TScrollBar*>(Embedded().InplaceControl(narrow));
+  auto* bar = dynamic_cast<TScrollBar*>(Embedded().InplaceControl(wide));
+  ASSERT_NE(upright, nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(upright->Kind(), TScrollBarKind::sbVertical);
+  EXPECT_EQ(bar->Kind(), TScrollBarKind::sbHorizontal);
+  EXPECT_EQ(upright->BoundsRect(), Expected(narrow, TRect(1, 1, 0, 0)));
+  EXPECT_EQ(bar->BoundsRect(), Expected(wide, TRect(1, 1, 0, 0)));
+  EXPECT_EQ(bar->Parent(), control);
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(Embedded().ControlClass(wide), u"TScrollBar");
+  EXPECT_EQ(bar->Min(), 0);
+  EXPECT_EQ(bar->Max(), 11);
+  EXPECT_EQ(bar->Position(), 3);
+  EXPECT_EQ(bar->LargeChange, data->VisibleRecordCount());
+  EXPECT_EQ(data->LinkedCell(), u"Wide");
+
+  // Moving the bar moves the data cell; moving the data cell moves the bar.
+  bar->SetPosition(7);
+  EXPECT_EQ(data->RecordIndex(), 7);
+  EXPECT_EQ(bar->Position(), 7);
+  data->Next();
+  EXPECT_EQ(bar->Position(), 8);
+  // A click on the bar's right arrow, as a person clicks it.
+  const TPoint arrow = bar->ClientToScreen(TPoint(bar->Width() - 4, bar->Height() / 2));
+  user.MoveTo(arrow.X, arrow.Y);
+  user.Click(arrow.X, arrow.Y);
+  Settle();
+  EXPECT_EQ(data->RecordIndex(), 9);
+  EXPECT_EQ(bar->Position(), 9);
+
+  // Other operations keep the bar; none removes it.
+  wide->SetLinkOperation(loSelection);
+  EXPECT_EQ(Embedded().InplaceControl(wide), bar);
+  wide->SetLinkOperation(loNone);
+  EXPECT_EQ(Embedded().InplaceControl(wide), nullptr);
+  EXPECT_EQ(Embedded().ControlClass(wide), u"nil");
 }
 
 class CellPopupMenuTest : public CellControlTest {

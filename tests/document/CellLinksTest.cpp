@@ -153,11 +153,17 @@ TEST(OffsetLinks, ResizingACellAlignsTheSameTabAcrossTheTable) {
   middles[0]->SetLinkedCell(u"T");
   EXPECT_EQ(middles[0]->GetOffsetInTable(root), 100);
 
-  middles[0]->SetOffset(140);
-  middles[0]->ApplyOffsetLink();
+  // Dragging the edge is what resizes a cell.
+  EXPECT_TRUE(middles[0]->SizeToPoint(140, 10));
+  EXPECT_EQ(middles[0]->Offset(), 140);
   EXPECT_EQ(middles[1]->Offset(), 140);
   EXPECT_EQ(middles[1]->Left(), 140);
   EXPECT_EQ(middles[2]->Offset(), 100) << "letter case counts";
+  middles[0]->SetOffset(120);
+  middles[0]->ApplyOffsetLink();
+  EXPECT_EQ(middles[1]->Offset(), 120);
+  middles[0]->SetOffset(140);
+  middles[0]->ApplyOffsetLink();
 
   // A cell inside a cell: its offset in the table counts its parent's.
   TCell* inner = middles[1];

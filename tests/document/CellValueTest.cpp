@@ -10,7 +10,9 @@
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
 #include "document/Root.h"
+#include "platform/vcl/format/DateTime.h"
 #include "platform/vcl/format/FormatSettings.h"
+#include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -310,6 +312,30 @@ TEST_F(CellValues, EditTextOfCalculatedMoneyIsRoublesAndKopecks) {
   EXPECT_DOUBLE_EQ(cell->AsFloat(), 5);
   cell->SetAsInteger(12);
   EXPECT_EQ(cell->SelfText(), u"12");
+}
+
+TEST_F(CellValues, AsDateTimeReadsTheValueAsADateAndWritesTheShortDate) {
+  TClockOverride clock(EncodeDate(2026, 7, 14) + 0.25);
+  struct Case {
+    const char16_t* text;
+    TDateTime date;
+  } cases[] = {
+      {u"05.03.2026", EncodeDate(2026, 3, 5)},
+      {u"5.3.26", EncodeDate(2026, 3, 5)},  // the century is today's
+      {u"9", EncodeDate(2026, 7, 9)},       // month and year are today's
+      {u"45000", 45000},                     // a day serial
+  };
+  TCell* cell = rows[1];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.text));
+    cell->SetText(c.text);
+    EXPECT_DOUBLE_EQ(cell->AsDateTime(), c.date);
+  }
+
+  TCell* plain = rows[2];
+  plain->SetAsDateTime(EncodeDate(2026, 3, 5) + 0.75);
+  EXPECT_EQ(Utf8(plain->SelfText()), "05.03.2026") << "the date alone, without its time";
+  EXPECT_DOUBLE_EQ(plain->AsDateTime(), EncodeDate(2026, 3, 5));
 }
 
 TEST_F(CellValues, NextLeafCellWalksSiblingsAndFallsBackToTheParent) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "document/FileFormats.h"
@@ -18,10 +19,27 @@ using testing::WriteFileBytes;
 
 UnicodeString Folder(const TempFolder& dir) { return Utf8ToUtf16(dir.Path().string() + "/"); }
 
+// The Windows folder (where "Tabrix.ini" is looked up) is a fresh folder of
+// its own for each test.
 class FileFormatsTest : public ::testing::Test {
  protected:
-  void TearDown() override { FreeFileFormats(); }
+  void SetUp() override {
+    const char* old = std::getenv("TABRIX_WINDIR");
+    HadWinDir = old != nullptr;
+    if (old) OldWinDir = old;
+    setenv("TABRIX_WINDIR", WinDir.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    FreeFileFormats();
+    if (HadWinDir)
+      setenv("TABRIX_WINDIR", OldWinDir.c_str(), 1);
+    else
+      unsetenv("TABRIX_WINDIR");
+  }
   TempFolder Dir;
+  TempFolder WinDir;
+  bool HadWinDir = false;
+  std::string OldWinDir;
 };
 
 TEST_F(FileFormatsTest, ReadsEveryFullEntryInFileOrder) {
@@ -60,6 +78,36 @@ TEST_F(FileFormatsTest, NoFileNoSectionOrOnlyShortEntriesGiveNoFormat) {
     LoadFileFormats(Folder(dir));
     EXPECT_TRUE(FileFormatList().empty()) << (content ? content : "no file");
   }
+}
+
+// Where Windows would read the machine's registry key, the machine's
+// settings file is read: only when "Registry.inf" gave no format.
+TEST_F(FileFormatsTest, TheSystemSettingsFileStandsInWhenTheProgramFolderGivesNone) {
+  WriteFileBytes(WinDir / "Tabrix.ini",
+                 "[System]\r\nFontScaleRate=100\r\n"
+                 "[CellFormats]\r\nSystemWide=odt,/opt/conv/odt.so,OpenOdt,SaveOdt\r\nShort=a,b,c\r\n");
+  const struct {
+    const char* registry;  // null: no "Registry.inf"
+    const char16_t* first;
+  } cases[] = {
+      {nullptr, u"SystemWide"},
+      {"[CellFormats]\r\nOnlyShort=a,b,c\r\n", u"SystemWide"},
+      {"[Other]\r\nA=a,b,c,d\r\n", u"SystemWide"},
+      {"[CellFormats]\r\nLocal=txt,conv.dll,OpenTxt,SaveTxt\r\n", u"Local"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.registry ? c.registry : "no Registry.inf");
+    TempFolder dir;
+    if (c.registry) WriteFileBytes(dir / "Registry.inf", c.registry);
+    LoadFileFormats(Folder(dir));
+    const auto& list = FileFormatList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].FormatName, c.first);
+  }
+  LoadFileFormats(Folder(WinDir));
+  ASSERT_EQ(FileFormatList().size(), 1u);
+  EXPECT_EQ(FileFormatList()[0].LibName, u"/opt/conv/odt.so");
+  EXPECT_EQ(FileFormatList()[0].SaveProcName, u"SaveOdt");
 }
 
 TEST_F(FileFormatsTest, ReloadingReplacesTheList) {

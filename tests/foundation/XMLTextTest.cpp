@@ -115,9 +115,15 @@ TEST(XMLText, MixedContentPlacesChildrenAtTheMarkers) {
   new TXMLNodes("c", &p);
   auto* d = new TXMLNodes("d", &p);
   d->SetFlags(nfEndTag);
-  new TXMLNodes("e", &p);  // no marker left: written before the end tag
-  EXPECT_EQ(Xml(p, 0, true), "<p>\r\n  A<c/>B<d></d>C<e/>\r\n</p>");
-  EXPECT_TRUE(p.GetNode(0)->Flags() & nfWritten);
+  // No marker left for these: each is written on its own line before the
+  // end tag, at the level of the node that holds them.
+  new TXMLNodes("e", &p);
+  (new TXMLNodes("f", &p))->SetContent("z");
+  EXPECT_EQ(Xml(p, 0, true), "<p>\r\n  A<c/>B<d></d>C\r\n<e/>\r\n<f>z</f>\r\n</p>");
+  for (int i = 0; i < p.NodeCount(); ++i) EXPECT_TRUE(p.GetNode(i)->Flags() & nfWritten) << i;
+  // The root of the call is itself not marked written: its start tag goes
+  // where the text ends.
+  EXPECT_EQ(Xml(p, 2, true), "<p>\r\n      A<c/>B<d></d>C\r\n    <e/>\r\n    <f>z</f>\r\n    </p>");
 
   TXMLNodes q("q");
   q.SetContent("x\x95y<&>");

@@ -342,5 +342,43 @@ TEST(CellResource, ResDataRoundTripsAndADuplicateKeepsTheFirst) {
   EXPECT_EQ(damaged.ResourceList()->Count(), 1) << "the entry read before the damage stays";
 }
 
+// Names are stored in the document stream's 8-bit form whenever the system
+// code page holds them (what a reader of that form expects); only a name it
+// cannot hold keeps a wide form, and both read back.
+TEST(CellResource, ResDataStoresNamesInTheCodePageWhereTheyFit) {
+  SetSystemCodePage(1251);
+  const std::string tail = std::string("\x06\x01H\x06\x00\x06\x01" "F", 8);
+  const struct {
+    std::u16string name;
+    std::string stored;
+  } cases[] = {
+      {u"Счёт", std::string("\x06\x04\xD1\xF7\xB8\xF2", 6)},
+      {u"", std::string("\x06\x00", 2)},
+      {u"Ωmega", "\x14" + std::string("\x06\x00\x00\x00", 4) + "\xCE\xA9mega"},
+      {u"日付", "\x12" + std::string("\x02\x00\x00\x00", 4) + "\xE5\x65\xD8\x4E"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.name));
+    TCellReport report;
+    test::ZvkDocument doc;
+    doc.HeaderName = "H";
+    doc.FooterName = "F";
+    TStringStream s(test::BuildZvk(doc));
+    report.AddStreamRes(c.name, &s);
+    TMemoryStream data;
+    report.WriteResData(&data);
+    const std::string bytes(reinterpret_cast<const char*>(data.Memory()), static_cast<std::size_t>(data.Size()));
+    EXPECT_NE(bytes.find(tail), std::string::npos) << "header, empty body and footer";
+    ASSERT_GE(bytes.size(), c.stored.size() + 1);
+    EXPECT_EQ(bytes.substr(bytes.size() - c.stored.size() - 1), c.stored + std::string(1, '\0'));
+
+    TCellReport again;
+    data.SetPosition(0);
+    again.ReadResData(&data);
+    ASSERT_EQ(Names(*again.ResourceList()), std::vector<std::u16string>{c.name});
+    EXPECT_EQ(again.ResourceList()->GetResource(c.name)->HeaderCell(), u"H");
+  }
+}
+
 }  // namespace
 }  // namespace tabrix
