@@ -429,6 +429,7 @@ bool TCellControl::WMSetCursor(TMessage& m) {
     }
     if (FSizingState == ssNone) {
       TCell* cell = root->GetPointCell(p.X, p.Y);
+      if (cell) cell->ForgetHitRecord();
       TCell* previous = HandPointCell();
       if (cell && cell->HasOutLine(olEllipsis) && cell->HasOutLine(olReference) && !cell->GetDrawText().empty()) {
         cell->SetHandPoint(true);
@@ -551,6 +552,7 @@ void TCellControl::MouseMove(TShiftState shift, int x, int y) {
       // the button comes up) must not mark back a cell a Shift-click has
       // just unmarked.
       TCell* cell = PointCell(x, y);
+      if (cell) cell->ForgetHitRecord();
       if (cell && cell != FMarkedCell->LastMarked()) {
         FMarkedCell->Mark(cell, true);
         if (CanRedraw()) cell->Draw(false);

@@ -427,6 +427,10 @@ class TCell : public TPersistent {
   void RecordOperation(TCellRecordOperation operation, bool before);
   void ApplyCurrentRecord();
   void RestoreSizingRecord();
+  // Drops the records a hit test found in the enclosing data cells, so that
+  // a point only looked at (the cursor passing over a record) is not made
+  // current by a later selection.
+  void ForgetHitRecord();
   bool IsNewRecordCurrent();
   bool IsDrawRecordCurrent();
   // The print state 2 (done) of the outermost enclosing data cell, or of

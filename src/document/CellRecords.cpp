@@ -329,6 +329,10 @@ void TCell::RestoreSizingRecord() {
   }
 }
 
+void TCell::ForgetHitRecord() {
+  for (TCell* d : EnclosingDataCells(this)) d->FNewCurrentRecord = d->FCurrentRecord;
+}
+
 bool TCell::IsNewRecordCurrent() {
   for (TCell* d : EnclosingDataCells(this))
     if (d->FCurrentRecord != d->FNewCurrentRecord) return false;

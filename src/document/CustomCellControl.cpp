@@ -227,6 +227,10 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
     }
     FSelectedCell = value;
     if (!marking) value->SetState(Focused() || !FOptions.Contains(rpLeaveFocus) ? csFocused : csSelected);
+    // A field is one cell for every record: the record the cell was found
+    // in (a click, an arrow key) becomes the current one, and with it what
+    // the editor and the view show.
+    value->ApplyCurrentRecord();
     ScrollCellIntoView(value);
     value->ReDraw(false);
     UpdateCellLinks(value);

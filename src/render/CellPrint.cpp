@@ -544,6 +544,10 @@ bool PrintControlToCanvas(TPrintRun& run, TCustomCellControl* control, TCanvas* 
   TRoot* root = control->Root();
   run.PageBreakPending = false;
   control->SetClipDrawRect(kUnlimitedRect);
+  // Every edge of the run, the root's bottom included, is read at the
+  // run's own scroll point: the view's would move the next page's top by
+  // wherever the person left the window.
+  TScrollPointSwap swap(root, run.PrintScrollPoint);
   if (run.PrintOffsetX == 0) {
     run.PrintOriginY = run.NextPageTop;
     run.NextPageTop = root->Bottom();
@@ -554,12 +558,9 @@ bool PrintControlToCanvas(TPrintRun& run, TCustomCellControl* control, TCanvas* 
   resultHeight = target.Top;
   run.PrintedCount = 0;
   TCell* body = BodyOf(control);
-  {
-    TScrollPointSwap swap(root, run.PrintScrollPoint);
-    FitToWidth(run, body->Width(), target, scaleX, scaleY);
-    PrintCellToCanvas(run, body, canvas, resultHeight, target, scaleX, scaleY, false, state);
-    run.PrintScrollPoint = root->ScrollPoint();
-  }
+  FitToWidth(run, body->Width(), target, scaleX, scaleY);
+  PrintCellToCanvas(run, body, canvas, resultHeight, target, scaleX, scaleY, false, state);
+  run.PrintScrollPoint = root->ScrollPoint();
   return run.PrintedCount == 0 || body->IsPrinted() == 2;
 }
 

@@ -2,7 +2,11 @@
 // editor, typed characters, arrow and page keys, Ctrl changes of sizes and
 // splits, dragging cell edges and the root's frame, the wheel and zoom.
 
+#include <functional>
+#include <string>
+
 #include "control/CellControlFixture.h"
+#include "document/Cluster.h"
 #include "platform/win/gdi/MulDiv.h"
 
 namespace tabrix::test {
@@ -263,6 +267,108 @@ TEST_F(CellControlTest, ZoomScalesTheDocumentAndTheScrollPoint) {
   control->ChangeScalePercent(100);
   EXPECT_EQ(control->Root()->ScrollPoint().Y, at200);
   EXPECT_EQ(Cell(0, 0)->Width(), 100);
+}
+
+// A title row of 20 over a data table of `records` records of 20: two
+// fields side by side, 100 wide, the first showing "n<record>".
+TCell* MakeDataTable(TCellControl* control, int records) {
+  TRoot* root = control->Root();
+  root->SetDocBounds(0, 0, 200, 20 + 20 * records);
+  root->SetVertical(true);
+  root->AddCell(20);
+  TCell* data = root->LastCell();
+  data->SetVertical(false);
+  data->AddCell(100);
+  data->FirstCell()->SetName(u"Name");
+  data->LastCell()->SetName(u"Other");
+  data->SetBrowseType(btDown);
+  data->SetRecordSize(20);
+  for (int r = 0; r < records; ++r) {
+    data->Cluster()->SetRecordIndex(r);
+    const std::string text = "n" + std::to_string(r);
+    data->FirstCell()->Cluster()->SetText(UnicodeString(text.begin(), text.end()));
+  }
+  data->SetRecordIndex(0);
+  control->UpdateScrollBars();
+  return data;
+}
+
+// Every record of a data table is reached as a person reaches a row: the
+// arrows, the page keys and a click make the record of the cell they land
+// on current, and the editor then edits that record. The mouse passing
+// over other records on the way picks none of them.
+TEST_F(CellControlTest, KeysAndClicksReachEveryRecordOfADataTable) {
+  TCell* data = MakeDataTable(control, 40);
+  TCell* name = data->FirstCell();
+  TCell* other = data->LastCell();
+  Settle();
+  // The client row of the middle of record `r` as the view shows it now.
+  const auto rowOf = [&](int r) { return control->Root()->Top() + 20 + 20 * r + 10; };
+  Click(50, rowOf(0));
+  ASSERT_EQ(control->StoredSelectedCell(), name);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    TCell* selected;
+    int record;
+  };
+  const Step steps[] = {
+      {"Down", [&] { user.Key(VK_DOWN); }, name, 1},
+      {"Down again", [&] { user.Key(VK_DOWN); }, name, 2},
+      {"Up", [&] { user.Key(VK_UP); }, name, 1},
+      {"Right", [&] { user.Key(VK_RIGHT); }, other, 1},
+      {"a click on record 5", [&] { Click(50, rowOf(5)); }, name, 5},
+      // From record 5's bottom (140) down by the client height (300), to
+      // the edge of records 20 and 21, which finds the upper one.
+      {"PageDown", [&] { user.Key(VK_NEXT); }, name, 20},
+      {"PageUp", [&] { user.Key(VK_PRIOR); }, name, 4},
+      {"the mouse over records 8 and 9, then Right",
+       [&] {
+         MoveTo(50, rowOf(8));
+         MoveTo(150, rowOf(9));
+         user.Key(VK_RIGHT);
+       },
+       other, 4},
+      {"the mouse over record 9, then a click on the selected cell's record",
+       [&] {
+         MoveTo(150, rowOf(9));
+         Click(50, rowOf(4));
+       },
+       name, 4},
+      {"Shift held while the mouse is dragged over record 8, then Right",
+       [&] {
+         WithKey(VK_SHIFT, [&] { Drag(50, rowOf(4), 50, rowOf(8)); });
+         user.Key(VK_RIGHT);
+       },
+       other, 4},
+      {"Left", [&] { user.Key(VK_LEFT); }, name, 4},
+      {"Ctrl+Down", [&] { WithKey(VK_CONTROL, [&] { user.Key(VK_DOWN); }); }, name, 5},
+      {"End", [&] { user.Key(VK_END); }, other, 39},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    Settle();
+    EXPECT_EQ(control->StoredSelectedCell(), s.selected);
+    EXPECT_EQ(data->RecordIndex(), s.record);
+    EXPECT_EQ(data->CurrentRecord() + data->DataScrollPos(), s.record);
+  }
+  EXPECT_TRUE(editor.Opens.empty()) << "a click on another record only selects";
+  // A click on a record opens nothing until the record is current; then the
+  // editor opens on it, and F2 opens it on the current record.
+  Click(50, rowOf(30));
+  EXPECT_TRUE(editor.Opens.empty());
+  EXPECT_EQ(data->RecordIndex(), 30);
+  Click(50, rowOf(30));
+  ASSERT_EQ(editor.Opens.size(), 1u);
+  EXPECT_EQ(editor.Opens[0].Cell, name);
+  EXPECT_EQ(name->GetText(), u"n30");
+  user.Key(VK_ESCAPE);
+  user.Key(VK_DOWN);
+  user.Key(VK_F2);
+  ASSERT_EQ(editor.Opens.size(), 2u);
+  EXPECT_EQ(data->RecordIndex(), 31);
+  EXPECT_EQ(name->GetText(), u"n31");
 }
 
 }  // namespace

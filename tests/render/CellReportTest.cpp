@@ -859,5 +859,82 @@ TEST(ReportDrawing, CellsShareTheBrushesOfEqualColours) {
   EXPECT_TRUE(PageDraws(l.Page(0), u"R19"));
 }
 
+// A table of `records` records of 20 in one data cell (texts "n<record>").
+std::unique_ptr<TDoc> DataTable(int records) {
+  auto doc = std::make_unique<TDoc>(300, std::vector<std::int32_t>{40, 20 * records});
+  doc->SheetMargins();
+  doc->Rows[0]->SetText(u"TITLE");
+  TCell* data = doc->Rows[1];
+  data->SetVertical(false);
+  data->AddCell(100);
+  data->FirstCell()->SetName(u"Name");
+  data->LastCell()->SetName(u"Other");
+  data->SetBrowseType(btDown);
+  data->SetRecordSize(20);
+  for (int r = 0; r < records; ++r) {
+    data->Cluster()->SetRecordIndex(r);
+    data->FirstCell()->Cluster()->SetText(Num(u"n", r));
+  }
+  data->SetRecordIndex(0);
+  return doc;
+}
+
+// The texts of every page, page by page.
+std::vector<std::vector<UnicodeString>> LaidOut(TCustomCellControl* control) {
+  Layout l(control);
+  l.report.MetafilePreview();
+  std::vector<std::vector<UnicodeString>> pages;
+  for (int i = 0; i < l.Pages(); ++i) pages.push_back(test::TextsOf(l.Page(i)));
+  return pages;
+}
+
+// The view's scroll point is where a person left the window: preview,
+// print and page count lay out the same pages from the top, part-way down,
+// after End and scrolled sideways.
+TEST(ReportPagination, PagesDoNotDependOnWhereTheViewIsScrolled) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TCustomCellControl>(std::unique_ptr<TDoc>&)> make;
+  };
+  const Case cases[] = {
+      {"5000 rows",
+       [](std::unique_ptr<TDoc>& doc) {
+         doc = std::make_unique<TDoc>(300, std::vector<std::int32_t>(5000, 20));
+         doc->SheetMargins();
+         return std::unique_ptr<TCustomCellControl>();
+       }},
+      {"5000 records", [](std::unique_ptr<TDoc>& doc) {
+         doc = DataTable(5000);
+         return std::unique_ptr<TCustomCellControl>();
+       }},
+      {"the sample", [](std::unique_ptr<TDoc>&) {
+         auto control = TCustomCellControl::CreateInvisible();
+         control->LoadFromFile(Utf8ToUtf16(TABRIX_SOURCE_DIR "/examples/sample.zvk"));
+         return control;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TDoc> doc;
+    std::unique_ptr<TCustomCellControl> own = c.make(doc);
+    TCustomCellControl* control = own ? own.get() : doc->Control.get();
+    TRoot* root = control->Root();
+    const std::int32_t height = root->Bottom() - root->Top();
+    ASSERT_GT(height, 1000);
+    const auto top = LaidOut(control);
+    ASSERT_GT(top.size(), 1u);
+    for (const TPoint& scrolled :
+         {TPoint(0, height / 3), TPoint(0, height * 2 / 3), TPoint(0, height - 500), TPoint(60, height / 2)}) {
+      SCOPED_TRACE(testing::Message() << "scrolled to " << scrolled.X << ", " << scrolled.Y);
+      root->SetScrollPoint(scrolled);
+      const auto pages = LaidOut(control);
+      EXPECT_EQ(root->ScrollPoint(), scrolled);
+      EXPECT_EQ(pages.size(), top.size());
+      if (pages.size() != top.size()) continue;
+      for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], top[i]) << "page " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabrix
