@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -433,6 +434,10 @@ void CloseGtkBackend() {
 }
 
 std::unique_ptr<TWindowBackend> CreateGtkBackend() {
+  // The window system draws into its own bitmaps and never through GL; left
+  // on, GDK probes GL as the display opens and loads the whole Mesa driver
+  // stack (and LLVM with it), half of the editor's memory at start-up.
+  setenv("GDK_GL", "disable", 1);
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   InstallGtkFileDialog();
   UseGtkPrinterSetup();
