@@ -188,7 +188,7 @@ TEST_F(GtkDesktop, TheCaptionsBoxAndADoubleClickMaximiseAndRestore) {
         ASSERT_EQ(test::Click(box), 0);
       } else {
         ASSERT_TRUE(FramePoint(form, HTCAPTION, caption));
-        ASSERT_EQ(test::Shell("xdotool " + test::Move(caption) + " click --repeat 2 --delay 200 1"), 0);
+        ASSERT_EQ(test::Shell("xdotool " + test::Move(caption) + " click --repeat 2 --delay 100 1"), 0);
       }
     };
     act();
@@ -219,11 +219,16 @@ TEST_F(GtkDesktop, TheDesktopResizesAndMinimisesASizeableForm) {
   EXPECT_EQ(form.Width(), 520);
   EXPECT_EQ(form.Height(), 380);
   EXPECT_EQ(Text(XGeometry("DesktopSize")), Text(WindowRect(form)));
-  // The screen shows the form repainted at its new size.
+  // The screen shows the form repainted at its new size (once the display
+  // has drawn what was presented).
   test::TXwd xwd;
-  ASSERT_TRUE(test::GrabScreen(xwd));
   std::string first;
-  EXPECT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << first;
+  int mismatches = -1;
+  test::SettleUntil(10000, [&] {
+    mismatches = test::GrabScreen(xwd) ? test::ScreenMismatches(xwd, form.Handle(), first) : -1;
+    return mismatches == 0;
+  });
+  EXPECT_EQ(mismatches, 0) << first;
 
   ASSERT_EQ(test::Shell("xdotool windowminimize " + XWindow("DesktopSize")), 0);
   test::SettleUntil(5000, [&] { return IsIconic(form.Handle()) != FALSE; });
