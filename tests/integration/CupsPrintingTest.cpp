@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,72 @@ TEST(CupsPrinting, ARangeOfAReportWithTwoCopiesReachesTheQueuesFile) {
     ++embedded;
   }
   EXPECT_GE(embedded, 1) << fonts.Out;
+}
+
+// A private server with one default PDF queue whose paper is A4, not the
+// driver's Letter: the test's printer prints to it.
+class CupsQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FCupsd.Running()) GTEST_SKIP() << "no private CUPS server: " << FCupsd.Failure();
+    ASSERT_TRUE(fs::exists(kPdfPrinterPpd)) << "the PDF printer driver of cups-filters is missing";
+    ASSERT_EQ(FCupsd.AddPdfQueue("TabrixA4", Device(), true), "");
+    ASSERT_EQ(RunProcess({testing::kLpadmin, "-p", "TabrixA4", "-o", "PageSize=A4"}, {}, FCupsd.Env()).ExitCode, 0);
+    FPrinting = std::make_unique<TCupsPrinting>(FCupsd.Socket());
+  }
+  void TearDown() override {
+    SetPrintSetupForm(nullptr);
+    FPrinting.reset();
+  }
+  fs::path Device() const { return FFolder / "out/job.pdf"; }
+
+  // Prints the rows as one report (pages `range`, "" for all) and waits for
+  // the job's file.
+  void PrintRows(const std::vector<std::string>& texts, const std::u16string& range, int copies) {
+    testing::RowsDocument rows;
+    rows.Texts = texts;
+    rows.RowHeight = 700;  // one row a page
+    const fs::path document = FFolder / "report.zvk";
+    testing::WriteFileBytes(document, testing::BuildRowsDocument(rows));
+    auto control = TCustomCellControl::CreateInvisible();
+    control->LoadFromFile(Utf8ToUtf16(document.string()));
+    if (!range.empty()) control->SetPrintingString(range);
+    TCellReport report;
+    report.SetBackGround(control.get());
+    report.SetCopyCount(copies);
+    SetPrintSetupForm([](TPrintSetupFields&, bool) { return true; });
+    report.Print(u"Tabrix paper test");
+    ASSERT_TRUE(WaitForCompletedJobs(FCupsd, "TabrixA4", 1)) << FCupsd.ErrorLog();
+  }
+
+  testing::TempFolder FFolder;
+  TPrivateCupsd FCupsd{FFolder.Path()};
+  std::unique_ptr<TCupsPrinting> FPrinting;
+};
+
+TEST_F(CupsQueue, TheQueuesDefaultPaperIsThePagesPaper) {
+  ASSERT_EQ(Printer()->Printers(), std::vector<UnicodeString>{u"TabrixA4"});
+  // The driver states A4 in whole points.
+  EXPECT_NEAR(Printer()->Destination().Media.Width, 21000, 20);
+  EXPECT_NEAR(Printer()->Destination().Media.Length, 29700, 20);
+  PrintRows({"First"}, u"", 1);
+  const testing::PdfInfoResult info = testing::PdfInfo(Device());
+  ASSERT_TRUE(info.Ok);
+  ASSERT_EQ(info.PageSizes.size(), 1u);
+  EXPECT_NEAR(info.PageSizes[0].Width, 595, 1);
+  EXPECT_NEAR(info.PageSizes[0].Height, 842, 1);
+}
+
+TEST_F(CupsQueue, CopiesOfARangeComeOutCollated) {
+  PrintRows({"Alpha", "Bravo", "Charlie"}, u"numall2-3", 2);
+  const testing::PdfInfoResult info = testing::PdfInfo(Device());
+  ASSERT_EQ(info.Pages, 4);
+  std::string order;
+  for (int page = 1; page <= info.Pages; ++page) {
+    const std::string text = testing::PdfText(Device(), page, page);
+    order += text.find("Bravo") != std::string::npos ? "2" : text.find("Charlie") != std::string::npos ? "3" : "?";
+  }
+  EXPECT_EQ(order, "2323");
 }
 
 }  // namespace

@@ -144,6 +144,102 @@ TEST_F(WindowFrame, ReleasingOffTheCloseBoxCancels) {
   EXPECT_EQ(GetCapture(), HWND());
 }
 
+// Maximising, minimising and restoring a top-level by its boxes, a double
+// click on its caption and system commands: the window hears each state in
+// WM_SIZE and keeps its normal rectangle to go back to.
+TEST_F(WindowFrame, BoxesCaptionAndCommandsMaximiseMinimiseAndRestore) {
+  std::vector<WPARAM> sizes;
+  kit.Handle(frame, [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT&) {
+    if (m == WM_SIZE) sizes.push_back(wp);
+    return m == WM_CLOSE;
+  });
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT normal{100, 100, 400, 300};
+  auto rect = [&] {
+    RECT r;
+    GetWindowRect(frame, &r);
+    return r;
+  };
+  auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+  // The maximise (or restore) box of the window as it is now.
+  auto box = [&] {
+    const RECT r = rect();
+    for (int x = r.right - 1; x > r.left; --x)
+      if (SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(x, r.top + 12)) == HTMAXBUTTON) return POINT{x - 7, r.top + 12};
+    return POINT{-1, -1};
+  };
+
+  // A box press runs its loop until the release.
+  auto clickBox = [&](POINT at) {
+    user.Later().Release(at.x, at.y);
+    user.Press(at.x, at.y);
+  };
+  // The first press on the caption of a window that is not maximised runs
+  // the moving loop until its release; the second is the double click.
+  auto doubleClick = [&](int x, int y) {
+    if (IsZoomed(frame)) {
+      user.Click(x, y);
+    } else {
+      user.Later().Release(x, y);
+      user.Press(x, y);
+    }
+    user.Click(x, y);
+  };
+  clickBox(POINT{367, 112});
+  EXPECT_TRUE(IsZoomed(frame));
+  EXPECT_TRUE(same(rect(), work));
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), SIZE_MAXIMIZED);
+  // Maximised, the frame sizes nothing; the placement keeps the old place.
+  EXPECT_EQ(SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(work.right - 1, 300)), HTBORDER);
+  WINDOWPLACEMENT placement;
+  GetWindowPlacement(frame, &placement);
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_TRUE(same(placement.rcNormalPosition, normal));
+
+  clickBox(box());
+  EXPECT_FALSE(IsZoomed(frame));
+  EXPECT_TRUE(same(rect(), normal));
+  EXPECT_EQ(sizes.back(), SIZE_RESTORED);
+
+  doubleClick(200, 110);
+  EXPECT_TRUE(IsZoomed(frame));
+  doubleClick(500, work.top + 12);
+  EXPECT_FALSE(IsZoomed(frame));
+  EXPECT_TRUE(same(rect(), normal));
+
+  // Minimised from maximised, restoring goes back to maximised.
+  SendMessageW(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(frame));
+  EXPECT_EQ(sizes.back(), SIZE_MINIMIZED);
+  SendMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(frame));
+  EXPECT_TRUE(IsZoomed(frame));
+  SendMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(frame));
+  EXPECT_TRUE(same(rect(), normal));
+}
+
+TEST_F(WindowFrame, AStoredMaximisedPlacementComesBackMaximisedAndHidden) {
+  const HWND hidden = kit.Make("hidden", WS_OVERLAPPEDWINDOW, 50, 50, 200, 100);
+  WINDOWPLACEMENT stored;
+  stored.showCmd = SW_SHOWMAXIMIZED;
+  stored.rcNormalPosition = RECT{60, 70, 260, 170};
+  ASSERT_TRUE(SetWindowPlacement(hidden, &stored));
+  EXPECT_TRUE(IsZoomed(hidden));
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  WINDOWPLACEMENT now;
+  GetWindowPlacement(hidden, &now);
+  EXPECT_EQ(now.showCmd, static_cast<UINT>(SW_HIDE));
+  EXPECT_TRUE(EqualRect(&now.rcNormalPosition, &stored.rcNormalPosition));
+  ShowWindow(hidden, SW_RESTORE);
+  RECT r;
+  GetWindowRect(hidden, &r);
+  EXPECT_TRUE(EqualRect(&r, &stored.rcNormalPosition));
+}
+
 TEST_F(WindowFrame, SystemCommandCloseBecomesWmClose) {
   kit.Watch({WM_CLOSE});
   SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);

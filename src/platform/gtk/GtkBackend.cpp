@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -13,6 +14,7 @@
 // After our headers: GLib defines TRUE and FALSE as macros.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -31,6 +33,13 @@ struct TGtkWindow {
   // system makes is passed on only when it differs, and a configure event
   // that only confirms it is not passed back.
   RECT Told{};
+  // A window the desktop may resize and maximise (a thick frame).
+  bool Sizeable = false;
+  // The maximised state last asked of the desktop, until it answers (or a
+  // second passes: it may refuse): what it reports before that is the old
+  // state and is not taken back.
+  bool ZoomAsked = false;
+  gint64 ZoomAskedUntil = 0;
 };
 
 class TGtkBackend final : public TWindowBackend {
@@ -76,8 +85,20 @@ class TGtkBackend final : public TWindowBackend {
     w.Window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     UseDefaultVisual(w.Window);
     gtk_window_set_decorated(GTK_WINDOW(w.Window), FALSE);
-    gtk_window_set_resizable(GTK_WINDOW(w.Window), FALSE);
+    // A sizeable window tells the desktop only its least size, so that the
+    // window manager's resizing, maximising and tiling reach it; any other
+    // keeps the size the window system gives it.
+    w.Sizeable = !popup && (GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME);
+    gtk_window_set_resizable(GTK_WINDOW(w.Window), w.Sizeable ? TRUE : FALSE);
     w.Area = gtk_drawing_area_new();
+    if (w.Sizeable) {
+      MINMAXINFO mmi{};
+      mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
+      mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+      gtk_widget_set_size_request(w.Area, std::max<int>(mmi.ptMinTrackSize.x, 1),
+                                  std::max<int>(mmi.ptMinTrackSize.y, 1));
+    }
     gtk_container_add(GTK_CONTAINER(w.Window), w.Area);
     gtk_widget_add_events(w.Area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                       GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
@@ -93,6 +114,7 @@ class TGtkBackend final : public TWindowBackend {
     g_signal_connect(w.Window, "focus-in-event", G_CALLBACK(&TGtkBackend::OnFocusIn), id);
     g_signal_connect(w.Window, "delete-event", G_CALLBACK(&TGtkBackend::OnDelete), id);
     g_signal_connect(w.Window, "configure-event", G_CALLBACK(&TGtkBackend::OnConfigure), id);
+    g_signal_connect(w.Window, "window-state-event", G_CALLBACK(&TGtkBackend::OnWindowState), id);
     TopLevelChanged(window);
   }
 
@@ -102,13 +124,31 @@ class TGtkBackend final : public TWindowBackend {
     TGtkWindow& w = it->second;
     RECT r;
     GetWindowRect(window, &r);
-    const int width = std::max<int>(r.right - r.left, 1), height = std::max<int>(r.bottom - r.top, 1);
-    if (r.right - r.left != w.Told.right - w.Told.left || r.bottom - r.top != w.Told.bottom - w.Told.top) {
-      gtk_widget_set_size_request(w.Area, width, height);
-      gtk_window_resize(GTK_WINDOW(w.Window), width, height);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+    const bool zoomed = style & WS_MAXIMIZE, iconic = style & WS_MINIMIZE;
+    const GdkWindow* g = gtk_widget_get_window(w.Window);
+    const GdkWindowState state = g ? gdk_window_get_state(const_cast<GdkWindow*>(g)) : GdkWindowState(0);
+    if (!zoomed && (state & GDK_WINDOW_STATE_MAXIMIZED)) {
+      gtk_window_unmaximize(GTK_WINDOW(w.Window));
+      AskedZoom(w, false);
     }
-    if (r.left != w.Told.left || r.top != w.Told.top) gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
+    if (!iconic && (state & GDK_WINDOW_STATE_ICONIFIED)) gtk_window_deiconify(GTK_WINDOW(w.Window));
+    // A maximised window's rectangle is the desktop's to choose; it comes
+    // back with the configure event.
+    if (!zoomed) {
+      const int width = std::max<int>(r.right - r.left, 1), height = std::max<int>(r.bottom - r.top, 1);
+      if (r.right - r.left != w.Told.right - w.Told.left || r.bottom - r.top != w.Told.bottom - w.Told.top) {
+        if (!w.Sizeable) gtk_widget_set_size_request(w.Area, width, height);
+        gtk_window_resize(GTK_WINDOW(w.Window), width, height);
+      }
+      if (r.left != w.Told.left || r.top != w.Told.top) gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
+    }
     w.Told = r;
+    if (zoomed && !(state & GDK_WINDOW_STATE_MAXIMIZED)) {
+      gtk_window_maximize(GTK_WINDOW(w.Window));
+      AskedZoom(w, true);
+    }
+    if (iconic && !(state & GDK_WINDOW_STATE_ICONIFIED)) gtk_window_iconify(GTK_WINDOW(w.Window));
     const std::u16string title = GetWindowTextString(window);
     gtk_window_set_title(GTK_WINDOW(w.Window), Utf16ToUtf8(title).c_str());
     const bool visible = GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE;
@@ -234,6 +274,58 @@ class TGtkBackend final : public TWindowBackend {
 #endif
   }
 
+  // Whether the desktop holds the window maximised now. GDK learns it from a
+  // property change that a window manager may send after the configure event
+  // of the same maximising, so the property is read from the server itself.
+  static bool DesktopMaximized(GtkWidget* window) {
+    GdkWindow* g = gtk_widget_get_window(window);
+    if (!g) return false;
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_WINDOW(g)) {
+      GdkDisplay* display = gdk_window_get_display(g);
+      Display* x = GDK_DISPLAY_XDISPLAY(display);
+      const Atom stateAtom = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+      const Atom vert = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_MAXIMIZED_VERT");
+      const Atom horz = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      gdk_x11_display_error_trap_push(display);
+      const int status = XGetWindowProperty(x, GDK_WINDOW_XID(g), stateAtom, 0, 64, False, XA_ATOM, &type, &format,
+                                            &count, &after, &data);
+      gdk_x11_display_error_trap_pop_ignored(display);
+      bool v = false, h = false;
+      if (status == Success && data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+          v = v || atoms[i] == vert;
+          h = h || atoms[i] == horz;
+        }
+      }
+      if (data) XFree(data);
+      return v && h;
+    }
+#endif
+    return gdk_window_get_state(g) & GDK_WINDOW_STATE_MAXIMIZED;
+  }
+
+  static void AskedZoom(TGtkWindow& w, bool zoomed) {
+    w.ZoomAsked = zoomed;
+    w.ZoomAskedUntil = g_get_monotonic_time() + G_USEC_PER_SEC;
+  }
+
+  // Whether the desktop's report of `zoomed` is still the state before our
+  // last request (the request is forgotten once the desktop agrees).
+  static bool StaleZoom(TGtkWindow& w, bool zoomed) {
+    if (!w.ZoomAskedUntil) return false;
+    if (zoomed == w.ZoomAsked || g_get_monotonic_time() > w.ZoomAskedUntil) {
+      w.ZoomAskedUntil = 0;
+      return false;
+    }
+    return true;
+  }
+
   void Focus(TGtkWindow& w) {
     gtk_window_present(GTK_WINDOW(w.Window));
     gtk_widget_grab_focus(w.Area);
@@ -351,6 +443,15 @@ class TGtkBackend final : public TWindowBackend {
     const HWND h = HWND::FromId(GPOINTER_TO_UINT(id));
     if (it == Self().FWindows.end() || !IsWindow(h)) return FALSE;
     TGtkWindow& w = it->second;
+    // The state first, so that the window keeps the rectangle it had as the
+    // one to restore to.
+    if (w.Sizeable && IsWindowVisible(h) && !IsIconic(h)) {
+      const bool zoomed = DesktopMaximized(w.Window);
+      // The geometry of the state we asked to leave: a newer one follows.
+      if (StaleZoom(w, zoomed)) return FALSE;
+      if (zoomed != static_cast<bool>(IsZoomed(h))) ShowWindow(h, zoomed ? SW_SHOWMAXIMIZED : SW_RESTORE);
+      if (!IsWindow(h)) return FALSE;
+    }
     const RECT seen{e->x, e->y, e->x + e->width, e->y + e->height};
     RECT now;
     GetWindowRect(h, &now);
@@ -371,6 +472,25 @@ class TGtkBackend final : public TWindowBackend {
     w.Told = RECT{seen.left, seen.top, (flags & SWP_NOSIZE) ? seen.left + (now.right - now.left) : seen.right,
                   (flags & SWP_NOSIZE) ? seen.top + (now.bottom - now.top) : seen.bottom};
     SetWindowPos(h, HWND(), seen.left, seen.top, seen.right - seen.left, seen.bottom - seen.top, flags);
+    return FALSE;
+  }
+
+  // The desktop maximised, minimised or restored the window (a window
+  // manager's keys or buttons, a task bar, a desktop tool): the window system
+  // takes the same state, with its WM_SIZE, as if the caption's box had been
+  // used. The geometry follows in configure events.
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer id) {
+    const HWND h = HWND::FromId(GPOINTER_TO_UINT(id));
+    if (!IsWindow(h) || !IsWindowVisible(h)) return FALSE;
+    const bool iconic = e->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    const bool zoomed = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    if ((e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && iconic != static_cast<bool>(IsIconic(h)))
+      ShowWindow(h, iconic ? SW_SHOWMINNOACTIVE : SW_RESTORE);
+    auto it = Self().FWindows.find(GPOINTER_TO_UINT(id));
+    if (it == Self().FWindows.end() || !IsWindow(h)) return FALSE;
+    if (!iconic && (e->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && !StaleZoom(it->second, zoomed) &&
+        zoomed != static_cast<bool>(IsZoomed(h)))
+      ShowWindow(h, zoomed ? SW_SHOWMAXIMIZED : SW_RESTORE);
     return FALSE;
   }
 
@@ -455,6 +575,10 @@ void CloseGtkBackend() {
 }
 
 std::unique_ptr<TWindowBackend> CreateGtkBackend() {
+  // The window system draws into its own bitmaps and never through GL; left
+  // on, GDK probes GL as the display opens and loads the whole Mesa driver
+  // stack (and LLVM with it), half of the editor's memory at start-up.
+  setenv("GDK_GL", "disable", 1);
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   InstallGtkFileDialog();
   UseGtkPrinterSetup();

@@ -84,7 +84,9 @@ void TCustomForm::CreateParams(TCreateParams& p) {
   switch (BorderStyle) {
     case TFormBorderStyle::bsNone: break;
     case TFormBorderStyle::bsSingle: p.Style |= WS_CAPTION | WS_SYSMENU; break;
-    case TFormBorderStyle::bsSizeable: p.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME; break;
+    case TFormBorderStyle::bsSizeable:
+      p.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+      break;
     case TFormBorderStyle::bsDialog:
       p.Style |= WS_CAPTION | WS_SYSMENU;
       p.ExStyle |= WS_EX_DLGMODALFRAME;

@@ -156,6 +156,17 @@ void CaptionBox(HDC dc, RECT r, UINT state) {
         Fill(dc, gx, gy + 2, gx + 1, gy + 8, color);
         Fill(dc, gx + 8, gy + 2, gx + 9, gy + 8, color);
         break;
+      case DFCS_CAPTIONRESTORE:
+        // Two small windows, the back one up and to the right.
+        Fill(dc, gx + 2, gy, gx + 9, gy + 2, color);
+        Fill(dc, gx + 8, gy + 2, gx + 9, gy + 6, color);
+        Fill(dc, gx + 7, gy + 5, gx + 8, gy + 6, color);
+        Fill(dc, gx + 2, gy + 2, gx + 3, gy + 3, color);
+        Fill(dc, gx, gy + 3, gx + 7, gy + 5, color);
+        Fill(dc, gx, gy + 8, gx + 7, gy + 9, color);
+        Fill(dc, gx, gy + 5, gx + 1, gy + 8, color);
+        Fill(dc, gx + 6, gy + 5, gx + 7, gy + 8, color);
+        break;
       default:
         // An X of two-pixel strokes, 8 x 7.
         for (int i = 0; i < 7; ++i) {

@@ -2,10 +2,9 @@
 // on it, and the modal loops that move a window by its caption and size it
 // by its thick frame.
 //
-// Windows here have no minimised or maximised state and no system menu: the
-// minimise and maximise boxes send WM_SYSCOMMAND SC_MINIMIZE/SC_MAXIMIZE,
-// which DefWindowProc leaves to the window, and the icon (HTSYSMENU) opens
-// nothing.
+// Windows here have no system menu: the minimise and maximise boxes send
+// WM_SYSCOMMAND SC_MINIMIZE, SC_MAXIMIZE or (maximised) SC_RESTORE, and the
+// icon (HTSYSMENU) opens nothing.
 
 #include <algorithm>
 
@@ -78,7 +77,10 @@ void TrackCaptionBox(TWindow* w, LRESULT hit) {
   if (!chosen) return;
   POINT p;
   GetCursorPos(&p);
-  const WPARAM command = hit == HTCLOSE ? SC_CLOSE : hit == HTMAXBUTTON ? SC_MAXIMIZE : SC_MINIMIZE;
+  const bool zoomed = IsZoomed(h);
+  const WPARAM command = hit == HTCLOSE      ? SC_CLOSE
+                         : hit == HTMAXBUTTON ? (zoomed ? SC_RESTORE : SC_MAXIMIZE)
+                                              : SC_MINIMIZE;
   SendMessageW(h, WM_SYSCOMMAND, command, MAKELPARAM(p.x, p.y));
 }
 

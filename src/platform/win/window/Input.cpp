@@ -109,10 +109,11 @@ void InputMouseButton(int button, bool down, int x, int y) {
 
   if (down) {
     // A second press of the same button on the same window, soon enough and
-    // near enough, is a double click when the class asks for them.
+    // near enough, is a double click when the class asks for them; on a
+    // caption always (it maximises).
     TWindow* w = FindWindowObject(target);
     const DWORD now = GetTickCount();
-    const bool wantsDouble = w && (w->Class->Style & CS_DBLCLKS);
+    const bool wantsDouble = w && ((w->Class->Style & CS_DBLCLKS) || hit == HTCAPTION);
     const bool isDouble = wantsDouble && !ws.LastWasDouble && ws.LastClickWindow == target &&
                           ws.LastClickMessage == message && now - ws.LastClickTime <= GetDoubleClickTime() &&
                           std::abs(x - ws.LastClickPos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&

@@ -148,8 +148,9 @@ void DrawCaption(HDC dc, const TWindow* w, const TNcLayout& l) {
                         TBox{&l.MinBox, DFCS_CAPTIONMIN, HTMINBUTTON, WS_MINIMIZEBOX}}) {
     if (IsRectEmpty(b.Rect)) continue;
     RECT r = *b.Rect;
+    const UINT glyph = b.Glyph == DFCS_CAPTIONMAX && (w->Style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : b.Glyph;
     const UINT state =
-        b.Glyph | (w->PressedCaptionBox == b.Hit ? DFCS_PUSHED : 0) | ((w->Style & b.Style) ? 0 : DFCS_INACTIVE);
+        glyph | (w->PressedCaptionBox == b.Hit ? DFCS_PUSHED : 0) | ((w->Style & b.Style) ? 0 : DFCS_INACTIVE);
     DrawFrameControl(dc, &r, DFC_CAPTION, state);
   }
 }
@@ -202,7 +203,8 @@ LRESULT DefNcHitTest(TWindow* w, POINT screen) {
     return HTCAPTION;
   }
   if (InRect(l.MenuBar, p)) return HTMENU;
-  if ((w->Style & WS_THICKFRAME) && l.Border > 0) {
+  // A maximised window's frame does not size it.
+  if ((w->Style & WS_THICKFRAME) && !(w->Style & WS_MAXIMIZE) && l.Border > 0) {
     const int corner = GetSystemMetrics(SM_CXVSCROLL);
     const bool left = p.x < l.Border, right = p.x >= width - l.Border;
     const bool top = p.y < l.Border, bottom = p.y >= height - l.Border;

@@ -73,7 +73,12 @@ int GetWindowTextW(HWND window, WCHAR* buffer, int size);
 int GetWindowTextLengthW(HWND window);
 std::u16string GetWindowTextString(HWND window);
 
+// Top-levels also take SW_MAXIMIZE, SW_MINIMIZE, SW_SHOWMINNOACTIVE and
+// SW_RESTORE: IsZoomed and IsIconic tell the state, GetWindowPlacement the
+// rectangle to restore to.
 BOOL ShowWindow(HWND window, int command);
+BOOL IsZoomed(HWND window);
+BOOL IsIconic(HWND window);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL BringWindowToTop(HWND window);

@@ -631,9 +631,105 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
 
 BOOL BringWindowToTop(HWND window) { return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
+namespace {
+
+// What a top-level may grow to and where it goes maximised: the work area,
+// unless the window answers WM_GETMINMAXINFO otherwise.
+MINMAXINFO QueryMinMaxInfo(HWND window) {
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  MINMAXINFO mmi;
+  mmi.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
+  mmi.ptMaxPosition = POINT{work.left, work.top};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
+  mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  return mmi;
+}
+
+enum class TShowState { Normal, Maximized, Minimized };
+
+TShowState ShowStateOf(const TWindow* w) {
+  if (w->Style & WS_MINIMIZE) return TShowState::Minimized;
+  if (w->Style & WS_MAXIMIZE) return TShowState::Maximized;
+  return TShowState::Normal;
+}
+
+// Takes a top-level into the maximised, minimised or normal state: the
+// window keeps its normal rectangle to go back to, gets the maximised one
+// from WM_GETMINMAXINFO, and hears of the change through WM_SIZE with
+// SIZE_MAXIMIZED, SIZE_MINIMIZED or SIZE_RESTORED, as on the platform.
+void ChangeShowState(HWND window, TShowState to) {
+  TWindow* w = FindWindowObject(window);
+  if (!w || w->IsChild()) return;
+  const TShowState from = ShowStateOf(w);
+  if (from == to) return;
+  if (from == TShowState::Normal) w->NormalRect = w->Rect;
+  RECT target = w->NormalRect;
+  if (to == TShowState::Maximized) {
+    const MINMAXINFO mmi = QueryMinMaxInfo(window);
+    if (!(w = FindWindowObject(window))) return;
+    target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+                  mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+  }
+  if (to == TShowState::Minimized) {
+    // The window keeps its place; the desktop shows it as an icon.
+    w->RestoreMaximized = from == TShowState::Maximized;
+    target = w->Rect;
+  }
+  w->Style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+  if (to == TShowState::Maximized) w->Style |= WS_MAXIMIZE;
+  if (to == TShowState::Minimized) w->Style |= WS_MINIMIZE;
+  const RECT before = w->Rect;
+  SetWindowPos(window, HWND(), target.left, target.top, target.right - target.left, target.bottom - target.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!(w = FindWindowObject(window))) return;
+  // A state change that moved nothing still tells the window of its state.
+  if (EqualRect(&before, &w->Rect)) {
+    const LONG cw = to == TShowState::Minimized ? 0 : w->Client.right - w->Client.left;
+    const LONG ch = to == TShowState::Minimized ? 0 : w->Client.bottom - w->Client.top;
+    SendMessageW(window, WM_SIZE,
+                 to == TShowState::Maximized   ? SIZE_MAXIMIZED
+                 : to == TShowState::Minimized ? SIZE_MINIMIZED
+                                               : SIZE_RESTORED,
+                 MAKELPARAM(cw, ch));
+  }
+  if (to == TShowState::Minimized && Ws().Active == window && (w = FindWindowObject(window)))
+    SetActiveWindow(NextActiveAfter(w));
+}
+
+}  // namespace
+
+BOOL IsZoomed(HWND window) {
+  const TWindow* w = FindWindowObject(window);
+  return w && (w->Style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window) {
+  const TWindow* w = FindWindowObject(window);
+  return w && (w->Style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
 BOOL ShowWindow(HWND window, int command) {
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
+  if (!w->IsChild()) {
+    switch (command) {
+      case SW_SHOWMAXIMIZED: ChangeShowState(window, TShowState::Maximized); break;
+      case SW_MINIMIZE:
+      case SW_SHOWMINIMIZED:
+      case SW_SHOWMINNOACTIVE: ChangeShowState(window, TShowState::Minimized); break;
+      case SW_RESTORE:
+        ChangeShowState(window, (w->Style & WS_MINIMIZE) && w->RestoreMaximized ? TShowState::Maximized
+                                                                                 : TShowState::Normal);
+        break;
+      case SW_SHOWNORMAL: ChangeShowState(window, TShowState::Normal); break;
+      default: break;
+    }
+    if (!(w = FindWindowObject(window))) return FALSE;
+    if (command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE) command = SW_SHOWNA;
+    if (command == SW_SHOWMINIMIZED && w->IsVisibleSelf()) command = SW_SHOWNA;
+  }
   const BOOL was = w->IsVisibleSelf() ? TRUE : FALSE;
   const bool show = command != SW_HIDE;
   if (show == static_cast<bool>(was)) {
@@ -668,19 +764,35 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   TWindow* w = FindWindowObject(window);
   if (!w || !placement) return FALSE;
-  placement->flags = 0;
-  placement->showCmd = w->IsVisibleSelf() ? SW_SHOWNORMAL : SW_HIDE;
+  const TShowState state = ShowStateOf(w);
+  placement->flags = state == TShowState::Minimized && w->RestoreMaximized ? WPF_RESTORETOMAXIMIZED : 0;
+  placement->showCmd = !w->IsVisibleSelf()                  ? SW_HIDE
+                       : state == TShowState::Maximized ? SW_SHOWMAXIMIZED
+                       : state == TShowState::Minimized ? SW_SHOWMINIMIZED
+                                                        : SW_SHOWNORMAL;
   placement->ptMinPosition = POINT{-1, -1};
   placement->ptMaxPosition = POINT{-1, -1};
-  placement->rcNormalPosition = w->Rect;
+  placement->rcNormalPosition = state == TShowState::Normal ? w->Rect : w->NormalRect;
   return TRUE;
 }
 
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
   if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+  TWindow* w = FindWindowObject(window);
+  if (!w) return FALSE;
   const RECT& r = placement->rcNormalPosition;
-  if (!SetWindowPos(window, HWND(), r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
+  if (!w->IsChild() && ShowStateOf(w) != TShowState::Normal) {
+    w->NormalRect = r;
+  } else if (!SetWindowPos(window, HWND(), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE)) {
     return FALSE;
+  }
+  // A stored maximised placement comes back maximised, shown or not; a
+  // minimised one comes back normal, as a program's start does.
+  if (placement->showCmd == SW_SHOWMAXIMIZED)
+    ChangeShowState(window, TShowState::Maximized);
+  else if (placement->showCmd != SW_HIDE)
+    ChangeShowState(window, TShowState::Normal);
   if (placement->showCmd == SW_HIDE) ShowWindow(window, SW_HIDE);
   return TRUE;
 }
@@ -807,9 +919,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         TrackMenuBar(w, p, MenuBarRect(w));
       else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON)
         TrackCaptionBox(w, hit);
-      else if (hit == HTCAPTION && !w->IsChild())
+      else if (hit == HTCAPTION && !w->IsChild() && !(w->Style & WS_MAXIMIZE))
         SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | static_cast<WPARAM>(HTCAPTION), lParam);
-      else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && !w->IsChild())
+      else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && !w->IsChild() && !(w->Style & WS_MAXIMIZE))
         SendMessageW(window, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + WMSZ_LEFT), lParam);
       else
         DefNcLButtonDown(w, wParam, p);
@@ -821,8 +933,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         case SC_MOVE:
         case SC_SIZE: SizeMoveLoop(w, wParam); return 0;
         case SC_KEYMENU: KeyMenu(w, static_cast<char16_t>(lParam)); return 0;
+        case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); return 0;
+        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); return 0;
+        case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
         default: return 0;
       }
+    case WM_NCLBUTTONDBLCLK:
+      // A double click on the caption maximises a window that has the box
+      // for it, and puts a maximised one back.
+      if (static_cast<LRESULT>(wParam) == HTCAPTION && !w->IsChild() && (w->Style & WS_MAXIMIZEBOX))
+        SendMessageW(window, WM_SYSCOMMAND, (w->Style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(window, &ps);
@@ -880,7 +1001,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!pos) return 0;
       if (!(pos->flags & SWP_NOSIZE))
-        SendMessageW(window, WM_SIZE, SIZE_RESTORED,
+        SendMessageW(window, WM_SIZE,
+                     (w->Style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                     : (w->Style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                : SIZE_RESTORED,
                      MAKELPARAM(w->Client.right - w->Client.left, w->Client.bottom - w->Client.top));
       if (!(pos->flags & SWP_NOMOVE) && (w = FindWindowObject(window)) != nullptr)
         SendMessageW(window, WM_MOVE, 0, MAKELPARAM(w->Rect.left + w->Client.left, w->Rect.top + w->Client.top));

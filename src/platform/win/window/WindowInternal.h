@@ -75,6 +75,11 @@ class TWindow final : public TGdiObject {
   RECT PresentDirty{};
   // The caption box held down by the mouse (HTCLOSE, ...; 0: none).
   LRESULT PressedCaptionBox = 0;
+  // Top-level windows: the rectangle to go back to from the maximised or
+  // minimised state (WS_MAXIMIZE, WS_MINIMIZE), and whether a minimised
+  // window was maximised before.
+  RECT NormalRect{};
+  bool RestoreMaximized = false;
 
   TScrollBarState Bars[2];  // SB_HORZ, SB_VERT
   // The bar under a mouse press that the non-client loop is tracking.

@@ -135,6 +135,8 @@ struct SCROLLINFO {
   int nTrackPos = 0;
 };
 
+constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
+
 struct WINDOWPLACEMENT {
   UINT length = 44;
   UINT flags = 0;

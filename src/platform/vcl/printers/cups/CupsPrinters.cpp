@@ -53,13 +53,26 @@ std::pair<std::string, std::string> SplitName(const UnicodeString& name) {
   return {utf8.substr(0, slash), utf8.substr(slash + 1)};
 }
 
+// The paper a destination prints on unless told otherwise: the one its own
+// options name (an instance's, the user's), else the queue's default. The
+// library's cupsGetDestMediaDefault is not asked: without a media option of
+// the destination it answers its built-in Letter whatever the queue says.
+// False when neither names a known size (the caller then takes A4, the
+// paper of the regional settings).
+bool DefaultMedia(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_size_t& size) {
+  if (const char* own = cupsGetOption(CUPS_MEDIA, dest->num_options, dest->options))
+    if (cupsGetDestMediaByName(http, dest, info, own, CUPS_MEDIA_FLAGS_DEFAULT, &size)) return true;
+  if (ipp_attribute_t* queue = cupsFindDestDefault(http, dest, info, CUPS_MEDIA))
+    if (const char* name = ippGetString(queue, 0, nullptr))
+      return cupsGetDestMediaByName(http, dest, info, name, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+  return false;
+}
+
 void ReadDestinationInfo(http_t* http, cups_dest_t* dest, TPrinterDestination& out) {
   cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
   if (!info) return;
-  cups_size_t size;
-  if (cupsGetDestMediaDefault(http, dest, info, 0, &size)) {
+  if (cups_size_t size; DefaultMedia(http, dest, info, size))
     out.Media = TPrinterMedia{size.width, size.length, size.left, size.top, size.right, size.bottom};
-  }
   if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
     int y = 0;
     ipp_res_t units = IPP_RES_PER_INCH;
@@ -128,7 +141,13 @@ void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const U
       }
     cupsFreeDests(1, dest);
   }
-  if (copies > 1) optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);
+  if (copies > 1) {
+    optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);
+    // Whole sets one after the other (2,3,2,3), as print dialogs ask by
+    // default; the server would otherwise repeat each page (2,2,3,3).
+    optionCount = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies", optionCount,
+                                &options);
+  }
   struct TOptions {
     int& Count;
     cups_option_t*& List;

@@ -1,0 +1,259 @@
+// The GTK back end as a desktop sees it: a window manager (openbox) on a
+// private X server moves, resizes, maximises and places the windows, and
+// the windows answer as windows of the platform do; opening the display
+// costs no graphics library the window system never uses.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtk/GtkTestSupport.h"
+#include "gtk/GtkWindowManager.h"
+#include "platform/win/strings/CodePages.h"
+
+namespace tabrix {
+namespace {
+
+// The shared libraries mapped into this process whose names hold `part`.
+std::string MappedLibraries(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line, found;
+  while (std::getline(maps, line))
+    if (line.find(part) != std::string::npos && found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
+      found += line.substr(line.rfind(' ') + 1) + "\n";
+  return found;
+}
+
+TEST(GtkStartUp, OpeningTheDisplayLoadsNoOpenGl) {
+  test::TGtkDisplay display;
+  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
+  ASSERT_EQ(display.Failure(), "");
+  TForm form(nullptr);
+  test::SetUpForm(form, u"GL", 50, 50, 200, 120);
+  form.Show();
+  test::SettleUntil(3000, [&] { return WindowSurface(form.Handle()) != nullptr; });
+  test::Settle(200);
+  EXPECT_EQ(MappedLibraries("libGL"), "");
+  EXPECT_EQ(MappedLibraries("libEGL"), "");
+  EXPECT_EQ(MappedLibraries("dri.so"), "");
+  EXPECT_EQ(MappedLibraries("libLLVM"), "");
+}
+
+// A form that keeps the kind of every WM_SIZE it hears (SIZE_RESTORED,
+// SIZE_MAXIMIZED, SIZE_MINIMIZED).
+class TSizedForm : public TForm {
+ public:
+  using TForm::TForm;
+  std::vector<WPARAM> Sizes;
+  bool Heard(WPARAM kind) const { return std::find(Sizes.begin(), Sizes.end(), kind) != Sizes.end(); }
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_SIZE) Sizes.push_back(m.WParam);
+    TForm::WndProc(m);
+  }
+};
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// The X window of a top-level by its title, and its frame's geometry as the
+// X server has it.
+std::string XWindow(const std::string& title) {
+  std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$' | head -1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+RECT XGeometry(const std::string& title) {
+  const std::string info = Output("xwininfo -id " + XWindow(title));
+  auto field = [&](const std::string& name) {
+    const std::size_t at = info.find(name);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+  };
+  const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+  return RECT{x, y, x + field("Width:"), y + field("Height:")};
+}
+
+RECT WindowRect(TWinControl& form) {
+  RECT r;
+  GetWindowRect(form.Handle(), &r);
+  return r;
+}
+
+std::string Text(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+         std::to_string(r.bottom - r.top);
+}
+
+// A screen point inside the part of the form's frame whose hit test answers
+// `hit`: the middle of its first row that is some pixels wide, a few rows
+// down.
+bool FramePoint(TWinControl& form, LRESULT hit, TPoint& at) {
+  const RECT r = WindowRect(form);
+  for (int y = r.top; y < r.top + 40; ++y) {
+    int first = -1, last = -1;
+    for (int x = r.left; x < r.right; ++x)
+      if (SendMessageW(form.Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first >= 0 && last - first >= 6) {
+      at = TPoint((first + last) / 2, y + 4);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A private server with a window manager on it, and the GTK back end.
+class GtkDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FDisplay.Started()) GTEST_SKIP() << "Xvfb could not start here";
+    ASSERT_EQ(FDisplay.Failure(), "");
+    FManager = std::make_unique<test::TWindowManager>(std::getenv("DISPLAY"));
+    if (!FManager->Running()) GTEST_SKIP() << "openbox could not start here";
+  }
+  void TearDown() override { FManager.reset(); }
+
+  // Shows `form` sizeable under `title`, and waits until the desktop shows it.
+  bool ShowSizeable(TForm& form, const char16_t* title, TFormBorderStyle style = TFormBorderStyle::bsSizeable) {
+    form.BorderStyle = style;
+    form.SetCaption(title);
+    form.SetBounds(200, 150, 400, 300);
+    form.Show();
+    const std::string name = Utf16ToUtf8(title);
+    test::SettleUntil(5000, [&] { return !XWindow(name).empty(); });
+    test::Settle(300);
+    return !XWindow(name).empty();
+  }
+
+  test::TGtkDisplay FDisplay;
+  std::unique_ptr<test::TWindowManager> FManager;
+};
+
+TEST_F(GtkDesktop, TheDesktopMaximisesAndRestoresASizeableForm) {
+  TSizedForm form(nullptr);
+  ASSERT_TRUE(ShowSizeable(form, u"DesktopMax"));
+  const RECT normal = WindowRect(form);
+
+  ASSERT_EQ(test::Shell("wmctrl -r DesktopMax -b add,maximized_vert,maximized_horz"), 0);
+  test::SettleUntil(5000, [&] { return IsZoomed(form.Handle()) && form.Width() == Screen().Width(); });
+  test::Settle(300);
+  EXPECT_TRUE(IsZoomed(form.Handle()));
+  EXPECT_TRUE(form.Heard(SIZE_MAXIMIZED));
+  EXPECT_EQ(Text(WindowRect(form)), Text(XGeometry("DesktopMax")));
+  EXPECT_EQ(form.Width(), Screen().Width());
+
+  ASSERT_EQ(test::Shell("wmctrl -r DesktopMax -b remove,maximized_vert,maximized_horz"), 0);
+  test::SettleUntil(5000, [&] { return !IsZoomed(form.Handle()) && Text(WindowRect(form)) == Text(normal); });
+  test::Settle(300);
+  EXPECT_FALSE(IsZoomed(form.Handle()));
+  EXPECT_EQ(Text(WindowRect(form)), Text(normal));
+  EXPECT_EQ(Text(XGeometry("DesktopMax")), Text(normal));
+  ASSERT_FALSE(form.Sizes.empty());
+  EXPECT_EQ(form.Sizes.back(), SIZE_RESTORED);
+}
+
+TEST_F(GtkDesktop, TheCaptionsBoxAndADoubleClickMaximiseAndRestore) {
+  TSizedForm form(nullptr);
+  ASSERT_TRUE(ShowSizeable(form, u"CaptionMax"));
+  const RECT normal = WindowRect(form);
+  TPoint box, caption;
+  ASSERT_TRUE(FramePoint(form, HTMAXBUTTON, box));
+  ASSERT_TRUE(FramePoint(form, HTMINBUTTON, caption));  // the minimise box is drawn too
+
+  // Each way there and back: the box (the restore box when maximised) and
+  // a double click on the caption.
+  for (const char* way : {"box", "double click"}) {
+    SCOPED_TRACE(way);
+    auto act = [&] {
+      if (std::string(way) == "box") {
+        ASSERT_TRUE(FramePoint(form, HTMAXBUTTON, box));
+        ASSERT_EQ(test::Click(box), 0);
+      } else {
+        ASSERT_TRUE(FramePoint(form, HTCAPTION, caption));
+        ASSERT_EQ(test::Shell("xdotool " + test::Move(caption) + " click --repeat 2 --delay 100 1"), 0);
+      }
+    };
+    act();
+    test::SettleUntil(5000, [&] {
+      return IsZoomed(form.Handle()) && form.Width() == Screen().Width() &&
+             Text(XGeometry("CaptionMax")) == Text(WindowRect(form));
+    });
+    test::Settle(300);
+    EXPECT_TRUE(IsZoomed(form.Handle()));
+    EXPECT_EQ(Text(XGeometry("CaptionMax")), Text(WindowRect(form)));
+    EXPECT_EQ(form.Width(), Screen().Width());
+    act();
+    test::SettleUntil(5000, [&] { return !IsZoomed(form.Handle()) && Text(WindowRect(form)) == Text(normal); });
+    test::Settle(300);
+    EXPECT_FALSE(IsZoomed(form.Handle()));
+    EXPECT_EQ(Text(WindowRect(form)), Text(normal));
+    EXPECT_EQ(Text(XGeometry("CaptionMax")), Text(normal));
+  }
+  EXPECT_TRUE(form.Heard(SIZE_MAXIMIZED));
+}
+
+TEST_F(GtkDesktop, TheDesktopResizesAndMinimisesASizeableForm) {
+  TSizedForm form(nullptr);
+  ASSERT_TRUE(ShowSizeable(form, u"DesktopSize"));
+  ASSERT_EQ(test::Shell("xdotool windowsize " + XWindow("DesktopSize") + " 520 380"), 0);
+  test::SettleUntil(5000, [&] { return form.Width() == 520 && form.Height() == 380; });
+  test::Settle(300);
+  EXPECT_EQ(form.Width(), 520);
+  EXPECT_EQ(form.Height(), 380);
+  EXPECT_EQ(Text(XGeometry("DesktopSize")), Text(WindowRect(form)));
+  // The screen shows the form repainted at its new size (once the display
+  // has drawn what was presented).
+  test::TXwd xwd;
+  std::string first;
+  int mismatches = -1;
+  test::SettleUntil(10000, [&] {
+    mismatches = test::GrabScreen(xwd) ? test::ScreenMismatches(xwd, form.Handle(), first) : -1;
+    return mismatches == 0;
+  });
+  EXPECT_EQ(mismatches, 0) << first;
+
+  ASSERT_EQ(test::Shell("xdotool windowminimize " + XWindow("DesktopSize")), 0);
+  test::SettleUntil(5000, [&] { return IsIconic(form.Handle()) != FALSE; });
+  EXPECT_TRUE(IsIconic(form.Handle()));
+  EXPECT_TRUE(form.Heard(SIZE_MINIMIZED));
+  ASSERT_EQ(test::Shell("wmctrl -a DesktopSize"), 0);
+  test::SettleUntil(5000, [&] { return !IsIconic(form.Handle()); });
+  EXPECT_FALSE(IsIconic(form.Handle()));
+  EXPECT_EQ(form.Width(), 520);
+}
+
+TEST_F(GtkDesktop, AFixedDialogStaysItsSize) {
+  TSizedForm form(nullptr);
+  ASSERT_TRUE(ShowSizeable(form, u"FixedDialog", TFormBorderStyle::bsDialog));
+  const RECT before = WindowRect(form);
+  TPoint box;
+  EXPECT_FALSE(FramePoint(form, HTMAXBUTTON, box));
+  ASSERT_EQ(test::Shell("wmctrl -r FixedDialog -b add,maximized_vert,maximized_horz"), 0);
+  ASSERT_EQ(test::Shell("xdotool windowsize " + XWindow("FixedDialog") + " 600 500"), 0);
+  // Nothing should happen: the bound is the time a sizeable form took above.
+  test::SettleUntil(2000, [&] { return Text(WindowRect(form)) != Text(before); });
+  EXPECT_FALSE(IsZoomed(form.Handle()));
+  EXPECT_EQ(Text(WindowRect(form)), Text(before));
+  EXPECT_EQ(Text(XGeometry("FixedDialog")), Text(before));
+}
+
+}  // namespace
+}  // namespace tabrix
