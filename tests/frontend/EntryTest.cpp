@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,6 +91,61 @@ TEST(Entry, HandsTheInputToTheRightRoutine) {
                                       "env ENVELOPE -> " + out + " every", "env ENVELOPE -> " + out + " last"}));
   EXPECT_FALSE(std::filesystem::exists(run.dir / "run.log"));
   EXPECT_TRUE(run.err.str().empty());
+}
+
+// The output's name is the input's with ".pdf": an input that is that file
+// (by its name or through a link) is never replaced by its conversion.
+TEST(Entry, AnInputThatIsItsOwnOutputIsNotConverted) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const TempFolder&)> make;  // answers the input
+    const char* mode;
+  };
+  const auto plain = [](const char* file) {
+    return [file](const TempFolder& dir) {
+      WriteFileBytes(dir / file, "INPUT");
+      return dir / file;
+    };
+  };
+  const Case cases[] = {
+      {"document named x.pdf", plain("x.pdf"), ""},
+      {"envelope named x.pdf", plain("x.pdf"), "xml"},
+      {"raster document named x.pdf", plain("x.pdf"), "bmp"},
+      {"output name a hard link to the input",
+       [](const TempFolder& dir) {
+         WriteFileBytes(dir / "a.zvk", "INPUT");
+         std::filesystem::create_hard_link(dir / "a.zvk", dir / "a.pdf");
+         return dir / "a.zvk";
+       },
+       ""},
+      {"output name a symbolic link to the input",
+       [](const TempFolder& dir) {
+         WriteFileBytes(dir / "a.zvk", "INPUT");
+         std::filesystem::create_symlink("a.zvk", dir / "a.pdf");
+         return dir / "a.zvk";
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntryRun run;
+    const auto input = c.make(run.dir);
+    EXPECT_EQ(run({Name(input), U(c.mode)}), 0);
+    EXPECT_TRUE(run.calls.empty());
+    EXPECT_EQ(ReadFileBytes(input), "INPUT");
+    EXPECT_NE(run.LogBytes().find("\r\nEFCreateError: Cannot create file \"" + input.parent_path().string() + "/"),
+              std::string::npos)
+        << run.LogBytes();
+    EXPECT_NE(run.LogBytes().find("It is the file being converted"), std::string::npos);
+  }
+
+  // Another file of that name is converted over as ever.
+  EntryRun run;
+  WriteFileBytes(run.dir / "b.zvk", "INPUT");
+  WriteFileBytes(run.dir / "b.pdf", "OLD");
+  EXPECT_EQ(run({Name(run.dir / "b.zvk")}), 0);
+  EXPECT_EQ(run.calls.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "run.log"));
 }
 
 TEST(Entry, AMissingInputStopsSilently) {
