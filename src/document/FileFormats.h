@@ -43,7 +43,8 @@ std::vector<TFileFormatInfo>& FileFormatList();
 // Module start-up: replaces the list with the formats of "Registry.inf" in
 // `folder` (with its trailing delimiter; the program's folder by default).
 // A missing file or section, or only short entries, give an empty list;
-// nothing is reported.
+// nothing is reported. An empty `folder` (the program's folder unknown)
+// gives an empty list without looking anywhere.
 void LoadFileFormats();
 void LoadFileFormats(const UnicodeString& folder);
 // Module exit.

@@ -123,6 +123,13 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
       failure = FormatLogMessage(Exception(Utf8ToUtf16(e.what())));
     }
     // Everything the run made is released by now; the log comes last.
+    if (!failure.empty() && logFileName.empty()) {
+      // No log file can be named (the program's folder is unknown): the
+      // entry goes where the report of an unwritable log goes.
+      while (!failure.empty() && (failure.back() == '\n' || failure.back() == '\r')) failure.pop_back();
+      err << Utf16ToUtf8(AnsiToUnicode(failure)) << std::endl;
+      return 1;
+    }
     WriteLog(failure, logFileName);
     return 0;
   } catch (const Exception& e) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "document/FileFormats.h"
@@ -60,6 +62,25 @@ TEST_F(FileFormatsTest, NoFileNoSectionOrOnlyShortEntriesGiveNoFormat) {
     LoadFileFormats(Folder(dir));
     EXPECT_TRUE(FileFormatList().empty()) << (content ? content : "no file");
   }
+}
+
+// Without the program's folder nothing is read: not the file in the
+// current folder nor the one in the settings folder (where a bare settings
+// file name is looked up), either of which could name any library.
+TEST_F(FileFormatsTest, WithoutAFolderNoFileIsRead) {
+  WriteFileBytes(Dir / "Registry.inf", "[CellFormats]\r\nA=a,l,o,s\r\n");
+  const char* windir = std::getenv("TABRIX_WINDIR");
+  const std::string oldWindir = windir ? windir : "";
+  setenv("TABRIX_WINDIR", Dir.Path().c_str(), 1);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(Dir.Path());
+  LoadFileFormats(UnicodeString());
+  std::filesystem::current_path(before);
+  if (windir)
+    setenv("TABRIX_WINDIR", oldWindir.c_str(), 1);
+  else
+    unsetenv("TABRIX_WINDIR");
+  EXPECT_TRUE(FileFormatList().empty());
 }
 
 TEST_F(FileFormatsTest, ReloadingReplacesTheList) {

@@ -215,6 +215,30 @@ TEST(Entry, ALogThatCannotBeWrittenEndsWithExitCodeOne) {
   EXPECT_TRUE(run.err.str().empty());
 }
 
+// Without a log file name (the program's folder is unknown) the entry goes
+// to standard error, never to a file in the current folder.
+TEST(Entry, WithoutALogFileNameTheFailureGoesToStandardError) {
+  EntryRun run;
+  const auto input = run.dir / "a.zvk";
+  WriteFileBytes(input, "x");
+  run.log = UnicodeString();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(run.dir.Path());
+  run.fail = [] { throw EConvertError(U("Нет страниц")); };
+  const int failed = run({Name(input)});
+  run.fail = nullptr;
+  const std::string failedErr = run.err.str();
+  run.err.str("");
+  const int converted = run({Name(input)});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(failedErr, "EConvertError: Нет страниц\n");
+  // Nothing failed, nothing to say.
+  EXPECT_EQ(converted, 0);
+  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dir.Path()), {}), 1) << "only the input";
+}
+
 TEST(Entry, AnEnvelopeThatCannotBeReadIsLogged) {
   EntryRun run;
   // A file that exists but cannot be opened; only possible without the
