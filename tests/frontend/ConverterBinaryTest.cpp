@@ -182,7 +182,7 @@ bool CanRunWithoutProc() {
 
 TEST(ConverterBinary, WithoutItsFolderNothingIsReadOrWrittenBesideTheCurrentFolder) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's run-time needs /proc";
+  GTEST_SKIP() << "without /proc the address sanitizer's run-time writes warnings to standard error";
 #endif
   if (!CanRunWithoutProc()) GTEST_SKIP() << "no mount namespace can be made here (unshare -m needs the right to mount)";
   Converter zvk2pdf;
