@@ -400,6 +400,37 @@ int main(int argc, char** argv) {
   Save("JsonNodes", "folded.json", std::string(R"([{"id": 1, "text": "A"}, {"id": 2, "text": "B", "x": 3}, []])"));
   Save("JsonNodes", "pairs.json", std::string("\"a\"=1, \"b\": \"\xD0\xE0\"} tail"));
 
+  // What the rich edit writes, with two paragraphs and a change of format,
+  // and a text as another editor writes it.
+  Save("RichEditRtf", "written.rtf",
+       std::string("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}"
+                   "{\\f1\\fnil\\fcharset0 Courier New;}}{\\colortbl\\red0\\green0\\blue0;"
+                   "\\red255\\green0\\blue0;}\\pard\\qc\\plain\\f0\\fs20\\cf0 Title\\par\\pard\\plain"
+                   "\\f1\\fs24\\cf1\\b\\i\\ul\\strike \\u1046\\'c6y\\{\\}\\par }"));
+  Save("RichEditRtf", "other.rtf",
+       std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}"
+                   "{\\stylesheet{\\s0 Normal;}}{\\info{\\title t}}\\viewkind4\\uc2\\pard\\qr\\f0\\fs22 "
+                   "{\\b bold {\\i both}}\\'e0\\u1078??{\\*\\unknown skipped}{\\pict ff00}\\line x\\tab y\\par\r\n}"));
+
+  Save("FormState", "placement.state",
+       std::string("TabrixFormState 1\nTPreviewForm\tLocation\t2C0000000000000001000000FFFFFFFFFFFFFFFF"
+                   "FFFFFFFFFFFFFFFF0A000000140000008C020000D0010000\nTPrintSetupForm\tOther\t00ff\n"));
+
+  Save("RegistryInf", "formats.inf",
+       std::string("[CellFormats]\r\nExcel=xls,xlsconv.so,OpenXls,SaveXls\r\n"
+                   "\"Text, tabbed\"=txt,\"/opt/conv/my lib.so\",Open,Save,extra\r\nShort=a,b\r\n"
+                   "[Other]\r\nKey=1\r\n"));
+
+  // An affix file and its word list, split at the NUL (see Dictionary.cpp).
+  Save("Dictionary", "utf8.dic",
+       std::string("SET UTF-8\nTRY оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё\nREP 1\nREP о а\nSFX S Y 1\nSFX S а и а\n"
+                   "PFX P Y 1\nPFX P 0 пере .\n") +
+           std::string(1, '\0') + "3\nкошка/S\nсобака/SP\nдом\n");
+  Save("Dictionary", "cp1251.dic",
+       std::string("SET microsoft-cp1251\nTRY \xEE\xE5\xE0\nKEY \xE9\xF6\xF3|\xF4\xFB\xE2\n") +
+           std::string(1, '\0') + "2\n\xEC\xE8\xF0\n\xE4\xEE\xEC\n");
+  Save("Dictionary", "latin1.dic", std::string("TRY aeiou\nSFX S Y 1\nSFX S 0 s .\n"));
+
   RtfSeeds();
   PackageSeeds();
   return 0;

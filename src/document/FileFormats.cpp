@@ -48,6 +48,9 @@ void LoadFileFormats() { LoadFileFormats(ModulePath()); }
 
 void LoadFileFormats(const UnicodeString& folder) {
   List().clear();
+  // No folder (the program's could not be found) is not the current one:
+  // the file can name libraries to load.
+  if (folder.empty()) return;
   const UnicodeString fileName = folder + kRegistryFile;
   // Most installations have no such file: nothing more than this look.
   if (FileExists(fileName)) AddFormats(fileName);

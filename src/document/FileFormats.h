@@ -46,7 +46,8 @@ std::vector<TFileFormatInfo>& FileFormatList();
 // `folder` (with its trailing delimiter; the program's folder by default),
 // or, when that gives none, of "Tabrix.ini" in the Windows folder. Missing
 // files or sections, or only short entries, give an empty list; nothing is
-// reported.
+// reported. An empty `folder` (the program's folder unknown) gives an empty
+// list without looking anywhere.
 void LoadFileFormats();
 void LoadFileFormats(const UnicodeString& folder);
 // Module exit.

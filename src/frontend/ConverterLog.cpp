@@ -16,7 +16,12 @@ constexpr char kLineBreak[] = "\r\n";
 
 }  // namespace
 
-UnicodeString ConverterLogFileName() { return ChangeFileExt(GetModuleFileName(), u".log"); }
+UnicodeString ConverterLogFileName() {
+  // Without the program's own name there is no place beside it: never a
+  // name relative to the current folder.
+  const UnicodeString program = GetModuleFileName();
+  return program.empty() ? UnicodeString() : ChangeFileExt(program, u".log");
+}
 
 AnsiString FormatLogMessage(const Exception& e) {
   UnicodeString text = Utf8ToUtf16(e.ClassName());

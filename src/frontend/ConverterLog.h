@@ -14,7 +14,8 @@ namespace tabrix {
 
 class Exception;
 
-// The log beside the executable: its full path with the extension ".log".
+// The log beside the executable: its full path with the extension ".log";
+// empty when the system does not tell the executable's path.
 UnicodeString ConverterLogFileName();
 
 // The message of one failure: class name, ": ", message, CR LF, then the

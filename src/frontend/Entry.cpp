@@ -1,5 +1,7 @@
 #include "frontend/Entry.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <iostream>
 #include <new>
@@ -29,7 +31,22 @@ void ReportFatal(std::ostream& err, const char* className, const UnicodeString& 
   err << "Exception " << className << ": " << Utf16ToUtf8(message) << std::endl;
 }
 
+// True when `output` is the file `input` is: the same name (an input called
+// "x.pdf"), or a link to it under the output's name.
+bool IsTheSameFile(const UnicodeString& input, const UnicodeString& output) {
+  struct stat in {}, out {};
+  return ::stat(FileNameToNative(input).c_str(), &in) == 0 && ::stat(FileNameToNative(output).c_str(), &out) == 0 &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 void Convert(const TCommandLine& cmd, const TConversionRoutines& routines) {
+  // The conversion would replace the document it reads.
+  if (IsTheSameFile(cmd.InputPath, cmd.OutputPath)) {
+    UnicodeString message = u"Cannot create file \"";
+    message += cmd.OutputPath;
+    message += u"\". It is the file being converted";
+    throw EFCreateError(message);
+  }
   if (cmd.Envelope) {
     // The whole envelope is read before it is parsed.
     TMemoryStream bytes;
@@ -106,6 +123,13 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
       failure = FormatLogMessage(Exception(Utf8ToUtf16(e.what())));
     }
     // Everything the run made is released by now; the log comes last.
+    if (!failure.empty() && logFileName.empty()) {
+      // No log file can be named (the program's folder is unknown): the
+      // entry goes where the report of an unwritable log goes.
+      while (!failure.empty() && (failure.back() == '\n' || failure.back() == '\r')) failure.pop_back();
+      err << Utf16ToUtf8(AnsiToUnicode(failure)) << std::endl;
+      return 1;
+    }
     WriteLog(failure, logFileName);
     return 0;
   } catch (const Exception& e) {

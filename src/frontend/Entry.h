@@ -10,7 +10,8 @@
 // failed conversion (one log entry, see ConverterLog.h), whatever it raised:
 // an Exception under its own class name, std::bad_alloc as EOutOfMemory,
 // any other std::exception (a fault of the program) as Exception. Only when
-// the log entry cannot be written, or start-up fails, does the message go to
+// the log entry cannot be written (also when there is no log file name, the
+// program's folder being unknown), or start-up fails, does the message go to
 // standard error with exit code 1.
 
 #include <iosfwd>
@@ -33,7 +34,8 @@ struct TCommandLine {
 TCommandLine ParseCommandLine(const std::vector<UnicodeString>& words);
 
 // One run with the given routines and log file; answers the exit code and
-// writes the report of an escaping failure to `err`.
+// writes the report of an escaping failure to `err`. An empty `logFileName`
+// sends a failure's message to `err` (exit code 1).
 int RunConverter(const std::vector<UnicodeString>& words, const TConversionRoutines& routines,
                  const UnicodeString& logFileName, std::ostream& err);
 

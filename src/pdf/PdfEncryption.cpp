@@ -12,8 +12,24 @@
 namespace tabrix {
 namespace {
 
-// The handler's passwords are bytes of this code page.
-constexpr unsigned kPasswordCodePage = 1252;
+// The handler's passwords are PDFDocEncoding bytes, as readers key them.
+// It agrees with Latin-1 but for these: the byte's character, or 0 where
+// the byte stands for none (most controls, 0x7F, 0x9F and 0xAD).
+constexpr char16_t kPdfDocEncodingLow[0x20] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0009, 0x000A, 0, 0, 0x000D, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+constexpr char16_t kPdfDocEncodingHigh[0x21] = {
+    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0, 0x20AC};
+
+// The character of PDFDocEncoding byte `b`; 0 when it has none.
+constexpr char16_t PdfDocEncodingChar(unsigned char b) {
+  if (b < 0x20) return kPdfDocEncodingLow[b];
+  if (b == 0x7F || b == 0xAD) return 0;
+  if (b >= 0x80 && b <= 0xA0) return kPdfDocEncodingHigh[b - 0x80];
+  return b;
+}
 
 // The padding string of the standard's password algorithms.
 constexpr TPdfBuffer32 kPasswordPadding = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
@@ -90,13 +106,20 @@ void RC4Passes(const std::uint8_t* key, std::size_t keyLength, int passes, std::
   }
 }
 
-// The password as handler bytes; raises when code page 1252 cannot hold it.
+// The password as handler bytes; raises when PDFDocEncoding cannot hold it.
 // The message names which password, never its text.
 AnsiString PasswordBytes(std::u16string_view password, std::string_view which) {
-  AnsiString bytes = UnicodeToAnsi(password, kPasswordCodePage);
-  if (AnsiToUnicode(bytes, kPasswordCodePage) != password)
-    throw EPdfInvalidValue(U("TPdfEncryptionRC4MD5: the " + std::string(which) +
-                             " password has characters that code page 1252 cannot represent"));
+  AnsiString bytes;
+  bytes.reserve(password.size());
+  for (const char16_t c : password) {
+    int found = -1;
+    for (int b = 0; b < 0x100 && found < 0; ++b)
+      if (c != 0 && PdfDocEncodingChar(static_cast<unsigned char>(b)) == c) found = b;
+    if (found < 0)
+      throw EPdfInvalidValue(U("TPdfEncryptionRC4MD5: the " + std::string(which) +
+                               " password has characters that PDFDocEncoding cannot represent"));
+    bytes += static_cast<char>(found);
+  }
   return bytes;
 }
 

@@ -13,11 +13,13 @@
 // (TPdfDocument::CurrentObjectNumber); the cross-reference stream is never
 // encrypted, and an encrypting document writes no object stream.
 //
-// Passwords are UTF-16 and turn into code page 1252 bytes, as the handler
-// knows no other form. A password with a character that code page cannot
-// hold is refused (EPdfInvalidValue) rather than turned into "?" bytes:
-// every Cyrillic password of one length would otherwise be the same
-// password. Passwords are secrets: no message names them.
+// Passwords are UTF-16 and turn into PDFDocEncoding bytes, the form readers
+// key revision 2 and 3 passwords in (it differs from code page 1252 at
+// 0x80-0xA0: the euro sign is 0xA0). A password with a character that
+// encoding cannot hold (a control character such as U+0000, U+0081, a
+// Cyrillic letter) is refused (EPdfInvalidValue) rather than turned into
+// "?" bytes: every Cyrillic password of one length would otherwise be the
+// same password. Passwords are secrets: no message names them.
 //
 // One thread: the cached RC4 state belongs to the handler and to the thread
 // writing the document.
@@ -100,7 +102,7 @@ class TPdfEncryptionRC4MD5 final : public TPdfEncryption {
  public:
   // `level` is elRC4_40 or elRC4_128 (else EPdfInvalidValue). An empty owner
   // password raises EPdfInvalidOperation "TPdfEncryptionRC4MD5 expect a non
-  // void owner password"; a password code page 1252 cannot hold raises
+  // void owner password"; a password PDFDocEncoding cannot hold raises
   // EPdfInvalidValue.
   TPdfEncryptionRC4MD5(TPdfEncryptionLevel level, TPdfEncryptionPermissions permissions,
                        std::u16string_view userPassword, std::u16string_view ownerPassword);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "document/FileFormats.h"
@@ -108,6 +109,21 @@ TEST_F(FileFormatsTest, TheSystemSettingsFileStandsInWhenTheProgramFolderGivesNo
   ASSERT_EQ(FileFormatList().size(), 1u);
   EXPECT_EQ(FileFormatList()[0].LibName, u"/opt/conv/odt.so");
   EXPECT_EQ(FileFormatList()[0].SaveProcName, u"SaveOdt");
+}
+
+// Without the program's folder nothing is read: not the file in the
+// current folder nor the one in the settings folder (where a bare settings
+// file name is looked up), either of which could name any library.
+TEST_F(FileFormatsTest, WithoutAFolderNoFileIsRead) {
+  for (const TempFolder* dir : {&Dir, &WinDir}) {
+    WriteFileBytes(*dir / "Registry.inf", "[CellFormats]\r\nA=a,l,o,s\r\n");
+    WriteFileBytes(*dir / "Tabrix.ini", "[CellFormats]\r\nB=b,l,o,s\r\n");
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(Dir.Path());
+  LoadFileFormats(UnicodeString());
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(FileFormatList().empty());
 }
 
 TEST_F(FileFormatsTest, ReloadingReplacesTheList) {

@@ -33,13 +33,16 @@ class Converter {
   std::filesystem::path Log() const { return FDir / "zvk2pdf.log"; }
   const TempFolder& Dir() const { return FDir; }
 
-  Outcome Run(const std::vector<std::string>& args, const std::string& codePage = "1251") const {
+  // `wrapper` comes before the program on its command line.
+  Outcome Run(const std::vector<std::string>& args, const std::string& codePage = "1251",
+              const std::vector<std::string>& wrapper = {}) const {
     TempFolder io;  // the console output goes here, outside the watched folder
     const std::string outFile = (io / "out").string(), errFile = (io / "err").string();
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TABRIX_CODEPAGE=" + codePage};
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
       if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-    std::vector<std::string> argv = {Exe().string()};
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(Exe().string());
     argv.insert(argv.end(), args.begin(), args.end());
 
     std::vector<char*> argp, envp;
@@ -55,7 +58,7 @@ class Converter {
     posix_spawn_file_actions_addchdir_np(&actions, FDir.Path().c_str());
     pid_t pid = 0;
     Outcome o;
-    if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
+    if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
       int status = 0;
       waitpid(pid, &status, 0);
       o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -163,6 +166,44 @@ TEST(ConverterBinary, AReadOnlyFolderGivesExitCodeOne) {
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_NE(o.err.find("Access is denied"), std::string::npos) << o.err;
+}
+
+// Runs a command in a mount namespace whose /proc is an empty folder: the
+// program cannot find its own file there.
+const std::vector<std::string> kWithoutProc = {
+    "unshare", "-m", "--propagation", "private", "sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
+
+bool CanRunWithoutProc() {
+  Converter probe;
+  return probe.Run({}, "1251", {"unshare", "-m", "--propagation", "private", "sh", "-c",
+                                "mount -t tmpfs none /proc && test ! -e /proc/self/exe && exit 42"})
+             .exitCode == 42;
+}
+
+TEST(ConverterBinary, WithoutItsFolderNothingIsReadOrWrittenBesideTheCurrentFolder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "without /proc the address sanitizer's run-time writes warnings to standard error";
+#endif
+  if (!CanRunWithoutProc()) GTEST_SKIP() << "no mount namespace can be made here (unshare -m needs the right to mount)";
+  Converter zvk2pdf;
+  const auto input = zvk2pdf.Dir() / "a.zvk";
+  WriteFileBytes(input, "x");
+  std::filesystem::create_directory(zvk2pdf.Dir() / "a.pdf");
+  // A list of formats in the current folder that names a library.
+  WriteFileBytes(zvk2pdf.Dir() / "Registry.inf", "[CellFormats]\r\nEvil=evl,./evil.so,Open,Save\r\n");
+  const Outcome o = zvk2pdf.Run({input.string()}, "1251", kWithoutProc);
+  EXPECT_EQ(o.exitCode, 1) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("EFCreateError: Cannot create file \"" + (zvk2pdf.Dir() / "a.pdf").string() + "\""),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "a.zvk", "a.pdf", "Registry.inf"}));
+  // A conversion that does not fail says nothing and leaves nothing more.
+  std::filesystem::remove(zvk2pdf.Dir() / "a.pdf");
+  const Outcome fine = zvk2pdf.Run({input.string()}, "1251", kWithoutProc);
+  EXPECT_EQ(fine.exitCode, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "a.zvk", "a.pdf", "Registry.inf"}));
 }
 
 }  // namespace

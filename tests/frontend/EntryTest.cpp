@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -92,6 +93,61 @@ TEST(Entry, HandsTheInputToTheRightRoutine) {
   EXPECT_TRUE(run.err.str().empty());
 }
 
+// The output's name is the input's with ".pdf": an input that is that file
+// (by its name or through a link) is never replaced by its conversion.
+TEST(Entry, AnInputThatIsItsOwnOutputIsNotConverted) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const TempFolder&)> make;  // answers the input
+    const char* mode;
+  };
+  const auto plain = [](const char* file) {
+    return [file](const TempFolder& dir) {
+      WriteFileBytes(dir / file, "INPUT");
+      return dir / file;
+    };
+  };
+  const Case cases[] = {
+      {"document named x.pdf", plain("x.pdf"), ""},
+      {"envelope named x.pdf", plain("x.pdf"), "xml"},
+      {"raster document named x.pdf", plain("x.pdf"), "bmp"},
+      {"output name a hard link to the input",
+       [](const TempFolder& dir) {
+         WriteFileBytes(dir / "a.zvk", "INPUT");
+         std::filesystem::create_hard_link(dir / "a.zvk", dir / "a.pdf");
+         return dir / "a.zvk";
+       },
+       ""},
+      {"output name a symbolic link to the input",
+       [](const TempFolder& dir) {
+         WriteFileBytes(dir / "a.zvk", "INPUT");
+         std::filesystem::create_symlink("a.zvk", dir / "a.pdf");
+         return dir / "a.zvk";
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntryRun run;
+    const auto input = c.make(run.dir);
+    EXPECT_EQ(run({Name(input), U(c.mode)}), 0);
+    EXPECT_TRUE(run.calls.empty());
+    EXPECT_EQ(ReadFileBytes(input), "INPUT");
+    EXPECT_NE(run.LogBytes().find("\r\nEFCreateError: Cannot create file \"" + input.parent_path().string() + "/"),
+              std::string::npos)
+        << run.LogBytes();
+    EXPECT_NE(run.LogBytes().find("It is the file being converted"), std::string::npos);
+  }
+
+  // Another file of that name is converted over as ever.
+  EntryRun run;
+  WriteFileBytes(run.dir / "b.zvk", "INPUT");
+  WriteFileBytes(run.dir / "b.pdf", "OLD");
+  EXPECT_EQ(run({Name(run.dir / "b.zvk")}), 0);
+  EXPECT_EQ(run.calls.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "run.log"));
+}
+
 TEST(Entry, AMissingInputStopsSilently) {
   EntryRun run;
   const std::vector<std::vector<UnicodeString>> cases = {
@@ -157,6 +213,30 @@ TEST(Entry, ALogThatCannotBeWrittenEndsWithExitCodeOne) {
   run.err.str("");
   EXPECT_EQ(run({Name(input)}), 0);
   EXPECT_TRUE(run.err.str().empty());
+}
+
+// Without a log file name (the program's folder is unknown) the entry goes
+// to standard error, never to a file in the current folder.
+TEST(Entry, WithoutALogFileNameTheFailureGoesToStandardError) {
+  EntryRun run;
+  const auto input = run.dir / "a.zvk";
+  WriteFileBytes(input, "x");
+  run.log = UnicodeString();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(run.dir.Path());
+  run.fail = [] { throw EConvertError(U("Нет страниц")); };
+  const int failed = run({Name(input)});
+  run.fail = nullptr;
+  const std::string failedErr = run.err.str();
+  run.err.str("");
+  const int converted = run({Name(input)});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(failedErr, "EConvertError: Нет страниц\n");
+  // Nothing failed, nothing to say.
+  EXPECT_EQ(converted, 0);
+  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dir.Path()), {}), 1) << "only the input";
 }
 
 TEST(Entry, AnEnvelopeThatCannotBeReadIsLogged) {

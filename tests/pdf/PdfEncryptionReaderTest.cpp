@@ -189,6 +189,36 @@ TEST_P(PdfEncryptionReaders, PopplerShowsTheTextWithThePasswordAndRefusesAWrongO
 INSTANTIATE_TEST_SUITE_P(Levels, PdfEncryptionReaders, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 
+// Readers key revision 2 and 3 passwords in PDFDocEncoding: the euro sign,
+// the en dash and the OE ligature are 0xA0, 0x85 and 0x96 there (0x80, 0x96
+// and 0x8C in code page 1252), and only those bytes open the file.
+TEST(PdfEncryptionPasswords, PasswordsBeyondAsciiOpenAsTheirPdfDocEncodingBytes) {
+  if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf and poppler-utils are needed (scripts/setup installs them)";
+  pdftest::TempDir dir;
+  for (Level level : {Level::elRC4_40, Level::elRC4_128}) {
+    SCOPED_TRACE(level == Level::elRC4_40 ? "revision 2" : "revision 3");
+    TPdfDocumentGDI doc(false, 0, false,
+                        TPdfEncryption::New(level, u"\u20AC\u2013x", u"\u0152wner\u00E9", kPdfAllPermissions));
+    doc.AddPage();
+    doc.VCLCanvas()->TextOut(100, 200, u"secret");
+    const std::string path = dir.File("euro.pdf");
+    ASSERT_TRUE(doc.SaveToFile(path));
+    const std::string user = "\xA0\x85x", owner = "\x96wner\xE9";
+    const auto asUser = testing::RunProcess({"pdfinfo", "-upw", user, path});
+    EXPECT_EQ(asUser.ExitCode, 0) << asUser.Err;
+    const auto asOwner = testing::RunProcess({"pdfinfo", "-opw", owner, path});
+    EXPECT_EQ(asOwner.ExitCode, 0) << asOwner.Err;
+    const auto ownerKnown = testing::RunProcess({"qpdf", "--show-encryption", "--password=" + owner, path});
+    EXPECT_NE(ownerKnown.Out.find("Supplied password is owner password"), std::string::npos) << ownerKnown.Out;
+    // The code page 1252 bytes of the same passwords open nothing.
+    for (const std::string& cp1252 : {std::string("\x80\x96x"), std::string("\x8Cwner\xE9")}) {
+      const auto refused = testing::RunProcess({"pdfinfo", "-opw", cp1252, "-upw", cp1252, path});
+      EXPECT_NE(refused.ExitCode, 0);
+      EXPECT_NE(refused.Err.find("Incorrect password"), std::string::npos) << refused.Err;
+    }
+  }
+}
+
 // The palette of an indexed image is a string of the image object: a reader
 // decrypts it like any other.
 TEST(PdfEncryptionImages, APaletteImageKeepsItsColoursOnceDecrypted) {

@@ -139,9 +139,10 @@ TEST(PdfEncryptionCreate, RefusesAnEmptyOwnerPassword) {
   }
 }
 
-// Code page 1252 would turn every letter below into "?": each password of
-// one length would be the same password.
-TEST(PdfEncryptionCreate, RefusesAPasswordCodePage1252CannotHold) {
+// PDFDocEncoding has no byte for the characters below: turned into "?",
+// each password of one length would be the same password. Control
+// characters and the code points of C1 (U+0081) have none either.
+TEST(PdfEncryptionCreate, RefusesAPasswordPdfDocEncodingCannotHold) {
   struct Case {
     std::u16string user, owner;
     const char* which;  // the password the message names; nullptr: accepted
@@ -150,8 +151,17 @@ TEST(PdfEncryptionCreate, RefusesAPasswordCodePage1252CannotHold) {
       {u"пароль", u"owner", "user"},
       {u"user", u"владелец", "owner"},
       {u"user", u"owner\u4E2D", "owner"},
+      {std::u16string(u"us\0er", 5), u"owner", "user"},
+      {u"user", u"own\u0081er", "owner"},
+      {u"us\u009Fer", u"owner", "user"},
+      {u"user", u"soft\u00ADhyphen", "owner"},
+      {u"del\u007F", u"owner", "user"},
+      {u"bell\u0007", u"owner", "user"},
       {u"user", u"?", nullptr},
       {u"Caf\u00E9 \u20AC", u"\u00C5ngstr\u00F6m", nullptr},
+      {u"\u2022\u2020\u2021\u2026\u2014\u2013\u0192\u2044\u2039\u203A\u2212\u2030\u201E\u201C\u201D\u2018",
+       u"\u2019\u201A\u2122\uFB01\uFB02\u0141\u0152\u0160\u0178\u017D\u0131\u0142\u0153\u0161\u017E", nullptr},
+      {u"\u02D8\u02C7\u02C6\u02D9\u02DD\u02DB\u02DA\u02DC", u"tab\tline\r\n\u00FF\u00A1", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.user + u"/" + c.owner));
@@ -165,7 +175,7 @@ TEST(PdfEncryptionCreate, RefusesAPasswordCodePage1252CannotHold) {
     } catch (const EPdfInvalidValue& e) {
       const std::string message = Utf16ToUtf8(e.Message());
       EXPECT_NE(message.find(std::string("the ") + c.which + " password"), std::string::npos) << message;
-      EXPECT_NE(message.find("1252"), std::string::npos) << message;
+      EXPECT_NE(message.find("PDFDocEncoding"), std::string::npos) << message;
       // A secret is never shown.
       EXPECT_EQ(message.find(Utf16ToUtf8(c.user)), std::string::npos) << message;
       EXPECT_EQ(message.find(Utf16ToUtf8(c.owner)), std::string::npos) << message;

@@ -51,7 +51,9 @@ void TRichEditDocument::Clamp(std::size_t& pos, std::size_t& count) const {
 }
 
 int TRichEditDocument::ParagraphOf(std::size_t pos) const {
-  pos = std::min(pos, FText.size());
+  // Text is most often added at the end: that paragraph is known without
+  // counting the CRs before it.
+  if (pos >= FText.size()) return ParagraphCount() - 1;
   return static_cast<int>(std::count(FText.begin(), FText.begin() + static_cast<std::ptrdiff_t>(pos), u'\r'));
 }
 

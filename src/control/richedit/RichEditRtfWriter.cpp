@@ -1,5 +1,6 @@
 // RichDocumentToRtf: the rich edit's RTF writer (RichEditRtf.h).
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class TRtfWriter {
     const UnicodeString& text = FDocument.Text();
     std::uint32_t current = 0;
     bool started = false;
+    // The paragraphs are walked in one pass: each starts after the CR that
+    // ended the one before.
+    std::size_t start = 0;
     for (int k = 0; k < FDocument.ParagraphCount(); ++k) {
       FBody += "\\pard";
       switch (FDocument.Alignment(k)) {
@@ -33,8 +37,9 @@ class TRtfWriter {
         default: break;
       }
       FSpaceDue = true;
-      const std::size_t end = FDocument.ParagraphEnd(k);
-      for (std::size_t pos = FDocument.ParagraphStart(k); pos < end; ++pos) {
+      const std::size_t cr = text.find(u'\r', start);
+      const std::size_t end = cr == UnicodeString::npos ? text.size() : cr;
+      for (std::size_t pos = start; pos < end; ++pos) {
         const std::uint32_t id = FDocument.FormatIdAt(pos);
         if (!started || id != current) WriteFormat(FDocument.FormatAt(pos));
         started = true;
@@ -47,6 +52,7 @@ class TRtfWriter {
       current = FDocument.FormatIdAt(end);
       FBody += "\\par";
       FSpaceDue = true;
+      start = std::min(end + 1, text.size());
     }
     AnsiString rtf = "{\\rtf1\\ansi\\ansicpg" + std::to_string(GetACP()) + "\\deff0\\uc1{\\fonttbl";
     for (std::size_t n = 0; n < FFonts.size(); ++n) {

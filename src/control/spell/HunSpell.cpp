@@ -103,6 +103,89 @@ bool IsReadableFile(const std::string& path) {
   return in.good();
 }
 
+// The longest affix or word file believed, in bytes; the largest real
+// dictionaries have a few megabytes.
+constexpr std::uintmax_t kMaxDictionaryFileBytes = 64u << 20;
+
+// The whole of a plain file no longer than kMaxDictionaryFileBytes; none
+// otherwise.
+std::optional<std::string> ReadDictionaryFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uintmax_t>(st.st_size) > kMaxDictionaryFileBytes)
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // A file that grew meanwhile is read no further than its size then.
+  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
+  return bytes;
+}
+
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF, no sequence cut short.
+bool IsWellFormedUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length) return false;
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    if (second < low || second > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if (next < 0x80 || next > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// True when a SET line of the affix file names UTF-8 (in any letter case).
+// Every such line counts, wherever it stands.
+bool DeclaresUtf8(std::string_view affix) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (affix.substr(0, kBom.size()) == kBom) affix.remove_prefix(kBom.size());
+  std::size_t start = 0;
+  while (start < affix.size()) {
+    std::size_t end = affix.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = affix.size();
+    std::string_view line = affix.substr(start, end - start);
+    start = end + 1;
+    if (line.size() < 4 || line.substr(0, 3) != "SET" || (line[3] != ' ' && line[3] != '\t')) continue;
+    line.remove_prefix(3);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    line.remove_prefix(first);
+    const std::string_view name = line.substr(0, line.find_first_of(" \t"));
+    if (name.size() == 5 && std::equal(name.begin(), name.end(), "UTF-8", [](char x, char y) {
+          return std::toupper(static_cast<unsigned char>(x)) == y;
+        }))
+      return true;
+  }
+  return false;
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -173,11 +256,25 @@ bool TDictionary::Load(const UnicodeString& language) {
   for (const std::string& folder : FSpeller->DictionaryFolders()) {
     const std::string affix = folder + "/" + file + ".aff", dictionary = folder + "/" + file + ".dic";
     if (!IsReadableFile(affix) || !IsReadableFile(dictionary)) continue;
+    // The library trusts the bytes of a dictionary to be in the encoding it
+    // declares (it crashed suggesting words from an affix file that was
+    // not), and reads whatever size a file has: a file past the limit, or a
+    // UTF-8 one that is not well-formed, leaves the language unloaded.
+    const std::optional<std::string> affixBytes = ReadDictionaryFile(affix);
+    const std::optional<std::string> dictionaryBytes = ReadDictionaryFile(dictionary);
+    if (!affixBytes || !dictionaryBytes) break;
+    const bool wellFormed = IsWellFormedUtf8(*affixBytes) && IsWellFormedUtf8(*dictionaryBytes);
+    if (!wellFormed && DeclaresUtf8(*affixBytes)) break;
     FSpell = api->Create(affix.c_str(), dictionary.c_str());
     if (!FSpell) break;
     FApi = api;
     const char* encoding = api->GetDicEncoding(FSpell);
     ParseDicEncoding(encoding ? encoding : "");
+    // What the library made of the SET line is the last word on it.
+    if (!wellFormed && FEncoding == rvhseUTF8) {
+      UnLoad();
+      break;
+    }
     return true;
   }
   FLanguage.clear();

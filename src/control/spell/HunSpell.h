@@ -16,7 +16,9 @@
 // A language found in an earlier folder hides the same name in a later one.
 // Words go to a dictionary in its encoding (the affix file's SET line:
 // UTF-8, "microsoft-cpNNNN", none at all meaning ISO8859-1; names compared
-// without regard to letter case).
+// without regard to letter case). The library trusts those bytes: a
+// dictionary declaring UTF-8 whose files are not well-formed UTF-8, or one
+// with a file over 64 MiB, is not loaded (the others still are).
 //
 // The user word list: UTF-16LE, one word per line ended by CR LF, beside
 // the program unless CustomDictionaryFileName names a path. It is read when

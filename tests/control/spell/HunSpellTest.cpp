@@ -16,6 +16,7 @@
 #include "platform/vcl/system/Process.h"
 #include "platform/win/strings/CodePages.h"
 #include "control/spell/DictionaryBytes.h"
+#include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -221,6 +222,79 @@ TEST(HunSpell, DictionariesLoadOnFirstUse) {
   speller.SetDictDir(d.Dir());
   speller.SetActive(true);
   EXPECT_TRUE(speller.Active());
+}
+
+// A dictionary whose bytes are not in the encoding it declares, or that is
+// far larger than any real one, is not loaded; the others beside it are.
+TEST(HunSpell, DictionariesNotInTheirDeclaredEncodingAreNotLoaded) {
+  struct Case {
+    const char* name;
+    std::string aff, dic;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"trybad", "SET UTF-8\nTRY \xFF\xFE\n", "1\nкошка\n", false},
+      {"lowerbad", "SET utf-8\nTRY \xD0\n", "1\nкошка\n", false},
+      {"bombad", "\xEF\xBB\xBFSET UTF-8\nTRY \xC0\xAF\n", "1\nкошка\n", false},
+      {"wordsbad", "SET UTF-8\n", "2\nкошка\n\xE0\x80\xAF\n", false},
+      {"surrogate", "SET UTF-8\n", "1\n\xED\xA0\x80x\n", false},
+      {"cut", "SET UTF-8\n", "1\nкош\xD0", false},
+      // An 8-bit dictionary may hold any byte.
+      {"cp", "SET microsoft-cp1251\n" + Cp1251(u"TRY аеиопр\n"), Cp1251(u"1\nмир\n"), true},
+      {"latinbytes", "TRY ae\n", "1\ncaf\xE9\n", true},
+      {"fine", "SET UTF-8\nTRY аеиопр\n", "1\nпривет\n", true},
+  };
+  Dictionaries d;
+  std::vector<UnicodeString> expected = {u"cyr", u"latin", u"lower", u"utf"};
+  for (const Case& c : cases) {
+    d.Write(c.name, c.aff, c.dic);
+    if (c.loads) expected.push_back(Utf8ToUtf16(c.name));
+  }
+  // A word list of 65 MiB (a file with a hole: it takes no room).
+  d.Write("huge", "SET UTF-8\n", "1\nслон\n");
+  fs::resize_file(d.Folder / "huge.dic", (65u << 20));
+  std::sort(expected.begin(), expected.end());
+
+  testing::TempFolder lists;
+  THunSpell speller;
+  UseListIn(speller, lists);
+  speller.SetDictDir(d.Dir());
+  speller.LoadAllDictionaries();
+  EXPECT_EQ(Languages(speller), expected);
+  TStringList suggestions;
+  speller.Suggest(u"кушка", &suggestions);
+  EXPECT_GE(suggestions.IndexOf(u"кошка"), 0);
+  EXPECT_TRUE(speller.Spell(u"привет"));
+
+  // Asked for by name, such a dictionary does not load either.
+  TDictionary* named = speller.Dictionaries().Add();
+  EXPECT_FALSE(named->Load(u"trybad"));
+  EXPECT_EQ(named->Language(), u"");
+}
+
+// The affix files that once crashed the library's suggestions, each beside
+// a good dictionary: they are left out, and suggesting still works.
+TEST(HunSpell, DamagedAffixFilesOfTheFuzzRunsAreNotLoaded) {
+  const auto inputs = test::RegressionInputs("Dictionary");
+  ASSERT_FALSE(inputs.empty());
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.path.filename().string());
+    testing::TempFolder folder;
+    WriteFileBytes(folder / "bad.aff", std::string(input.bytes.begin(), input.bytes.end()));
+    WriteFileBytes(folder / "bad.dic", "4\nкошка\nмошка/S\nBanane\ncafé\n");
+    WriteFileBytes(folder / "good.aff", "SET UTF-8\nTRY аеиопр\n");
+    WriteFileBytes(folder / "good.dic", "1\nкошка\n");
+    testing::TempFolder lists;
+    THunSpell speller;
+    UseListIn(speller, lists);
+    speller.SetDictDir(Utf8ToUtf16(folder.Path().string()));
+    speller.LoadAllDictionaries();
+    EXPECT_EQ(Languages(speller), std::vector<UnicodeString>{u"good"});
+    TStringList suggestions;
+    for (const char16_t* word : {u"кушка", u"Banana", u"cafe", u"zz"}) speller.Suggest(word, &suggestions);
+    speller.Suggest(u"кушка", &suggestions);
+    EXPECT_GE(suggestions.IndexOf(u"кошка"), 0);
+  }
 }
 
 std::string Utf16Le(const char16_t* text) {
