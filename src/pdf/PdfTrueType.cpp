@@ -492,14 +492,18 @@ void TPdfFontTrueType::EmbedFontProgram() {
         if (ignored == face) embed = false;
     }
   }
-  if (!embed || !FFontDescriptor) return;
+  // The twin always carries its glyphs; without the same program here the
+  // Latin text beside them would be drawn in each reader's substitute, one
+  // line in two faces. The twin then shares this subset.
+  const bool forTwin = !embed && FUnicodeFont;
+  if ((!embed && !forTwin) || !FFontDescriptor) return;
   std::string storage;
   std::string_view data;
   unsigned faces = 0;
   std::uint16_t faceIndex = 0;
   if (!ReadFontFile(storage, data, faces, faceIndex)) return;
   std::string program;
-  if (!FDoc->EmbeddedWholeTTF()) {
+  if (forTwin || !FDoc->EmbeddedWholeTTF()) {
     std::vector<char16_t> keep;
     for (int c = FFirstChar; c <= FLastChar && c > 0; ++c) {
       if (!FWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
@@ -512,6 +516,8 @@ void TPdfFontTrueType::EmbedFontProgram() {
     program = TrueTypeSubset(data, faceIndex, keep, glyphs);
     if (!program.empty()) SetSubsetTag(SubsetTag(keep, glyphs));
   }
+  // Only TrueType outlines belong in a FontFile2: the twin decides alone.
+  if (forTwin && program.empty() && TrueTypeTable(data, faceIndex, "glyf").empty()) return;
   // A face of a collection is embedded as a font of its own: readers take
   // one font program, not a collection.
   if (program.empty() && faces > 1) program = TrueTypeExtractFace(data, faceIndex);

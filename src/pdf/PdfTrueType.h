@@ -5,8 +5,9 @@
 // created on first need. At save each completes itself: widths of the used
 // codes, the twin's glyph widths and its ToUnicode map. The twin's glyph ids
 // belong to the face installed here, so the twin always embeds the subset of
-// that face it uses; the WinAnsi font is embedded only when the document
-// asks for it.
+// that face it uses; the WinAnsi font is embedded when the document asks for
+// it, or when it has a twin, whose subset it then shares, so that a line of
+// both is drawn in one face.
 
 #include <string_view>
 #include <vector>
