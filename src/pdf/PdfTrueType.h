@@ -75,6 +75,8 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   // The twin's own descriptor with its glyphs embedded as a subset; nil when
   // the face's program cannot be read.
   TPdfDictionary* EmbedTwinSubset();
+  // Whether the descriptor gets the italic flag.
+  bool Italic() const;
   // A new descriptor (registered, saved at the end) named after the font.
   TPdfDictionary* NewFontDescriptor(int flags);
   // The face's font file (the whole collection for a face of one), its
