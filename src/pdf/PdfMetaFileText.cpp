@@ -2,6 +2,7 @@
 // fitted to the width the metafile recorded.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfLimits.h"
@@ -42,6 +43,24 @@ LOGFONTW ToLogFont(const TEmfLogFont& f) {
 }
 
 std::int16_t Short(long v) { return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767)); }
+
+// The longest the text can run along its baseline inside the drawn bounds,
+// in points. The bounds are device units, not logical ones, and turned text
+// spans its bounds' height: of the two extents the one the baseline crosses
+// more steeply bounds the length best.
+double BoundsLength(const TEmfRect& b, const TPdfEnumMapping& m, double c, double s) {
+  const double w = (static_cast<double>(b.right) - b.left) * m.DevScaleX;
+  const double h = (static_cast<double>(b.bottom) - b.top) * m.DevScaleY;
+  double length = std::numeric_limits<double>::infinity();
+  if (std::fabs(c) > 1e-9) length = w / std::fabs(c);
+  if (std::fabs(s) > 1e-9) length = std::min(length, h / std::fabs(s));
+  return length;
+}
+
+// How much wider than the advances the bounds may be, in points: they are
+// whole device units, inclusive, and take in the overhang of the last glyph
+// and of slanted ones.
+double BoundsSlack(const TPdfEnumMapping& m, double size) { return 2 * std::max(m.DevScaleX, m.DevScaleY) + size / 2; }
 
 }  // namespace
 
@@ -110,20 +129,22 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const TPdfEnumMapping& m = Map();
   const double xScale = std::fabs(m.FactorX * m.WorldFactorX * m.DevScaleX);
   const double yScale = std::fabs(m.FactorY * m.WorldFactorY * m.DevScaleY);
-  const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
-  double size = h * yScale;
-  if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
-  size = std::min<double>(size, kMaxFontSize);
-  FCanvas.SetFont(lf, static_cast<float>(size), &FReplay.MissingFace);
-
   const bool glyphs = item.options & ETO_GLYPH_INDEX;
   const bool rotated = font.Angle != 0;
   const double angle = font.Angle * kDegToRad;
   const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
-  // Points per logical unit along the baseline: advances run along the
-  // text's own direction, which for rotated text under a mapping with two
-  // different axis scales is not the horizontal one.
+  // Points per logical unit along the baseline and across it: advances run
+  // along the text's own direction and the em's height across it, which for
+  // rotated text under a mapping with two different axis scales are not the
+  // horizontal and the vertical one.
   const double along = rotated ? std::hypot(xScale * c, yScale * sn) : xScale;
+  const double across = rotated ? std::hypot(xScale * sn, yScale * c) : yScale;
+
+  const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
+  double size = h * across;
+  if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
+  size = std::min<double>(size, kMaxFontSize);
+  FCanvas.SetFont(lf, static_cast<float>(size), &FReplay.MissingFace);
   TPdfCanvasRenderMetaFileTextPositioning tp = FReplay.Options.TextPositioning;
 
   // Widths in logical units: W as the PDF font sets the text, D as recorded.
@@ -134,8 +155,8 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   double D = 0;
   if (haveDx) {
     for (std::size_t i = 0; i < n; ++i) D += item.dx[i * step];
-    // An advance array narrower than the drawn bounds is not trusted.
-    if (static_cast<double>(d->bounds.right) - d->bounds.left > D) haveDx = false;
+    // An advance array far narrower than the drawn bounds is not trusted.
+    if (BoundsLength(d->bounds, m, c, sn) > D * along + BoundsSlack(m, size)) haveDx = false;
   }
   if (!haveDx) {
     D = W;
@@ -175,9 +196,9 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
     xo = dPts;
   double vo = 0;  // how far the baseline lies below the reference point
   if ((s.TextAlign & kTaVertical) == TA_TOP)
-    vo = std::abs(font.Ascent) * yScale;
+    vo = std::abs(font.Ascent) * across;
   else if ((s.TextAlign & kTaVertical) == TA_BOTTOM)
-    vo = -std::abs(font.Descent) * yScale;
+    vo = -std::abs(font.Descent) * across;
   const double sx = px - xo * c + vo * sn, sy = py - xo * sn - vo * c;
 
   // Opaque background: the rectangle given, else the text's cell.
@@ -200,11 +221,25 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
     for (char16_t ch : ws) spaces += ch == u' ';
     if (tp == tpSetTextJustification && (spaces == 0 || static_cast<double>(spaces) > D - W))
       tp = tpKerningFromAveragePosition;
+    // Turned labels come with the advances of the device they were measured
+    // on, wider or narrower all along: put on their one or two blanks, the
+    // difference would open gaps of several blanks. Only an array that
+    // widens the blanks themselves asks for word spacing.
+    auto blanksCarryTheWidth = [&] {
+      const double blank = FCanvas.UnicodeTextWidth(u" ") / along;
+      double widened = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (ws[i] == u' ') widened += item.dx[i * step] - blank;
+      return widened >= (D - W) / 2;
+    };
+    if (tp == tpSetTextJustification && rotated && !(haveDx && blanksCarryTheWidth()))
+      tp = tpKerningFromAveragePosition;
     if (tp == tpExactTextCharacterPositining && rotated) tp = tpKerningFromAveragePosition;
     if (tp == tpKerningFromAveragePosition) {
       hs = D * 100 / W;
       const TPdfEnumOptions& o = FReplay.Options;
-      if (std::isfinite(hs) && (hs < o.KerningHScaleBottom || hs > o.KerningHScaleTop) && !rotated)
+      // Scaling runs along the text's own baseline, turned or not.
+      if (std::isfinite(hs) && (hs < o.KerningHScaleBottom || hs > o.KerningHScaleTop))
         FCanvas.SetHorizontalScaling(static_cast<float>(hs));
       else
         hs = 100;
