@@ -133,15 +133,13 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const bool rotated = font.Angle != 0;
   const double angle = font.Angle * kDegToRad;
   const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
-  // Points per logical unit along the baseline and across it: advances run
-  // along the text's own direction and the em's height across it, which for
-  // rotated text under a mapping with two different axis scales are not the
-  // horizontal and the vertical one.
+  // Points per logical unit along the baseline: advances run along the
+  // text's own direction, which for rotated text under a mapping with two
+  // different axis scales is not the horizontal one.
   const double along = rotated ? std::hypot(xScale * c, yScale * sn) : xScale;
-  const double across = rotated ? std::hypot(xScale * sn, yScale * c) : yScale;
 
   const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
-  double size = h * across;
+  double size = h * yScale;
   if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
   size = std::min<double>(size, kMaxFontSize);
   FCanvas.SetFont(lf, static_cast<float>(size), &FReplay.MissingFace);
@@ -196,9 +194,9 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
     xo = dPts;
   double vo = 0;  // how far the baseline lies below the reference point
   if ((s.TextAlign & kTaVertical) == TA_TOP)
-    vo = std::abs(font.Ascent) * across;
+    vo = std::abs(font.Ascent) * yScale;
   else if ((s.TextAlign & kTaVertical) == TA_BOTTOM)
-    vo = -std::abs(font.Descent) * across;
+    vo = -std::abs(font.Descent) * yScale;
   const double sx = px - xo * c + vo * sn, sy = py - xo * sn - vo * c;
 
   // Opaque background: the rectangle given, else the text's cell.
