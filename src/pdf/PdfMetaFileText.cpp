@@ -129,6 +129,12 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const TPdfEnumMapping& m = Map();
   const double xScale = std::fabs(m.FactorX * m.WorldFactorX * m.DevScaleX);
   const double yScale = std::fabs(m.FactorY * m.WorldFactorY * m.DevScaleY);
+  const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
+  double size = h * yScale;
+  if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
+  size = std::min<double>(size, kMaxFontSize);
+  FCanvas.SetFont(lf, static_cast<float>(size), &FReplay.MissingFace);
+
   const bool glyphs = item.options & ETO_GLYPH_INDEX;
   const bool rotated = font.Angle != 0;
   const double angle = font.Angle * kDegToRad;
@@ -137,12 +143,6 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   // text's own direction, which for rotated text under a mapping with two
   // different axis scales is not the horizontal one.
   const double along = rotated ? std::hypot(xScale * c, yScale * sn) : xScale;
-
-  const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
-  double size = h * yScale;
-  if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
-  size = std::min<double>(size, kMaxFontSize);
-  FCanvas.SetFont(lf, static_cast<float>(size), &FReplay.MissingFace);
   TPdfCanvasRenderMetaFileTextPositioning tp = FReplay.Options.TextPositioning;
 
   // Widths in logical units: W as the PDF font sets the text, D as recorded.
