@@ -2,6 +2,7 @@
 // fitted to the width the metafile recorded.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfLimits.h"
@@ -42,6 +43,24 @@ LOGFONTW ToLogFont(const TEmfLogFont& f) {
 }
 
 std::int16_t Short(long v) { return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767)); }
+
+// The longest the text can run along its baseline inside the drawn bounds,
+// in points. The bounds are device units, not logical ones, and turned text
+// spans its bounds' height: of the two extents the one the baseline crosses
+// more steeply bounds the length best.
+double BoundsLength(const TEmfRect& b, const TPdfEnumMapping& m, double c, double s) {
+  const double w = (static_cast<double>(b.right) - b.left) * m.DevScaleX;
+  const double h = (static_cast<double>(b.bottom) - b.top) * m.DevScaleY;
+  double length = std::numeric_limits<double>::infinity();
+  if (std::fabs(c) > 1e-9) length = w / std::fabs(c);
+  if (std::fabs(s) > 1e-9) length = std::min(length, h / std::fabs(s));
+  return length;
+}
+
+// How much wider than the advances the bounds may be, in points: they are
+// whole device units, inclusive, and take in the overhang of the last glyph
+// and of slanted ones.
+double BoundsSlack(const TPdfEnumMapping& m, double size) { return 2 * std::max(m.DevScaleX, m.DevScaleY) + size / 2; }
 
 }  // namespace
 
@@ -134,8 +153,8 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   double D = 0;
   if (haveDx) {
     for (std::size_t i = 0; i < n; ++i) D += item.dx[i * step];
-    // An advance array narrower than the drawn bounds is not trusted.
-    if (static_cast<double>(d->bounds.right) - d->bounds.left > D) haveDx = false;
+    // An advance array far narrower than the drawn bounds is not trusted.
+    if (BoundsLength(d->bounds, m, c, sn) > D * along + BoundsSlack(m, size)) haveDx = false;
   }
   if (!haveDx) {
     D = W;
@@ -200,11 +219,25 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
     for (char16_t ch : ws) spaces += ch == u' ';
     if (tp == tpSetTextJustification && (spaces == 0 || static_cast<double>(spaces) > D - W))
       tp = tpKerningFromAveragePosition;
+    // Turned labels come with the advances of the device they were measured
+    // on, wider or narrower all along: put on their one or two blanks, the
+    // difference would open gaps of several blanks. Only an array that
+    // widens the blanks themselves asks for word spacing.
+    auto blanksCarryTheWidth = [&] {
+      const double blank = FCanvas.UnicodeTextWidth(u" ") / along;
+      double widened = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (ws[i] == u' ') widened += item.dx[i * step] - blank;
+      return widened >= (D - W) / 2;
+    };
+    if (tp == tpSetTextJustification && rotated && !(haveDx && blanksCarryTheWidth()))
+      tp = tpKerningFromAveragePosition;
     if (tp == tpExactTextCharacterPositining && rotated) tp = tpKerningFromAveragePosition;
     if (tp == tpKerningFromAveragePosition) {
       hs = D * 100 / W;
       const TPdfEnumOptions& o = FReplay.Options;
-      if (std::isfinite(hs) && (hs < o.KerningHScaleBottom || hs > o.KerningHScaleTop) && !rotated)
+      // Scaling runs along the text's own baseline, turned or not.
+      if (std::isfinite(hs) && (hs < o.KerningHScaleBottom || hs > o.KerningHScaleTop))
         FCanvas.SetHorizontalScaling(static_cast<float>(hs));
       else
         hs = 100;

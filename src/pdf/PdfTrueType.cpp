@@ -23,6 +23,7 @@ constexpr int kFlagFixedPitch = 1;
 constexpr int kFlagSerif = 2;
 constexpr int kFlagSymbolic = 4;
 constexpr int kFlagNonSymbolic = 32;
+constexpr int kFlagItalic = 64;
 constexpr std::uint8_t kPanoseLatinText = 2;
 constexpr std::uint8_t kPanoseFirstSerif = 2, kPanoseLastSerif = 10, kPanoseLastSerifStyle = 15;
 constexpr std::size_t kToUnicodeChunk = 99;
@@ -125,10 +126,11 @@ bool SymbolFace(TPdfFontFace* face, const LOGFONTW& logFont) {
 }
 
 // The descriptor flags a reader chooses a substitute face by: fixed pitch,
-// serif (from the face's own tables) and symbolic or not.
-int DescriptorFlags(TPdfFontFace* face, bool symbolic, bool fixedPitch) {
+// serif (from the face's own tables), symbolic or not, and italic.
+int DescriptorFlags(TPdfFontFace* face, bool symbolic, bool fixedPitch, bool italic) {
   int flags = symbolic ? kFlagSymbolic : kFlagNonSymbolic;
   if (fixedPitch) flags |= kFlagFixedPitch;
+  if (italic) flags |= kFlagItalic;
   if (SerifFace(FontTable(face, "OS/2").Bytes())) flags |= kFlagSerif;
   return flags;
 }
@@ -326,7 +328,8 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* doc, int fontIndex, TFontStyles
     // GDI marks a fixed pitch by a clear bit 0.
     FFixedWidth = (FM.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
     for (std::size_t i = 0; i < abc.size(); ++i) (*FWinAnsiWidth)[i] = FFixedWidth ? FDefaultWidth : total(abc[i]);
-    FFontDescriptor = NewFontDescriptor(DescriptorFlags(FFace.get(), SymbolFace(FFace.get(), logFont), FFixedWidth));
+    FFontDescriptor =
+        NewFontDescriptor(DescriptorFlags(FFace.get(), SymbolFace(FFace.get(), logFont), FFixedWidth, Italic()));
     d->AddItem("FontDescriptor", static_cast<TPdfObject*>(FFontDescriptor));
   } else {
     FWinAnsiFont = winAnsiFont;
@@ -441,6 +444,11 @@ void TPdfFontTrueType::CompleteWinAnsi() {
   EmbedFontProgram();
 }
 
+bool TPdfFontTrueType::Italic() const {
+  // Asked for in italic, or a face whose letters slant.
+  return FStyle.Contains(fsItalic) || FOTM.otmItalicAngle != 0;
+}
+
 TPdfDictionary* TPdfFontTrueType::NewFontDescriptor(int flags) {
   TPdfXref* xref = FDoc->Xref();
   TPdfDictionary* descriptor = xref->Add(std::make_unique<TPdfDictionary>(xref));
@@ -492,14 +500,18 @@ void TPdfFontTrueType::EmbedFontProgram() {
         if (ignored == face) embed = false;
     }
   }
-  if (!embed || !FFontDescriptor) return;
+  // The twin always carries its glyphs; without the same program here the
+  // Latin text beside them would be drawn in each reader's substitute, one
+  // line in two faces. The twin then shares this subset.
+  const bool forTwin = !embed && FUnicodeFont;
+  if ((!embed && !forTwin) || !FFontDescriptor) return;
   std::string storage;
   std::string_view data;
   unsigned faces = 0;
   std::uint16_t faceIndex = 0;
   if (!ReadFontFile(storage, data, faces, faceIndex)) return;
   std::string program;
-  if (!FDoc->EmbeddedWholeTTF()) {
+  if (forTwin || !FDoc->EmbeddedWholeTTF()) {
     std::vector<char16_t> keep;
     for (int c = FFirstChar; c <= FLastChar && c > 0; ++c) {
       if (!FWinAnsiUsed.test(static_cast<std::size_t>(c))) continue;
@@ -512,6 +524,8 @@ void TPdfFontTrueType::EmbedFontProgram() {
     program = TrueTypeSubset(data, faceIndex, keep, glyphs);
     if (!program.empty()) SetSubsetTag(SubsetTag(keep, glyphs));
   }
+  // Only TrueType outlines belong in a FontFile2: the twin decides alone.
+  if (forTwin && program.empty() && TrueTypeTable(data, faceIndex, "glyf").empty()) return;
   // A face of a collection is embedded as a font of its own: readers take
   // one font program, not a collection.
   if (program.empty() && faces > 1) program = TrueTypeExtractFace(data, faceIndex);
@@ -541,7 +555,7 @@ TPdfDictionary* TPdfFontTrueType::EmbedTwinSubset() {
   FName = SubsetTag(keep, glyphs) + "+" + w->FName;
   Data()->AddItem("BaseFont", std::string_view(FName));
   // Glyph ids name no standard Latin characters: the font is symbolic.
-  TPdfDictionary* descriptor = NewFontDescriptor(DescriptorFlags(Face(), /*symbolic=*/true, FFixedWidth));
+  TPdfDictionary* descriptor = NewFontDescriptor(DescriptorFlags(Face(), /*symbolic=*/true, FFixedWidth, Italic()));
   AttachFontFile(descriptor, program);
   return descriptor;
 }

@@ -5,8 +5,9 @@
 // created on first need. At save each completes itself: widths of the used
 // codes, the twin's glyph widths and its ToUnicode map. The twin's glyph ids
 // belong to the face installed here, so the twin always embeds the subset of
-// that face it uses; the WinAnsi font is embedded only when the document
-// asks for it.
+// that face it uses; the WinAnsi font is embedded when the document asks for
+// it, or when it has a twin, whose subset it then shares, so that a line of
+// both is drawn in one face.
 
 #include <string_view>
 #include <vector>
@@ -74,6 +75,8 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   // The twin's own descriptor with its glyphs embedded as a subset; nil when
   // the face's program cannot be read.
   TPdfDictionary* EmbedTwinSubset();
+  // Whether the descriptor gets the italic flag.
+  bool Italic() const;
   // A new descriptor (registered, saved at the end) named after the font.
   TPdfDictionary* NewFontDescriptor(int flags);
   // The face's font file (the whole collection for a face of one), its

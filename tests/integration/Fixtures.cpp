@@ -29,6 +29,8 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
   test::ZvkDocument d;
   d.Width = 600;
   d.Root.Vertical = true;  // rows one below the other
+  d.Fonts.front().Name = doc.FontName;
+  d.Fonts.front().Size = doc.FontSize;
   int offset = 0;
   if (!doc.Header.empty()) {
     d.Root.Children.push_back(Row(doc.Header, offset, "Header"));
@@ -65,10 +67,14 @@ std::string OverhangingPictureBlob() {
   b.Begin(kRectangle).Ints({10, 10, 90, 90}).End();
   b.Eof();
   const std::vector<std::uint8_t> emf = b.Finish(2);
+  return MetafilePictureBlob(std::string(emf.begin(), emf.end()));
+}
+
+std::string MetafilePictureBlob(const std::string& emf) {
   std::string blob = "!!!";
   test::PutRaw32(blob, 3);
   blob += "emf";
-  blob.append(emf.begin(), emf.end());
+  blob += emf;
   return blob;
 }
 

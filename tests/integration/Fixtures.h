@@ -22,6 +22,9 @@ struct RowsDocument {
   int TopMarginMM = 10;
   // The picture blob of the first text row (none when empty).
   std::string Picture;
+  // The face and size of every row.
+  std::string FontName = "Arial";
+  int FontSize = 10;
 };
 std::string BuildRowsDocument(const RowsDocument& doc);
 
@@ -29,6 +32,9 @@ std::string BuildRowsDocument(const RowsDocument& doc);
 // and which draws a black box inside its frame and another one above it, as
 // charting programs record.
 std::string OverhangingPictureBlob();
+
+// The picture blob of a metafile file's bytes.
+std::string MetafilePictureBlob(const std::string& emf);
 
 // A table of one row of `columns` cells ("Col 1", "Col 2", ...) of
 // `columnWidth` pixels, 40 pixels high, under a title row (ASCII) that spans

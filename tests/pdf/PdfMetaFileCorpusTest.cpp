@@ -205,13 +205,13 @@ TEST(PdfMetaFileCorpus, NonSquarePixelsAndTurnedLabelsKeepTheirProportions) {
   EXPECT_NEAR(w, 165.1 / 25.4 * 72, 1.5);
   EXPECT_NEAR(h, 123.83 / 25.4 * 72, 1.5);
 
-  // The word spacing in force where the label is shown, and the font size.
+  // The word spacing in force where the label is shown (none set: 0), and
+  // the font size.
   const std::size_t label = content.find("(Valeur propre) Tj");
   ASSERT_NE(label, std::string::npos) << content;
   const std::size_t tw = content.rfind(" Tw\n", label), tf = content.rfind(" Tf\n", label);
-  ASSERT_NE(tw, std::string::npos);
   ASSERT_NE(tf, std::string::npos);
-  const double wordSpace = std::stod(content.substr(content.rfind('\n', tw) + 1));
+  const double wordSpace = tw == std::string::npos ? 0 : std::stod(content.substr(content.rfind('\n', tw) + 1));
   const double size = std::stod(content.substr(content.rfind(' ', tf - 1) + 1));
   EXPECT_LT(wordSpace, size / 2) << "font size " << size;
 }

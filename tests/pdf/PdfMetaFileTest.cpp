@@ -550,10 +550,11 @@ TEST_F(PdfReplay, TextFittingNeverOutlivesItsRecord) {
 }
 
 TEST_F(PdfReplay, RotatedTextIsFittedAlongItsOwnBaseline) {
-  // The same justified text twice, at the same size and with the same
-  // advances: level under a mapping that doubles x, and turned to 270
-  // degrees (running down the page) under one that doubles y. Along its
-  // baseline each has the same scale, so each gets the same word spacing.
+  // The same justified text twice (its advances widen the blank), at the
+  // same size and with the same advances: level under a mapping that
+  // doubles x, and turned to 270 degrees (running down the page) under one
+  // that doubles y. Along its baseline each has the same scale, so each gets
+  // the same word spacing.
   auto justified = [&](int escapement, int viewX, int viewY, int height) {
     const std::string content = Play([&](TEmfBytes& b) {
       Value(b, EMR_SETMAPMODE, MM_ANISOTROPIC);
@@ -563,7 +564,7 @@ TEST_F(PdfReplay, RotatedTextIsFittedAlongItsOwnBaseline) {
       Select(b, 1);
       Value(b, EMR_SETBKMODE, TRANSPARENT);
       Value(b, EMR_SETTEXTALIGN, TA_BASELINE);
-      Text(b, {100, 100, u"ab cd", 0, {}, {12, 12, 12, 12, 12}});
+      Text(b, {100, 100, u"ab cd", 0, {}, {5, 5, 30, 5, 5}});
     });
     const std::vector<TShown> shown = ShownTextState(content);
     EXPECT_EQ(shown.size(), 1u) << content;

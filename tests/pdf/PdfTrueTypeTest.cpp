@@ -118,10 +118,10 @@ TEST_F(TrueTypeFonts, WidthsUseTheRealUnitsPerEmAndTheLastAdvance) {
   EXPECT_EQ(font->UsedGlyph(font->FindOrAddUsedWideChar(u'\u0418')), 0);
   EXPECT_EQ(font->FindOrAddUsedWideChar(u'\u0411'), 0);  // registering again changes nothing
   EXPECT_EQ(font->UsedWideChars().size(), 4u);
-  // Degrees, not the platform's tenths.
+  // Degrees, not the platform's tenths; a slanted face is italic.
   EXPECT_EQ(Bare(font->FontDescriptor()),
             "<</Type/FontDescriptor/FontName/Thousand/Ascent 800/CapHeight 666/Descent -200/ItalicAngle -12.5"
-            "/StemV 87/Flags 32/FontBBox[-100 -200 900 800]>>");
+            "/StemV 87/Flags 96/FontBBox[-100 -200 900 800]>>");
 }
 
 // Segments in any order, overlapping: a character takes the glyph of the
@@ -296,8 +296,9 @@ class TrueTypeFiles : public ::testing::Test {
 
 // The twin's glyph ids mean something only with the face installed here, so
 // it embeds its subset of that face whether or not the document embeds its
-// fonts; the WinAnsi font is embedded only when asked for. Every reader then
-// draws and extracts every line, and poppler has nothing to warn about.
+// fonts, and the WinAnsi font shares that subset, so that a line of both is
+// drawn in one face. Every reader then draws and extracts every line, and
+// poppler has nothing to warn about.
 TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
   const std::u16string lines[] = {u"Hello, World! (test) \\ 100%", u"Привет, мир! Съешь ещё этих булок",
                                   u"Mixed: Иван Petrov — №5 «ок»"};
@@ -308,7 +309,7 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
   } cases[] = {
       {TPdfFileFormat::pdf14, true, "[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no"},
       {TPdfFileFormat::pdf15, true, "[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no"},
-      {TPdfFileFormat::pdf15, false, "\nArial +TrueType +WinAnsi +no +no +no"},
+      {TPdfFileFormat::pdf15, false, "[A-Z]{6}\\+Arial +TrueType +WinAnsi +yes +yes +no"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.embed ? "embedded" : "not embedded");
@@ -351,37 +352,39 @@ TEST_F(TrueTypeFiles, LatinAndCyrillicTextReadsBackExactly) {
 
 // Readers pick a substitute for a face they do not have by the descriptor's
 // flags: they come from the face's own tables (PANOSE or family class for
-// serifs, the pitch, a symbol cmap), and the twin's own descriptor is
-// symbolic (its codes are glyph ids, no Latin encoding).
+// serifs, the pitch, a symbol cmap, the slant) and the style asked for
+// (italic). A twin whose WinAnsi font is not embedded by request shares the
+// WinAnsi font's subset and descriptor.
 TEST_F(TrueTypeFiles, DescriptorFlagsComeFromTheFacesTables) {
   struct Case {
     const char16_t* face;
-    int winAnsiFlags, twinFlags;
+    bool italic;
+    int flags;
   } cases[] = {
-      {u"Arial", 32, 4},
-      {u"Times New Roman", 32 + 2, 4 + 2},
-      {u"Courier New", 32 + 2 + 1, 4 + 2 + 1},
+      {u"Arial", false, 32},
+      {u"Times New Roman", false, 32 + 2},
+      {u"Courier New", false, 32 + 2 + 1},
+      {u"Times New Roman", true, 64 + 32 + 2},
+      {u"Arial", true, 64 + 32},
   };
   TPdfDocument doc(false, 1251);
   doc.SetFontSource(std::move(FSource));
   for (const Case& c : cases) {
-    SCOPED_TRACE(Utf16ToUtf8(c.face));
-    auto* font =
-        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex(Utf16ToUtf8(c.face)), {}, pdftest::MakeLogFont(c.face));
+    SCOPED_TRACE(Utf16ToUtf8(c.face) + (c.italic ? " italic" : ""));
+    TFontStyles style;
+    if (c.italic) style.Include(fsItalic);
+    auto* font = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex(Utf16ToUtf8(c.face)), style,
+                                          pdftest::MakeLogFont(c.face, false, c.italic));
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->FontDescriptor()->PdfNumberByName("Flags")->Value(), c.winAnsiFlags);
+    EXPECT_EQ(font->FontDescriptor()->PdfNumberByName("Flags")->Value(), c.flags);
     font->FindOrAddUsedWideChar(u'\u0416');
     font->CompleteBeforeSave();
     font->UnicodeFont()->CompleteBeforeSave();
     auto* cid =
         dynamic_cast<TPdfDictionary*>(font->UnicodeFont()->Data()->PdfArrayByName("DescendantFonts")->GetItems(0));
     ASSERT_NE(cid, nullptr);
-    TPdfDictionary* descriptor = cid->PdfDictionaryByName("FontDescriptor");
-    ASSERT_NE(descriptor, nullptr);
-    EXPECT_NE(descriptor, font->FontDescriptor());
-    EXPECT_EQ(descriptor->PdfNumberByName("Flags")->Value(), c.twinFlags);
-    EXPECT_NE(descriptor->ValueByName("FontFile2"), nullptr);
-    EXPECT_EQ(font->FontDescriptor()->ValueByName("FontFile2"), nullptr);
+    EXPECT_EQ(cid->PdfDictionaryByName("FontDescriptor"), font->FontDescriptor());
+    EXPECT_NE(font->FontDescriptor()->ValueByName("FontFile2"), nullptr);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "support/TempFolder.h"
@@ -251,6 +252,29 @@ RgbPicture RenderPageWithGhostscript(const std::filesystem::path& pdf, int page,
               "-dFirstPage=" + std::to_string(page), "-dLastPage=" + std::to_string(page),
               "-sOutputFile=" + file.string(), pdf.string()});
   return ReadPpm(file);
+}
+
+RgbPicture RenderPageWithMupdf(const std::filesystem::path& pdf, int page, int dpi) {
+  if (!HaveTool("mutool")) return RgbPicture();
+  TempFolder dir;
+  const std::filesystem::path file = dir / "page.ppm";
+  RunProcess({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", file.string(), pdf.string(),
+              std::to_string(page)});
+  return ReadPpm(file);
+}
+
+std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf, int page) {
+  const ProcessOutcome out = RunProcess(
+      {"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
+  static const std::regex word(
+      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
+  std::vector<PdfWord> words;
+  for (std::sregex_iterator it(out.Out.begin(), out.Out.end(), word), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    words.push_back(PdfWord{m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
+                            std::stod(m[4].str())});
+  }
+  return words;
 }
 
 }  // namespace tabrix::testing

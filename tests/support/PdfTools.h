@@ -100,5 +100,15 @@ struct RgbPicture {
 RgbPicture RenderPage(const std::filesystem::path& pdf, int page, int dpi = 72);
 // The same page drawn by Ghostscript (as printing on Linux draws it).
 RgbPicture RenderPageWithGhostscript(const std::filesystem::path& pdf, int page, int dpi = 72);
+// The same page drawn by MuPDF (mutool); empty when it is not installed.
+RgbPicture RenderPageWithMupdf(const std::filesystem::path& pdf, int page, int dpi = 72);
+
+// A word of a page as pdftotext -bbox reports it, in points from the
+// page's top left corner.
+struct PdfWord {
+  std::string Text;  // UTF-8
+  double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+};
+std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf, int page);
 
 }  // namespace tabrix::testing

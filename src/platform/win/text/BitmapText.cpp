@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,9 @@
 namespace tabrix {
 
 namespace {
+
+// How far from a whole pixel a glyph's origin may lie and still count as on it.
+constexpr double kWholePixel = 1e-3;
 
 struct TVec {
   double x = 0, y = 0;
@@ -201,12 +205,39 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const std::vector<unsigned> glyphIds = TextGlyphs(font, text, count, glyphIndexes);
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(count);
-    for (UINT i = 0; i < count; ++i) {
-      const bool lowSurrogate = !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 &&
-                                text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
-      if (lowSurrogate) continue;
-      const TVec p = at(startAlong + along[i], baseDown + across[i]);
-      glyphs.push_back(cairo_glyph_t{glyphIds[i], p.x, p.y});
+    auto place = [&] {
+      glyphs.clear();
+      for (UINT i = 0; i < count; ++i) {
+        const bool lowSurrogate = !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 &&
+                                  text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
+        if (lowSurrogate) continue;
+        const TVec p = at(startAlong + along[i], baseDown + across[i]);
+        glyphs.push_back(cairo_glyph_t{glyphIds[i], p.x, p.y});
+      }
+    };
+    place();
+    // Advances that fall between this device's pixels come from another
+    // device (a picture scaled into its cell): whole pixels there, fitted to
+    // another face's hinting. Set one by one they leave uneven gaps inside
+    // words at small sizes; the text is set at this face's own advances
+    // instead, stretched to the recorded length, as the vector page sets it.
+    const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
+    const bool between = !aliased && std::any_of(glyphs.begin(), glyphs.end(), [](const cairo_glyph_t& g) {
+      return std::fabs(g.x - std::nearbyint(g.x)) > kWholePixel || std::fabs(g.y - std::nearbyint(g.y)) > kWholePixel;
+    });
+    if (between && !pdy && count > 1 && total != 0) {
+      std::vector<double> own(count + 1, 0.0);
+      FT_Face face = file->SizedFace();
+      for (UINT i = 0; i < count && face; ++i) {
+        FT_Fixed advance = 0;
+        const bool lowSurrogate = !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 &&
+                                  text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
+        if (!lowSurrogate && FT_Get_Advance(face, glyphIds[i], FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
+        own[i + 1] = own[i] + static_cast<double>(advance);
+      }
+      if (own[count] > 0)
+        for (UINT i = 1; i < count; ++i) along[i] = total * own[i] / own[count];
+      place();
     }
     // Glyph space: the em scaled to the realised pixel sizes, turned by the
     // escapement, then mapped like the logical offsets. Without a width of
@@ -221,7 +252,6 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec gy = map(TVec{downL.x * ey, downL.y * ey});
     cairo_matrix_t fm;
     cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
-    const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
     const bool upright = gx.y == 0 && gy.x == 0 && gx.x > 0 && gy.y > 0;
     const bool synthetic = font.Match().SynthBold || font.Match().SynthItalic;
     if (aliased && upright && !synthetic && GlyphScaleDrawable(fm) && target.Ready() &&
@@ -241,7 +271,15 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
       cairo_set_font_options(cr, fo);
       cairo_font_options_destroy(fo);
       cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
-      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      // cairo sets shown glyphs at whole pixels, each rounded on its own:
+      // glyphs between pixels are filled as outlines at their exact places.
+      if (between) {
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        cairo_fill(cr);
+      } else {
+        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      }
     }
   }
 

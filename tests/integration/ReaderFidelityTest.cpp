@@ -1,0 +1,260 @@
+// What three PDF readers (poppler, Ghostscript, MuPDF) draw of converted
+// pages: one face per line, pictures' text at the width the raster page gives
+// it, rotated labels without wide gaps, and raster pictures' small text set
+// evenly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "integration/ConverterCopy.h"
+#include "integration/Fixtures.h"
+#include "support/PdfTools.h"
+#include "support/TempFolder.h"
+
+namespace tabrix {
+namespace {
+
+using testing::RgbPicture;
+using testing::RowsDocument;
+
+// Converts `zvk` in the converter's folder; answers the PDF's path.
+std::filesystem::path Convert(const testing::Converter& c, const std::string& name, const std::string& zvk,
+                              const std::vector<std::string>& words = {}) {
+  testing::WriteFileBytes(c / name, zvk);
+  std::vector<std::string> args{name};
+  args.insert(args.end(), words.begin(), words.end());
+  const testing::ProcessOutcome o = c.Run(args);
+  EXPECT_EQ(o.ExitCode, 0) << o.Out << o.Err;
+  return (c / name).replace_extension(".pdf");
+}
+
+struct Reader {
+  const char* Name;
+  RgbPicture (*Render)(const std::filesystem::path&, int, int);
+};
+// The readers installed here; poppler always.
+std::vector<Reader> Readers() {
+  std::vector<Reader> readers{{"poppler", testing::RenderPage}};
+  if (testing::HaveTool("gs")) readers.push_back({"ghostscript", testing::RenderPageWithGhostscript});
+  if (testing::HaveTool("mutool")) readers.push_back({"mupdf", testing::RenderPageWithMupdf});
+  return readers;
+}
+
+const testing::PdfWord* FindWord(const std::vector<testing::PdfWord>& words, const std::string& text) {
+  for (const auto& w : words)
+    if (w.Text == text) return &w;
+  return nullptr;
+}
+
+// Ink of a picture rendered at `dpi` inside a box given in points.
+int InkIn(const RgbPicture& page, const testing::PdfWord& box, int dpi) {
+  const double k = dpi / 72.0;
+  return page.CountInked(static_cast<int>(box.XMin * k), static_cast<int>(box.YMin * k),
+                         static_cast<int>(box.XMax * k) + 1, static_cast<int>(box.YMax * k) + 1);
+}
+
+// Cyrillic letters are shown through a face's Unicode twin, Latin ones
+// through its WinAnsi font. Unless both are the same embedded program, each
+// reader draws the Latin half in a substitute of its own: look-alike letters
+// of the two scripts then put different amounts of ink on the page.
+TEST(ReaderFidelity, ALineOfTwoScriptsIsDrawnInOneFace) {
+  RowsDocument doc;
+  doc.Texts = {"АВСЕ ABCE"};
+  doc.FontName = "Courier New";
+  doc.FontSize = 14;
+  testing::Converter c;
+  const auto pdf = Convert(c, "scripts.zvk", testing::BuildRowsDocument(doc));
+
+  const testing::ProcessOutcome fonts = testing::RunProcess({"pdffonts", pdf.string()});
+  std::vector<std::string> names;
+  std::istringstream rows(fonts.Out);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("CourierNew") == std::string::npos) continue;
+    std::istringstream fields(row);
+    std::string name;
+    fields >> name;
+    names.push_back(name);
+    EXPECT_NE(row.find(" yes yes "), std::string::npos) << row;
+  }
+  ASSERT_EQ(names.size(), 2u) << fonts.Out;
+  EXPECT_EQ(names[0], names[1]);
+
+  const auto words = testing::PdfWords(pdf, 1);
+  const testing::PdfWord* cyrillic = FindWord(words, "АВСЕ");
+  const testing::PdfWord* latin = FindWord(words, "ABCE");
+  ASSERT_TRUE(cyrillic && latin);
+  constexpr int kDpi = 144;
+  for (const Reader& r : Readers()) {
+    SCOPED_TRACE(r.Name);
+    const RgbPicture page = r.Render(pdf, 1, kDpi);
+    ASSERT_GT(page.Width, 0);
+    const int a = InkIn(page, *cyrillic, kDpi), b = InkIn(page, *latin, kDpi);
+    ASSERT_GT(a, 0);
+    EXPECT_NEAR(static_cast<double>(b) / a, 1.0, 0.1) << a << " against " << b;
+  }
+}
+
+// A picture of a real chart metafile stretched into a 600 x 400 cell.
+std::string ChartDocument(const std::filesystem::path& emf) {
+  RowsDocument doc;
+  doc.Texts = {"chart"};
+  doc.RowHeight = 400;
+  doc.Picture = testing::MetafilePictureBlob(testing::ReadFileBytes(emf));
+  return testing::BuildRowsDocument(doc);
+}
+
+std::filesystem::path ChartFile(const char* name) {
+  return std::filesystem::path(TABRIX_TESTDATA_DIR) / "emf" / "real" / name;
+}
+
+// The box of a word (points) on a picture rendered at `dpi`, widened along
+// the word's longer side by half its length each way, so that ink drawn
+// wider than the word's box is still taken in.
+struct Area {
+  int X0, Y0, X1, Y1;
+  bool Vertical;  // the word runs down or up the page
+};
+Area AreaOf(const testing::PdfWord& w, int dpi) {
+  const double k = dpi / 72.0;
+  const double width = w.XMax - w.XMin, height = w.YMax - w.YMin;
+  const bool vertical = height > width * 1.5 && w.Text.size() > 1;
+  const double gx = vertical ? 0.5 : width / 2, gy = vertical ? height / 2 : 0.5;
+  return Area{static_cast<int>((w.XMin - gx) * k), static_cast<int>((w.YMin - gy) * k),
+              static_cast<int>((w.XMax + gx) * k) + 1, static_cast<int>((w.YMax + gy) * k) + 1, vertical};
+}
+
+// Whether each column (or row, for a vertical area) along the area's length
+// holds ink.
+std::vector<bool> InkAlong(const RgbPicture& page, const Area& a) {
+  std::vector<bool> ink;
+  if (a.Vertical) {
+    for (int y = a.Y0; y < a.Y1; ++y) ink.push_back(page.CountInked(a.X0, y, a.X1, y + 1) > 0);
+  } else {
+    for (int x = a.X0; x < a.X1; ++x) ink.push_back(page.CountInked(x, a.Y0, x + 1, a.Y1) > 0);
+  }
+  return ink;
+}
+
+// From the first to the last inked column, in pixels; 0 without ink.
+int InkLength(const std::vector<bool>& ink) {
+  int first = -1, last = -1;
+  for (int i = 0; i < static_cast<int>(ink.size()); ++i)
+    if (ink[static_cast<std::size_t>(i)]) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// The widest run of columns without ink between two inked ones.
+int WidestGap(const std::vector<bool>& ink) {
+  int widest = 0, run = 0;
+  bool seen = false;
+  for (bool inked : ink) {
+    if (inked) {
+      if (seen) widest = std::max(widest, run);
+      seen = true;
+      run = 0;
+    } else {
+      ++run;
+    }
+  }
+  return widest;
+}
+
+// Raster pages hold one pixel per recorded pixel at 72 dpi; vector pages
+// give a recorded pixel 0.75 points, so 96 dpi draws them on the same grid.
+constexpr int kVectorDpi = 96, kRasterDpi = 72;
+
+// The labels of a chart stretched into its cell are as long on the vector
+// page, in every reader, as on the raster page (which sets them at the
+// metafile's advances): tick labels and the axis title.
+TEST(ReaderFidelity, PicturesTextTakesTheWidthTheRasterPageGivesIt) {
+  const auto emf = ChartFile("test-013.emf");
+  std::error_code ec;
+  if (!std::filesystem::exists(emf, ec)) GTEST_SKIP() << "no metafile " << emf;
+  testing::Converter c;
+  const auto vector = Convert(c, "chart.zvk", ChartDocument(emf));
+  const auto raster = Convert(c, "chart-raster.zvk", ChartDocument(emf), {"bmp"});
+  const RgbPicture rasterPage = testing::RenderPage(raster, 1, kRasterDpi);
+  ASSERT_GT(rasterPage.Width, 0);
+  const auto words = testing::PdfWords(vector, 1);
+  for (const char* label : {"80", "100", "120", "140", "Mireault$PVTotal"}) {
+    SCOPED_TRACE(label);
+    const testing::PdfWord* w = FindWord(words, label);
+    ASSERT_TRUE(w);
+    const Area area = AreaOf(*w, kVectorDpi);
+    const int expected = InkLength(InkAlong(rasterPage, area));
+    ASSERT_GT(expected, 0);
+    for (const Reader& r : Readers()) {
+      SCOPED_TRACE(r.Name);
+      const int length = InkLength(InkAlong(r.Render(vector, 1, kVectorDpi), area));
+      EXPECT_NEAR(length, expected, std::max(3.0, expected * 0.06));
+    }
+  }
+}
+
+// A label turned to 270 degrees, whose advances are a few percent wider than
+// the face's: the difference is spread along the label, not put into its
+// one blank, so the words stand as far apart as on the raster page.
+TEST(ReaderFidelity, ATurnedLabelKeepsItsWordGap) {
+  const auto emf = ChartFile("test-084.emf");
+  std::error_code ec;
+  if (!std::filesystem::exists(emf, ec)) GTEST_SKIP() << "no metafile " << emf;
+  testing::Converter c;
+  const auto vector = Convert(c, "chart.zvk", ChartDocument(emf));
+  const auto raster = Convert(c, "chart-raster.zvk", ChartDocument(emf), {"bmp"});
+  const auto words = testing::PdfWords(vector, 1);
+  const testing::PdfWord* first = FindWord(words, "Valeur");
+  const testing::PdfWord* second = FindWord(words, "propre");
+  ASSERT_TRUE(first && second);
+  testing::PdfWord label = *first;
+  label.Text = "Valeur propre";
+  label.YMin = std::min(first->YMin, second->YMin);
+  label.YMax = std::max(first->YMax, second->YMax);
+  const Area area = AreaOf(label, kVectorDpi);
+  ASSERT_TRUE(area.Vertical);
+  const int expected = WidestGap(InkAlong(testing::RenderPage(raster, 1, kRasterDpi), area));
+  ASSERT_GT(expected, 0);
+  for (const Reader& r : Readers()) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_LE(WidestGap(InkAlong(r.Render(vector, 1, kVectorDpi), area)), expected + 1);
+  }
+}
+
+// A picture's small text on the raster page: its glyphs are not set at
+// advances rounded for another device, so gaps of two pixels or more inside
+// its words are as rare as on the vector page.
+TEST(ReaderFidelity, RasterPicturesSetSmallTextEvenly) {
+  for (const char* name : {"test-084.emf"}) {
+    SCOPED_TRACE(name);
+    const auto emf = ChartFile(name);
+    std::error_code ec;
+    if (!std::filesystem::exists(emf, ec)) GTEST_SKIP() << "no metafile " << emf;
+    testing::Converter c;
+    const auto vector = Convert(c, "chart.zvk", ChartDocument(emf));
+    const auto raster = Convert(c, "chart-raster.zvk", ChartDocument(emf), {"bmp"});
+    const RgbPicture vectorPage = testing::RenderPage(vector, 1, kVectorDpi);
+    const RgbPicture rasterPage = testing::RenderPage(raster, 1, kRasterDpi);
+    int words = 0, rasterWide = 0, vectorWide = 0;
+    for (const testing::PdfWord& w : testing::PdfWords(vector, 1)) {
+      if (w.Text.size() < 4 || w.YMax - w.YMin > w.XMax - w.XMin) continue;
+      // The word's own box only: the gaps inside it.
+      const double k = kVectorDpi / 72.0;
+      const Area area{static_cast<int>(w.XMin * k) + 1, static_cast<int>(w.YMin * k),
+                      static_cast<int>(w.XMax * k) - 1, static_cast<int>(w.YMax * k) + 1, false};
+      ++words;
+      rasterWide += WidestGap(InkAlong(rasterPage, area)) >= 2;
+      vectorWide += WidestGap(InkAlong(vectorPage, area)) >= 2;
+    }
+    EXPECT_GT(words, 5);
+    EXPECT_LE(rasterWide, vectorWide + words / 10);
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
