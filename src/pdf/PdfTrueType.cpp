@@ -423,7 +423,9 @@ std::uint16_t TPdfFontTrueType::FindOrAddShapedGlyph(std::uint16_t glyph, std::u
     if (it->Text.empty()) it->Text = text;
     return it->Width;
   }
-  // A glyph some registered character maps to has its width there.
+  // A glyph some registered character maps to has its width there; in a
+  // fixed-width face every glyph has the face's one width.
+  if (w->FFixedWidth) width = static_cast<std::uint16_t>(w->FDefaultWidth);
   for (const TPdfUsedWide& e : w->FUsedWide)
     if (e.Glyph == glyph) width = e.Width;
   shaped.insert(it, TShapedGlyph{glyph, width, std::u16string(text)});
