@@ -180,7 +180,9 @@ class TPdfCanvas {
   void ShowText(std::string_view text, bool nextLine = false);
   // WinAnsi runs as literal strings in the font's WinAnsi face; other
   // characters as two-byte glyph ids of the Unicode twin of the face that has
-  // them (the document's fallback face for those the font lacks).
+  // them (the document's fallback face for those the font lacks). With the
+  // document's shaping on, text of a complex or right-to-left script in a
+  // TrueType font is shaped first (ShowShapedText).
   void ShowText(std::u16string_view text, bool nextLine = false);
   // Glyph ids of the current TrueType font, as one string of its twin.
   void ShowGlyph(const Word* glyphs, int count);
@@ -196,6 +198,19 @@ class TPdfCanvas {
   int MeasureText(std::string_view text, float width) const;
   // Points, in the page font; 0 without a font.
   float UnicodeTextWidth(std::u16string_view text);
+
+  // ---- complex-script text (PdfCanvasShaping.cpp)
+  // Whether the document shapes complex-script text (its UseUniscribe).
+  bool Shaping() const;
+  // The text shaped in the page's TrueType font and written as glyph runs
+  // of its twin, in visual order, at the shaped advances; an item whose
+  // characters the face lacks goes the character-by-character road. False,
+  // with nothing written, when shaping is off, the font is not TrueType or
+  // the text has nothing to shape.
+  bool ShowShapedText(std::u16string_view text, bool nextLine);
+  // Points: the shaped advances where ShowShapedText would shape the text,
+  // else UnicodeTextWidth.
+  float ShapedTextWidth(std::u16string_view text);
 
   // ---- XObjects and marked content
   void ExecuteXObject(std::string_view name);
@@ -228,6 +243,8 @@ class TPdfCanvas {
   // so that no outside number makes the content stream unreadable.
   void Real(TPdfWrite& w, double value) const;
   void Op(std::string_view op);
+  // The character-by-character road of ShowText (PdfCanvasText.cpp).
+  void ShowMixedText(std::u16string_view text, bool nextLine);
 
   struct TTextState {
     TPdfFont* Font;

@@ -171,9 +171,11 @@ void TPdfCanvas::ShowText(std::string_view text, bool nextLine) {
 void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
   TPdfWrite* w = W();
   if (!w || text.empty()) return;
-  // No complex-script shaper on this platform: every text goes the mixed
-  // WinAnsi / glyph-run way.
-  TMixedText(*this, *w, FDoc, nextLine).Show(text, CurrentTrueType(*GetPage()));
+  if (!ShowShapedText(text, nextLine)) ShowMixedText(text, nextLine);
+}
+
+void TPdfCanvas::ShowMixedText(std::u16string_view text, bool nextLine) {
+  if (TPdfWrite* w = W()) TMixedText(*this, *w, FDoc, nextLine).Show(text, CurrentTrueType(*GetPage()));
 }
 
 void TPdfCanvas::ShowGlyph(const Word* glyphs, int count) {

@@ -147,9 +147,11 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
 
   // Widths in logical units: W as the PDF font sets the text, D as recorded.
   double W = 0;
-  if (!glyphs) W = std::nearbyint(FCanvas.UnicodeTextWidth(ws) / along);
+  if (!glyphs) W = std::nearbyint(FCanvas.ShapedTextWidth(ws) / along);
   const std::size_t step = (item.options & ETO_PDY) ? 2 : 1;
-  bool haveDx = item.dx.size() == n * step;
+  // Shaped text is as wide as its glyphs: the recorded advances are those
+  // of the characters one by one.
+  bool haveDx = item.dx.size() == n * step && (glyphs || !FCanvas.Shaping());
   double D = 0;
   if (haveDx) {
     for (std::size_t i = 0; i < n; ++i) D += item.dx[i * step];

@@ -29,6 +29,10 @@ constexpr std::uint8_t kPanoseFirstSerif = 2, kPanoseLastSerif = 10, kPanoseLast
 constexpr std::size_t kToUnicodeChunk = 99;
 constexpr char16_t kSymbolBase = 0xF000;
 constexpr std::size_t kSubsetTagLength = 6;
+// Characters a shaped glyph copies out as, at most: a ToUnicode target
+// holds up to 256 UTF-16 units, and a longer cluster is no text anyone
+// copies.
+constexpr std::size_t kMaxShapedGlyphText = 32;
 
 // Big-endian reads that fail (answer false) outside the table.
 bool BE16(std::string_view t, std::size_t at, std::uint16_t& v) {
@@ -404,6 +408,52 @@ std::uint16_t TPdfFontTrueType::FindOrAddUsedGlyph(std::uint16_t glyph) {
   return 0;
 }
 
+std::uint16_t TPdfFontTrueType::FindOrAddShapedGlyph(std::uint16_t glyph, std::uint16_t width,
+                                                     std::u16string_view text) {
+  TPdfFontTrueType* w = FWinAnsiFont;
+  if (const TPdfFontTrueType* t = w->FUnicodeFont; t && text.size() == 1) {
+    const auto found = std::lower_bound(t->FUsedWideChar.begin(), t->FUsedWideChar.end(), text[0]);
+    if (found != t->FUsedWideChar.end() && *found == text[0] &&
+        t->FUsedWide[static_cast<std::size_t>(found - t->FUsedWideChar.begin())].Glyph == glyph) {
+      return w->FUsedWide[static_cast<std::size_t>(FindOrAddUsedWideChar(text[0]))].Width;
+    }
+  }
+  text = text.substr(0, kMaxShapedGlyphText);
+  auto& shaped = w->FShapedGlyphs;
+  const auto it = std::lower_bound(shaped.begin(), shaped.end(), glyph,
+                                   [](const TShapedGlyph& e, std::uint16_t g) { return e.Glyph < g; });
+  if (it != shaped.end() && it->Glyph == glyph) {
+    if (it->Text.empty()) it->Text = text;
+    return it->Width;
+  }
+  // A glyph some registered character maps to has its width there; in a
+  // fixed-width face every glyph has the face's one width.
+  if (w->FFixedWidth) width = static_cast<std::uint16_t>(w->FDefaultWidth);
+  for (const TPdfUsedWide& e : w->FUsedWide)
+    if (e.Glyph == glyph) width = e.Width;
+  shaped.insert(it, TShapedGlyph{glyph, width, std::u16string(text)});
+  return width;
+}
+
+std::vector<std::uint16_t> TPdfFontTrueType::UsedGlyphIds() const {
+  std::vector<std::uint16_t> glyphs;
+  glyphs.reserve(FUsedWide.size() + FShapedGlyphs.size());
+  for (const TPdfUsedWide& e : FUsedWide) glyphs.push_back(e.Glyph);
+  for (const TShapedGlyph& e : FShapedGlyphs) glyphs.push_back(e.Glyph);
+  return glyphs;
+}
+
+std::vector<const TPdfFontTrueType::TShapedGlyph*> TPdfFontTrueType::OwnShapedGlyphs() const {
+  std::vector<const TShapedGlyph*> own;
+  if (FShapedGlyphs.empty()) return own;
+  std::vector<std::uint16_t> mapped;
+  for (const TPdfUsedWide& e : FUsedWide) mapped.push_back(e.Glyph);
+  std::sort(mapped.begin(), mapped.end());
+  for (const TShapedGlyph& e : FShapedGlyphs)
+    if (!std::binary_search(mapped.begin(), mapped.end(), e.Glyph)) own.push_back(&e);
+  return own;
+}
+
 void TPdfFontTrueType::CompleteBeforeSave() {
   if (FUnicode) {
     CompleteTwin();
@@ -519,8 +569,7 @@ void TPdfFontTrueType::EmbedFontProgram() {
       keep.push_back(static_cast<char16_t>(c));  // symbol faces map the code itself
     }
     keep.insert(keep.end(), FUsedWideChar.begin(), FUsedWideChar.end());
-    std::vector<std::uint16_t> glyphs;
-    for (const TPdfUsedWide& e : FUsedWide) glyphs.push_back(e.Glyph);
+    const std::vector<std::uint16_t> glyphs = UsedGlyphIds();
     program = TrueTypeSubset(data, faceIndex, keep, glyphs);
     if (!program.empty()) SetSubsetTag(SubsetTag(keep, glyphs));
   }
@@ -544,8 +593,7 @@ TPdfDictionary* TPdfFontTrueType::EmbedTwinSubset() {
   std::uint16_t faceIndex = 0;
   if (!ReadFontFile(storage, data, faces, faceIndex)) return nullptr;
   const std::vector<char16_t> keep(w->FUsedWideChar.begin(), w->FUsedWideChar.end());
-  std::vector<std::uint16_t> glyphs;
-  for (const TPdfUsedWide& e : w->FUsedWide) glyphs.push_back(e.Glyph);
+  const std::vector<std::uint16_t> glyphs = w->UsedGlyphIds();
   std::string program = TrueTypeSubset(data, faceIndex, keep, glyphs);
   // A face the subsetter cannot read is embedded whole when it has
   // TrueType outlines; other outlines have no place in a FontFile2.
@@ -618,6 +666,8 @@ void TPdfFontTrueType::CompleteTwin() {
       if (e.IsZero()) continue;
       tw.Add(static_cast<int>(e.Glyph)).Add('[').Add(static_cast<int>(e.Width)).Add(']');
     }
+    for (const TShapedGlyph* e : w->OwnShapedGlyphs())
+      tw.Add(static_cast<int>(e->Glyph)).Add('[').Add(static_cast<int>(e->Width)).Add(']');
     tw.Add(']');
     tw.Save();
     cid->AddItem("W", std::make_unique<TPdfRawText>(text.Data()));
@@ -648,6 +698,19 @@ void TPdfFontTrueType::CompleteTwin() {
     for (std::size_t i = start; i < end; ++i) {
       if (used[i].IsZero()) continue;
       m.Add('<').AddHex4(used[i].Glyph).Add("> <").AddHex4(chars[i]).Add(">\n");
+    }
+    m.Add("endbfchar\n");
+  }
+  // Shaped glyphs copy out as the characters they were shaped from.
+  std::vector<const TShapedGlyph*> shaped = w->OwnShapedGlyphs();
+  std::erase_if(shaped, [](const TShapedGlyph* e) { return e->Text.empty(); });
+  for (std::size_t start = 0; start < shaped.size(); start += kToUnicodeChunk) {
+    const std::size_t end = std::min(shaped.size(), start + kToUnicodeChunk);
+    m.Add(static_cast<int>(end - start)).Add(" beginbfchar\n");
+    for (std::size_t i = start; i < end; ++i) {
+      m.Add('<').AddHex4(shaped[i]->Glyph).Add("> <");
+      for (char16_t c : shaped[i]->Text) m.AddHex4(c);
+      m.Add(">\n");
     }
     m.Add("endbfchar\n");
   }

@@ -9,6 +9,7 @@
 // it, or when it has a twin, whose subset it then shares, so that a line of
 // both is drawn in one face.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,13 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   // A glyph already shaped: its id when some character maps to it (that
   // character is registered), else 0. The twin must exist.
   std::uint16_t FindOrAddUsedGlyph(std::uint16_t glyph);
+  // A glyph chosen by the shaper for the characters `text` of its cluster
+  // (empty for the glyphs of a cluster after its first). When `text` is one
+  // character the face maps to `glyph`, that character is registered;
+  // otherwise the glyph is kept with `text` (its copied-out text) and
+  // `width` (thousandths of the em) for the twin. Answers the width the
+  // twin gives the glyph (thousandths). The twin must exist.
+  std::uint16_t FindOrAddShapedGlyph(std::uint16_t glyph, std::uint16_t width, std::u16string_view text);
   // The glyph id of a character registered with FindOrAddUsedWideChar.
   std::uint16_t UsedGlyph(int index) const { return FWinAnsiFont->FUsedWide[static_cast<std::size_t>(index)].Glyph; }
 
@@ -94,6 +102,18 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   TPdfDocument* FDoc;
   std::vector<std::uint16_t> FUsedWideChar;  // ascending
   std::vector<TPdfUsedWide> FUsedWide;       // parallel to FUsedWideChar
+  // WinAnsi font only: shaped glyphs no registered character maps to, by
+  // ascending glyph id.
+  struct TShapedGlyph {
+    std::uint16_t Glyph;
+    std::uint16_t Width;
+    std::u16string Text;
+  };
+  std::vector<TShapedGlyph> FShapedGlyphs;
+  // Glyph ids of the registered characters, then of the shaped glyphs.
+  std::vector<std::uint16_t> UsedGlyphIds() const;
+  // The shaped glyphs that no registered character maps to.
+  std::vector<const TShapedGlyph*> OwnShapedGlyphs() const;
   std::unique_ptr<TPdfFontFace> FFace;       // WinAnsi font only
   bool FFixedWidth = false;
   TPdfDictionary* FFontDescriptor = nullptr;

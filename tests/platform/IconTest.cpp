@@ -1,8 +1,13 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "BmpBuilder.h"
+#include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Icon.h"
+#include "platform/vcl/graphics/IconImage.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
 namespace {
@@ -59,6 +64,33 @@ Bytes AlphaImage(std::uint8_t alpha) {
 
 const Bytes kPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
 
+// A PNG file of `width` x `height` premultiplied ARGB pixels, written by
+// cairo, as other programs write the PNG images of icons.
+Bytes PngFile(int width, int height, const std::vector<std::uint32_t>& argb) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_flush(s);
+  unsigned char* bits = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      reinterpret_cast<std::uint32_t*>(bits + y * stride)[x] = argb[static_cast<std::size_t>(y * width + x)];
+  cairo_surface_mark_dirty(s);
+  Bytes out;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+// 2 x 2: opaque red, blue at half opacity (premultiplied), nothing, opaque
+// green.
+Bytes SmallPng() { return PngFile(2, 2, {0xFFFF0000, 0x80000080, 0x00000000, 0xFF00FF00}); }
+
 TEST(Icon, DecodesColourAndMask) {
   const Bytes file = IcoFile({{2, 2, 4, FourBitImage()}, {1, 1, 32, AlphaImage(0x80)}, {0, 0, 32, kPng}});
   const TByteCursor bytes(file.data(), file.size());
@@ -84,7 +116,7 @@ TEST(Icon, DecodesColourAndMask) {
   }
 
   EXPECT_EQ(DecodeIconImage(bytes, dir, 1).Pixel(0, 0).Reserved, 0x80);  // own alpha wins
-  EXPECT_THROW(DecodeIconImage(bytes, dir, 2), EInvalidGraphic);         // PNG kept as bytes only
+  EXPECT_THROW(DecodeIconImage(bytes, dir, 2), EInvalidGraphic);         // a PNG signature and nothing more
   EXPECT_THROW(DecodeIconImage(bytes, dir, 3), EInvalidGraphic);
 }
 
@@ -98,11 +130,73 @@ TEST(Icon, ChoosesTheImageForASize) {
   TIconFile dir;
   dir.Entries = {{16, 16, 8}, {32, 32, 4}, {32, 32, 32}, {48, 48, 8}, {256, 256, 32, true}};
   EXPECT_EQ(BestIconImage(dir, 32, 32), 2);  // exact size, most colours
-  EXPECT_EQ(BestIconImage(dir, 20, 20), 3);  // else the largest decodable one
-  EXPECT_EQ(BestIconImage(dir, 256, 256), 3);
+  EXPECT_EQ(BestIconImage(dir, 20, 20), 4);  // else the largest, a PNG image too
+  EXPECT_EQ(BestIconImage(dir, 256, 256), 4);
   dir.Entries = {{256, 256, 32, true}};
   EXPECT_EQ(BestIconImage(dir, 32, 32), 0);
   EXPECT_EQ(BestIconImage(TIconFile{}, 32, 32), -1);
+}
+
+TEST(Icon, PngImagesDecodeAndDraw) {
+  const Bytes file = IcoFile({{16, 16, 4, FourBitImage()}, {2, 2, 32, SmallPng()}});
+  const TByteCursor bytes(file.data(), file.size());
+  const TIconFile dir = ReadIconDirectory(bytes);
+  ASSERT_TRUE(dir.Entries[1].Png);
+  const TDib png = DecodeIconImage(bytes, dir, 1);
+  ASSERT_EQ(png.BitCount(), 32);
+  ASSERT_EQ(png.Width(), 2);
+  ASSERT_EQ(png.Height(), 2);
+  // Straight alpha, as the icon's DIB images have it.
+  struct Px {
+    int X, Y;
+    TRgbQuad Want;  // blue, green, red, alpha
+  } expect[] = {{0, 0, {0, 0, 255, 255}}, {1, 0, {255, 0, 0, 128}}, {0, 1, {0, 0, 0, 0}}, {1, 1, {0, 255, 0, 255}}};
+  for (const Px& p : expect) EXPECT_EQ(png.Pixel(p.X, p.Y), p.Want) << p.X << "," << p.Y;
+
+  // As a picture: the PNG image is the one drawn, over what is there.
+  const Bytes only = IcoFile({{2, 2, 32, SmallPng()}});
+  TMemoryStream in;
+  in.WriteBuffer(only.data(), static_cast<Longint>(only.size()));
+  in.SetPosition(0);
+  TIcon icon;
+  icon.LoadFromStream(&in);
+  ASSERT_TRUE(icon.Decodable());
+  EXPECT_EQ(icon.Width(), 2);
+  TBitmap target(2, 2);
+  target.SetPixelFormat(pf24bit);
+  target.Canvas()->Draw(0, 0, &icon);
+  const TDib drawn = target.ToDib();
+  EXPECT_EQ(drawn.Pixel(0, 0), (TRgbQuad{0, 0, 255, 255}));
+  EXPECT_EQ(drawn.Pixel(1, 1), (TRgbQuad{0, 255, 0, 255}));
+  EXPECT_EQ(drawn.Pixel(0, 1), (TRgbQuad{255, 255, 255, 255}));  // transparent: the white stays
+  const TRgbQuad half = drawn.Pixel(1, 0);
+  EXPECT_NEAR(half.Blue, 255, 2);
+  EXPECT_NEAR(half.Red, 127, 2);
+}
+
+TEST(Icon, PngImagesLargerThanAnIconAreNotDecoded) {
+  // The header claims 5000 x 5000: refused before anything that size is
+  // made; the icon keeps its bytes and draws nothing, as for a PNG image
+  // the reader cannot read.
+  Bytes big = SmallPng();
+  for (std::size_t at : {16u, 20u}) {
+    big[at] = 0, big[at + 1] = 0, big[at + 2] = 0x13, big[at + 3] = 0x88;
+  }
+  // The header chunk's check sum over its type and data, so that only the
+  // size is wrong with it.
+  const uLong crc = crc32(0, big.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) big[29 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  const Bytes file = IcoFile({{0, 0, 32, big}});
+  const TByteCursor bytes(file.data(), file.size());
+  EXPECT_THROW(DecodeIconImage(bytes, ReadIconDirectory(bytes), 0), EInvalidGraphic);
+  TMemoryStream in;
+  in.WriteBuffer(file.data(), static_cast<Longint>(file.size()));
+  in.SetPosition(0);
+  TIcon icon;
+  icon.LoadFromStream(&in);
+  EXPECT_FALSE(icon.Decodable());
+  EXPECT_FALSE(icon.Empty());
+  EXPECT_EQ(icon.Width(), 256);
 }
 
 TEST(Icon, RejectsBrokenDirectories) {
@@ -143,7 +237,8 @@ TEST(Icon, RejectsBrokenDirectories) {
 // Every single-bit change and every truncation of an icon file is decoded
 // consistently or refused; the sanitizers catch any stray access.
 TEST(Icon, DamagedFilesNeverBreakTheReader) {
-  const Bytes good = IcoFile({{2, 2, 4, FourBitImage()}, {1, 1, 32, AlphaImage(0x80)}, {0, 0, 32, kPng}});
+  const Bytes good =
+      IcoFile({{2, 2, 4, FourBitImage()}, {1, 1, 32, AlphaImage(0x80)}, {0, 0, 32, kPng}, {2, 2, 32, SmallPng()}});
   auto tryAll = [](const Bytes& data) {
     const TByteCursor bytes(data.data(), data.size());
     try {

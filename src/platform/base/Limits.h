@@ -28,6 +28,9 @@ constexpr std::int64_t kMaxPictureDataSize = std::numeric_limits<std::int32_t>::
 constexpr long kMaxJpegMemory = 512L * 1024 * 1024;
 // Images of an icon file that are read; a directory claiming more is damage.
 constexpr std::size_t kMaxIconImages = 256;
+// Width and height of a PNG image inside an icon file that is decoded: the
+// directory counts to 256; a larger picture is damage, not an icon.
+constexpr std::uint32_t kMaxIconPngSide = 1024;
 
 // ---- Metafiles and drawing
 

@@ -5,8 +5,8 @@
 // header, followed by a 1-bit AND mask) or a complete PNG file. DIB images
 // decode to 32 bits per pixel with straight (not premultiplied) alpha: a
 // 32-bit image keeps its own alpha unless every alpha byte is 0, otherwise
-// the AND mask decides (set bit = transparent). PNG images are kept as
-// bytes and are not decoded here.
+// the AND mask decides (set bit = transparent). PNG images decode to the
+// same form, their alpha straight as well.
 
 #include <cstddef>
 #include <vector>
@@ -36,11 +36,11 @@ struct TIconFile {
 // the file. Raises EInvalidGraphic.
 TIconFile ReadIconDirectory(TByteCursor bytes);
 // Decodes image `index` of the file `bytes` whose directory is `dir`.
-// Raises EInvalidGraphic, also for a PNG image.
+// Raises EInvalidGraphic for a damaged image, and for a PNG image larger
+// than kMaxIconPngSide either way.
 TDib DecodeIconImage(TByteCursor bytes, const TIconFile& dir, std::size_t index);
 // The image drawn for a request of width x height: the exact size with the
-// most colours, else the largest DIB image, else the first; -1 when there
-// is none.
+// most colours, else the largest image; -1 when there is none.
 int BestIconImage(const TIconFile& dir, int width, int height);
 
 }  // namespace tabrix

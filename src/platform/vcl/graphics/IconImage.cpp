@@ -23,8 +23,18 @@ void TIcon::Load(std::vector<Byte> bytes) {
     const TIconEntry& entry = dir.Entries[static_cast<std::size_t>(best)];
     width = entry.Width;
     height = entry.Height;
+    TDib dib;
     if (!entry.Png) {
-      const TDib dib = DecodeIconImage(cursor, dir, static_cast<std::size_t>(best));
+      dib = DecodeIconImage(cursor, dir, static_cast<std::size_t>(best));
+    } else {
+      // A PNG image this reader refuses leaves the icon as it was read:
+      // its bytes kept, nothing drawn.
+      try {
+        dib = DecodeIconImage(cursor, dir, static_cast<std::size_t>(best));
+      } catch (const EInvalidGraphic&) {
+      }
+    }
+    if (!dib.Empty()) {
       image = std::make_unique<TBitmap>();
       image->LoadFromDib(dib);
       image->SetAlphaFormat(afDefined);

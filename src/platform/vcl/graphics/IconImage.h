@@ -3,9 +3,10 @@
 //
 // The bytes are kept and saved back unchanged. The image drawn is the one
 // of the system's icon size (32 x 32) with the most colours, else the
-// largest; it is drawn with its transparency. An icon whose only images are
-// PNG is kept but cannot be drawn here (Decodable() is false; Draw draws
-// nothing); its size is the one its directory gives.
+// largest, a DIB or a PNG image; it is drawn with its transparency. An icon
+// whose chosen PNG image cannot be decoded (damaged, or larger than any
+// icon) is kept but not drawn (Decodable() is false; Draw draws nothing);
+// its size is the one its directory gives.
 
 #include <memory>
 #include <vector>

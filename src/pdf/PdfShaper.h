@@ -1,0 +1,64 @@
+#pragma once
+// Complex-script text for the page canvas: FriBidi finds the right-to-left
+// runs and their visual order, HarfBuzz shapes each run with the face's own
+// tables (contextual forms, ligatures, marks). The canvas writes the glyphs;
+// this file knows the face and the text only.
+//
+// A text is cut into items: runs of one script at one embedding level
+// (characters of no script of their own join their neighbours). Only a text
+// with an item of a complex script or a right-to-left item is shaped; any
+// other text is left to the canvas's character-by-character road.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/PdfFontSource.h"
+
+namespace tabrix {
+
+struct TPdfShapedGlyph {
+  std::uint16_t Glyph = 0;
+  // The characters the glyph shows: UTF-16 units [Cluster, Cluster +
+  // ClusterLength) of the text. Every glyph of a cluster names it whole.
+  std::uint32_t Cluster = 0;
+  std::uint32_t ClusterLength = 0;
+  // In font units: the shaped advance and offset from the pen (y up), and
+  // the glyph's own advance in the face's metrics.
+  std::int32_t Advance = 0;
+  std::int32_t OffsetX = 0;
+  std::int32_t OffsetY = 0;
+  std::int32_t NominalAdvance = 0;
+};
+
+struct TPdfShapedItem {
+  std::size_t Start = 0;  // UTF-16 units of the text
+  std::size_t Length = 0;
+  bool RightToLeft = false;
+  // False when the face has no glyph for some character of the item: the
+  // item is then written character by character, where the document's
+  // fallback face can stand in.
+  bool Shaped = false;
+  std::vector<TPdfShapedGlyph> Glyphs;  // left to right
+};
+
+struct TPdfShapedText {
+  int UnitsPerEm = 1000;
+  std::vector<TPdfShapedItem> Items;  // visual order, left to right
+  // Sum of the shaped advances, in font units; items not shaped count 0.
+  std::int64_t ShapedAdvance() const;
+};
+
+// Shapes `text` (without a terminating zero) with `face`; `rightToLeft`
+// makes the paragraph's base direction right-to-left. Answers false, with
+// `out` empty, when the text needs no shaping (no complex or right-to-left
+// item) or the face's tables cannot be read.
+bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out);
+
+// The item's characters of `text` from left to right: those of a
+// right-to-left item reversed (surrogate pairs kept whole) and mirrored
+// where Unicode gives a mirror (brackets).
+std::u16string VisualCharacters(std::u16string_view text, const TPdfShapedItem& item);
+
+}  // namespace tabrix

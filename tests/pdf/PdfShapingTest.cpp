@@ -1,0 +1,276 @@
+// Complex-script text: items and their visual order, shaped glyphs, the
+// page text readers extract and draw, and the replay's widths with shaping
+// on. DejaVu Sans carries Hebrew and Arabic; Liberation Sans (the tests'
+// "Arial") carries Hebrew but no Arabic.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "PdfTestFonts.h"
+#include "PdfTestSupport.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfPage.h"
+#include "pdf/PdfShaper.h"
+#include "pdf/PdfTrueType.h"
+#include "pdf/PdfWrite.h"
+#include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/metafile/EmfRecords.h"
+#include "platform/win/strings/CodePages.h"
+#include "support/EmfTestBytes.h"
+
+namespace tabrix {
+namespace {
+
+const std::u16string kHebrew = u"שלום עולם";
+// Seen, lam, alef, meem: lam and alef join into one ligature glyph.
+const std::u16string kArabic = u"السلام عليكم";
+// Pointed Hebrew and vowelled Arabic, drawn with their marks on their
+// letters (readers extracting text take such marks apart).
+const std::u16string kMarks = u"בְּרֵאשִׁית بِسْمِ";
+
+class Shaping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pdftest::SystemTestFonts()) GTEST_SKIP() << "fonts-liberation2 and fonts-dejavu-core are needed";
+    FDoc.SetFontSource(pdftest::SystemTestFonts());
+    FDoc.SetCompressionMethod(TPdfCompressionMethod::cmNone);
+    FDoc.SetUseUniscribe(true);
+  }
+  TPdfFontTrueType* Font(const char16_t* face) {
+    return TPdfFontTrueType::Create(&FDoc, FDoc.TrueTypeFontIndex(Utf16ToUtf8(face)), {}, pdftest::MakeLogFont(face));
+  }
+  // The glyph the face's character map gives `c`.
+  std::uint16_t CmapGlyph(TPdfFontTrueType* font, char16_t c) {
+    return font->UsedGlyph(font->FindOrAddUsedWideChar(c));
+  }
+  // The content of one text object showing `text` in `face`.
+  std::string Show(const char16_t* face, std::u16string_view text, bool rightToLeft = false) {
+    FDoc.AddPage();
+    TPdfCanvas& canvas = FDoc.Canvas();
+    canvas.BeginText();
+    canvas.SetPDFFont(Font(face), 20);
+    canvas.SetRightToLeftText(rightToLeft);
+    canvas.ShowText(text);
+    canvas.EndText();
+    return canvas.Contents()->Writer().ToPDFString();
+  }
+  static std::string Hex(std::initializer_list<std::uint16_t> glyphs) {
+    std::string s;
+    char buf[5];
+    for (std::uint16_t g : glyphs) {
+      std::snprintf(buf, sizeof buf, "%04X", g);
+      s += buf;
+    }
+    return s;
+  }
+
+  pdftest::FixedClock FClock;
+  TPdfDocument FDoc{false, 1251};
+};
+
+TEST_F(Shaping, ItemsAndTheirVisualOrder) {
+  const std::unique_ptr<TPdfFontFace> face =
+      pdftest::SystemTestFonts()->CreateFace(pdftest::MakeLogFont(u"DejaVu Sans"));
+  ASSERT_TRUE(face);
+  struct Item {
+    std::size_t start, length;
+    bool rtl;
+  };
+  struct Case {
+    std::u16string text;
+    bool rightToLeft;
+    bool shaped;
+    std::vector<Item> items;  // visual order
+  } cases[] = {
+      // Scripts set one glyph per character are left to the plain road.
+      {u"Hello, мир!", false, false, {}},
+      {u"Ελληνικά", false, false, {}},
+      {kHebrew, false, true, {{0, 9, true}}},
+      // A right-to-left run between two left-to-right ones stays in place.
+      {u"abc שלום def", false, true, {{0, 4, false}, {4, 4, true}, {8, 4, false}}},
+      // In a right-to-left paragraph numbers keep their own order and go
+      // to the left of the word before them.
+      {u"שלום 12", true, true, {{5, 2, false}, {0, 5, true}}},
+      // A complex script written left to right is shaped too.
+      {u"नमस्ते", false, true, {{0, 6, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.text));
+    TPdfShapedText shaped;
+    EXPECT_EQ(ShapeText(*face, c.text, c.rightToLeft, shaped), c.shaped);
+    ASSERT_EQ(shaped.Items.size(), c.items.size());
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      EXPECT_EQ(shaped.Items[i].Start, c.items[i].start) << i;
+      EXPECT_EQ(shaped.Items[i].Length, c.items[i].length) << i;
+      EXPECT_EQ(shaped.Items[i].RightToLeft, c.items[i].rtl) << i;
+    }
+  }
+}
+
+TEST_F(Shaping, ArabicJoinsAndLigates) {
+  const std::unique_ptr<TPdfFontFace> face =
+      pdftest::SystemTestFonts()->CreateFace(pdftest::MakeLogFont(u"DejaVu Sans"));
+  TPdfFontTrueType* font = Font(u"DejaVu Sans");
+  TPdfShapedText shaped;
+  ASSERT_TRUE(ShapeText(*face, u"سلام", false, shaped));
+  ASSERT_EQ(shaped.Items.size(), 1u);
+  const auto& glyphs = shaped.Items[0].Glyphs;
+  // Four letters, three glyphs: seen, the lam-alef ligature, meem; right to
+  // left, so the first letter's glyph is the last one shown.
+  ASSERT_EQ(glyphs.size(), 3u);
+  EXPECT_EQ(glyphs[2].Cluster, 0u);
+  EXPECT_EQ(glyphs[1].Cluster, 1u);
+  EXPECT_EQ(glyphs[1].ClusterLength, 2u);
+  EXPECT_EQ(glyphs[0].Cluster, 3u);
+  // Joined forms, not the letters' own (isolated) glyphs; the meem after
+  // the alef, which joins nothing after it, stands alone.
+  EXPECT_NE(glyphs[2].Glyph, CmapGlyph(font, u'س'));
+  EXPECT_NE(glyphs[1].Glyph, CmapGlyph(font, u'ل'));
+  EXPECT_NE(glyphs[1].Glyph, CmapGlyph(font, u'ا'));
+  EXPECT_EQ(glyphs[0].Glyph, CmapGlyph(font, u'م'));
+  EXPECT_EQ(shaped.ShapedAdvance(), glyphs[0].Advance + glyphs[1].Advance + glyphs[2].Advance);
+  EXPECT_GT(shaped.ShapedAdvance(), 0);
+}
+
+TEST_F(Shaping, OnlyWithTheOptionAndATrueTypeFont) {
+  FDoc.SetUseUniscribe(false);
+  EXPECT_FALSE(TPdfDocument(false, 1251).UseUniscribe());  // off unless asked for
+  TPdfFontTrueType* font = Font(u"DejaVu Sans");
+  const std::string letters =
+      Hex({CmapGlyph(font, u'ש'), CmapGlyph(font, u'ל'), CmapGlyph(font, u'ו'), CmapGlyph(font, u'ם')});
+  const std::string visual =
+      Hex({CmapGlyph(font, u'ם'), CmapGlyph(font, u'ו'), CmapGlyph(font, u'ל'), CmapGlyph(font, u'ש')});
+  // Off: the characters in their stored order.
+  std::string content = Show(u"DejaVu Sans", u"שלום");
+  EXPECT_NE(content.find("<" + letters + "> Tj"), std::string::npos) << content;
+  // On: in visual order.
+  FDoc.SetUseUniscribe(true);
+  content = Show(u"DejaVu Sans", u"שלום");
+  EXPECT_NE(content.find("<" + visual + "> Tj"), std::string::npos) << content;
+  // Latin and Cyrillic are written as without shaping.
+  content = Show(u"DejaVu Sans", u"Привет");
+  EXPECT_EQ(content.find("TJ"), std::string::npos) << content;
+  EXPECT_NE(content.find("<"), std::string::npos) << content;
+}
+
+TEST_F(Shaping, ItemsTheFaceLacksFallBackInVisualOrder) {
+  // Liberation Sans has no Arabic: the Arabic item goes character by
+  // character, right to left, through the fallback face; the Hebrew one is
+  // shaped in the font itself.
+  FDoc.SetFontFallBackName(u"DejaVu Sans");
+  TPdfFontTrueType* dejavu = Font(u"DejaVu Sans");
+  const std::string content = Show(u"Arial", u"שלום سلام");
+  const std::string reversedArabic =
+      Hex({CmapGlyph(dejavu, u'م'), CmapGlyph(dejavu, u'ا'), CmapGlyph(dejavu, u'ل'), CmapGlyph(dejavu, u'س')});
+  EXPECT_NE(content.find("<" + reversedArabic + "> Tj"), std::string::npos) << content;
+  TPdfFontTrueType* arial = Font(u"Arial");
+  const std::string hebrew =
+      Hex({CmapGlyph(arial, u'ם'), CmapGlyph(arial, u'ו'), CmapGlyph(arial, u'ל'), CmapGlyph(arial, u'ש')});
+  EXPECT_NE(content.find(hebrew), std::string::npos) << content;
+  // The Arabic item stands left of the Hebrew one.
+  EXPECT_LT(content.find(reversedArabic), content.find(hebrew)) << content;
+}
+
+TEST_F(Shaping, MarksArePlacedWhereTheShaperPutsThem) {
+  // Beh with a fatha above and a kasra below it, then beh: the marks take
+  // no advance and sit on their letter, moved and raised as the face's
+  // positioning tables say; the text rise is back at 0 after them.
+  const std::string content = Show(u"DejaVu Sans", u"\u0628\u064E\u0650\u0628");
+  EXPECT_TRUE(std::regex_search(content, std::regex("\\[-?[0-9]+<[0-9A-F]{4}>\\] TJ"))) << content;
+  EXPECT_TRUE(std::regex_search(content, std::regex("\n-[0-9.]+ Ts\n"))) << content;
+  EXPECT_NE(content.find("\n0 Ts\n"), std::string::npos) << content;
+  EXPECT_EQ(content.rfind(" Ts\n"), content.find("\n0 Ts\n") + 2) << content;
+}
+
+// The whole road to readers: text extraction gives the stored text back,
+// and the page draws the shaped glyphs.
+TEST_F(Shaping, HebrewAndArabicReadBackAndDraw) {
+  if (!pdftest::HaveTool("pdftotext") || !pdftest::HaveTool("pdftoppm") || !pdftest::HaveTool("qpdf"))
+    GTEST_SKIP() << "poppler-utils and qpdf are needed";
+  pdftest::TempDir dir;
+  for (const bool embed : {false, true}) {
+    SCOPED_TRACE(embed ? "embedded" : "not embedded");
+    TPdfDocument doc(false, 1251);
+    doc.SetFontSource(pdftest::SystemTestFonts());
+    doc.SetUseUniscribe(true);
+    doc.SetEmbeddedTTF(embed);
+    doc.AddPage();
+    TPdfFontTrueType* font =
+        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {}, pdftest::MakeLogFont(u"DejaVu Sans"));
+    TPdfCanvas& canvas = doc.Canvas();
+    canvas.BeginText();
+    canvas.SetPDFFont(font, 28);
+    canvas.MoveTextPoint(72, 700);
+    canvas.ShowText(kHebrew);
+    canvas.MoveTextPoint(0, -60);
+    canvas.ShowText(kArabic);
+    canvas.MoveTextPoint(0, -60);
+    canvas.ShowText(kMarks);
+    canvas.EndText();
+    const std::string path = dir.File(embed ? "shaped-embedded.pdf" : "shaped.pdf");
+    ASSERT_TRUE(doc.SaveToFile(path));
+    const auto check = pdftest::Run("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    const std::string text = pdftest::Run("pdftotext '" + path + "' -").Output;
+    EXPECT_NE(text.find(Utf16ToUtf8(kHebrew)), std::string::npos) << text;
+    EXPECT_NE(text.find(Utf16ToUtf8(kArabic)), std::string::npos) << text;
+    const auto ppm = pdftest::Run("pdftoppm -r 72 -png '" + path + "' '" + dir.File("page") + "'");
+    EXPECT_EQ(ppm.ExitCode, 0) << ppm.Output;
+    EXPECT_EQ(ppm.Output, "");
+  }
+}
+
+// A metafile text record with an advance array twice the width of its
+// characters, aligned left and right at the same point: with shaping on,
+// the text is as wide as its shaped glyphs and is not fitted to the
+// recorded advances (which are the unshaped characters' own).
+TEST_F(Shaping, ReplayedTextIsAsWideAsItsShapedGlyphs) {
+  const std::u16string text = u"سلام";
+  auto play = [&](UINT align) {
+    test::TEmfBytes b;
+    b.Header(800, 1100);
+    b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(1).Ints({-40, 0, 0, 0, 400});
+    b.U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+    std::u16string face = u"DejaVu Sans";
+    face.resize(32);
+    b.Text16(face).End();
+    b.Begin(EMR_SELECTOBJECT).U32(1).End();
+    b.Begin(EMR_SETBKMODE).I32(TRANSPARENT).End();
+    b.Begin(EMR_SETTEXTALIGN).I32(static_cast<std::int32_t>(align | TA_BASELINE)).End();
+    b.Begin(EMR_EXTTEXTOUTW).Ints({0, 0, -1, -1}).U32(1).F32(0).F32(0);
+    const std::uint32_t offString = 8 + 16 + 12 + 8 + 12 + 4;
+    b.I32(400).I32(100).U32(static_cast<std::uint32_t>(text.size())).U32(offString).U32(ETO_NO_RECT);
+    b.U32(offString + 8);
+    b.Text16(text).Pad4();
+    for (int i = 0; i < 4; ++i) b.I32(60);
+    b.End();
+    b.Eof();
+    const std::vector<std::uint8_t> bytes = b.Finish(4);
+    HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    EXPECT_TRUE(mf);
+    FDoc.AddPage();
+    FDoc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+    DeleteEnhMetaFile(mf);
+    const std::string content = FDoc.Canvas().Contents()->Writer().ToPDFString();
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(content, m, std::regex("([-0-9.]+) [-0-9.]+ Td"))) << content;
+    EXPECT_EQ(content.find(" Tz"), std::string::npos) << content;
+    std::smatch size;
+    EXPECT_TRUE(std::regex_search(content, size, std::regex("/F[0-9]+ ([0-9.]+) Tf"))) << content;
+    return std::pair<double, double>{std::stod(m[1]), size.empty() ? 0 : std::stod(size[1])};
+  };
+  const auto [left, size] = play(TA_LEFT);
+  const auto [right, size2] = play(TA_RIGHT);
+  const std::unique_ptr<TPdfFontFace> face =
+      pdftest::SystemTestFonts()->CreateFace(pdftest::MakeLogFont(u"DejaVu Sans"));
+  TPdfShapedText shaped;
+  ASSERT_TRUE(ShapeText(*face, text, false, shaped));
+  const double width = static_cast<double>(shaped.ShapedAdvance()) * size / shaped.UnitsPerEm;
+  // Whole logical units of the page's mapping apart.
+  EXPECT_NEAR(left - right, width, size / 40) << size;
+  EXPECT_EQ(size, size2);
+}
+
+}  // namespace
+}  // namespace tabrix
