@@ -12,6 +12,7 @@
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
@@ -111,8 +112,11 @@ bool TCustomCellControl::LoadFromStream(TStream* stream) {
 }
 
 void TCustomCellControl::SaveToFile(const UnicodeString& fileName) {
-  TFileStream stream(fileName, fmCreate);
+  // The document under that name stays whole until the new one is: a save
+  // that fails or is interrupted leaves it as it was.
+  TReplacingFileStream stream(fileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 void TCustomCellControl::SaveToStream(TStream* stream) {
