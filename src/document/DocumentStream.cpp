@@ -72,6 +72,20 @@ void StoreRoot(TRoot* root, TCellWriter& writer, TFontTable& table) {
   WriteFontTable(writer, table);
 }
 
+bool HasDocumentHeader(TStream* stream) {
+  if (!stream) return false;
+  const Int64 start = stream->Position();
+  bool header = false;
+  try {
+    TReader reader(*stream);
+    for (int i = 0; i < 4; ++i) reader.ReadInteger();
+    header = reader.NextValue() == vaInt32;
+  } catch (const Exception&) {
+  }
+  stream->SetPosition(start);
+  return header;
+}
+
 // ---- The control's document operations
 
 void TCustomCellControl::LoadFromFile(const UnicodeString& fileName) {
