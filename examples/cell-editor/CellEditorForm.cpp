@@ -3,7 +3,10 @@
 #include "control/InplaceEdit.h"
 #include "control/editors/EditorResources.h"
 #include "document/Cell.h"
+#include "document/DocumentStream.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/Streams.h"
 #include "render/CellReport.h"
 
 namespace tabrix {
@@ -11,6 +14,13 @@ namespace tabrix {
 namespace {
 
 constexpr char16_t kDocumentFilter[] = u"Файл документа (*.zvk)|*.zvk";
+
+// The system's reason at the end of a file error's message ("Cannot open
+// file \"<name>\". <reason>").
+UnicodeString FileSystemReason(const UnicodeString& message) {
+  const std::size_t dot = message.rfind(u"\". ");
+  return dot == UnicodeString::npos ? message : message.substr(dot + 3);
+}
 
 }  // namespace
 
@@ -71,14 +81,46 @@ TMenuItem* TCellEditorForm::AddItem(TMenuItem* parent, const UnicodeString& capt
   return item;
 }
 
-void TCellEditorForm::OpenFile(const UnicodeString& fileName) {
+UnicodeString TCellEditorForm::ReadDocument(const UnicodeString& fileName) {
+  const UnicodeString quoted = u"\"" + fileName + u"\"";
+  // Whatever cannot be read leaves an empty document, as damaged bytes do,
+  // never the one shown before under the new name.
+  auto empty = [this] {
+    TMemoryStream nothing;
+    FControl->LoadFromStream(&nothing);
+  };
+  if (!FileExists(fileName)) {
+    empty();
+    return u"Файл " + quoted + u" не найден.";
+  }
+  std::unique_ptr<TFileStream> stream;
+  try {
+    stream = std::make_unique<TFileStream>(fileName, fmOpenRead);
+  } catch (const EFOpenError& e) {
+    empty();
+    return u"Файл " + quoted + u" не удалось прочитать: " + FileSystemReason(e.Message()) + u".";
+  }
+  if (FControl->LoadFromStream(stream.get())) return UnicodeString();
+  stream->SetPosition(0);
+  if (!HasDocumentHeader(stream.get())) return u"Файл " + quoted + u" не является документом Zvk.";
+  return u"Документ " + quoted + u" повреждён и не может быть прочитан.";
+}
+
+bool TCellEditorForm::OpenFile(const UnicodeString& fileName) {
   FControl->HideEditor(false);
-  FControl->LoadFromFile(fileName);
+  const UnicodeString failure = ReadDocument(fileName);
   FControl->SetModified(false);
   FFileName = fileName;
+  // What is shown is not that file: saving it under that name unasked
+  // would destroy whatever the file holds.
+  FNameConfirmed = failure.empty();
   UpdateCaption();
   FControl->UpdateScrollBars();
   FControl->Invalidate();
+  if (failure.empty()) return true;
+  MessageDlg(failure + u"\nОткрыт пустой документ; он будет сохранён только под подтверждённым именем.",
+             mtWarning, TMsgDlgButtons{mbOK});
+  return false;
 }
 
 void TCellEditorForm::OpenClick() {
@@ -89,7 +131,7 @@ void TCellEditorForm::OpenClick() {
 }
 
 bool TCellEditorForm::Save() {
-  if (FFileName.empty()) return SaveAs();
+  if (FFileName.empty() || !FNameConfirmed) return SaveAs();
   // The edit in progress belongs to the document.
   FControl->HideEditor(true);
   FControl->SaveToFile(FFileName);
@@ -102,6 +144,7 @@ bool TCellEditorForm::SaveAs() {
   FSaveDialog->FileName = FFileName;
   if (!FSaveDialog->Execute()) return false;
   FFileName = FSaveDialog->FileName;
+  FNameConfirmed = true;
   return Save();
 }
 

@@ -24,10 +24,13 @@ class TCellEditorForm : public TForm {
   TCellControl* Control() const { return FControl; }
   // The document's file; empty for a document never saved.
   const UnicodeString& FileName() const { return FFileName; }
-  // Reads `fileName` into the control (raises when it cannot be read).
-  void OpenFile(const UnicodeString& fileName);
-  // Writes the document to its file (asking for a name when it has none);
-  // false when the user cancelled.
+  // Reads `fileName` into the control. A file that cannot be read (missing,
+  // unreadable, damaged, not a Zvk document) leaves an empty document, tells
+  // the person why in a message box and answers false; that document is
+  // saved only under a name the person confirms.
+  bool OpenFile(const UnicodeString& fileName);
+  // Writes the document to its file (asking for a name when it has none,
+  // or when its file could not be read); false when the user cancelled.
   bool Save();
   // Asks for a name and writes the document there; false when cancelled.
   bool SaveAs();
@@ -55,6 +58,8 @@ class TCellEditorForm : public TForm {
   // was cancelled).
   bool CanCloseDocument();
   void UpdateCaption();
+  // Loads the document; answers why it could not, empty when it could.
+  UnicodeString ReadDocument(const UnicodeString& fileName);
 
   TCellControl* FControl = nullptr;
   TMainMenu* FMainMenu = nullptr;
@@ -64,6 +69,8 @@ class TCellEditorForm : public TForm {
   TOpenDialog* FOpenDialog = nullptr;
   TSaveDialog* FSaveDialog = nullptr;
   UnicodeString FFileName;
+  // False while FFileName is a file that could not be read.
+  bool FNameConfirmed = true;
 };
 
 }  // namespace tabrix

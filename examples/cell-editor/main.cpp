@@ -36,20 +36,21 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     TCellEditorForm form(nullptr);
+    Application().SetMainForm(&form);
+    form.Show();
+    form.Control()->SetFocus();
+    // A file that cannot be read is told in a message box over the form.
+    bool opened = true;
     if (argc == 2) {
       try {
         form.OpenFile(Utf8ToUtf16(argv[1]));
       } catch (const Exception& e) {
         std::fprintf(stderr, "cell-editor: %s\n", Utf16ToUtf8(e.Message()).c_str());
         code = 1;
+        opened = false;
       }
     }
-    if (code == 0) {
-      Application().SetMainForm(&form);
-      form.Show();
-      form.Control()->SetFocus();
-      Application().Run();
-    }
+    if (opened) Application().Run();
   }
   FinalizeControlModule();
   CloseGtkBackend();

@@ -65,10 +65,13 @@ bool TInplaceEditing::ShowEditor(TCell* cell, bool loadText, char16_t firstChar)
     FControl->SetInplaceCell(nullptr);
     return false;
   }
+  // A read-only cell's text never changes: a character typed on it opens
+  // the editor on that text and goes nowhere.
+  const bool readOnly = cell->HasOutLine(olReadOnly);
   if (firstChar) {
     // A typed character replaces the text; with an edit mask it goes into
     // the cell's own text (never into another cell's left in the editor).
-    if (cell->EditMask().empty())
+    if (cell->EditMask().empty() && !readOnly)
       editor->ClearText();
     else
       loadText = true;
@@ -81,7 +84,7 @@ bool TInplaceEditing::ShowEditor(TCell* cell, bool loadText, char16_t firstChar)
   }
   editor->UpdateFromCell(loadText);
   editor->SetEditModified(false);
-  if (firstChar && EditorMode()) {
+  if (firstChar && !readOnly && EditorMode()) {
     PostMessageW(editor->EditorControl()->Handle(), WM_CHAR, firstChar, 0);
     editor->SetEditModified(true);
   }
@@ -92,7 +95,9 @@ void TInplaceEditing::HideEditor(bool commit) {
   TCell* cell = FControl->InplaceCell();
   if (FInplaceEdit && FInplaceEdit->Visible()) {
     if (cell) {
-      if (commit && FInplaceEdit->EditModified()) {
+      // Not even an editor that ignores the read-only state (the rich one)
+      // writes into a read-only cell.
+      if (commit && FInplaceEdit->EditModified() && !cell->HasOutLine(olReadOnly)) {
         bool written = false;
         FCommitting = true;
         try {

@@ -111,7 +111,9 @@ class TCustomCellControl : public TPersistent {
   // Answers false when the bytes were damaged (true for a null stream), for
   // readers of containers that must not go on behind a damaged document.
   bool LoadFromStream(TStream* stream);
-  // Creates (or truncates) the file and writes the document; errors go on.
+  // Writes the document to the file through TReplacingFile: the file under
+  // that name changes only once the whole document is on the disk, keeping
+  // its permissions; errors go on, leaving the earlier file as it was.
   void SaveToFile(const UnicodeString& fileName);
   void SaveToStream(TStream* stream);
   // The root, its tree and font table alone (as embedded in other files).

@@ -12,6 +12,7 @@
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/vcl/system/Streams.h"
 
 namespace tabrix {
@@ -71,6 +72,20 @@ void StoreRoot(TRoot* root, TCellWriter& writer, TFontTable& table) {
   WriteFontTable(writer, table);
 }
 
+bool HasDocumentHeader(TStream* stream) {
+  if (!stream) return false;
+  const Int64 start = stream->Position();
+  bool header = false;
+  try {
+    TReader reader(*stream);
+    for (int i = 0; i < 4; ++i) reader.ReadInteger();
+    header = reader.NextValue() == vaInt32;
+  } catch (const Exception&) {
+  }
+  stream->SetPosition(start);
+  return header;
+}
+
 // ---- The control's document operations
 
 void TCustomCellControl::LoadFromFile(const UnicodeString& fileName) {
@@ -111,8 +126,11 @@ bool TCustomCellControl::LoadFromStream(TStream* stream) {
 }
 
 void TCustomCellControl::SaveToFile(const UnicodeString& fileName) {
-  TFileStream stream(fileName, fmCreate);
+  // The document under that name stays whole until the new one is: a save
+  // that fails or is interrupted leaves it as it was.
+  TReplacingFileStream stream(fileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 void TCustomCellControl::SaveToStream(TStream* stream) {

@@ -23,4 +23,10 @@ std::unique_ptr<TRoot> LoadRoot(TCustomCellControl* owner, TReader& reader);
 // `table` and stored behind the root's record.
 void StoreRoot(TRoot* root, TCellWriter& writer, TFontTable& table);
 
+// True when the stream, from its position, starts as every document does
+// (four integers and the 5-byte font-table offset), so that a file that
+// failed to load can be told as a damaged document from a file of another
+// kind. The position is left where it was.
+bool HasDocumentHeader(TStream* stream);
+
 }  // namespace tabrix

@@ -16,7 +16,15 @@ std::unique_ptr<TPdfDocument> CreateConversionPdf() {
 }
 
 void SaveConversionPdf(TPdfDocument& pdf, const UnicodeString& fileName) {
-  if (pdf.SaveToFile(Utf16ToUtf8(fileName))) return;
+  try {
+    pdf.SaveToFileOrRaise(Utf16ToUtf8(fileName));
+    return;
+  } catch (const EWriteError& e) {
+    // Made but not written (a full disk, a file-size limit): the entry says
+    // so, with the system's reason.
+    if (e.Message().rfind(u"Cannot write file", 0) == 0) throw;
+  } catch (const Exception&) {
+  }
   UnicodeString message = u"Cannot create file \"";
   message += fileName;
   message += u"\"";

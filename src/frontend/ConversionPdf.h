@@ -19,9 +19,10 @@ inline constexpr char16_t kConversionAuthor[] = u"Quorvel";
 // creation date. Nothing else differs from the writer's defaults.
 std::unique_ptr<TPdfDocument> CreateConversionPdf();
 
-// Writes `pdf` to `fileName`. The writer answers a failure only by a false
-// result; here it raises EFCreateError naming the file, so that the entry
-// logs it like any other failure. The writer saves through a temporary file
+// Writes `pdf` to `fileName`. A failure raises EFCreateError naming the
+// file, so that the entry logs it like any other failure; only when the file
+// was made and the system refused its bytes (a full disk, a file-size limit)
+// it is EWriteError "Cannot write file \"<name>\". <reason>" instead. The writer saves through a temporary file
 // beside the target, so a failed save leaves no partial file and an earlier
 // file of that name as it was.
 void SaveConversionPdf(TPdfDocument& pdf, const UnicodeString& fileName);

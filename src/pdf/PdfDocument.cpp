@@ -7,7 +7,8 @@
 #include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfIccProfile.h"
 #include "pdf/PdfImage.h"
-#include "pdf/PdfSaveFile.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -348,20 +349,31 @@ int TPdfDocument::GetXObjectIndex(std::string_view name) const {
 
 // ---- saving ----
 
-bool TPdfDocument::SaveToFile(const std::string& fileName) {
+void TPdfDocument::SaveToFileOrRaise(const std::string& fileName) {
   // A failed save must not destroy the previous file of that name, nor leave
-  // a truncated one behind: write beside it, then put it in place.
-  try {
-    TPdfSaveFile file(fileName);
-    {
-      TPdfFileStream stream(file.Handle());
+  // a truncated one behind: write beside it, then put it in place. The
+  // unfinished file goes with `file` on any failure.
+  TReplacingFile file(fileName);
+  {
+    TPdfFileStream stream(file.Handle());
+    try {
       SaveToStream(stream, 0);
       stream.Close();
+    } catch (const EWriteError&) {
+      // The file was made; the system refused the bytes (a full disk, a
+      // file-size limit): say so, not that the file could not be created.
+      if (stream.SystemError() == 0) throw;
+      throw EWriteError(FileErrorText("Cannot write file", U(fileName), stream.SystemError()));
     }
-    file.Commit();
+  }
+  file.Commit();
+}
+
+bool TPdfDocument::SaveToFile(const std::string& fileName) {
+  try {
+    SaveToFileOrRaise(fileName);
     return true;
   } catch (const Exception&) {
-    // The unfinished file went with `file`.
     return false;
   }
   // No memory left or a fault of the program is no answer "not saved": it

@@ -84,12 +84,17 @@ class TPdfDocument {
   // `hash` (never an empty hash); empty when there is none.
   std::string GetXObjectImageName(const TPdfImageHash& hash, int width, int height) const;
 
-  // Writes the file through a temporary file beside it (TPdfSaveFile), put
+  // Writes the file through a temporary file beside it (TReplacingFile), put
   // in place over the target on success. False when the file or the writer raises an
   // Exception; any other failure (std::bad_alloc, a logic error) goes on to
   // the caller. Either way an earlier file of that name is left untouched
   // and no partial file remains.
   bool SaveToFile(const std::string& fileName);
+  // SaveToFile that raises what stopped it: EFCreateError when the file
+  // cannot be made or put in place, EWriteError "Cannot write file
+  // \"<name>\". <reason>" when the system refuses its bytes, or the
+  // writer's own Exception.
+  void SaveToFileOrRaise(const std::string& fileName);
   // forceModDate 0: now.
   virtual void SaveToStream(TPdfOutStream& stream, TPdfDateTime forceModDate = 0);
   // A document is written once: its objects keep the offsets of that file,

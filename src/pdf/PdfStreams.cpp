@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
@@ -39,7 +40,11 @@ TPdfFileStream::~TPdfFileStream() {
 
 void TPdfFileStream::Write(const void* data, std::size_t count) {
   if (!count) return;
-  if (!FFile || std::fwrite(data, 1, count, FFile) != count) throw EWriteError("Stream write error");
+  if (!FFile) throw EWriteError("Stream write error");
+  if (std::fwrite(data, 1, count, FFile) != count) {
+    FSystemError = errno;
+    throw EWriteError("Stream write error");
+  }
   FPosition += static_cast<std::int64_t>(count);
 }
 
@@ -59,7 +64,9 @@ std::string TPdfFileStream::ReadBack(std::int64_t count) {
 void TPdfFileStream::Close() {
   if (!FFile) return;
   const bool ok = std::fflush(FFile) == 0 && !std::ferror(FFile);
+  if (!ok && FSystemError == 0) FSystemError = errno;
   const bool closed = std::fclose(FFile) == 0;
+  if (!closed && FSystemError == 0) FSystemError = errno;
   FFile = nullptr;
   if (!ok || !closed) throw EWriteError("Stream write error");
 }

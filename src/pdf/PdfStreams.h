@@ -53,9 +53,12 @@ class TPdfFileStream final : public TPdfOutStream {
   std::string ReadBack(std::int64_t count) override;
   // Flushes and closes; raises EWriteError when the data did not reach the disk.
   void Close();
+  // The system's error (errno) of the write that failed, 0 while none has.
+  int SystemError() const { return FSystemError; }
 
  private:
   std::FILE* FFile = nullptr;
+  int FSystemError = 0;
   std::int64_t FPosition = 0;
 };
 

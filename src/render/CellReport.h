@@ -182,7 +182,8 @@ class TCellReport : public TPersistent {
   // является пакетом" and keeps the resources. A damaged package raises
   // EReadError after the entries before the damage were added.
   void AddPackRes(const UnicodeString& packName);
-  // Creates (or truncates) the file and writes every resource (CellResource.h).
+  // Writes every resource to the file (CellResource.h) through TReplacingFile:
+  // an earlier file stays as it was until the whole package is written.
   void SavePackage(const UnicodeString& fileName);
   // Makes the named resource BackGround (raises when there is none).
   void SelectRes(const UnicodeString& resName);

@@ -9,6 +9,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/Filer.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/vcl/system/Streams.h"
 #include "render/CellReport.h"
 #include "render/CellReportInterface.h"
@@ -54,8 +55,9 @@ void TCellReport::AddPackRes(const UnicodeString& packName) {
 }
 
 void TCellReport::SavePackage(const UnicodeString& fileName) {
-  TFileStream stream(fileName, fmCreate);
+  TReplacingFileStream stream(fileName);
   FResourceList->WritePackage(&stream);
+  stream.Commit();
 }
 
 void TCellReport::SelectRes(const UnicodeString& resName) { SetBackGround(FResourceList->GetResource(resName)); }

@@ -6,6 +6,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/Filer.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CaseMap.h"
 
@@ -143,10 +144,11 @@ void WritePackageEntry(TStream* stream, const UnicodeString& name, TCustomCellCo
 }
 
 void SaveSinglePackage(const UnicodeString& fileName, TCustomCellControl* control) {
-  TFileStream stream(fileName, fmCreate);
+  TReplacingFileStream stream(fileName);
   WriteInt32(stream, PackageSignature);
   WriteInt32(stream, 1);
   WritePackageEntry(&stream, ChangeFileExt(ExtractFileName(fileName), UnicodeString()), control);
+  stream.Commit();
 }
 
 void TCellResource::WritePackage(TStream* stream) const {

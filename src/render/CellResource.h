@@ -86,7 +86,7 @@ class TCellResource : public TStringList {
 
 // One package entry: the name, the rectangle and the control's document.
 void WritePackageEntry(TStream* stream, const UnicodeString& name, TCustomCellControl* control);
-// Creates (or truncates) `fileName` as a package of the one document of
+// Writes `fileName` (through TReplacingFile) as a package of the one document of
 // `control`, named after the file name without folder and extension.
 void SaveSinglePackage(const UnicodeString& fileName, TCustomCellControl* control);
 

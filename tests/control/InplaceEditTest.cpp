@@ -467,6 +467,36 @@ TEST_F(InplaceEditTest, AReadOnlyCellTakesNoTyping) {
   EXPECT_EQ(cell->GetText(), u"abc");
 }
 
+// A character typed on a selected read-only cell (no editor open yet) must
+// not empty it, and Tab, F2 or Return must store nothing, in either editor.
+TEST_F(InplaceEditTest, TypingOnAReadOnlyCellLeavesItsTextAlone) {
+  struct Case {
+    const char* what;
+    TCellOutLines options;
+    int close;
+  };
+  const Case cases[] = {
+      {"text cell, Tab", TCellOutLines{olReadOnly}, VK_TAB},
+      {"text cell, F2", TCellOutLines{olReadOnly}, VK_F2},
+      {"rich cell, Tab", TCellOutLines{olReadOnly, olRichText}, VK_TAB},
+      {"rich cell, F2", TCellOutLines{olReadOnly, olRichText}, VK_F2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCell* cell = TextCell(0, 0, u"Прежний", c.options);
+    Click(X(1), Y(1));
+    Click(X(0), Y(0));
+    Settle();
+    user.Type(u"xЖ");
+    Settle();
+    user.Key(c.close);
+    Settle();
+    EXPECT_FALSE(control->EditorMode());
+    EXPECT_EQ(cell->GetText(), u"Прежний");
+    EXPECT_FALSE(control->Modified());
+  }
+}
+
 TEST_F(InplaceEditTest, AnEditFormatCellEditsItsTemplate) {
   TCell* cell = TextCell(0, 0, u"5");
   cell->SetFormat(u"Итого: <*>");

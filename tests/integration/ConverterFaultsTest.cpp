@@ -85,7 +85,8 @@ TEST(ConverterFaults, ASignalDuringTheSaveLeavesNothing) {
 }
 
 // Past a file-size limit the write fails instead of the signal killing the
-// run: the temporary file goes, the failure is logged, the run ends well.
+// run: the temporary file goes, the failure is logged as what it was, the
+// run ends well.
 TEST(ConverterFaults, AFileSizeLimitIsALoggedFailure) {
   Converter zvk2pdf;
   const auto input = zvk2pdf / "long.zvk";
@@ -101,8 +102,10 @@ TEST(ConverterFaults, AFileSizeLimitIsALoggedFailure) {
   after.insert("zvk2pdf.log");
   EXPECT_EQ(zvk2pdf.Files(), after);
   EXPECT_EQ(zvk2pdf.LogEntries(), 1);
-  EXPECT_NE(ReadFileBytes(zvk2pdf.Log()).find("\r\nEFCreateError: Cannot create file \""), std::string::npos)
-      << ReadFileBytes(zvk2pdf.Log());
+  // The file was made; its bytes were refused, and the entry says so.
+  const std::string entry = "\r\nEWriteError: Cannot write file \"" + (zvk2pdf / "long.pdf").string() +
+                            "\". The file size exceeds the limit allowed and cannot be saved\r\n";
+  EXPECT_NE(ReadFileBytes(zvk2pdf.Log()).find(entry), std::string::npos) << ReadFileBytes(zvk2pdf.Log());
 }
 
 // 48 runs failing at once, four times over, into one log that none of them

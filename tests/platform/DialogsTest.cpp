@@ -2,10 +2,13 @@
 // by keys, and the per-user form-state file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "ControlsTestKit.h"
 #include "platform/vcl/controls/Dialogs.h"
@@ -214,6 +217,25 @@ TEST_F(FormStateFile, ADamagedFileIsIgnoredAndReplaced) {
   ASSERT_TRUE(WriteFormState(u"form", u"Location", "x"));
   std::string bytes;
   EXPECT_TRUE(ReadFormState(u"form", u"Location", bytes));
+}
+
+// A link planted where a writer would put its temporary file (the process
+// id beside the file's name) leads nowhere: the victim stays, the state is
+// written.
+TEST_F(FormStateFile, ALinkPlantedBesideTheFileIsNeverFollowed) {
+  std::filesystem::create_directories(File().parent_path());
+  const std::filesystem::path victim = folder / "victim";
+  std::ofstream(victim, std::ios::binary) << "precious";
+  const std::string pid = std::to_string(::getpid());
+  for (const std::string& name : {"forms.state.tmp" + pid, "forms.state.~" + pid + "-0.tmp"})
+    std::filesystem::create_symlink(victim, File().parent_path() / name);
+  ASSERT_TRUE(WriteFormState(u"form", u"Location", "x"));
+  std::ifstream in(victim, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "precious");
+  std::string bytes;
+  EXPECT_TRUE(ReadFormState(u"form", u"Location", bytes));
+  EXPECT_EQ(bytes, "x");
 }
 
 TEST_F(FormStateFile, HomeIsUsedWithoutXdgConfigHome) {

@@ -3,6 +3,14 @@
 // damaged packages do.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iterator>
 
 #include <functional>
 #include <memory>
@@ -123,6 +131,56 @@ TEST(CellResource, PackageRoundTripKeepsNamesOrderAndDocuments) {
   ASSERT_EQ(Names(*again.ResourceList()), (std::vector<std::u16string>{u"Alpha", u"odd", u"Бета"}));
   EXPECT_EQ(TextOf(again.ResourceList()->GetResource(u"бета")), u"b");
   EXPECT_EQ(TextOf(again.ResourceList()->GetResource(u"ODD")), u"c");
+}
+
+// Both package writers over an earlier package: refused by the disk halfway
+// (a file-size limit) they leave it whole; finished, the new package keeps
+// its mode.
+TEST(CellResource, APackageSaveReplacesTheEarlierFileWholeOrNotAtAll) {
+  const std::string big(300 * 1024, 'b');
+  const std::vector<std::pair<const char*, std::function<void(TCellReport&, const UnicodeString&)>>> writers = {
+      {"SavePackage", [](TCellReport& r, const UnicodeString& f) { r.SavePackage(f); }},
+      {"SaveSinglePackage",
+       [](TCellReport& r, const UnicodeString& f) { SaveSinglePackage(f, r.ResourceList()->GetCellControl(0)); }},
+  };
+  for (const auto& [what, write] : writers) {
+    SCOPED_TRACE(what);
+    TempFolder dir;
+    const std::filesystem::path path = dir / "set.wpk";
+    const std::string earlier = Package({{Utf16Le(u"old"), Zvk("old")}});
+    WriteFileBytes(path, earlier);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    for (const bool limited : {true, false}) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        TCellReport report;
+        TStringStream s(Zvk(limited ? big : "new"));
+        report.AddStreamRes(u"new", &s);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (limited && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        try {
+          write(report, Utf8ToUtf16(path.string()));
+        } catch (const EWriteError&) {
+          ::_exit(limited ? 0 : 4);
+        }
+        ::_exit(limited ? 5 : 0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << (limited ? "limited" : "whole");
+      EXPECT_EQ(testing::ReadFileBytes(path) == earlier, limited);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    TCellReport again;
+    again.AddPackRes(Utf8ToUtf16(path.string()));
+    EXPECT_EQ(TextOf(again.ResourceList()->GetCellControl(0)), u"new");
+  }
 }
 
 TEST(CellResource, OddNameSizeDropsTheLastByteAndDuplicatesReloadTheFirst) {

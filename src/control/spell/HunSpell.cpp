@@ -14,7 +14,9 @@
 #include <iterator>
 #include <set>
 
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Process.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -534,29 +536,12 @@ bool THunSpell::SaveCustomDic() {
       bytes += static_cast<char>(c >> 8);
     }
     // A parallel run reads the old list or the new one, never half of one.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-      failure = std::strerror(errno);
-    } else {
-      fchmod(fd, 0644);
-      bool written = true;
-      for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<std::size_t>(n);
-      }
-      if (!written) failure = std::strerror(errno);
-      if (close(fd) != 0 && written) {
-        written = false;
-        failure = std::strerror(errno);
-      }
-      if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        failure = std::strerror(errno);
-      }
-      if (!written) unlink(temporary.c_str());
+    try {
+      TReplacingFileStream file(Utf8ToUtf16(path));
+      file.WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
+      file.Commit();
+    } catch (const Exception& e) {
+      failure = Utf16ToUtf8(e.Message());
     }
   }
   if (failure.empty()) {

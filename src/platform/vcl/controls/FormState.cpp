@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -90,21 +92,17 @@ bool WriteAll(const TStateMap& map) {
   if (path.empty()) return false;
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << kHeader << '\n';
-    for (const auto& [key, bytes] : map) out << key.first << '\t' << key.second << '\t' << ToHex(bytes) << '\n';
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, error);
-      return false;
-    }
+  std::string text = kHeader;
+  text += '\n';
+  for (const auto& [key, bytes] : map) text += key.first + '\t' + key.second + '\t' + ToHex(bytes) + '\n';
+  try {
+    TReplacingFileStream out(Utf8ToUtf16(path.string()));
+    out.WriteBuffer(text.data(), static_cast<Longint>(text.size()));
+    out.Commit();
+    return true;
+  } catch (const Exception&) {
+    return false;
   }
-  std::filesystem::rename(temp, path, error);
-  if (error) std::filesystem::remove(temp, error);
-  return !error;
 }
 
 // Names go into the file without the characters that separate its fields.

@@ -38,6 +38,8 @@ bool ParentMissing(const std::string& native) {
   return !std::filesystem::is_directory(parent, ec);
 }
 
+}  // namespace
+
 UnicodeString FileErrorText(const char* what, const UnicodeString& fileName, int err) {
   UnicodeString reason = FileSystemErrorMessage(err);
   if (err == ENOENT && ParentMissing(FileNameToNative(fileName))) reason = u"The system cannot find the path specified";
@@ -48,8 +50,6 @@ UnicodeString FileErrorText(const char* what, const UnicodeString& fileName, int
   text += reason;
   return text;
 }
-
-}  // namespace
 
 UnicodeString FileSystemErrorMessage(int errnoValue) {
   switch (errnoValue) {
@@ -71,7 +71,7 @@ UnicodeString FileSystemErrorMessage(int errnoValue) {
     case EIO: return u"The request could not be performed because of an I/O device error";
     case ENOMEM: return u"Not enough memory resources are available to process this command";
     case EINVAL: return u"The parameter is incorrect";
-    case EFBIG: return u"The requested operation could not be completed due to a file system limitation";
+    case EFBIG: return u"The file size exceeds the limit allowed and cannot be saved";
     default: break;
   }
   char buffer[256];

@@ -157,6 +157,10 @@ class TFileStream : public THandleStream {
 // SysErrorMessage gives it: no final period), e.g. "Access is denied".
 UnicodeString FileSystemErrorMessage(int errnoValue);
 
+// "<what> \"<full path>\". <reason>", the platform's message for a file
+// operation that failed with the system error `err`.
+UnicodeString FileErrorText(const char* what, const UnicodeString& fileName, int err);
+
 // A UTF-16 file name as the system takes it (UTF-8).
 std::string FileNameToNative(const UnicodeString& fileName);
 

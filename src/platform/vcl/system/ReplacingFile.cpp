@@ -1,0 +1,259 @@
+#include "platform/vcl/system/ReplacingFile.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
+
+namespace tabrix {
+
+namespace {
+
+// Random names are tried this often before the folder is given up: each try
+// meets a taken name only when something planted it there.
+constexpr int kNameAttempts = 64;
+
+// Named temporary files a signal handler removes. The handler may run at any
+// moment, so an entry is published only once its path is complete, and the
+// handler touches nothing but these atomics and unlink. Saves beyond the
+// table's size still work; their files are only not removed by a signal.
+enum : int { kSlotFree = 0, kSlotFilling = 1, kSlotReady = 2 };
+struct TCleanupSlot {
+  std::atomic<int> State{kSlotFree};
+  char Path[PATH_MAX];
+};
+constexpr int kCleanupSlots = 16;
+TCleanupSlot gCleanup[kCleanupSlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+constexpr int kCleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void RemoveTempFilesAndDie(int sig) {
+  const int savedErrno = errno;
+  for (TCleanupSlot& slot : gCleanup)
+    if (slot.State.load(std::memory_order_acquire) == kSlotReady) ::unlink(slot.Path);
+  errno = savedErrno;
+  // SA_RESETHAND has put the default action back; the signal stays blocked
+  // until the handler returns and then ends the process as it would have.
+  ::raise(sig);
+}
+
+// Once per process, and only for signals whose action is still the default:
+// a program that handles or ignores one keeps its choice.
+void InstallCleanupHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int sig : kCleanupSignals) {
+      struct sigaction old {};
+      if (::sigaction(sig, nullptr, &old) != 0) continue;
+      if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = RemoveTempFilesAndDie;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESETHAND;
+      ::sigaction(sig, &action, nullptr);
+    }
+  });
+}
+
+int RegisterForCleanup(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  InstallCleanupHandlers();
+  for (int i = 0; i < kCleanupSlots; ++i) {
+    int expected = kSlotFree;
+    if (!gCleanup[i].State.compare_exchange_strong(expected, kSlotFilling)) continue;
+    std::memcpy(gCleanup[i].Path, path.c_str(), path.size() + 1);
+    gCleanup[i].State.store(kSlotReady, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void Unregister(int& slot) {
+  if (slot >= 0) gCleanup[slot].State.store(kSlotFree, std::memory_order_release);
+  slot = -1;
+}
+
+// Names nobody can foresee: a process that plants links at the names this
+// program will use next has nothing to aim at.
+std::string RandomTempName(const std::string& fileName) {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    // No entropy yet (early boot): still distinct within and across runs.
+    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15u ^
+           (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1);
+  }
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = fileName + ".~";
+  for (int i = 0; i < 12; ++i, bits /= 36) name += kDigits[bits % 36];
+  return name + ".tmp";
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const auto slash = fileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+// An unnamed file is put in place through its /proc link.
+std::string ProcLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+UnicodeString ReasonText(const char* what, const std::string& fileName, int err) {
+  return FileErrorText(what, Utf8ToUtf16(fileName), err);
+}
+
+// The permissions (and group) of the file being replaced, given to the new
+// one before any byte is in it; false when there is no such file.
+bool TakeOverPermissions(int fd, const std::string& fileName) {
+  struct stat old {};
+  if (::stat(fileName.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
+  // Only a group the user belongs to can be given; elsewhere the user's own
+  // stays, which is no wider.
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+  }
+  if (::fchmod(fd, old.st_mode & 0777) != 0) {
+  }
+  return true;
+}
+
+// The new file's mode before anything is known: a file that replaces
+// another starts closed to everyone else, a new file as any other.
+mode_t CreationMode(const std::string& fileName) {
+  struct stat old {};
+  return ::stat(fileName.c_str(), &old) == 0 ? 0600 : 0666;
+}
+
+}  // namespace
+
+TReplacingFile::TReplacingFile(const std::string& fileName, bool unnamed) : FFileName(fileName) {
+  const mode_t mode = CreationMode(fileName);
+  if (unnamed && ::access("/proc/self/fd", X_OK) == 0)
+    FHandle = ::open(FolderOf(fileName).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  int err = 0;
+  if (FHandle < 0) {
+    // No unnamed files on this file system (or none asked for).
+    for (int attempt = 0; attempt < kNameAttempts && FHandle < 0; ++attempt) {
+      FTempName = RandomTempName(fileName);
+      // Registered before it exists, so that no moment is left without
+      // cleanup; a failed open unregisters it before anything else is tried.
+      FSlot = RegisterForCleanup(FTempName);
+      FHandle = ::open(FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      err = errno;
+      if (FHandle < 0) Unregister(FSlot);
+      if (FHandle < 0 && err != EEXIST) break;
+    }
+    if (FHandle < 0) {
+      FTempName.clear();
+      throw EFCreateError(ReasonText("Cannot create file", fileName, err));
+    }
+  }
+  TakeOverPermissions(FHandle, fileName);
+}
+
+TReplacingFile::~TReplacingFile() {
+  if (!FCommitted) Discard();
+}
+
+void TReplacingFile::Discard() {
+  if (FHandle >= 0) ::close(FHandle);
+  FHandle = -1;
+  if (!FTempName.empty()) ::unlink(FTempName.c_str());
+  Unregister(FSlot);
+}
+
+void TReplacingFile::LinkUnnamed() {
+  const std::string link = ProcLink(FHandle);
+  if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, FFileName.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+  if (errno != EEXIST) throw EFCreateError(ReasonText("Cannot create file", FFileName, errno));
+  // A name cannot be linked over an existing file: give the file a
+  // temporary name beside it for the moment of the rename. linkat never
+  // follows a link planted at that name; it only fails, and another is tried.
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && err == EEXIST; ++attempt) {
+    FTempName = RandomTempName(FFileName);
+    FSlot = RegisterForCleanup(FTempName);
+    err = ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, FTempName.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (err != 0) {
+      Unregister(FSlot);
+      FTempName.clear();
+    }
+  }
+  if (err != 0) throw EFCreateError(ReasonText("Cannot create file", FFileName, err));
+  if (std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+    throw EFCreateError(ReasonText("Cannot create file", FFileName, errno));
+  FTempName.clear();
+  Unregister(FSlot);
+}
+
+void TReplacingFile::Commit() {
+  if (FCommitted || FHandle < 0) throw EWriteError("Stream write error");
+  try {
+    // The old file may have changed its permissions while this was written.
+    TakeOverPermissions(FHandle, FFileName);
+    // The bytes reach the disk before the name points at them: a crash just
+    // after the rename finds the whole new file, not an empty one.
+    if (::fsync(FHandle) != 0) throw EWriteError(ReasonText("Cannot write file", FFileName, errno));
+    if (Unnamed())
+      LinkUnnamed();
+    else if (std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+      throw EFCreateError(ReasonText("Cannot create file", FFileName, errno));
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  FCommitted = true;
+  FTempName.clear();
+  Unregister(FSlot);
+  ::close(FHandle);
+  FHandle = -1;
+  // The rename itself is on the disk once the folder is.
+  const int folder = ::open(FolderOf(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+}
+
+// ---------------------------------------------------- TReplacingFileStream
+
+TReplacingFileStream::TReplacingFileStream(const UnicodeString& fileName)
+    : THandleStream(-1), FName(fileName), FFile(FileNameToNative(fileName)) {
+  FHandle = FFile.Handle();
+}
+
+TReplacingFileStream::~TReplacingFileStream() = default;
+
+Longint TReplacingFileStream::Write(const void* buffer, Longint count) {
+  if (count <= 0 || FHandle < 0) return 0;
+  Longint done = 0;
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::write(FHandle, p + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    // A full disk or a file-size limit: the person is told which.
+    if (n < 0) throw EWriteError(FileErrorText("Cannot write file", FName, errno));
+    if (n == 0) break;
+    done += static_cast<Longint>(n);
+  }
+  return done;
+}
+
+void TReplacingFileStream::Commit() {
+  FHandle = -1;
+  FFile.Commit();
+}
+
+}  // namespace tabrix
