@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzFolder.h"
 #include "FuzzGuard.h"
 #include "control/spell/HunSpell.h"
 #include "platform/win/strings/CodePages.h"
@@ -24,28 +25,9 @@ namespace {
 
 constexpr std::string_view kWords = "4\nкошка\nмошка/S\nBanane\ncafé\n";
 
-// One folder per process, removed at exit.
-struct TFolder {
-  std::filesystem::path Path;
-  TFolder() : Path(std::filesystem::temp_directory_path() / ("tabrix-fuzz-dictionary-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(Path);
-  }
-  ~TFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(Path, error);
-  }
-};
-
-const TFolder& Folder() {
-  static const TFolder folder;
+const fuzz::TProcessFolder& Folder() {
+  static const fuzz::TProcessFolder folder("dictionary");
   return folder;
-}
-
-bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
@@ -55,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t nul = input.find('\0');
   const std::string_view affix = input.substr(0, nul);
   const std::string_view words = nul == std::string_view::npos ? kWords : input.substr(nul + 1);
-  const std::filesystem::path& folder = Folder().Path;
-  if (!WriteFile(folder / "fuzz.aff", affix) || !WriteFile(folder / "fuzz.dic", words)) return 0;
+  const std::filesystem::path& folder = Folder().Path();
+  if (!fuzz::WriteFileBytes(folder / "fuzz.aff", affix) || !fuzz::WriteFileBytes(folder / "fuzz.dic", words)) return 0;
   fuzz::ExpectOnlyProductErrors([&] {
     THunSpell speller;
     speller.SetCustomDictionaryFileName(Utf8ToUtf16((folder / "customdic.txt").string()));

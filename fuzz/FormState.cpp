@@ -12,40 +12,29 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "FuzzGuard.h"
 
 using namespace tabrix;
 
 namespace {
 
-// One configuration folder per process, removed at exit.
-struct TConfigFolder {
-  std::filesystem::path Home;
-  TConfigFolder() : Home(std::filesystem::temp_directory_path() / ("tabrix-fuzz-formstate-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(Home / "tabrix");
-    setenv("XDG_CONFIG_HOME", Home.c_str(), 1);
-  }
-  ~TConfigFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(Home, error);
-  }
-};
-
-const TConfigFolder& Folder() {
-  static const TConfigFolder folder;
+// The per-user configuration folder points into a folder of the process.
+const fuzz::TProcessFolder& Folder() {
+  static const fuzz::TProcessFolder folder("formstate");
+  static const bool configured = [] {
+    std::filesystem::create_directories(folder.Path() / "tabrix");
+    return setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1) == 0;
+  }();
+  (void)configured;
   return folder;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path file = Folder().Home / "tabrix" / "forms.state";
-  if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  } else {
-    return 0;
-  }
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (!fuzz::WriteFileBytes(Folder().Path() / "tabrix" / "forms.state", input)) return 0;
   fuzz::ExpectOnlyProductErrors([&] {
     std::string bytes;
     (void)ReadFormState(u"TPreviewForm", u"Location", bytes);

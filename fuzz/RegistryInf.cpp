@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "FuzzGuard.h"
 #include "document/FileFormats.h"
 #include "platform/win/strings/CodePages.h"
@@ -17,34 +18,17 @@ using namespace tabrix;
 
 namespace {
 
-// One folder per process, removed at exit.
-struct TFolder {
-  std::filesystem::path Path;
-  TFolder() : Path(std::filesystem::temp_directory_path() / ("tabrix-fuzz-registry-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(Path);
-  }
-  ~TFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(Path, error);
-  }
-};
-
-const TFolder& Folder() {
-  static const TFolder folder;
+const fuzz::TProcessFolder& Folder() {
+  static const fuzz::TProcessFolder folder("registry");
   return folder;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path file = Folder().Path / "Registry.inf";
-  if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  } else {
-    return 0;
-  }
-  const UnicodeString folder = Utf8ToUtf16(Folder().Path.string() + "/");
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (!fuzz::WriteFileBytes(Folder().Path() / "Registry.inf", input)) return 0;
+  const UnicodeString folder = Utf8ToUtf16(Folder().Path().string() + "/");
   fuzz::ExpectOnlyProductErrors([&] {
     LoadFileFormats(folder);
     for (const TFileFormatInfo& info : FileFormatList()) (void)ResolveLibraryPath(info.LibName, folder);
