@@ -8,6 +8,7 @@
 #include "control/CellControlFixture.h"
 #include "document/Cluster.h"
 #include "platform/win/gdi/MulDiv.h"
+#include "support/DataRecords.h"
 
 namespace tabrix::test {
 namespace {
@@ -277,18 +278,7 @@ TCell* MakeDataTable(TCellControl* control, int records) {
   root->SetVertical(true);
   root->AddCell(20);
   TCell* data = root->LastCell();
-  data->SetVertical(false);
-  data->AddCell(100);
-  data->FirstCell()->SetName(u"Name");
-  data->LastCell()->SetName(u"Other");
-  data->SetBrowseType(btDown);
-  data->SetRecordSize(20);
-  for (int r = 0; r < records; ++r) {
-    data->Cluster()->SetRecordIndex(r);
-    const std::string text = "n" + std::to_string(r);
-    data->FirstCell()->Cluster()->SetText(UnicodeString(text.begin(), text.end()));
-  }
-  data->SetRecordIndex(0);
+  testing::MakeDataRecords(data, records, 20, 100);
   control->UpdateScrollBars();
   return data;
 }

@@ -33,6 +33,7 @@
 #include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "platform/win/strings/CodePages.h"
 #include "render/CellReport.h"
+#include "support/DataRecords.h"
 #include "support/PdfTools.h"
 #include "support/PrivateCupsd.h"
 #include "support/TempFolder.h"
@@ -71,19 +72,7 @@ void WriteDataTable(const fs::path& file, int records) {
   root->SetVertical(true);
   root->AddCell(30);
   root->FirstCell()->SetText(u"Таблица / Table");
-  TCell* data = root->LastCell();
-  data->SetVertical(false);
-  data->AddCell(200);
-  data->FirstCell()->SetName(u"Name");
-  data->LastCell()->SetName(u"Other");
-  data->SetBrowseType(btDown);
-  data->SetRecordSize(20);
-  for (int r = 0; r < records; ++r) {
-    data->Cluster()->SetRecordIndex(r);
-    data->FirstCell()->Cluster()->SetText(Utf8ToUtf16("n" + std::to_string(r)));
-    data->LastCell()->Cluster()->SetText(Utf8ToUtf16("o" + std::to_string(r)));
-  }
-  data->SetRecordIndex(0);
+  testing::MakeDataRecords(root->LastCell(), records, 20, 200, true);
   control->SaveToFile(Utf8ToUtf16(file.string()));
 }
 

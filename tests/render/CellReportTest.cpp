@@ -17,6 +17,7 @@
 #include "platform/win/strings/CodePages.h"
 #include "render/CellReport.h"
 #include "render/Limits.h"
+#include "support/DataRecords.h"
 
 namespace tabrix {
 namespace {
@@ -428,7 +429,7 @@ TEST(ReportData, LongDataCellPutsEveryRecordOnceOnItsPage) {
   // must still land on the page the slot arithmetic gives, once.
   const LongDataCase cases[] = {{0, 20, 400}, {40, 37, 300}, {100, 100, 120}, {0, 1123, 4}, {10, 561, 9}};
   for (const LongDataCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "lead " << c.lead << ", record size " << c.recordSize);
+    SCOPED_TRACE(::testing::Message() << "lead " << c.lead << ", record size " << c.recordSize);
     std::vector<std::int32_t> heights;
     if (c.lead > 0) heights.push_back(c.lead);
     heights.push_back(c.recordSize * c.records);
@@ -864,18 +865,7 @@ std::unique_ptr<TDoc> DataTable(int records) {
   auto doc = std::make_unique<TDoc>(300, std::vector<std::int32_t>{40, 20 * records});
   doc->SheetMargins();
   doc->Rows[0]->SetText(u"TITLE");
-  TCell* data = doc->Rows[1];
-  data->SetVertical(false);
-  data->AddCell(100);
-  data->FirstCell()->SetName(u"Name");
-  data->LastCell()->SetName(u"Other");
-  data->SetBrowseType(btDown);
-  data->SetRecordSize(20);
-  for (int r = 0; r < records; ++r) {
-    data->Cluster()->SetRecordIndex(r);
-    data->FirstCell()->Cluster()->SetText(Num(u"n", r));
-  }
-  data->SetRecordIndex(0);
+  testing::MakeDataRecords(doc->Rows[1], records, 20, 100);
   return doc;
 }
 
@@ -925,7 +915,7 @@ TEST(ReportPagination, PagesDoNotDependOnWhereTheViewIsScrolled) {
     ASSERT_GT(top.size(), 1u);
     for (const TPoint& scrolled :
          {TPoint(0, height / 3), TPoint(0, height * 2 / 3), TPoint(0, height - 500), TPoint(60, height / 2)}) {
-      SCOPED_TRACE(testing::Message() << "scrolled to " << scrolled.X << ", " << scrolled.Y);
+      SCOPED_TRACE(::testing::Message() << "scrolled to " << scrolled.X << ", " << scrolled.Y);
       root->SetScrollPoint(scrolled);
       const auto pages = LaidOut(control);
       EXPECT_EQ(root->ScrollPoint(), scrolled);
