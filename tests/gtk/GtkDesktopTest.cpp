@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtk/GtkTestSupport.h"
 #include "gtk/GtkWindowManager.h"
+#include "platform/vcl/controls/Dialogs.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -253,6 +257,70 @@ TEST_F(GtkDesktop, AFixedDialogStaysItsSize) {
   EXPECT_FALSE(IsZoomed(form.Handle()));
   EXPECT_EQ(Text(WindowRect(form)), Text(before));
   EXPECT_EQ(Text(XGeometry("FixedDialog")), Text(before));
+}
+
+// The pixels of the screen inside `r` (screen coordinates), row by row.
+std::vector<std::uint32_t> ScreenPart(const test::TXwd& xwd, const RECT& r) {
+  std::vector<std::uint32_t> part;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) part.push_back(xwd.At(x, y));
+  return part;
+}
+
+// Closing the desktop's file chooser over a form shows the form again at
+// once: nothing else happens after it (no input, no timer) that could wake
+// the program to draw.
+TEST_F(GtkDesktop, AClosedFileChooserLeavesNoPictureBehind) {
+  TForm form(nullptr);
+  form.BorderStyle = TFormBorderStyle::bsSingle;
+  form.SetCaption(u"Beneath");
+  form.SetBounds(0, 0, Screen().Width(), Screen().Height());
+  form.Show();
+  test::SettleUntil(5000, [&] { return !XWindow("Beneath").empty(); });
+  RECT client;
+  GetClientRect(form.Handle(), &client);
+  MapWindowPoints(form.Handle(), HWND(), reinterpret_cast<POINT*>(&client), 2);
+  test::TXwd xwd;
+  std::string first;
+  test::SettleUntil(10000,
+                    [&] { return test::GrabScreen(xwd) && test::ScreenMismatches(xwd, form.Handle(), first) == 0; });
+  ASSERT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << first;
+  const std::vector<std::uint32_t> before = ScreenPart(xwd, client);
+
+  // Another thread watches the screen: it closes the chooser by its key once
+  // it is drawn, then waits for the form's client area to come back and only
+  // then wakes this thread.
+  std::atomic<bool> drawn{false}, restored{false}, done{false};
+  const DWORD loopThread = GetCurrentThreadId();
+  std::thread watcher([&] {
+    auto until = [&](int ms, auto predicate) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      test::TXwd seen;
+      while (std::chrono::steady_clock::now() < end)
+        if (test::GrabScreen(seen) && predicate(ScreenPart(seen, client))) return true;
+      return false;
+    };
+    if (test::Shell("xdotool search --sync --onlyvisible --name '^Открыть$' >/dev/null") == 0)
+      drawn = until(10000, [&](const std::vector<std::uint32_t>& part) { return part != before; });
+    if (drawn) {
+      test::Shell("xdotool search --onlyvisible --name '^Открыть$' windowfocus --sync key Escape");
+      restored = until(5000, [&](const std::vector<std::uint32_t>& part) { return part == before; });
+    }
+    done = true;
+    PostThreadMessageW(loopThread, WM_NULL, 0, 0);
+  });
+  TOpenDialog dialog(nullptr);
+  dialog.Filter = u"Cells|*.zvk";
+  EXPECT_FALSE(dialog.Execute());
+  MSG m;
+  while (!done && GetMessageW(&m, HWND(), 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  watcher.join();
+  ASSERT_TRUE(drawn) << "the chooser never showed over the form";
+  EXPECT_TRUE(restored) << "the chooser's picture stayed on the form";
+  if (!restored && test::GrabScreen(xwd)) test::WriteScreenShot(xwd, "closed-chooser");
 }
 
 }  // namespace

@@ -120,6 +120,45 @@ INSTANTIATE_TEST_SUITE_P(
                           {"top:WM_LBUTTONDOWN 5,100", "top:WM_LBUTTONDOWN 5,100", "top:WM_LBUTTONDOWN 5,100"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A desktop hands its events over late when the program is busy: the
+// presses are timed by when they happened, not by when they are handled.
+struct TEventTimeCase {
+  const char* name;
+  DWORD apart;      // between the presses, by their own times
+  DWORD firstLate;  // how late each press is handled
+  DWORD secondLate;
+  Strings expected;
+};
+
+class WindowDoubleClickByEventTime : public WindowOrder, public ::testing::WithParamInterface<TEventTimeCase> {};
+
+TEST_P(WindowDoubleClickByEventTime, PressesAreTimedByTheirOwnTimes) {
+  const TEventTimeCase& c = GetParam();
+  std::vector<DWORD> times;
+  kit.Handle(a, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) times.push_back(GetMessageTime());
+    return false;
+  });
+  kit.Watch({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
+  const DWORD first = GetTickCount() + 1000;
+  HeadlessBackend()->Advance(1000 + c.firstLate);
+  InputMouseButton(VK_LBUTTON, true, 120, 130, first);
+  InputMouseButton(VK_LBUTTON, false, 120, 130, first + 10);
+  PumpMessages();
+  HeadlessBackend()->Advance(c.apart + c.secondLate - c.firstLate);
+  InputMouseButton(VK_LBUTTON, true, 120, 130, first + c.apart);
+  PumpMessages();
+  EXPECT_EQ(kit.Log, c.expected);
+  EXPECT_EQ(times, (std::vector<DWORD>{first, first + c.apart}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowDoubleClickByEventTime,
+    ::testing::Values(
+        TEventTimeCase{"QuickSecondHandledLate", 200, 0, 2000, {"a:WM_LBUTTONDOWN 10,20", "a:WM_LBUTTONDBLCLK 10,20"}},
+        TEventTimeCase{"SlowFirstHandledLate", 700, 600, 0, {"a:WM_LBUTTONDOWN 10,20", "a:WM_LBUTTONDOWN 10,20"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WindowOrder, DragWithCaptureFollowsTheMouseOutsideAndReleasesIt) {
   kit.Handle(a, [](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) {
     if (m == WM_LBUTTONDOWN) SetCapture(w);

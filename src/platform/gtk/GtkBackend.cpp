@@ -359,6 +359,20 @@ class TGtkBackend final : public TWindowBackend {
     return TRUE;
   }
 
+  // An event's time on the window system's clock. The desktop's clock has
+  // another origin; an event is never handled before it happens, so the
+  // least lag seen between the two clocks is the nearest to their true
+  // offset, and events keep their own spacing whenever they are handled.
+  DWORD EventTime(guint32 time) {
+    const DWORD now = TickCount();
+    if (time == GDK_CURRENT_TIME) return now;
+    if (!FEventClockKnown || static_cast<std::int32_t>(now - (time + FEventClockShift)) < 0) {
+      FEventClockShift = now - time;
+      FEventClockKnown = true;
+    }
+    return time + FEventClockShift;
+  }
+
   static int ButtonKey(guint button) {
     switch (button) {
       case 1: return VK_LBUTTON;
@@ -372,13 +386,14 @@ class TGtkBackend final : public TWindowBackend {
     // The window system makes double clicks itself.
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
     const int x = static_cast<int>(e->x_root), y = static_cast<int>(e->y_root);
-    InputMouseMove(x, y);
-    if (const int key = ButtonKey(e->button)) InputMouseButton(key, e->type == GDK_BUTTON_PRESS, x, y);
+    const DWORD time = Self().EventTime(e->time);
+    InputMouseMove(x, y, time);
+    if (const int key = ButtonKey(e->button)) InputMouseButton(key, e->type == GDK_BUTTON_PRESS, x, y, time);
     return TRUE;
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
-    InputMouseMove(static_cast<int>(e->x_root), static_cast<int>(e->y_root));
+    InputMouseMove(static_cast<int>(e->x_root), static_cast<int>(e->y_root), Self().EventTime(e->time));
     return TRUE;
   }
 
@@ -500,6 +515,9 @@ class TGtkBackend final : public TWindowBackend {
   }
 
   gint64 FStart = 0;
+  // Added to a desktop event's time to give the window system's (EventTime).
+  DWORD FEventClockShift = 0;
+  bool FEventClockKnown = false;
   GtkIMContext* FIm = nullptr;
   // While a key event is filtered: what the input method typed for it.
   bool FFilteringKey = false;

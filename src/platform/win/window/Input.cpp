@@ -21,7 +21,8 @@ WPARAM MouseKeyFlags() {
   return f;
 }
 
-void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD lPrivate = 0) {
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD lPrivate = 0,
+                DWORD time = GetTickCount()) {
   TWindow* w = FindWindowObject(window);
   if (!w) return;
   MSG m;
@@ -29,7 +30,7 @@ void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD l
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
-  m.time = GetTickCount();
+  m.time = time;
   m.pt = Ws().CursorPos;
   m.lPrivate = lPrivate;
   QueueMessage(w->ThreadId, m, true);
@@ -69,7 +70,9 @@ UINT ButtonMessage(int button, int kind) {
 
 }  // namespace
 
-void InputMouseMove(int x, int y) {
+void InputMouseMove(int x, int y) { InputMouseMove(x, y, GetTickCount()); }
+
+void InputMouseMove(int x, int y, DWORD time) {
   TWindowSystem& ws = Ws();
   ws.CursorPos = POINT{x, y};
   LRESULT hit = HTNOWHERE;
@@ -78,12 +81,14 @@ void InputMouseMove(int x, int y) {
   if (!ws.Capture) SendMessageW(target, WM_SETCURSOR, static_cast<WPARAM>(target.Id), MAKELPARAM(hit, WM_MOUSEMOVE));
   ws.HoverWindow = target;
   if (hit == HTCLIENT)
-    QueueInput(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPoint(target, ws.CursorPos));
+    QueueInput(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPoint(target, ws.CursorPos), 0, time);
   else
-    QueueInput(target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(x, y));
+    QueueInput(target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(x, y), 0, time);
 }
 
-void InputMouseButton(int button, bool down, int x, int y) {
+void InputMouseButton(int button, bool down, int x, int y) { InputMouseButton(button, down, x, y, GetTickCount()); }
+
+void InputMouseButton(int button, bool down, int x, int y, DWORD time) {
   TWindowSystem& ws = Ws();
   ws.CursorPos = POINT{x, y};
   if (button != VK_LBUTTON && button != VK_RBUTTON && button != VK_MBUTTON) return;
@@ -110,25 +115,26 @@ void InputMouseButton(int button, bool down, int x, int y) {
   if (down) {
     // A second press of the same button on the same window, soon enough and
     // near enough, is a double click when the class asks for them; on a
-    // caption always (it maximises).
+    // caption always (it maximises). Soon by the presses' own times: a
+    // busy program handles the second one late.
     TWindow* w = FindWindowObject(target);
-    const DWORD now = GetTickCount();
     const bool wantsDouble = w && ((w->Class->Style & CS_DBLCLKS) || hit == HTCAPTION);
     const bool isDouble = wantsDouble && !ws.LastWasDouble && ws.LastClickWindow == target &&
-                          ws.LastClickMessage == message && now - ws.LastClickTime <= GetDoubleClickTime() &&
+                          ws.LastClickMessage == message && time - ws.LastClickTime <= GetDoubleClickTime() &&
                           std::abs(x - ws.LastClickPos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                           std::abs(y - ws.LastClickPos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     ws.LastClickWindow = target;
     ws.LastClickMessage = message;
-    ws.LastClickTime = now;
+    ws.LastClickTime = time;
     ws.LastClickPos = POINT{x, y};
     ws.LastWasDouble = isDouble;
     if (isDouble) message = ButtonMessage(button, 2);
   }
   if (hit == HTCLIENT)
-    QueueInput(target, message, MouseKeyFlags(), ClientPoint(target, ws.CursorPos));
+    QueueInput(target, message, MouseKeyFlags(), ClientPoint(target, ws.CursorPos), 0, time);
   else
-    QueueInput(target, message - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(x, y));
+    QueueInput(target, message - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(x, y), 0,
+               time);
 }
 
 void InputMouseWheel(int delta, int x, int y) {

@@ -128,8 +128,13 @@ DWORD GetTickCount();
 // ---- Input from the back end (screen coordinates). Each queues what a
 // person's action queues on the platform; the messages arrive through
 // GetMessage/PeekMessage. `button` is VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
+// `time` is when the person acted (GetTickCount's clock): the messages carry
+// it and double clicks are timed by it, however late the event is handled.
+// Without it, the event happened now.
 void InputMouseMove(int x, int y);
+void InputMouseMove(int x, int y, DWORD time);
 void InputMouseButton(int button, bool down, int x, int y);
+void InputMouseButton(int button, bool down, int x, int y, DWORD time);
 void InputMouseWheel(int delta, int x, int y);
 // A key going down or up. `chars` are the UTF-16 code units the key types
 // with the current layout (TranslateMessage turns them into WM_CHAR).
