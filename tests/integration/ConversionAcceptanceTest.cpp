@@ -13,7 +13,9 @@
 
 #include "integration/Fixtures.h"
 #include "support/PdfTools.h"
+#include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
+#include "support/ZvkBuilder.h"
 
 namespace tabrix {
 namespace {
@@ -361,6 +363,30 @@ TEST_F(ConversionAcceptance, VectorAndRasterPagesPlaceEveryCellAlike) {
       EXPECT_LT(raster.Top, plainRaster.Top);  // the overhang shows above the picture's cell
     }
   }
+}
+
+// The fuzzer's JPEG picture, a frame of 65,289 x 245 pixels in 416 bytes, in
+// a document: the converter draws the picture at its frame's size but takes
+// no more of it than the first unit row its bytes can fill, as the image
+// written shows.
+TEST_F(ConversionAcceptance, APictureCutShortIsWrittenWithTheRowsItsDataHolds) {
+  std::string jpeg;
+  for (const auto& input : test::RegressionInputs("Picture"))
+    if (input.path.extension() == ".jpg") jpeg.assign(input.bytes.begin(), input.bytes.end());
+  if (jpeg.empty()) GTEST_SKIP() << "no JPEG regression input";
+  RowsDocument doc;
+  doc.Texts = Rows(3);
+  doc.Picture = "!!!";
+  test::PutRaw32(doc.Picture, 3);
+  doc.Picture += "jpg" + jpeg;
+  ConverterRun run;
+  const auto pdf = run.Convert("cut.zvk", BuildRowsDocument(doc));
+  CheckedInfo(pdf);
+  const std::vector<testing::PdfImageEntry> images = testing::PdfImages(pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Width, 65289);
+  EXPECT_LE(images[0].Height, 16);
+  EXPECT_NE(testing::PdfText(pdf).find("Строка 3 row"), std::string::npos);
 }
 
 // A table far wider than the sheet is cut into column pages of the print

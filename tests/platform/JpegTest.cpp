@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +12,9 @@
 #include "platform/vcl/graphics/Jpeg.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "support/RegressionInputs.h"
+
+// After the platform's headers: libjpeg defines TRUE and FALSE as macros.
+#include <jpeglib.h>
 
 namespace tabrix {
 namespace {
@@ -148,16 +153,31 @@ TEST(Jpeg, EveryTruncationDecodesOrRaises) {
   }
 }
 
-// A TDib destination that counts the rows the decoder asks for.
+// A TDib destination that counts the rows the decoder asks for and keeps the
+// largest room it was asked to make.
 class TCountingSink final : public TJpegRowSink {
  public:
-  void Begin(const TJpegInfo&, int width, int height, int bitCount) override { Dib = TDib(width, height, bitCount); }
+  void Begin(const TJpegInfo&, int width, int height, int bitCount, int rows) override {
+    Width = width;
+    Height = height;
+    Dib = TDib(width, rows, bitCount);
+    FirstRoom = Room = rows;
+  }
+  void Resize(int rows) override {
+    TDib resized(Dib.Width(), rows, Dib.BitCount());
+    for (int y = 0; y < std::min(rows, Dib.Height()); ++y)
+      std::memcpy(resized.ScanLine(y), Dib.ScanLine(y), Dib.Stride());
+    Dib = std::move(resized);
+    Room = std::max(Room, rows);
+  }
   Byte* Row(int y) override {
     ++Rows;
     return Dib.ScanLine(y);
   }
+  int Width = 0, Height = 0;
   TDib Dib;
   int Rows = 0;
+  int FirstRoom = 0, Room = 0;
 };
 
 bool SameRow(const TDib& a, const TDib& b, int y) {
@@ -166,8 +186,9 @@ bool SameRow(const TDib& a, const TDib& b, int y) {
 
 // A picture of one scan whose data ends before its frame is filled (the
 // bytes run out, or an end marker comes early) stops at that end: no row
-// past the unit row the data ended in is decoded, the rows well before it
-// are those of the whole picture, and the rest stays black.
+// past the unit row the data ended in is decoded, the picture has those
+// rows only, and the rows well before the end are those of the whole
+// picture.
 TEST(Jpeg, DataEndingBeforeTheFrameIsFilledStopsTheDecoding) {
   const std::vector<Byte> good = EncodeJpeg(Gradient(64, 256), 90);
   const TDib whole = DecodeJpeg(TByteCursor(good.data(), good.size()));
@@ -181,35 +202,83 @@ TEST(Jpeg, DataEndingBeforeTheFrameIsFilledStopsTheDecoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TCountingSink sink;
-    DecodeJpegInto(TByteCursor(c.Bytes.data(), c.Bytes.size()), sink);
-    ASSERT_EQ(sink.Dib.Width(), 64);
-    ASSERT_EQ(sink.Dib.Height(), 256);
+    const int rows = DecodeJpegInto(TByteCursor(c.Bytes.data(), c.Bytes.size()), sink);
+    EXPECT_EQ(sink.Width, 64);
+    EXPECT_EQ(sink.Height, 256);
+    EXPECT_EQ(rows, sink.Rows);
     // Colour at the default sampling: units of 16 rows.
-    EXPECT_GT(sink.Rows, 16);
-    EXPECT_LT(sink.Rows, 256);
-    EXPECT_EQ(sink.Rows % 16, 0);
-    for (int y = 0; y < sink.Rows - 32; ++y) ASSERT_TRUE(SameRow(sink.Dib, whole, y)) << y;
-    const std::vector<Byte> black(64 * 3, 0);
-    for (int y = sink.Rows; y < 256; ++y)
-      ASSERT_EQ(std::memcmp(sink.Dib.ScanLine(y), black.data(), black.size()), 0) << y;
+    EXPECT_GT(rows, 16);
+    EXPECT_LT(rows, 256);
+    EXPECT_EQ(rows % 16, 0);
+    ASSERT_EQ(sink.Dib.Height(), rows);
+    for (int y = 0; y < rows - 32; ++y) ASSERT_TRUE(SameRow(sink.Dib, whole, y)) << y;
+    const TDib dib = DecodeJpeg(TByteCursor(c.Bytes.data(), c.Bytes.size()));
+    EXPECT_EQ(dib.Width(), 64);
+    EXPECT_EQ(dib.Height(), rows);
   }
 }
 
 // The fuzzer's picture: a frame of 65,289 x 245 pixels whose scan ends at
-// once. It costs the first unit row, not the frame.
-TEST(Jpeg, AFrameFarLargerThanItsDataDecodesOneUnitRow) {
+// once. Its 416 bytes cannot fill more than the first unit row, and no room
+// is made for more.
+TEST(Jpeg, AFrameFarLargerThanItsDataTakesRoomForItsDataOnly) {
   bool found = false;
   for (const auto& input : test::RegressionInputs("Picture")) {
     if (input.path.extension() != ".jpg") continue;
     found = true;
     SCOPED_TRACE(input.path.filename().string());
     TCountingSink sink;
-    DecodeJpegInto(TByteCursor(input.bytes.data(), input.bytes.size()), sink);
-    EXPECT_EQ(sink.Dib.Width(), 65289);
-    EXPECT_EQ(sink.Dib.Height(), 245);
-    EXPECT_LE(sink.Rows, 16);
+    const int rows = DecodeJpegInto(TByteCursor(input.bytes.data(), input.bytes.size()), sink);
+    EXPECT_EQ(sink.Width, 65289);
+    EXPECT_EQ(sink.Height, 245);
+    EXPECT_LE(sink.Room, 16);
+    EXPECT_LE(rows, 16);
+    EXPECT_EQ(sink.Dib.Height(), rows);
   }
   if (!found) GTEST_SKIP() << "no JPEG regression input";
+}
+
+// An arithmetic-coded picture of flat colour takes far less than the two
+// bits per block a Huffman-coded one needs at least: the room made from its
+// size is too small, and grows as its rows come, to the whole picture.
+TEST(Jpeg, APictureDenserThanHuffmanCodingGrowsItsRoomToTheWholeFrame) {
+  constexpr int kWidth = 512, kHeight = 512;
+  std::vector<Byte> samples(static_cast<std::size_t>(kWidth) * kHeight, 200);
+  for (int y = 0; y < kHeight; ++y) samples[static_cast<std::size_t>(y) * kWidth + (y % kWidth)] = 0;  // a diagonal
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  cinfo.arith_code = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = samples.data() + static_cast<std::size_t>(cinfo.next_scanline) * kWidth;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  const std::vector<Byte> bytes(out, out + size);
+  std::free(out);
+  // 4,096 blocks would take 1 KiB of Huffman codes at the least.
+  ASSERT_LT(bytes.size(), 1024u);
+
+  TCountingSink sink;
+  EXPECT_EQ(DecodeJpegInto(TByteCursor(bytes.data(), bytes.size()), sink), kHeight);
+  EXPECT_LT(sink.FirstRoom, kHeight);
+  ASSERT_EQ(sink.Dib.Height(), kHeight);
+  for (int y : {0, 100, 300, kHeight - 1}) {
+    SCOPED_TRACE(y);
+    EXPECT_LT(sink.Dib.ScanLine(y)[y], 64);
+    EXPECT_NEAR(sink.Dib.ScanLine(y)[(y + 256) % kWidth], 200, 8);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/vcl/graphics/JpegImage.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -181,6 +182,53 @@ TEST(JpegImage, KeepsItsBytesAndEncodesPixelsOnDemand) {
   TJPEGImage broken;
   EXPECT_THROW(broken.LoadFromStream(&bad), EInvalidGraphic);
   EXPECT_TRUE(broken.Empty());
+}
+
+// A picture whose data ends early keeps the size its frame claims, for the
+// layout, but holds only the rows decoded: drawn, they stand where the
+// whole picture would put them, and the rest is white.
+TEST(JpegImage, ACutShortPictureKeepsItsSizeAndHoldsOnlyItsRows) {
+  TDib blue(32, 128, 24);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 32; ++x) blue.SetPixel(x, y, {static_cast<Byte>(192 + ((x * 7 + y * 13) & 15)), 40, 0, 0});
+  std::vector<Byte> bytes = EncodeJpeg(blue, 90);
+  // Cut in the middle of the scan's data.
+  std::size_t scan = 2;
+  while (scan + 1 < bytes.size() && !(bytes[scan] == 0xFF && bytes[scan + 1] == 0xDA)) ++scan;
+  bytes.resize(scan + (bytes.size() - scan) / 2);
+  TJPEGImage jpeg;
+  TMemoryStream in = StreamOf(bytes);
+  jpeg.LoadFromStream(&in);
+  EXPECT_EQ(jpeg.Width(), 32);
+  EXPECT_EQ(jpeg.Height(), 128);
+  const int rows = jpeg.Bitmap()->Height();
+  EXPECT_GT(rows, 16);
+  EXPECT_LT(rows, 128);
+
+  TBitmap target(32, 128);
+  target.SetPixelFormat(pf24bit);
+  target.Canvas()->Brush()->SetColor(clBlack);
+  target.Canvas()->FillRect(Rect(0, 0, 32, 128));
+  target.Canvas()->Draw(0, 0, &jpeg);
+  const TDib drawn = target.ToDib();
+  for (int y : {0, rows - 20}) {
+    EXPECT_NEAR(drawn.Pixel(16, y).Blue, 200, 8) << y;
+    EXPECT_NEAR(drawn.Pixel(16, y).Red, 0, 8) << y;
+  }
+  for (int y : {rows, 127}) EXPECT_EQ(drawn.Pixel(16, y), (TRgbQuad{255, 255, 255, 255})) << y;
+
+  // The fuzzer's frame of 65,289 x 245 pixels, whose 416 bytes fill its
+  // first unit row at most.
+  for (const auto& input : test::RegressionInputs("Picture")) {
+    if (input.path.extension() != ".jpg") continue;
+    SCOPED_TRACE(input.path.filename().string());
+    TJPEGImage large;
+    TMemoryStream data = StreamOf(input.bytes);
+    large.LoadFromStream(&data);
+    EXPECT_EQ(large.Width(), 65289);
+    EXPECT_EQ(large.Height(), 245);
+    EXPECT_LE(large.Bitmap()->Height(), 16);
+  }
 }
 
 TEST(IconImage, DrawsWithItsMaskAndSavesItsBytes) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/base/Limits.h"
 #include "platform/vcl/system/Exceptions.h"
@@ -75,8 +77,33 @@ struct TRawDecode {
   // Out:
   int Width, Height, OutComponents, Components, ColorSpace;
   bool Progressive, Adobe;
+  // Header pass: the most rows the entropy-coded bytes present can fill.
+  int RoomRows;
+  // Decoding pass: the rows given to RowAt and filled.
+  int Rows;
   char Message[JMSG_LENGTH_MAX];
 };
+
+// The rows a picture of one scan can fill with the `bytes` of entropy-coded
+// data behind its scan header. A Huffman-coded block takes at least two
+// codes (its DC difference, then an end of block or a coefficient), each at
+// least one bit, so a unit row needs two bits for each of its blocks; the
+// unit row the data ends in is decoded whole, the rest of it from nothing.
+// An arithmetic-coded picture can take less, and grows its room as it is
+// decoded.
+int RoomForData(const jpeg_decompress_struct& cinfo, unsigned long bytes) {
+  std::uint64_t bitsPerUnitRow = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    bitsPerUnitRow +=
+        2 * static_cast<std::uint64_t>(comp.width_in_blocks) * static_cast<std::uint64_t>(comp.v_samp_factor);
+  }
+  const auto unitRows = static_cast<std::uint64_t>(cinfo.max_v_samp_factor) * DCTSIZE;
+  const std::uint64_t height = cinfo.image_height;
+  if (bitsPerUnitRow == 0) return static_cast<int>(height);
+  const std::uint64_t fullUnitRows = 8 * static_cast<std::uint64_t>(bytes) / bitsPerUnitRow;
+  return static_cast<int>(std::min(height, (fullUnitRows + 1) * unitRows));
+}
 
 // Plain C data only between setjmp and the end of this function.
 int RawDecode(TRawDecode* r) {
@@ -101,6 +128,9 @@ int RawDecode(TRawDecode* r) {
   r->Progressive = cinfo.progressive_mode != 0;
   r->Adobe = cinfo.saw_Adobe_marker != 0;
   r->OutComponents = cinfo.num_components == 1 ? 1 : 3;
+  // A picture of several scans has read all its data before its first row,
+  // and gives every row.
+  r->RoomRows = jpeg_has_multiple_scans(&cinfo) ? r->Height : RoomForData(cinfo, cinfo.src->bytes_in_buffer);
   if (r->HeaderOnly) {
     jpeg_destroy_decompress(&cinfo);
     return 1;
@@ -145,6 +175,7 @@ int RawDecode(TRawDecode* r) {
       dst[3 * x + 2] = static_cast<unsigned char>((c * k + 127) / 255);
     }
   }
+  r->Rows = static_cast<int>(cinfo.output_scanline);
   // Stopped early, the decoder is given up rather than finished.
   if (cinfo.output_scanline >= cinfo.output_height) jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -223,15 +254,46 @@ TRawDecode MakeDecode(const TByteCursor& bytes, bool headerOnly) {
   return r;
 }
 
-unsigned char* SinkRow(void* context, int y) { return static_cast<TJpegRowSink*>(context)->Row(y); }
+// The sink as the decoding sees it, with the room it has made so far.
+struct TSinkRoom {
+  TJpegRowSink* Sink;
+  int Height;
+  int Rows;
+};
+
+unsigned char* SinkRow(void* context, int y) {
+  auto& room = *static_cast<TSinkRoom*>(context);
+  if (y >= room.Rows) {
+    // The data held more than it seemed to: the room doubles, up to the
+    // frame's height.
+    const auto rows = static_cast<int>(
+        std::min<std::int64_t>(room.Height, std::max<std::int64_t>(std::int64_t{y} + 1, 2 * std::int64_t{room.Rows})));
+    try {
+      room.Sink->Resize(rows);
+    } catch (const Exception&) {
+      return nullptr;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    room.Rows = rows;
+  }
+  return room.Sink->Row(y);
+}
 
 // The sink of DecodeJpeg: a TDib.
 class TDibSink final : public TJpegRowSink {
  public:
-  void Begin(const TJpegInfo&, int width, int height, int bitCount) override {
-    FDib = TDib(width, height, bitCount);
+  void Begin(const TJpegInfo&, int width, int, int bitCount, int rows) override {
+    FDib = TDib(width, rows, bitCount);
     if (bitCount == 8)
       for (int i = 0; i < 256; ++i) FDib.Palette()[static_cast<std::size_t>(i)] = {Byte(i), Byte(i), Byte(i), 0};
+  }
+  void Resize(int rows) override {
+    TDib resized(FDib.Width(), rows, FDib.BitCount());
+    resized.Palette() = FDib.Palette();
+    for (int y = 0; y < std::min(rows, FDib.Height()); ++y)
+      std::memcpy(resized.ScanLine(y), FDib.ScanLine(y), FDib.Stride());
+    FDib = std::move(resized);
   }
   Byte* Row(int y) override { return FDib.ScanLine(y); }
   TDib Take() { return std::move(FDib); }
@@ -250,7 +312,7 @@ bool ReadJpegInfo(TByteCursor bytes, TJpegInfo& info) {
   return true;
 }
 
-void DecodeJpegInto(TByteCursor bytes, TJpegRowSink& sink, TJpegInfo* info) {
+int DecodeJpegInto(TByteCursor bytes, TJpegRowSink& sink, TJpegInfo* info) {
   // libjpeg would take an empty buffer as a warning and a fake end of image.
   if (bytes.Size() < 4) throw EInvalidGraphic("JPEG error #53");
   TRawDecode r = MakeDecode(bytes, true);
@@ -263,12 +325,16 @@ void DecodeJpegInto(TByteCursor bytes, TJpegRowSink& sink, TJpegInfo* info) {
   }
   TJpegInfo found;
   FillInfo(r, found);
-  sink.Begin(found, r.Width, r.Height, r.OutComponents == 1 ? 8 : 24);
+  TSinkRoom room{&sink, r.Height, std::max(r.RoomRows, 1)};
+  sink.Begin(found, r.Width, r.Height, r.OutComponents == 1 ? 8 : 24, room.Rows);
   r.HeaderOnly = false;
   r.RowAt = SinkRow;
-  r.Context = &sink;
+  r.Context = &room;
   if (!RawDecode(&r)) throw EInvalidGraphic(r.Message[0] ? r.Message : "JPEG image is not valid");
+  if (r.Rows <= 0) throw EInvalidGraphic("JPEG image is not valid");
+  if (r.Rows != room.Rows) sink.Resize(r.Rows);
   if (info) *info = found;
+  return r.Rows;
 }
 
 TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info) {

@@ -7,10 +7,12 @@
 // Adobe segment), which is taken into account. A damaged picture raises
 // EInvalidGraphic with libjpeg's message. A picture whose data ends before
 // its frame is filled (cut short, or an end marker too early) keeps the
-// rows decoded up to that end; a picture of one scan stops there, the rest
-// left as the destination was (black in a TDib). Dimensions are bounded by
-// the TDib limits before any pixel memory is taken, and the pixels are
-// decoded straight into the destination.
+// rows decoded up to that end: a picture of one scan stops at the end of
+// the unit row (8 or 16 rows) the data ended in and has that many rows
+// only. Dimensions are bounded by the TDib limits before any pixel memory
+// is taken, and the pixels are decoded straight into the destination,
+// which is never made larger than the bytes present can fill: a frame
+// header may claim far more rows than the data behind it holds.
 
 #include <cstddef>
 #include <vector>
@@ -40,18 +42,28 @@ bool ReadJpegInfo(TByteCursor bytes, TJpegInfo& info);
 class TJpegRowSink {
  public:
   virtual ~TJpegRowSink() = default;
-  // Called once, before any row, with the picture's size and depth: 8 bits
-  // per pixel for one component (grey values), else 24 (B, G, R). May
-  // raise; the decoding then stops with that exception.
-  virtual void Begin(const TJpegInfo& info, int width, int height, int bitCount) = 0;
-  // The memory of row `y` from the top (width * bitCount / 8 bytes), valid
-  // until the next call; null stops the decoding. Must not raise.
+  // Called once, before any row, with the frame's size as its header claims
+  // it, the depth (8 bits per pixel for one component, grey values; else
+  // 24, B, G, R) and the rows to make room for: all `height` of them
+  // unless the bytes present cannot fill that many. May raise; the decoding
+  // then stops with that exception.
+  virtual void Begin(const TJpegInfo& info, int width, int height, int bitCount, int rows) = 0;
+  // Changes the room to `rows`, keeping the rows above it: more when the
+  // decoding goes past the room (raising then ends the decoding there),
+  // fewer once at the end when the data ended before the frame was filled
+  // (raising then fails the decoding).
+  virtual void Resize(int rows) = 0;
+  // The memory of row `y` from the top (width * bitCount / 8 bytes), inside
+  // the room; valid until the next call. Null stops the decoding. Must not
+  // raise.
   virtual Byte* Row(int y) = 0;
 };
 
-// Decodes `bytes` into `sink`. Raises EInvalidGraphic.
-void DecodeJpegInto(TByteCursor bytes, TJpegRowSink& sink, TJpegInfo* info = nullptr);
-// Decodes `bytes` into a TDib. Raises EInvalidGraphic.
+// Decodes `bytes` into `sink` and answers the rows decoded, at least one:
+// the frame's height, or fewer when its data ended early (the sink's room
+// is then cut to them). Raises EInvalidGraphic.
+int DecodeJpegInto(TByteCursor bytes, TJpegRowSink& sink, TJpegInfo* info = nullptr);
+// Decodes `bytes` into a TDib of the rows decoded. Raises EInvalidGraphic.
 TDib DecodeJpeg(TByteCursor bytes, TJpegInfo* info = nullptr);
 
 // How the samples given to EncodeJpegSamples are laid out.

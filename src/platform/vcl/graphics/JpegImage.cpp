@@ -1,9 +1,12 @@
 #include "platform/vcl/graphics/JpegImage.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 namespace tabrix {
 
@@ -12,16 +15,17 @@ namespace {
 // The pixels go straight into the picture's bitmap, with no copy between.
 class TBitmapSink final : public TJpegRowSink {
  public:
-  void Begin(const TJpegInfo&, int width, int height, int bitCount) override {
+  void Begin(const TJpegInfo&, int width, int, int bitCount, int rows) override {
     FBitmap = std::make_unique<TBitmap>();
     FBitmap->SetPixelFormat(bitCount == 8 ? pf8bit : pf24bit);
-    FBitmap->SetSize(width, height);
+    FBitmap->SetSize(width, rows);
     if (bitCount == 8) {
       std::vector<TRgbQuad> grey(256);
       for (int i = 0; i < 256; ++i) grey[static_cast<std::size_t>(i)] = {Byte(i), Byte(i), Byte(i), 0};
       FBitmap->SetColorTable(grey);
     }
   }
+  void Resize(int rows) override { FBitmap->SetSize(FBitmap->Width(), rows); }
   Byte* Row(int y) override {
     try {
       return FBitmap->ScanLine(y);
@@ -45,8 +49,8 @@ TGraphicClass TJPEGImage::Class() {
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-int TJPEGImage::Width() const { return FBitmap ? FBitmap->Width() : 0; }
-int TJPEGImage::Height() const { return FBitmap ? FBitmap->Height() : 0; }
+int TJPEGImage::Width() const { return FBitmap ? FInfo.Width : 0; }
+int TJPEGImage::Height() const { return FBitmap ? FInfo.Height : 0; }
 
 void TJPEGImage::SetCompressionQuality(int quality) { FQuality = std::clamp(quality, 1, 100); }
 
@@ -103,7 +107,20 @@ const std::vector<Byte>& TJPEGImage::Data() {
 }
 
 void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) {
-  if (FBitmap) FBitmap->Draw(canvas, rect);
+  if (!FBitmap || !canvas) return;
+  const int rows = FBitmap->Height();
+  if (rows >= FInfo.Height) {
+    FBitmap->Draw(canvas, rect);
+    return;
+  }
+  // Cut short: the rows there are drawn where the whole picture would have
+  // put them, and the rest is the white of a new picture.
+  const std::int64_t top = rect.Top, bottom = rect.Bottom;
+  const auto split = static_cast<LONG>(top + (bottom - top) * rows / FInfo.Height);
+  FBitmap->Draw(canvas, TRect(rect.Left, rect.Top, rect.Right, split));
+  const RECT rest{std::min(rect.Left, rect.Right), std::min(split, rect.Bottom), std::max(rect.Left, rect.Right),
+                  std::max(split, rect.Bottom)};
+  FillRect(canvas->Handle(), &rest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
 void TJPEGImage::LoadFromStream(TStream* stream) {

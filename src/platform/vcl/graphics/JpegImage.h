@@ -7,6 +7,12 @@
 // writers that embed JPEG data directly. A picture assigned from another
 // graphic is encoded at CompressionQuality when its bytes are first needed;
 // Compress() encodes the pixels again at the current quality.
+//
+// A picture whose data ends before its frame is filled keeps the size its
+// frame claims (Width, Height: the layout is that of the whole picture) and
+// holds only the rows decoded, which its bytes bound; drawn, those rows
+// stand where the whole picture would have them and the rest is white, as
+// a new picture is.
 
 #include <memory>
 #include <vector>
@@ -51,7 +57,8 @@ class TJPEGImage : public TGraphic {
   // Encodes the pixels again at CompressionQuality (grey when Grayscale).
   void Compress();
 
-  // The decoded picture: 24-bit, or 8-bit grey; null when empty.
+  // The decoded picture: 24-bit, or 8-bit grey, of the rows decoded (fewer
+  // than Height when the data ended early); null when empty.
   TBitmap* Bitmap() const { return FBitmap.get(); }
 
  private:
