@@ -14,8 +14,8 @@
 #include <iterator>
 #include <set>
 
+#include "foundation/ProcessServices.h"
 #include "platform/vcl/system/Exceptions.h"
-#include "platform/vcl/system/Process.h"
 #include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -43,18 +43,22 @@ namespace {
 // The longest user word list believed, in bytes.
 constexpr std::uintmax_t kMaxCustomDicBytes = 16u << 20;
 
+// The program's folder without its trailing delimiter; "" when the system
+// does not tell it.
 std::string ProgramFolder() {
-  std::string exe = Utf16ToUtf8(GetModuleFileName());
-  const std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+  std::string folder = Utf16ToUtf8(ModulePath());
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
-// `path` as given when absolute, else from the program's folder: nothing is
-// ever looked up in the current directory.
-std::string FromProgramFolder(const std::string& path) {
+// `path` as given when absolute, else from the program's folder; none when
+// that folder is unknown: nothing is ever looked up in the current
+// directory.
+std::optional<std::string> FromProgramFolder(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   const std::string folder = ProgramFolder();
-  return folder.empty() ? path : folder + "/" + path;
+  if (folder.empty()) return std::nullopt;
+  return folder + "/" + path;
 }
 
 // The process's library: loaded by the first dictionary that needs it;
@@ -81,10 +85,11 @@ const THunspellApi* LoadHunspellLibrary(const UnicodeString& dir, const UnicodeS
   std::string file = Utf16ToUtf8(name.empty() ? UnicodeString(kHunspellLibraryName) : name);
   // A bare name is looked up on the system's library path only; anything
   // with a folder is made absolute first.
-  if (!dir.empty())
-    file = FromProgramFolder(Utf16ToUtf8(dir)) + "/" + file;
-  else if (file.find('/') != std::string::npos)
-    file = FromProgramFolder(file);
+  if (!dir.empty() || file.find('/') != std::string::npos) {
+    const std::optional<std::string> path = FromProgramFolder(dir.empty() ? file : Utf16ToUtf8(dir) + "/" + file);
+    if (!path) return nullptr;
+    file = *path;
+  }
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;
   THunspellApi api;
@@ -180,9 +185,8 @@ bool DeclaresUtf8(std::string_view affix) {
     if (first == std::string_view::npos) continue;
     line.remove_prefix(first);
     const std::string_view name = line.substr(0, line.find_first_of(" \t"));
-    if (name.size() == 5 && std::equal(name.begin(), name.end(), "UTF-8", [](char x, char y) {
-          return std::toupper(static_cast<unsigned char>(x)) == y;
-        }))
+    if (name.size() == 5 && std::equal(name.begin(), name.end(), "UTF-8",
+                                       [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) == y; }))
       return true;
   }
   return false;
@@ -415,7 +419,10 @@ void THunSpell::SetActive(bool value) {
 }
 
 std::vector<std::string> THunSpell::DictionaryFolders() const {
-  if (!FDictDir.empty()) return {FromProgramFolder(Utf16ToUtf8(FDictDir))};
+  if (!FDictDir.empty()) {
+    const std::optional<std::string> folder = FromProgramFolder(Utf16ToUtf8(FDictDir));
+    return folder ? std::vector<std::string>{*folder} : std::vector<std::string>{};
+  }
   std::vector<std::string> folders;
   if (const std::string program = ProgramFolder(); !program.empty()) folders.push_back(program);
   folders.push_back(kSystemDictionaryFolder);
@@ -489,13 +496,14 @@ void THunSpell::ResetIgnoreAndReplace() {
 std::string THunSpell::CustomDicPath() const {
   const UnicodeString& name =
       FCustomDictionaryFileName.empty() ? UnicodeString(kDefaultCustomDictionaryName) : FCustomDictionaryFileName;
-  return FromProgramFolder(Utf16ToUtf8(name));
+  return FromProgramFolder(Utf16ToUtf8(name)).value_or(std::string());
 }
 
 bool THunSpell::LoadCustomDic() {
   const std::string path = CustomDicPath();
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return true;  // no list yet
+  // No folder to find it in, or no list yet.
+  if (path.empty() || stat(path.c_str(), &st) != 0) return true;
   std::ifstream in(path, std::ios::binary);
   const std::uintmax_t size = S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 1;
   if (!in || size % 2 != 0 || size > kMaxCustomDicBytes) {
@@ -523,7 +531,9 @@ bool THunSpell::SaveCustomDic() {
   if (!FCustomDicChanged) return true;
   const std::string path = CustomDicPath();
   std::string failure;
-  if (FCustomDicUnreadable) {
+  if (path.empty()) {
+    failure = "the program's folder is unknown";
+  } else if (FCustomDicUnreadable) {
     failure = "the file could not be read, so it is left as it is";
   } else if (FCustomDic.Count() == 0) {
     if (std::remove(path.c_str()) != 0 && errno != ENOENT) failure = std::strerror(errno);
@@ -548,7 +558,11 @@ bool THunSpell::SaveCustomDic() {
     FCustomDicChanged = false;
     return true;
   }
-  const UnicodeString message = Utf8ToUtf16("The user word list " + path + " was not saved: " + failure);
+  const std::string shown =
+      path.empty() ? Utf16ToUtf8(FCustomDictionaryFileName.empty() ? UnicodeString(kDefaultCustomDictionaryName)
+                                                                   : FCustomDictionaryFileName)
+                   : path;
+  const UnicodeString message = Utf8ToUtf16("The user word list " + shown + " was not saved: " + failure);
   if (OnCustomDicError)
     OnCustomDicError(message);
   else

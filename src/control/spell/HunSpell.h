@@ -6,9 +6,10 @@
 // (dlopen) on the first dictionary load: by its library name from the
 // system's library path, or from DllDir when that is set (a relative DllDir
 // counts from the program's folder; the current directory is never
-// consulted). A missing library or entry point leaves every dictionary
-// unloaded, so that every word of two or more characters outside the
-// user's lists is misspelled; nothing is printed.
+// consulted, and when the system does not tell the program's folder
+// nothing relative is looked up at all). A missing library or entry point
+// leaves every dictionary unloaded, so that every word of two or more
+// characters outside the user's lists is misspelled; nothing is printed.
 //
 // Dictionaries ("<language>.dic" with its ".aff") are searched and opened
 // in the same folders: DictDir when set (relative: from the program's
@@ -178,7 +179,8 @@ class THunSpell {
   // Writes the user word list when it changed since it was read; false
   // (after telling OnCustomDicError) when that failed.
   bool SaveCustomDic();
-  // The user word list's file.
+  // The user word list's file; "" when its name is relative and the
+  // program's folder is unknown (nothing is then read, and saving fails).
   std::string CustomDicPath() const;
 
  private:

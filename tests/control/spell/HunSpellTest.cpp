@@ -2,7 +2,12 @@
 // here in the three encodings a dictionary may use, the real Russian one
 // where it is installed, and the user word list on disk.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "control/spell/DictionaryBytes.h"
 #include "control/spell/HunSpell.h"
+#include "foundation/ProcessServices.h"
 #include "platform/vcl/system/Process.h"
 #include "platform/win/strings/CodePages.h"
-#include "control/spell/DictionaryBytes.h"
 #include "support/RegressionInputs.h"
 #include "support/TempFolder.h"
 
@@ -386,6 +392,97 @@ TEST(HunSpellUserWords, AFailedWriteIsReportedAndNeverRaises) {
     speller.AddToDictionary(u"Звяк");
   }
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("customdic.txt"), std::string::npos);
+}
+
+// Hides /proc in a mount namespace of this process's own, so that the
+// system no longer tells the program where it lies; false when no such
+// namespace can be made here.
+bool HideProc() {
+  if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  return ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") == 0 && !fs::exists("/proc/self/exe");
+}
+
+// When the program's folder is unknown, a relative library folder,
+// dictionary folder or word list names nothing: the current folder, which
+// holds all three here, is never read. Run in a fresh process, whose
+// program folder is looked up only after /proc is hidden.
+TEST(HunSpellUserWords, WithoutTheProgramsFolderNothingComesFromTheCurrentFolder) {
+  const pid_t probe = ::fork();
+  if (probe == 0) ::_exit(HideProc() ? 0 : 77);
+  int status = 0;
+  ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    GTEST_SKIP() << "no mount namespace can be made here (hiding /proc needs the right to mount)";
+  std::string library;
+  if (void* handle = ::dlopen("libhunspell-1.7.so.0", RTLD_NOW | RTLD_LOCAL)) {
+    link_map* map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) library = map->l_name;
+    ::dlclose(handle);
+  }
+  if (library.empty()) GTEST_SKIP() << "the spelling library is not installed (scripts/setup)";
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string failed;
+        const auto check = [&](bool ok, const char* what) {
+          if (!ok) failed += std::string(what) + "; ";
+        };
+        check(HideProc(), "/proc is not hidden");
+        check(ModulePath().empty(), "the program's folder is known");
+        {
+          testing::TempFolder work;
+          const fs::path before = fs::current_path();
+          fs::current_path(work.Path());
+          fs::create_directories(work / "dicts");
+          WriteFileBytes(work / "dicts" / "utf.aff", "SET UTF-8\n");
+          WriteFileBytes(work / "dicts" / "utf.dic", "1\nкошка\n");
+          fs::create_directories(work / "libs");
+          fs::create_symlink(library, work / "libs" / "libhunspell-1.7.so.0");
+          const std::string words = Utf16Le(u"Звяк\r\n");
+          WriteFileBytes(work / "customdic.txt", words);
+          const UnicodeString dicts = Utf8ToUtf16((work / "dicts").string());
+          std::vector<UnicodeString> errors;
+          {
+            THunSpell speller;
+            speller.SetCustomDictionaryFileName(Utf8ToUtf16((work / "none.txt").string()));
+            speller.SetDllDir(u"libs");
+            speller.SetDictDir(dicts);
+            speller.LoadAllDictionaries();
+            check(speller.Dictionaries().Count() == 0, "the library came from the current folder");
+          }
+          {
+            THunSpell speller;
+            speller.OnCustomDicError = [&](const UnicodeString& message) { errors.push_back(message); };
+            speller.SetDictDir(u"dicts");
+            check(speller.DictionaryFolders().empty(), "a relative dictionary folder was searched");
+            check(speller.CustomDicPath().empty(), "the word list has a path");
+            speller.LoadAllDictionaries();
+            check(speller.Dictionaries().Count() == 0, "a dictionary came from the current folder");
+            check(!speller.Spell(u"звяк"), "the word list came from the current folder");
+            speller.AddToDictionary(u"Ячейка");
+            check(!speller.SaveCustomDic(), "the word list was saved");
+          }
+          check(errors.size() == 2 && errors[0].find(u"customdic.txt") != UnicodeString::npos,
+                "the unsaved word list was not reported");
+          check(ReadFileBytes(work / "customdic.txt") == words, "the word list in the current folder changed");
+          // The same dictionary named from its absolute folder loads.
+          {
+            THunSpell speller;
+            speller.SetCustomDictionaryFileName(Utf8ToUtf16((work / "none.txt").string()));
+            speller.SetDictDir(dicts);
+            speller.LoadAllDictionaries();
+            check(speller.Spell(u"кошка"), "the dictionary does not load from its absolute folder");
+          }
+          fs::current_path(before);
+        }
+        // Back before the process ends: its run-time may read /proc then.
+        ::umount("/proc");
+        std::fprintf(stderr, "%s", failed.c_str());
+        std::exit(failed.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HunSpellSystem, TheRussianDictionaryKnowsItsWords) {
