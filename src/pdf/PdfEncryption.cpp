@@ -16,12 +16,12 @@ namespace {
 // It agrees with Latin-1 but for these: the byte's character, or 0 where
 // the byte stands for none (most controls, 0x7F, 0x9F and 0xAD).
 constexpr char16_t kPdfDocEncodingLow[0x20] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0009, 0x000A, 0, 0, 0x000D, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0,      0x0009, 0x000A, 0,      0,      0x000D, 0,      0,
     0, 0, 0, 0, 0, 0, 0, 0, 0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
-constexpr char16_t kPdfDocEncodingHigh[0x21] = {
-    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
-    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
-    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0, 0x20AC};
+constexpr char16_t kPdfDocEncodingHigh[0x21] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039,
+                                                0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A,
+                                                0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131,
+                                                0x0142, 0x0153, 0x0161, 0x017E, 0,      0x20AC};
 
 // The character of PDFDocEncoding byte `b`; 0 when it has none.
 constexpr char16_t PdfDocEncodingChar(unsigned char b) {
@@ -198,11 +198,11 @@ std::unique_ptr<TPdfEncryption> TPdfEncryption::New(TPdfEncryptionLevel level, s
 
 TPdfEncryption::TPdfEncryption(TPdfEncryptionLevel level, TPdfEncryptionPermissions permissions,
                                std::u16string_view userPassword, std::u16string_view ownerPassword)
-    : fLevel(level), fPermissions(permissions), fUserPassword(userPassword), fOwnerPassword(ownerPassword) {}
+    : FLevel(level), FPermissions(permissions), FUserPassword(userPassword), FOwnerPassword(ownerPassword) {}
 
 TPdfEncryption::~TPdfEncryption() = default;
 
-void TPdfEncryption::AttachDocument(TPdfDocument* doc) { fDoc = doc; }
+void TPdfEncryption::AttachDocument(TPdfDocument* doc) { FDoc = doc; }
 
 // ---- TPdfEncryptionRC4MD5 ----
 
@@ -212,7 +212,7 @@ struct TPdfEncryptionRC4MD5::TRC4State {
 
 TPdfEncryptionRC4MD5::TPdfEncryptionRC4MD5(TPdfEncryptionLevel level, TPdfEncryptionPermissions permissions,
                                            std::u16string_view userPassword, std::u16string_view ownerPassword)
-    : TPdfEncryption(level, permissions, userPassword, ownerPassword), fLastRC4Key(std::make_unique<TRC4State>()) {
+    : TPdfEncryption(level, permissions, userPassword, ownerPassword), FLastRC4Key(std::make_unique<TRC4State>()) {
   ConstantsOf(level);
   if (ownerPassword.empty()) throw EPdfInvalidOperation("TPdfEncryptionRC4MD5 expect a non void owner password");
   PasswordBytes(userPassword, "user");
@@ -223,43 +223,43 @@ TPdfEncryptionRC4MD5::~TPdfEncryptionRC4MD5() = default;
 
 void TPdfEncryptionRC4MD5::AttachDocument(TPdfDocument* doc) {
   TPdfEncryption::AttachDocument(doc);
-  const TLevelConstants& c = ConstantsOf(fLevel);
-  fFlags = PdfEncryptionFlags(fLevel, fPermissions);
+  const TLevelConstants& c = ConstantsOf(FLevel);
+  FFlags = PdfEncryptionFlags(FLevel, FPermissions);
   if (doc->FileFormat() == TPdfFileFormat::pdf13) doc->SetFileFormat(TPdfFileFormat::pdf14);
-  const TPdfStandardSecurity security = ComputeStandardSecurity(fLevel, fFlags, PasswordBytes(fUserPassword, "user"),
-                                                                PasswordBytes(fOwnerPassword, "owner"), doc->FileID());
-  fOwnerPass = security.Owner;
-  fUserPass = security.User;
-  fInternalKey = security.Key;
+  const TPdfStandardSecurity security = ComputeStandardSecurity(FLevel, FFlags, PasswordBytes(FUserPassword, "user"),
+                                                                PasswordBytes(FOwnerPassword, "owner"), doc->FileID());
+  FOwnerPass = security.Owner;
+  FUserPass = security.User;
+  FInternalKey = security.Key;
   // The key is new: no cached object state belongs to it.
-  fLastObjectNumber = -1;
-  fLastGenerationNumber = -1;
+  FLastObjectNumber = -1;
+  FLastGenerationNumber = -1;
 
   auto encrypt = std::make_unique<TPdfDictionary>(nullptr);
   encrypt->AddItem("Filter", "Standard");
   encrypt->AddItem("V", c.V);
   encrypt->AddItem("R", c.R);
   encrypt->AddItem("Length", c.Length);
-  encrypt->AddItem("P", fFlags);
+  encrypt->AddItem("P", FFlags);
   // Readers take /O and /U as they are: never encrypted.
-  encrypt->AddItem("O", std::make_unique<TPdfClearText>(fOwnerPass.data(), fOwnerPass.size()));
-  encrypt->AddItem("U", std::make_unique<TPdfClearText>(fUserPass.data(), fUserPass.size()));
+  encrypt->AddItem("O", std::make_unique<TPdfClearText>(FOwnerPass.data(), FOwnerPass.size()));
+  encrypt->AddItem("U", std::make_unique<TPdfClearText>(FUserPass.data(), FUserPass.size()));
   doc->Trailer()->Attributes()->AddItem("Encrypt", std::move(encrypt));
 }
 
 void TPdfEncryptionRC4MD5::EncodeBuffer(const void* bufIn, void* bufOut, std::size_t count) {
-  if (!fDoc || fInternalKey.empty()) throw EPdfInvalidOperation("EncodeBuffer");
-  const int number = fDoc->CurrentObjectNumber();
-  const int generation = fDoc->CurrentGenerationNumber();
-  if (number != fLastObjectNumber || generation != fLastGenerationNumber) {
-    const std::vector<std::uint8_t> key = PdfObjectKey(fInternalKey, fLevel, number, generation);
-    arcfour_set_key(&fLastRC4Key->Context, key.size(), key.data());
-    fLastObjectNumber = number;
-    fLastGenerationNumber = generation;
+  if (!FDoc || FInternalKey.empty()) throw EPdfInvalidOperation("EncodeBuffer");
+  const int number = FDoc->CurrentObjectNumber();
+  const int generation = FDoc->CurrentGenerationNumber();
+  if (number != FLastObjectNumber || generation != FLastGenerationNumber) {
+    const std::vector<std::uint8_t> key = PdfObjectKey(FInternalKey, FLevel, number, generation);
+    arcfour_set_key(&FLastRC4Key->Context, key.size(), key.data());
+    FLastObjectNumber = number;
+    FLastGenerationNumber = generation;
   }
   // Each string and each stream is a message of its own: every call starts
   // from the freshly keyed state.
-  arcfour_ctx context = fLastRC4Key->Context;
+  arcfour_ctx context = FLastRC4Key->Context;
   arcfour_crypt(&context, count, static_cast<std::uint8_t*>(bufOut), static_cast<const std::uint8_t*>(bufIn));
 }
 

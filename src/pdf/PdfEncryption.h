@@ -76,26 +76,26 @@ class TPdfEncryption {
   // Stores the document (not owned: it owns the handler).
   virtual void AttachDocument(TPdfDocument* doc);
 
-  TPdfEncryptionLevel Level() const { return fLevel; }
-  TPdfEncryptionPermissions Permissions() const { return fPermissions; }
+  TPdfEncryptionLevel Level() const { return FLevel; }
+  TPdfEncryptionPermissions Permissions() const { return FPermissions; }
   // The /P value; computed by AttachDocument.
-  std::int32_t Flags() const { return fFlags; }
+  std::int32_t Flags() const { return FFlags; }
   // The document key (5 bytes at elRC4_40, 16 at elRC4_128); empty until
   // attached.
-  const std::vector<std::uint8_t>& InternalKey() const { return fInternalKey; }
-  TPdfDocument* Doc() const { return fDoc; }
+  const std::vector<std::uint8_t>& InternalKey() const { return FInternalKey; }
+  TPdfDocument* Doc() const { return FDoc; }
 
  protected:
   TPdfEncryption(TPdfEncryptionLevel level, TPdfEncryptionPermissions permissions, std::u16string_view userPassword,
                  std::u16string_view ownerPassword);
 
-  TPdfEncryptionLevel fLevel;
-  std::int32_t fFlags = 0;
-  std::vector<std::uint8_t> fInternalKey;
-  TPdfEncryptionPermissions fPermissions;
-  std::u16string fUserPassword;
-  std::u16string fOwnerPassword;
-  TPdfDocument* fDoc = nullptr;
+  TPdfEncryptionLevel FLevel;
+  std::int32_t FFlags = 0;
+  std::vector<std::uint8_t> FInternalKey;
+  TPdfEncryptionPermissions FPermissions;
+  std::u16string FUserPassword;
+  std::u16string FOwnerPassword;
+  TPdfDocument* FDoc = nullptr;
 };
 
 class TPdfEncryptionRC4MD5 final : public TPdfEncryption {
@@ -113,18 +113,18 @@ class TPdfEncryptionRC4MD5 final : public TPdfEncryption {
   // raises a PDF 1.3 document to 1.4, and sets the trailer's /Encrypt.
   void AttachDocument(TPdfDocument* doc) override;
 
-  const TPdfBuffer32& UserPass() const { return fUserPass; }
-  const TPdfBuffer32& OwnerPass() const { return fOwnerPass; }
+  const TPdfBuffer32& UserPass() const { return FUserPass; }
+  const TPdfBuffer32& OwnerPass() const { return FOwnerPass; }
 
  private:
   // -1: no object cached (also after each attachment, as the key changes).
-  int fLastObjectNumber = -1;
-  int fLastGenerationNumber = -1;
+  int FLastObjectNumber = -1;
+  int FLastGenerationNumber = -1;
   // The RC4 state initialised with that object's key (PdfEncryption.cpp).
   struct TRC4State;
-  std::unique_ptr<TRC4State> fLastRC4Key;
-  TPdfBuffer32 fUserPass{};
-  TPdfBuffer32 fOwnerPass{};
+  std::unique_ptr<TRC4State> FLastRC4Key;
+  TPdfBuffer32 FUserPass{};
+  TPdfBuffer32 FOwnerPass{};
 };
 
 }  // namespace tabrix
