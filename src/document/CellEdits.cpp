@@ -10,29 +10,21 @@
 #include "document/CellPaths.h"
 #include "document/CustomCellControl.h"
 #include "document/Root.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/format/Rounding.h"
 
 namespace tabrix {
 
 bool TCell::Split(std::int32_t number) {
   BeginUpdate();
-  bool result = false;
-  try {
-    if (CellCount() != number) {
-      ClearChildren();
-      const std::int32_t extension = Extension();
-      if (number >= 2 && static_cast<std::int64_t>(number) * MinCellSize <= extension) {
-        const std::int32_t step = RoundHalfEvenToInt32(static_cast<double>(extension) / number);
-        for (std::int32_t i = 1; i < number; ++i) AddCell(step * i);
-        result = true;
-      }
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-  return result;
+  TOnExit endUpdate([this] { EndUpdate(); });
+  if (CellCount() == number) return false;
+  ClearChildren();
+  const std::int32_t extension = Extension();
+  if (number < 2 || static_cast<std::int64_t>(number) * MinCellSize > extension) return false;
+  const std::int32_t step = RoundHalfEvenToInt32(static_cast<double>(extension) / number);
+  for (std::int32_t i = 1; i < number; ++i) AddCell(step * i);
+  return true;
 }
 
 TCell* TCell::AddCell(std::int32_t offset) {
@@ -140,9 +132,10 @@ TCell* TCell::ExtractCell(bool fullUpdate, std::unique_ptr<TCell>* detached) {
 
 TCell* TCell::Replicate() {
   if (!FParent || DataParent()) return nullptr;
-  BeginUpdate();
   TCell* copy = nullptr;
-  try {
+  {
+    BeginUpdate();
+    TOnExit endUpdate([this] { EndUpdate(); });
     const bool parentVertical = FParent->FVertical;
     // The extent of the copy, E + 1 in the terms of the row operations.
     const std::int64_t step = parentVertical ? Height() : Width();
@@ -153,11 +146,7 @@ TCell* TCell::Replicate() {
       FParent->SetHeight(ClampInt64ToInt32(FParent->Height() + step));
     else
       FParent->SetWidth(ClampInt64ToInt32(FParent->Width() + step));
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   Notify(this, ncModified);
   return copy;
 }

@@ -11,6 +11,7 @@
 #include "document/CellPathResolver.h"
 #include "document/CustomCellControl.h"
 #include "document/Root.h"
+#include "platform/base/OnExit.h"
 
 namespace tabrix {
 
@@ -21,15 +22,8 @@ TCell* LinkTarget(TCell* cell) {
   TCustomCellControl* control = cell->Owner();
   if (!control || cell->LinkedCell().empty()) return nullptr;
   control->PushCell(cell);
-  TCell* target = nullptr;
-  try {
-    target = GetGlobalCell(control, cell->LinkedCell());
-  } catch (...) {
-    control->PopCell();
-    throw;
-  }
-  control->PopCell();
-  return target;
+  TOnExit pop([control] { control->PopCell(); });
+  return GetGlobalCell(control, cell->LinkedCell());
 }
 
 // Clears a flag on leaving, also by an exception.
@@ -78,13 +72,8 @@ void TCell::ScrollLinkedData(std::int32_t position) {
   // moving it.
   UnicodeString link;
   std::swap(link, dataCell->Extras().LinkedCell);
-  try {
-    dataCell->SetRecordIndex(position);
-  } catch (...) {
-    std::swap(link, dataCell->Extras().LinkedCell);
-    throw;
-  }
-  std::swap(link, dataCell->Extras().LinkedCell);
+  TOnExit restore([&link, dataCell] { std::swap(link, dataCell->Extras().LinkedCell); });
+  dataCell->SetRecordIndex(position);
 }
 
 std::int32_t TCell::GetOffsetInTable(TCell* table) {

@@ -7,6 +7,7 @@
 #include "document/Root.h"
 #include "foundation/RichText.h"
 #include "foundation/TextLayout.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/format/Format.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/system/Exceptions.h"
@@ -51,14 +52,11 @@ void TCustomCellControl::Init() {
   RegisterCellList(true);
   // The root's name reports a change while the root is made; inside the
   // update bracket that marks the document modified without firing OnChange.
-  ++FUpdateCount;
-  try {
+  {
+    ++FUpdateCount;
+    TOnExit unlock([this] { --FUpdateCount; });
     FRoot = std::make_unique<TRoot>(this);
-  } catch (...) {
-    --FUpdateCount;
-    throw;
   }
-  --FUpdateCount;
   FSelectedCell = FRoot->FirstLeaf();
   FOptions = {rpCellSizing, rpEditing, rpSizing, rpUpdate};
   FPageParameters = std::make_unique<TPageParameters>(this);
@@ -94,13 +92,8 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
   FRoot.reset();
   if (!root) {
     ++FUpdateCount;
-    try {
-      root = std::make_unique<TRoot>(this);
-    } catch (...) {
-      --FUpdateCount;
-      throw;
-    }
-    --FUpdateCount;
+    TOnExit unlock([this] { --FUpdateCount; });
+    root = std::make_unique<TRoot>(this);
   }
   FRoot = std::move(root);
 }

@@ -10,6 +10,7 @@
 #include "document/CustomCellControl.h"
 #include "document/DocumentFonts.h"
 #include "document/Root.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/ReplacingFile.h"
@@ -138,22 +139,17 @@ void TCustomCellControl::SaveToStream(TStream* stream) {
   HideEditor(true);
   const TPoint scroll = FRoot->ScrollPoint();
   FRoot->SetScrollPoint(TPoint(0, 0));
-  try {
-    TCellWriter writer;
-    TFontTable table;
-    StoreRoot(FRoot.get(), writer, table);
-    TPageParametersRec params = FPageParameters->GetParams();
-    params.Padding = 0;
-    writer.Write(&params, kPageParametersSize);
-    writer.WriteAnsiString(FHeaderCell);
-    writer.WriteAnsiString(FBodyCell);
-    writer.WriteAnsiString(FFooterCell);
-    writer.FlushTo(stream);
-  } catch (...) {
-    FRoot->SetScrollPoint(scroll);
-    throw;
-  }
-  FRoot->SetScrollPoint(scroll);
+  TOnExit restore([this, scroll] { FRoot->SetScrollPoint(scroll); });
+  TCellWriter writer;
+  TFontTable table;
+  StoreRoot(FRoot.get(), writer, table);
+  TPageParametersRec params = FPageParameters->GetParams();
+  params.Padding = 0;
+  writer.Write(&params, kPageParametersSize);
+  writer.WriteAnsiString(FHeaderCell);
+  writer.WriteAnsiString(FBodyCell);
+  writer.WriteAnsiString(FFooterCell);
+  writer.FlushTo(stream);
 }
 
 void TCustomCellControl::ReadRoot(TReader& reader) {
@@ -164,13 +160,8 @@ void TCustomCellControl::ReadStreamRoot(TStream* stream) {
   if (!stream) return;
   const Int64 start = stream->Position();
   TReader reader(*stream);
-  try {
-    ReadRoot(reader);
-  } catch (...) {
-    stream->SetPosition(start + static_cast<Int64>(reader.Position()));
-    throw;
-  }
-  stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+  TOnExit skip([stream, start, &reader] { stream->SetPosition(start + static_cast<Int64>(reader.Position())); });
+  ReadRoot(reader);
 }
 
 void TCustomCellControl::WriteStreamRoot(TStream* stream) {

@@ -4,6 +4,7 @@
 
 #include "document/CustomCellControl.h"
 #include "document/GlobalCellContainer.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/gdi/MulDiv.h"
 
@@ -96,13 +97,8 @@ void TRoot::SetBounds(std::int32_t left, std::int32_t top, std::int32_t right, s
   FWidth = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(right, div, mul)) - FLeft), GetMinExtent(false));
   FHeight = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(bottom, div, mul)) - FTop), GetMinExtent(true));
   RootBoundsChanging = true;
-  try {
-    Notify(this, ncRootBounds);
-  } catch (...) {
-    RootBoundsChanging = false;
-    throw;
-  }
-  RootBoundsChanging = false;
+  TOnExit changed([] { RootBoundsChanging = false; });
+  Notify(this, ncRootBounds);
 }
 
 void TRoot::SetDocBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/AnsiStrings.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/Process.h"
 
@@ -52,15 +53,8 @@ TBlockStrings& InstanceCounters() {
 int RegisterInstanceCounter(const AnsiString& name, std::atomic<std::int32_t>* counter) {
   TBlockStrings& registry = InstanceCounters();
   registry.BeginWrite();
-  int index;
-  try {
-    index = registry.AddObject(name, reinterpret_cast<TObject*>(counter));
-  } catch (...) {
-    registry.EndWrite();
-    throw;
-  }
-  registry.EndWrite();
-  return index;
+  TOnExit endWrite([&registry] { registry.EndWrite(); });
+  return registry.AddObject(name, reinterpret_cast<TObject*>(counter));
 }
 
 }  // namespace tabrix

@@ -8,6 +8,7 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfTransforms.h"
 #include "platform/base/Numeric.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/graphics/Metafile.h"
 #include "platform/win/gdi/MulDiv.h"
 #include "platform/win/metafile/EmfMetafile.h"
@@ -513,15 +514,10 @@ void TPdfEnum::Render(TPdfCanvas& canvas, HENHMETAFILE metafile, float scale, fl
   TPdfEnum e(canvas, reader.Header(), scale, xOff, yOff, options);
   const std::size_t depth = canvas.GSaveDepth();
   canvas.GSave();
-  try {
-    TEmfRecord record;
-    while (reader.Next(record)) e.Play(record);
-  } catch (...) {
-    canvas.GRestoreTo(depth);
-    throw;
-  }
   // Every q the replay wrote is closed, whatever the metafile left open.
-  canvas.GRestoreTo(depth);
+  TOnExit restore([&canvas, depth] { canvas.GRestoreTo(depth); });
+  TEmfRecord record;
+  while (reader.Next(record)) e.Play(record);
 }
 
 }  // namespace tabrix

@@ -8,6 +8,7 @@
 #include "document/Cell.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/printers/PrinterSetupDialog.h"
 #include "platform/vcl/printers/Printers.h"
@@ -17,8 +18,8 @@
 #include "platform/win/strings/CodePages.h"
 #include "render/CellReportInterface.h"
 #include "render/Limits.h"
-#include "render/PrintRange.h"
 #include "render/PreviewForm.h"
+#include "render/PrintRange.h"
 #include "render/PrintSetupForm.h"
 
 namespace tabrix {
@@ -27,19 +28,6 @@ namespace {
 
 constexpr double kMMPerInch = 25.4;
 constexpr std::int32_t kDefaultBorderMM = 10;
-
-// Runs `fn` when the scope is left, also by an exception.
-template <class F>
-class TOnExit {
- public:
-  explicit TOnExit(F fn) : FFn(std::move(fn)) {}
-  ~TOnExit() { FFn(); }
-  TOnExit(const TOnExit&) = delete;
-  TOnExit& operator=(const TOnExit&) = delete;
-
- private:
-  F FFn;
-};
 
 // mm times a resolution in pixels, computed in 64 bits from a clamped
 // margin so that a damaged document cannot overflow it.

@@ -5,6 +5,7 @@
 #include "document/CellWriter.h"
 #include "document/PageParameters.h"
 #include "document/Root.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/format/Format.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
@@ -119,29 +120,24 @@ void TCellReport::ReadResData(TStream* stream) {
   const Int64 start = stream->Position();
   const std::vector<Byte> bytes = ReadRest(*stream);
   TReader reader(bytes.data(), bytes.size());
-  try {
-    reader.ReadListBegin();
-    while (!reader.EndOfList()) {
-      // The size of an invisible control is not kept: it shows nothing.
-      reader.ReadInteger();
-      reader.ReadInteger();
-      std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
-      control->ReadRoot(reader);
-      control->SetHeaderCell(reader.ReadString());
-      control->SetBodyCell(reader.ReadString());
-      control->SetFooterCell(reader.ReadString());
-      TPageParametersRec params;
-      reader.Read(&params, kResPageParametersSize);
-      params.Padding = 0;
-      control->PageParameters()->SetParams(params);
-      FResourceList->AddControl(reader.ReadString(), std::move(control));
-    }
-    reader.ReadListEnd();
-  } catch (...) {
-    stream->SetPosition(start + static_cast<Int64>(reader.Position()));
-    throw;
+  TOnExit skip([stream, start, &reader] { stream->SetPosition(start + static_cast<Int64>(reader.Position())); });
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) {
+    // The size of an invisible control is not kept: it shows nothing.
+    reader.ReadInteger();
+    reader.ReadInteger();
+    std::unique_ptr<TCustomCellControl> control = TCustomCellControl::CreateInvisible();
+    control->ReadRoot(reader);
+    control->SetHeaderCell(reader.ReadString());
+    control->SetBodyCell(reader.ReadString());
+    control->SetFooterCell(reader.ReadString());
+    TPageParametersRec params;
+    reader.Read(&params, kResPageParametersSize);
+    params.Padding = 0;
+    control->PageParameters()->SetParams(params);
+    FResourceList->AddControl(reader.ReadString(), std::move(control));
   }
-  stream->SetPosition(start + static_cast<Int64>(reader.Position()));
+  reader.ReadListEnd();
 }
 
 }  // namespace tabrix

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/OnExit.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/Process.h"
@@ -252,53 +253,37 @@ void TCustomIniFile::ReadSection(const UnicodeString& section, TStrings* strings
   if (!strings) return;
   BeforeRead();
   strings->BeginUpdate();
-  try {
-    strings->Clear();
-    int sec = FindSection(section);
-    if (sec >= 0)
-      for (int i = sec + 1, end = SectionEnd(sec); i < end; ++i)
-        strings->Add(FEntries[static_cast<std::size_t>(i)].name);
-  } catch (...) {
-    strings->EndUpdate();
-    throw;
-  }
-  strings->EndUpdate();
+  TOnExit endUpdate([strings] { strings->EndUpdate(); });
+  strings->Clear();
+  int sec = FindSection(section);
+  if (sec >= 0)
+    for (int i = sec + 1, end = SectionEnd(sec); i < end; ++i) strings->Add(FEntries[static_cast<std::size_t>(i)].name);
 }
 
 void TCustomIniFile::ReadSections(TStrings* strings) {
   if (!strings) return;
   BeforeRead();
   strings->BeginUpdate();
-  try {
-    strings->Clear();
-    for (int i = 0; i < static_cast<int>(FEntries.size()); ++i) {
-      const Entry& e = FEntries[static_cast<std::size_t>(i)];
-      if (e.kind == Entry::Section && FindSection(e.name) == i) strings->Add(e.name);
-    }
-  } catch (...) {
-    strings->EndUpdate();
-    throw;
+  TOnExit endUpdate([strings] { strings->EndUpdate(); });
+  strings->Clear();
+  for (int i = 0; i < static_cast<int>(FEntries.size()); ++i) {
+    const Entry& e = FEntries[static_cast<std::size_t>(i)];
+    if (e.kind == Entry::Section && FindSection(e.name) == i) strings->Add(e.name);
   }
-  strings->EndUpdate();
 }
 
 void TCustomIniFile::ReadSectionValues(const UnicodeString& section, TStrings* strings) {
   if (!strings) return;
   BeforeRead();
   strings->BeginUpdate();
-  try {
-    strings->Clear();
-    int sec = FindSection(section);
-    if (sec >= 0)
-      for (int i = sec + 1, end = SectionEnd(sec); i < end; ++i) {
-        const Entry& e = FEntries[static_cast<std::size_t>(i)];
-        if (e.hasValue) strings->Add(e.name + u"=" + e.value);
-      }
-  } catch (...) {
-    strings->EndUpdate();
-    throw;
-  }
-  strings->EndUpdate();
+  TOnExit endUpdate([strings] { strings->EndUpdate(); });
+  strings->Clear();
+  int sec = FindSection(section);
+  if (sec >= 0)
+    for (int i = sec + 1, end = SectionEnd(sec); i < end; ++i) {
+      const Entry& e = FEntries[static_cast<std::size_t>(i)];
+      if (e.hasValue) strings->Add(e.name + u"=" + e.value);
+    }
 }
 
 void TCustomIniFile::EraseSection(const UnicodeString& section) {

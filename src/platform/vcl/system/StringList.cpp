@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/base/OnExit.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/vcl/system/SysUtils.h"
@@ -100,15 +101,10 @@ TObject* TStrings::GetObject(int) const { return nullptr; }
 
 void TStrings::Put(int index, const UnicodeString& s) {
   BeginUpdate();
-  try {
-    TObject* object = GetObject(index);
-    Delete(index);
-    InsertObject(index, s, object);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TOnExit endUpdate([this] { EndUpdate(); });
+  TObject* object = GetObject(index);
+  Delete(index);
+  InsertObject(index, s, object);
 }
 
 void TStrings::PutObject(int, TObject*) {}
@@ -132,34 +128,24 @@ int TStrings::AddObject(const UnicodeString& s, TObject* object) {
 
 void TStrings::Exchange(int index1, int index2) {
   BeginUpdate();
-  try {
-    UnicodeString s = Get(index1);
-    TObject* o = GetObject(index1);
-    Put(index1, Get(index2));
-    PutObject(index1, GetObject(index2));
-    Put(index2, s);
-    PutObject(index2, o);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TOnExit endUpdate([this] { EndUpdate(); });
+  UnicodeString s = Get(index1);
+  TObject* o = GetObject(index1);
+  Put(index1, Get(index2));
+  PutObject(index1, GetObject(index2));
+  Put(index2, s);
+  PutObject(index2, o);
 }
 
 void TStrings::Move(int curIndex, int newIndex) {
   if (curIndex == newIndex) return;
   BeginUpdate();
-  try {
-    UnicodeString s = Get(curIndex);
-    TObject* o = GetObject(curIndex);
-    PutObject(curIndex, nullptr);
-    Delete(curIndex);
-    InsertObject(newIndex, s, o);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TOnExit endUpdate([this] { EndUpdate(); });
+  UnicodeString s = Get(curIndex);
+  TObject* o = GetObject(curIndex);
+  PutObject(curIndex, nullptr);
+  Delete(curIndex);
+  InsertObject(newIndex, s, o);
 }
 
 int TStrings::IndexOf(const UnicodeString& s) const {
@@ -171,13 +157,8 @@ int TStrings::IndexOf(const UnicodeString& s) const {
 void TStrings::AddStrings(const TStrings* strings) {
   if (!strings) return;
   BeginUpdate();
-  try {
-    for (int i = 0, n = strings->GetCount(); i < n; ++i) AddObject(strings->Get(i), strings->GetObject(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TOnExit endUpdate([this] { EndUpdate(); });
+  for (int i = 0, n = strings->GetCount(); i < n; ++i) AddObject(strings->Get(i), strings->GetObject(i));
 }
 
 int TStrings::IndexOfObject(const TObject* object) const {
@@ -201,19 +182,14 @@ void TStrings::Assign(const TPersistent* source) {
   }
   if (strings == this) return;
   BeginUpdate();
-  try {
-    Clear();
-    FDelimiter = strings->FDelimiter;
-    FQuoteChar = strings->FQuoteChar;
-    FNameValueSeparator = strings->FNameValueSeparator;
-    FStrictDelimiter = strings->FStrictDelimiter;
-    FLineBreak = strings->FLineBreak;
-    AddStrings(strings);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TOnExit endUpdate([this] { EndUpdate(); });
+  Clear();
+  FDelimiter = strings->FDelimiter;
+  FQuoteChar = strings->FQuoteChar;
+  FNameValueSeparator = strings->FNameValueSeparator;
+  FStrictDelimiter = strings->FStrictDelimiter;
+  FLineBreak = strings->FLineBreak;
+  AddStrings(strings);
 }
 
 void TStrings::BeginUpdate() {
@@ -285,21 +261,16 @@ UnicodeString TStrings::Text() const {
 
 void TStrings::SetText(const UnicodeString& text) {
   BeginUpdate();
-  try {
-    Clear();
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      std::size_t start = pos;
-      while (pos < text.size() && text[pos] != u'\r' && text[pos] != u'\n') ++pos;
-      Add(text.substr(start, pos - start));
-      if (pos < text.size() && text[pos] == u'\r') ++pos;
-      if (pos < text.size() && text[pos] == u'\n') ++pos;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TOnExit endUpdate([this] { EndUpdate(); });
+  Clear();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t start = pos;
+    while (pos < text.size() && text[pos] != u'\r' && text[pos] != u'\n') ++pos;
+    Add(text.substr(start, pos - start));
+    if (pos < text.size() && text[pos] == u'\r') ++pos;
+    if (pos < text.size() && text[pos] == u'\n') ++pos;
   }
-  EndUpdate();
 }
 
 UnicodeString TStrings::DelimitedText() const {
@@ -319,38 +290,33 @@ UnicodeString TStrings::DelimitedText() const {
 
 void TStrings::SetDelimitedText(const UnicodeString& text) {
   BeginUpdate();
-  try {
-    Clear();
-    std::size_t pos = 0;
-    const std::size_t end = text.size();
-    auto skipBlanks = [&] {
-      if (!FStrictDelimiter)
-        while (pos < end && IsBlank(text[pos])) ++pos;
-    };
-    skipBlanks();
-    while (pos < end) {
-      UnicodeString item;
-      if (text[pos] == FQuoteChar) {
-        item = ExtractQuoted(text, pos, FQuoteChar);
-      } else {
-        std::size_t start = pos;
-        // A zero character belongs to the item; stopping there would never move on.
-        while (pos < end && text[pos] != FDelimiter && (FStrictDelimiter || text[pos] > u' ' || text[pos] == 0)) ++pos;
-        item = text.substr(start, pos - start);
-      }
-      Add(item);
-      skipBlanks();
-      if (pos < end && text[pos] == FDelimiter) {
-        if (pos + 1 == end) Add(UnicodeString());
-        ++pos;
-        skipBlanks();
-      }
+  TOnExit endUpdate([this] { EndUpdate(); });
+  Clear();
+  std::size_t pos = 0;
+  const std::size_t end = text.size();
+  auto skipBlanks = [&] {
+    if (!FStrictDelimiter)
+      while (pos < end && IsBlank(text[pos])) ++pos;
+  };
+  skipBlanks();
+  while (pos < end) {
+    UnicodeString item;
+    if (text[pos] == FQuoteChar) {
+      item = ExtractQuoted(text, pos, FQuoteChar);
+    } else {
+      std::size_t start = pos;
+      // A zero character belongs to the item; stopping there would never move on.
+      while (pos < end && text[pos] != FDelimiter && (FStrictDelimiter || text[pos] > u' ' || text[pos] == 0)) ++pos;
+      item = text.substr(start, pos - start);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(item);
+    skipBlanks();
+    if (pos < end && text[pos] == FDelimiter) {
+      if (pos + 1 == end) Add(UnicodeString());
+      ++pos;
+      skipBlanks();
+    }
   }
-  EndUpdate();
 }
 
 UnicodeString TStrings::CommaText() const {
@@ -368,15 +334,11 @@ void TStrings::SetCommaText(const UnicodeString& text) {
   auto saved = std::make_pair(FDelimiter, FQuoteChar);
   FDelimiter = u',';
   FQuoteChar = u'"';
-  try {
-    SetDelimitedText(text);
-  } catch (...) {
+  TOnExit restore([this, saved] {
     FDelimiter = saved.first;
     FQuoteChar = saved.second;
-    throw;
-  }
-  FDelimiter = saved.first;
-  FQuoteChar = saved.second;
+  });
+  SetDelimitedText(text);
 }
 
 void TStrings::SetTextFromBytes(const std::string& bytes, const TTextEncoding* encoding) {
@@ -413,24 +375,14 @@ void TStrings::SetTextFromBytes(const std::string& bytes, const TTextEncoding* e
 
 void TStrings::LoadFromStream(TStream* stream) {
   BeginUpdate();
-  try {
-    SetTextFromBytes(RestOf(stream), nullptr);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TOnExit endUpdate([this] { EndUpdate(); });
+  SetTextFromBytes(RestOf(stream), nullptr);
 }
 
 void TStrings::LoadFromStream(TStream* stream, TTextEncoding encoding) {
   BeginUpdate();
-  try {
-    SetTextFromBytes(RestOf(stream), &encoding);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TOnExit endUpdate([this] { EndUpdate(); });
+  SetTextFromBytes(RestOf(stream), &encoding);
 }
 
 void TStrings::SaveToStream(TStream* stream, TTextEncoding encoding) const {

@@ -9,6 +9,7 @@
 
 #include "platform/base/ByteCursor.h"
 #include "platform/base/Limits.h"
+#include "platform/base/OnExit.h"
 #include "platform/win/metafile/EmfPlayer.h"
 #include "platform/win/metafile/EmfReader.h"
 #include "platform/win/metafile/EmfRecorder.h"
@@ -208,21 +209,11 @@ BOOL WalkEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect, const Visi
   if (!reader.Open()) return FALSE;
   TEmfPlayer player(dc && rect ? dc : HDC(), reader.Header(), rect);
   gActivePlayers.push_back({&player, bytes->data(), bytes->data() + reader.Limit()});
-  BOOL result = TRUE;
+  TOnExit pop([] { gActivePlayers.pop_back(); });
   TEmfRecord record;
-  try {
-    while (reader.Next(record)) {
-      if (!visit(player, record)) {
-        result = FALSE;
-        break;
-      }
-    }
-  } catch (...) {
-    gActivePlayers.pop_back();
-    throw;
-  }
-  gActivePlayers.pop_back();
-  return result;
+  while (reader.Next(record))
+    if (!visit(player, record)) return FALSE;
+  return TRUE;
 }
 
 }  // namespace
