@@ -5,9 +5,9 @@
 // (100) and PageDown PAGEDOWNS times (15) through the X test extension with
 // no delay, each key waited for until the screen settles. Prints one line of
 // `name=value` figures:
-//   start_s       wall time from the start to the last change of the first
-//                 settled screen (the first painted window)
-//   start_cpu_s   the editor's processor time up to then
+//   start_s       wall time from the start to the first painted window
+//                 (its title names the document and its pixels changed)
+//   start_cpu_s   the editor's processor time until its window settled
 //   open_mib      peak memory (VmHWM) once the window is settled
 //   down_ms, pagedown_ms  the editor's processor time per key (user +
 //                 system of the whole process, /proc/<pid>/stat)
@@ -18,14 +18,16 @@
 //   peak_mib      peak memory at the end
 //
 // The screen is settled when the window's pixels have not changed for a
-// while and the editor sleeps (its state in /proc is S): a window still
-// being loaded into can show unchanged pixels while the editor works.
+// while and every thread of the editor sleeps (its state in /proc): a
+// window still being loaded into can show unchanged pixels while the editor
+// works.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -54,8 +57,8 @@ struct TProcStat {
   double Cpu = 0;
 };
 
-TProcStat ReadStat(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+TProcStat ReadStat(const std::string& file) {
+  std::ifstream in(file);
   std::string line;
   std::getline(in, line);
   TProcStat s;
@@ -74,6 +77,24 @@ TProcStat ReadStat(pid_t pid) {
   return s;
 }
 
+TProcStat ReadStat(pid_t pid) { return ReadStat("/proc/" + std::to_string(pid) + "/stat"); }
+
+// Whether no thread of the process runs or waits for the disk: a main
+// thread waiting for its workers sleeps while they load.
+bool Asleep(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return false;
+  bool asleep = true;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const char state = ReadStat(tasks + "/" + entry->d_name + "/stat").State;
+    if (state == 'R' || state == 'D') asleep = false;
+  }
+  closedir(dir);
+  return asleep;
+}
+
 // VmHWM of the process in MiB.
 double PeakMiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -83,7 +104,9 @@ double PeakMiB(pid_t pid) {
   return 0;
 }
 
-// The largest viewable top-level window whose _NET_WM_PID is `pid`.
+// The largest viewable top-level window whose _NET_WM_PID is `pid`, of at
+// least 100 by 100 pixels on the screen: the toolkit maps small windows of
+// its own off the screen (for the clipboard) long before the first form.
 Window FindWindow(Display* dpy, pid_t pid) {
   const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
   Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
@@ -93,7 +116,9 @@ Window FindWindow(Display* dpy, pid_t pid) {
   long bestArea = 0;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable || a.width < 100 ||
+        a.height < 100 || a.x + a.width <= 0 || a.y + a.height <= 0)
+      continue;
     Atom type;
     int format;
     unsigned long items, after;
@@ -128,18 +153,50 @@ class TProbe {
     return false;
   }
 
-  // Polls the window until its pixels stayed the same for `quiet` while the
-  // editor slept, after a first change when `firstChange` is given: up to
-  // then (a key's drawing can reach the screen late on a loaded machine)
-  // nothing counts as settled; with no change by then the screen is taken
-  // as it is. Answers the time of the last change (or of the start when
-  // nothing changed), and whether anything changed in `changed`. False when
-  // the editor ended or `limit` passed.
+  // Waits until the window's title names `name` (the editor names the
+  // document once it is open) and its pixels differ from what they were
+  // when the window came (the window of a form shown before the document is
+  // read stays unpainted until it is); answers the time it saw both. A
+  // window that named the document when it came was painted then. False
+  // when the editor ended or `limit` passed.
+  bool WaitPainted(const std::string& name, Clock::duration limit, Clock::time_point& painted) {
+    const auto start = Clock::now();
+    const bool named = TitleHolds(name);
+    Grab();
+    painted = Clock::now();
+    if (named) return true;
+    const std::vector<char> blank = FPixels;
+    while (Clock::now() - start < limit) {
+      if (Exited()) return false;
+      if (TitleHolds(name)) {
+        Grab();
+        if (FPixels != blank) {
+          painted = Clock::now();
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(kPollPause);
+    }
+    return false;
+  }
+
+  // Polls the window until its pixels stayed the same for `quiet` while
+  // every thread of the editor slept, after a first change when
+  // `firstChange` is given: up to then (a key's drawing can reach the
+  // screen late on a loaded machine) nothing counts as settled; with no
+  // change by then the screen is taken as it is. The quiet time runs from
+  // the last change or the last look that found the editor working,
+  // whichever came later: an editor that has just finished loading sleeps a
+  // moment before its first picture reaches the screen. Answers the time of
+  // the last change (or of the start when nothing changed), and whether
+  // anything changed in `changed`. False when the editor ended or `limit`
+  // passed.
   bool Settle(Clock::duration quiet, Clock::duration limit, Clock::time_point& lastChange, bool& changed,
               Clock::duration firstChange = {}) {
     const auto start = Clock::now();
     changed = false;
     lastChange = start;
+    auto lastActivity = start;
     std::vector<char> previous = FPixels;
     while (Clock::now() - start < limit) {
       if (Exited()) return false;
@@ -147,13 +204,14 @@ class TProbe {
       const auto now = Clock::now();
       if (FPixels != previous) {
         changed = true;
-        lastChange = now;
+        lastChange = lastActivity = now;
         previous = FPixels;
-      } else if ((changed || now - start >= firstChange) && now - lastChange >= quiet &&
-                 ReadStat(FPid).State == 'S') {
+      } else if (!Asleep(FPid)) {
+        lastActivity = now;
+      } else if ((changed || now - start >= firstChange) && now - lastActivity >= quiet) {
         return true;
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      std::this_thread::sleep_for(kPollPause);
     }
     return false;
   }
@@ -183,6 +241,27 @@ class TProbe {
   }
 
  private:
+  // Between two looks at the window: the editor's own requests wait behind
+  // each copy of the window the server makes for the probe.
+  static constexpr auto kPollPause = std::chrono::milliseconds(2);
+
+  bool TitleHolds(const std::string& name) {
+    const Atom title = XInternAtom(FDisplay, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(FDisplay, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    bool holds = false;
+    if (XGetWindowProperty(FDisplay, FWindow, title, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+      holds = std::string(reinterpret_cast<char*>(data), items).find(name) != std::string::npos;
+    }
+    if (data) XFree(data);
+    return holds;
+  }
+
   void Grab() {
     XWindowAttributes a;
     if (!XGetWindowAttributes(FDisplay, FWindow, &a)) return;
@@ -256,7 +335,11 @@ int main(int argc, char** argv) {
   bool changed = false;
   if (!probe.WaitWindow(std::chrono::minutes(10))) {
     std::fprintf(stderr, "bench_editor_probe: the editor showed no window\n");
-  } else if (!probe.Settle(std::chrono::milliseconds(300), std::chrono::minutes(10), painted, changed)) {
+  } else if (!probe.WaitPainted(std::filesystem::path(argv[2]).filename().string(), std::chrono::minutes(10),
+                                 painted)) {
+    std::fprintf(stderr, "bench_editor_probe: the editor's window showed no document\n");
+  } else if (Clock::time_point last; !probe.Settle(std::chrono::milliseconds(300), std::chrono::minutes(10), last,
+                                                    changed)) {
     std::fprintf(stderr, "bench_editor_probe: the editor's window did not settle\n");
   } else {
     const double startCpu = ReadStat(pid).Cpu;
