@@ -317,6 +317,10 @@ int main(int argc, char** argv) {
   }
   const int downs = argc > 3 ? std::atoi(argv[3]) : 100;
   const int pageDowns = argc > 4 ? std::atoi(argv[4]) : 15;
+  if (downs < 1 || pageDowns < 1) {
+    std::fprintf(stderr, "bench_editor_probe: at least one key of each\n");
+    return 2;
+  }
   Display* dpy = XOpenDisplay(nullptr);
   int event, error, major, minor;
   if (!dpy || !XTestQueryExtension(dpy, &event, &error, &major, &minor)) {
