@@ -15,6 +15,12 @@ void TPdfMemoryStream::Write(const void* data, std::size_t count) {
   if (count) FData.append(static_cast<const char*>(data), count);
 }
 
+char* TPdfMemoryStream::Extend(std::size_t count) {
+  const std::size_t size = FData.size();
+  FData.resize(size + count);
+  return FData.data() + size;
+}
+
 std::string TPdfMemoryStream::ReadBack(std::int64_t count) {
   if (count <= 0) return {};
   return FData.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(count, Position())));

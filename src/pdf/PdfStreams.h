@@ -19,6 +19,13 @@ class TPdfOutStream {
   virtual std::int64_t Position() const = 0;
   // The first `count` bytes written (fewer when fewer were written).
   virtual std::string ReadBack(std::int64_t count) = 0;
+  // Room for `count` more bytes at the end, for the caller to fill at once
+  // (they count as written); null where the bytes do not stay in memory,
+  // and the caller then hands them to Write.
+  virtual char* Extend(std::size_t count) {
+    (void)count;
+    return nullptr;
+  }
 };
 
 class TPdfMemoryStream final : public TPdfOutStream {
@@ -26,6 +33,7 @@ class TPdfMemoryStream final : public TPdfOutStream {
   void Write(const void* data, std::size_t count) override;
   std::int64_t Position() const override { return static_cast<std::int64_t>(FData.size()); }
   std::string ReadBack(std::int64_t count) override;
+  char* Extend(std::size_t count) override;
 
   const std::string& Data() const { return FData; }
   std::string& Data() { return FData; }

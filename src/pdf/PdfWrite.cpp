@@ -305,9 +305,15 @@ TPdfWrite& TPdfWrite::AddRGB(const std::uint8_t* p, std::size_t pInc, std::int64
     B = PackRGB(B, p, pInc, pixels);
     return *this;
   }
-  // A page image comes a whole row at a time: rows are packed in blocks
-  // that go straight to the destination, after what is buffered.
+  // A page image comes a whole row at a time: a row is packed straight
+  // into a destination that keeps its bytes in memory (an image's data),
+  // else in blocks written there, after what is buffered.
   Save();
+  if (char* out = FDestStream->Extend(pixels * 3)) {
+    PackRGB(out, p, pInc, pixels);
+    FDestStreamPosition += static_cast<std::int64_t>(pixels * 3);
+    return *this;
+  }
   char block[kRGBBlockPixels * 3];
   for (std::size_t done = 0; done < pixels;) {
     const std::size_t n = std::min(pixels - done, kRGBBlockPixels);

@@ -84,8 +84,22 @@ TEST(Writer, HexadecimalAndBinaryForms) {
   EXPECT_EQ(Written([&](TPdfWrite& w) { w.AddRGB(pixels, 4, 0); }), "");
 }
 
+// A destination that keeps no bytes the writer could fill in place: every
+// byte comes through Write.
+class TWriteOnlyStream final : public TPdfOutStream {
+ public:
+  void Write(const void* data, std::size_t count) override { FData.append(static_cast<const char*>(data), count); }
+  std::int64_t Position() const override { return static_cast<std::int64_t>(FData.size()); }
+  std::string ReadBack(std::int64_t count) override { return FData.substr(0, static_cast<std::size_t>(count)); }
+  const std::string& Data() const { return FData; }
+
+ private:
+  std::string FData;
+};
+
 // Pixels packed a few at a time, a row at a time and in blocks larger than
-// the writer's buffer, after buffered text or not, come out as a plain loop
+// the writer's buffer, after buffered text or not, into a destination that
+// is filled in place or one that is only written, come out as a plain loop
 // over them writes them: red, green, blue of each, in order.
 TEST(Writer, RGBOfEveryPixelCountStrideAndBufferState) {
   struct Case {
@@ -105,14 +119,19 @@ TEST(Writer, RGBOfEveryPixelCountStrideAndBufferState) {
       expected += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
     }
     expected += "end";
-    EXPECT_EQ(Written([&](TPdfWrite& w) {
-                w.Add(c.before);
-                w.AddRGB(pixels.data(), c.step, static_cast<std::int64_t>(c.count));
-                w.Add("end");
-                EXPECT_EQ(w.Position(), static_cast<std::int64_t>(expected.size())) << c.count << " pixels";
-              }),
-              expected)
-        << c.count << " pixels, " << c.step << " bytes apart, after \"" << c.before << '"';
+    const auto write = [&](TPdfWrite& w) {
+      w.Add(c.before);
+      w.AddRGB(pixels.data(), c.step, static_cast<std::int64_t>(c.count));
+      w.Add("end");
+      EXPECT_EQ(w.Position(), static_cast<std::int64_t>(expected.size())) << c.count << " pixels";
+    };
+    EXPECT_EQ(Written(write), expected) << c.count << " pixels, " << c.step << " bytes apart, after \"" << c.before
+                                        << '"';
+    TWriteOnlyStream only;
+    TPdfWrite w(&only);
+    write(w);
+    w.Save();
+    EXPECT_EQ(only.Data(), expected) << c.count << " pixels written only, " << c.step << " bytes apart";
   }
 }
 
