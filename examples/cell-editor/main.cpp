@@ -10,6 +10,7 @@
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
+#include "platform/win/controls/SystemClasses.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/WindowBackend.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetWindowBackend(std::move(backend));
+  RegisterSystemClasses();
   UseCupsPrinters();
   InstallPdfPrintDocumentWriter();
   InitializeControlModule();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win/controls/SystemClasses.h"
 #include "platform/win/window/Menus.h"
 #include "platform/win/window/WindowInternal.h"
 
@@ -18,13 +17,8 @@ std::u16string ClassKey(const WCHAR* name) {
   return key;
 }
 
-// A registered class, or a system class registered on this first use.
 std::map<std::u16string, std::shared_ptr<TWindowClass>>::iterator FindClass(const WCHAR* name) {
-  auto& classes = Ws().Classes;
-  const std::u16string key = ClassKey(name);
-  auto it = classes.find(key);
-  if (it == classes.end() && RegisterSystemClass(key)) it = classes.find(key);
-  return it;
+  return Ws().Classes.find(ClassKey(name));
 }
 
 std::u16string FromCString(const WCHAR* text) {
