@@ -21,8 +21,8 @@ namespace {
 struct TWordCase {
   const char16_t* Text;
   std::size_t At;
-  std::size_t Prev;  // Ctrl+Left from At
-  std::size_t Next;  // Ctrl+Right from At
+  std::size_t Prev;       // Ctrl+Left from At
+  std::size_t Next;       // Ctrl+Right from At
   std::size_t WordStart;  // a double click on the character at At
   std::size_t WordEnd;
 };
@@ -30,21 +30,21 @@ struct TWordCase {
 const TWordCase kCases[] = {
     {u"alpha beta", 8, 6, 10, 6, 10},
     {u"alpha beta", 6, 0, 10, 6, 10},
-    {u"alpha  beta", 2, 0, 7, 0, 7},             // the word and the spaces after it
-    {u"alpha   beta", 6, 0, 8, 5, 8},            // inside a run of spaces: the run
-    {u"alpha бета gamma", 7, 6, 11, 6, 11},      // Cyrillic letters make words
+    {u"alpha  beta", 2, 0, 7, 0, 7},         // the word and the spaces after it
+    {u"alpha   beta", 6, 0, 8, 5, 8},        // inside a run of spaces: the run
+    {u"alpha бета gamma", 7, 6, 11, 6, 11},  // Cyrillic letters make words
     {u"alpha бета gamma", 14, 11, 16, 11, 16},
-    {u"один, два", 4, 0, 6, 4, 6},               // punctuation is a word of its own
-    {u"один, два", 5, 4, 6, 4, 6},               // a space after a word: that word
+    {u"один, два", 4, 0, 6, 4, 6},  // punctuation is a word of its own
+    {u"один, два", 5, 4, 6, 4, 6},  // a space after a word: that word
     {u"один два-три четыре", 1, 0, 5, 0, 5},
     {u"один два-три четыре", 8, 5, 9, 8, 9},
     {u"один два-три четыре", 12, 9, 13, 9, 13},
     {u"snake_case x", 3, 0, 11, 0, 11},
-    {u"a\u2014b", 1, 0, 2, 1, 2},                // a dash is no letter
-    {u"x... y", 1, 0, 2, 1, 2},                  // each mark is a stop
+    {u"a\u2014b", 1, 0, 2, 1, 2},  // a dash is no letter
+    {u"x... y", 1, 0, 2, 1, 2},    // each mark is a stop
     {u"x... y", 4, 3, 5, 3, 5},
     {u"end.", 3, 0, 4, 3, 4},
-    {u"word", 4, 0, 4, 0, 4},                    // at the end: the word before
+    {u"word", 4, 0, 4, 0, 4},  // at the end: the word before
     {u"x  ", 3, 0, 3, 3, 3},
     {u"", 0, 0, 0, 0, 0},
     // Line ends: one stop each, CR LF together, never part of a word.
@@ -54,7 +54,9 @@ const TWordCase kCases[] = {
     {u"\r\n", 0, 0, 2, 0, 0},
 };
 
-bool OneLine(const TWordCase& c) { return std::u16string_view(c.Text).find_first_of(u"\r\n") == std::u16string_view::npos; }
+bool OneLine(const TWordCase& c) {
+  return std::u16string_view(c.Text).find_first_of(u"\r\n") == std::u16string_view::npos;
+}
 
 TEST(WordBreaks, TheRuleStopsAndSelectsWordsAsTheTableSays) {
   for (const TWordCase& c : kCases) {
