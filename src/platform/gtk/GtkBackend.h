@@ -18,19 +18,19 @@
 
 #include "platform/win/window/WindowBackend.h"
 
+typedef struct _GtkIMContext GtkIMContext;
+
 namespace tabrix {
 
-// A GTK back end on the default display, or null when GTK cannot open it.
-// Install it with SetWindowBackend before the first window is made. The
-// toolkit's print dialog becomes the printer-setup dialog (GtkPrintDialog.h).
-std::unique_ptr<TWindowBackend> CreateGtkBackend();
-
-// Puts the headless back end in place of the GTK one (and removes the
-// toolkit's printer-setup dialog) after flushing what is left for the
-// display; nothing touches the display connection afterwards,
-// so its server may stop before the process ends (GTK ends a program whose
-// display goes away under a running main loop).
-void CloseGtkBackend();
+// A GTK back end on the default display, or null when GTK cannot open it;
+// the program's start-up scope installs it (TInstall, platform/vcl/
+// controls/StartUp.h) and its end closes it, flushing what is left for the
+// display first, so that the display's server may stop before the process
+// ends. It serves every service of the contract: the toolkit's file chooser
+// and print dialog are its dialogs (GtkFileDialog.h, GtkPrintDialog.h).
+// `inputMethod` (owned from then on) is the input method context keys and
+// the caret go to; null takes the desktop's own (GtkIMMulticontext).
+std::unique_ptr<TWindowBackend> CreateGtkBackend(GtkIMContext* inputMethod = nullptr);
 
 // The GDK key value's virtual key (0 for keys without one); `latin` is the
 // key value the same physical key has in the first (Latin) layout group.

@@ -101,7 +101,10 @@ void FreeUp(HWND h) {
   if (ws.Capture == h) ws.Capture = HWND();
   if (ws.HoverWindow == h) ws.HoverWindow = HWND();
   if (ws.LastClickWindow == h) ws.LastClickWindow = HWND();
-  if (ws.Caret.Window == h) ws.Caret = TCaret{};
+  if (ws.Caret.Window == h) {
+    ws.Caret = TCaret{};
+    TellCaret();
+  }
   KillTimersOf(h);
   if (w->IsChild()) {
     if (TWindow* p = FindWindowObject(w->Parent)) {
