@@ -7,9 +7,11 @@
 // values as virtual keys carrying the text the input method typed for them
 // (TranslateMessage makes it WM_CHAR, so a menu shortcut types nothing), and
 // text an input method commits later as WM_CHAR of its own, so that
-// Cyrillic layouts and input methods work. The desktop's clipboard,
-// cursors and beep are the desktop's; waiting and timers run the GLib main
-// loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11 under Xvfb.
+// Cyrillic layouts and input methods work; the caret's rectangle goes to
+// the input method context, which shows its windows there. The desktop's
+// clipboard, cursors and beep are the desktop's; waiting and timers run the
+// GLib main loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11
+// under Xvfb.
 //
 // This back end lives in a library of its own (tabrix_platform_gtk): only
 // hosts that show windows link it, never the converter.
