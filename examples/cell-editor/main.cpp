@@ -9,9 +9,9 @@
 #include "control/ControlModule.h"
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
+#include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "platform/win/strings/CodePages.h"
-#include "platform/win/window/WindowBackend.h"
 
 using namespace tabrix;
 
@@ -20,14 +20,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cell-editor [document.zvk]\n");
     return 2;
   }
-  auto backend = CreateGtkBackend();
-  if (!backend) {
+  auto desktop = CreateGtkBackend();
+  if (!desktop) {
     std::fprintf(stderr, "cell-editor: cannot open the display\n");
     return 1;
   }
-  SetWindowBackend(std::move(backend));
-  UseCupsPrinters();
-  InstallPdfPrintDocumentWriter();
+  TInstall parts({std::move(desktop), std::make_shared<TCupsPrinterBackend>(), MakePrintPdf});
   InitializeControlModule();
   // Failures of the menu's commands are told in a message box.
   Application().OnException = [](TObject*, const Exception& e) {
@@ -53,6 +51,5 @@ int main(int argc, char** argv) {
     if (opened) Application().Run();
   }
   FinalizeControlModule();
-  CloseGtkBackend();
   return code;
 }

@@ -44,6 +44,4 @@ std::vector<Byte> MakePrintPdf(const TPrintDocument& d) {
   return std::vector<Byte>(data.begin(), data.end());
 }
 
-void InstallPdfPrintDocumentWriter() { SetPrintDocumentWriter(MakePrintPdf); }
-
 }  // namespace tabrix

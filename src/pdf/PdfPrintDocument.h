@@ -5,8 +5,8 @@
 // drawn, whatever fonts the printing system has.
 //
 // The platform cannot reach this layer, so a program that prints installs
-// MakePrintPdf as the printer's document writer at start-up
-// (InstallPdfPrintDocumentWriter); programs that never print need not.
+// MakePrintPdf as the printer's document writer at start-up (TInstall's
+// PrintDocuments); programs that never print need not.
 
 #include <vector>
 
@@ -19,7 +19,5 @@ namespace tabrix {
 // replayed at the printer's resolution and placed at the printable area's
 // offset. Raises an Exception when the file cannot be made.
 std::vector<Byte> MakePrintPdf(const TPrintDocument& document);
-
-void InstallPdfPrintDocumentWriter();
 
 }  // namespace tabrix

@@ -35,6 +35,7 @@
 #include "gtk/GtkTestSupport.h"
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
+#include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/Printers.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "platform/win/strings/CodePages.h"
@@ -85,16 +86,16 @@ struct TSession {
   explicit TSession(const std::string& cupsSocket) {
     setenv("CUPS_SERVER", cupsSocket.c_str(), 1);
     cupsSetServer(cupsSocket.c_str());
-    UseCupsPrinters();
-    InstallPdfPrintDocumentWriter();
+    FParts.emplace(TProcessParts{nullptr, std::make_shared<TCupsPrinterBackend>(), MakePrintPdf});
     InitializeControlModule();
   }
   ~TSession() {
     FinalizeControlModule();
-    SetPrinterBackend(nullptr);
+    FParts.reset();
     cupsSetServer(nullptr);
     unsetenv("CUPS_SERVER");
   }
+  std::optional<TInstall> FParts;
 };
 
 TEST(GtkCellEditor, EndToEndOnTheSample) {

@@ -28,9 +28,10 @@
 #include "document/Root.h"
 #include "gtk/GtkTestSupport.h"
 #include "pdf/PdfPrintDocument.h"
+#include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/Printers.h"
-#include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 #include "render/CellReport.h"
 #include "support/DataRecords.h"
@@ -91,16 +92,16 @@ struct TSession {
   explicit TSession(const std::string& cupsSocket) {
     setenv("CUPS_SERVER", cupsSocket.c_str(), 1);
     cupsSetServer(cupsSocket.c_str());
-    UseCupsPrinters();
-    InstallPdfPrintDocumentWriter();
+    FParts.emplace(TProcessParts{nullptr, std::make_shared<TCupsPrinterBackend>(), MakePrintPdf});
     InitializeControlModule();
   }
   ~TSession() {
     FinalizeControlModule();
-    SetPrinterBackend(nullptr);
+    FParts.reset();
     cupsSetServer(nullptr);
     unsetenv("CUPS_SERVER");
   }
+  std::optional<TInstall> FParts;
 };
 
 // What the preview showed when opened from the File menu: its pages (-1

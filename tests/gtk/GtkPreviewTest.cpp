@@ -18,6 +18,7 @@
 #include "gtk/GtkTestSupport.h"
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
+#include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/Printers.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "platform/win/strings/CodePages.h"
@@ -63,9 +64,8 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
   if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
   ASSERT_EQ(display.Failure(), "");
   cupsSetServer(cupsd.Socket().c_str());
-  UseCupsPrinters();
-  const TPrintDocumentWriter oldWriter = SetPrintDocumentWriter(nullptr);
-  InstallPdfPrintDocumentWriter();
+  std::optional<TInstall> printing;
+  printing.emplace(TProcessParts{nullptr, std::make_shared<TCupsPrinterBackend>(), MakePrintPdf});
   InitializeControlModule();
   {
     auto control = TCustomCellControl::CreateInvisible();
@@ -114,8 +114,7 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
     EXPECT_EQ(control->CopyCount(), 2);
   }
   FinalizeControlModule();
-  SetPrintDocumentWriter(oldWriter);
-  SetPrinterBackend(nullptr);
+  printing.reset();
   cupsSetServer(nullptr);
 
   ASSERT_TRUE(WaitForFile(device)) << cupsd.ErrorLog();

@@ -12,6 +12,7 @@
 #include "gtk/GtkTestSupport.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/PrinterSetupDialog.h"
 #include "platform/vcl/printers/Printers.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
@@ -48,7 +49,7 @@ TEST(GtkPrintDialog, ChoosesTheQueueAndTheCopiesOrLeavesAllAsItWas) {
   // Both our printers and the toolkit's list come from the private server.
   setenv("CUPS_SERVER", cupsd.Socket().c_str(), 1);
   cupsSetServer(cupsd.Socket().c_str());
-  UseCupsPrinters();
+  TInstall printers({nullptr, std::make_shared<TCupsPrinterBackend>(), nullptr});
   test::TGtkDisplay display;
   if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
   ASSERT_EQ(display.Failure(), "");
@@ -87,7 +88,6 @@ TEST(GtkPrintDialog, ChoosesTheQueueAndTheCopiesOrLeavesAllAsItWas) {
     EXPECT_EQ(printer->Orientation(), poPortrait);
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
   }
-  SetPrinterBackend(nullptr);
   cupsSetServer(nullptr);
   unsetenv("CUPS_SERVER");
 }

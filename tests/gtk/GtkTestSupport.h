@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/controls/StartUp.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/window/WinUser.h"
 #include "platform/win/window/WindowBackend.h"
@@ -196,15 +198,17 @@ inline int RedPixels(const TXwd& xwd, TWinControl* window, const TRect& r) {
 }
 
 // Points the process at `xvfb` (X11, no Wayland) and installs the GTK back
-// end; false when GTK cannot open the display. The test ends with
-// CloseGtkBackend before the server stops.
-inline bool InstallGtkBackendOn(const TXvfb& xvfb) {
+// end (with `inputMethod`, when given, as its input method context) into
+// `parts`; false when GTK cannot open the display. The test ends `parts`
+// before the server stops.
+inline bool InstallGtkBackendOn(const TXvfb& xvfb, std::optional<TInstall>& parts,
+                                GtkIMContext* inputMethod = nullptr) {
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   setenv("GDK_BACKEND", "x11", 1);
-  auto backend = CreateGtkBackend();
+  auto backend = CreateGtkBackend(inputMethod);
   if (!backend) return false;
-  SetWindowBackend(std::move(backend));
+  parts.emplace(TProcessParts{std::move(backend)});
   return true;
 }
 
@@ -235,11 +239,14 @@ T* PlaceControl(TParent& parent, int left, int top, int width, int height) {
 //   ASSERT_EQ(display.Failure(), "");
 class TGtkDisplay {
  public:
-  TGtkDisplay() : FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb)) {}
+  // `inputMethod` (owned from then on): the GTK back end's input method
+  // context; null takes the desktop's own.
+  explicit TGtkDisplay(GtkIMContext* inputMethod = nullptr)
+      : FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb, FParts, inputMethod)) {}
   ~TGtkDisplay() {
     if (!FInstalled) return;
     Settle(100);
-    CloseGtkBackend();
+    FParts.reset();
   }
   TGtkDisplay(const TGtkDisplay&) = delete;
   TGtkDisplay& operator=(const TGtkDisplay&) = delete;
@@ -254,6 +261,7 @@ class TGtkDisplay {
 
  private:
   TXvfb FXvfb;
+  std::optional<TInstall> FParts;
   bool FInstalled;
 };
 

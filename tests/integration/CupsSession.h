@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "pdf/PdfPrintDocument.h"
+#include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/Printers.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "support/PdfTools.h"
@@ -21,22 +22,20 @@ constexpr auto kJobTimeout = std::chrono::seconds(60);
 // The client library points at `socket` while it lives.
 class TCupsPrinting {
  public:
-  explicit TCupsPrinting(const std::string& socket) {
-    cupsSetServer(socket.c_str());
-    UseCupsPrinters();
-    FOldWriter = SetPrintDocumentWriter(nullptr);
-    InstallPdfPrintDocumentWriter();
-  }
-  ~TCupsPrinting() {
-    SetPrintDocumentWriter(std::move(FOldWriter));
-    SetPrinterBackend(nullptr);
-    cupsSetServer(nullptr);
-  }
+  explicit TCupsPrinting(const std::string& socket) : FServer(socket), FParts(Printing()) {}
   TCupsPrinting(const TCupsPrinting&) = delete;
   TCupsPrinting& operator=(const TCupsPrinting&) = delete;
 
  private:
-  TPrintDocumentWriter FOldWriter;
+  // The server is set before the printers read their destinations, and let
+  // go after they are gone.
+  struct TServer {
+    explicit TServer(const std::string& socket) { cupsSetServer(socket.c_str()); }
+    ~TServer() { cupsSetServer(nullptr); }
+  };
+  static TProcessParts Printing() { return {nullptr, std::make_shared<TCupsPrinterBackend>(), MakePrintPdf}; }
+  TServer FServer;
+  TInstall FParts;
 };
 
 // Waits until the queue's job list shows `count` completed jobs; false on

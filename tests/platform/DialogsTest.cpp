@@ -14,13 +14,14 @@
 #include "platform/vcl/controls/Dialogs.h"
 #include "platform/vcl/controls/FormState.h"
 #include "platform/vcl/controls/StdCtrls.h"
+#include "platform/win/window/HeadlessBackend.h"
 
 namespace tabrix::test {
 namespace {
 
 class SaveDialog : public ::testing::Test {
  protected:
-  void TearDown() override { SetFileDialogHandler(nullptr); }
+  void TearDown() override { HeadlessBackend()->AnswerFileDialogs(nullptr); }
   TSaveDialog dialog{nullptr};
 };
 
@@ -33,14 +34,14 @@ TEST_F(SaveDialog, WithoutAChooserItIsCancelled) {
 TEST_F(SaveDialog, ScriptedAnswerGivesTheNameWithTheDefaultExtension) {
   dialog.DefaultExt = u"zvk";
   dialog.Filter = u"Файл документа (*.zvk)|*.zvk|Пакетный файл (*.wpk)|*.wpk";
-  SetFileDialogHandler(ScriptedFileDialog({true, u"/tmp/отчет", 0}));
+  HeadlessBackend()->AnswerFileDialogs(ScriptedFileDialog({true, u"/tmp/отчет", 0}));
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, u"/tmp/отчет.zvk");
   EXPECT_EQ(dialog.FilterIndex, 1);
-  SetFileDialogHandler(ScriptedFileDialog({true, u"/tmp/a.b.pdf", 0}));
+  HeadlessBackend()->AnswerFileDialogs(ScriptedFileDialog({true, u"/tmp/a.b.pdf", 0}));
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, u"/tmp/a.b.pdf");
-  SetFileDialogHandler(ScriptedFileDialog({false, u"/tmp/x", 0}));
+  HeadlessBackend()->AnswerFileDialogs(ScriptedFileDialog({false, u"/tmp/x", 0}));
   EXPECT_FALSE(dialog.Execute());
 }
 
@@ -53,7 +54,7 @@ TEST_F(SaveDialog, AnotherFilterFiresOnTypeChangeWhichMayRenameTheFile) {
     dialog.FileName = u"Отчет.wpk";
   };
   UnicodeString shown;
-  SetFileDialogHandler([&](TFileDialogRequest& r) {
+  HeadlessBackend()->AnswerFileDialogs([&](TFileDialogRequest& r) {
     EXPECT_EQ(r.FileName, u"Отчет.zvk");
     r.FilterIndex = 2;
     r.TypeChanged(2);
@@ -75,7 +76,7 @@ TEST(OpenDialog, AsksForAnExistingFileAndTakesTheNameAsPicked) {
   dialog.FileName = u"/tmp/старый.zvk";
   EXPECT_FALSE(dialog.Execute());  // no chooser
   TFileDialogRequest seen;
-  SetFileDialogHandler([&](TFileDialogRequest& r) {
+  HeadlessBackend()->AnswerFileDialogs([&](TFileDialogRequest& r) {
     seen = r;
     r.FilterIndex = 2;
     r.FileName = u"/tmp/report";
@@ -87,10 +88,10 @@ TEST(OpenDialog, AsksForAnExistingFileAndTakesTheNameAsPicked) {
   EXPECT_EQ(seen.Filter, dialog.Filter);
   EXPECT_EQ(dialog.FileName, u"/tmp/report");
   EXPECT_EQ(dialog.FilterIndex, 2);
-  SetFileDialogHandler(ScriptedFileDialog({false, u"/tmp/x", 0}));
+  HeadlessBackend()->AnswerFileDialogs(ScriptedFileDialog({false, u"/tmp/x", 0}));
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, u"/tmp/report");
-  SetFileDialogHandler(nullptr);
+  HeadlessBackend()->AnswerFileDialogs(nullptr);
 }
 
 TEST(FileDialogFilters, SplitIntoNamesAndPatterns) {

@@ -143,8 +143,9 @@ TEST_F(EditControl, DoubleClickSelectsTheWordUnderTheMouse) {
     int at;
     std::pair<int, int> word;
   };
-  const Case cases[] = {{1, {0, 4}}, {6, {5, 8}}, {8, {8, 9}}, {12, {9, 12}}, {14, {13, 19}}};
-  // A space just after a word gives that word.
+  // The word with the spaces after it; a space just after a word gives
+  // that word.
+  const Case cases[] = {{1, {0, 5}}, {6, {5, 8}}, {8, {8, 9}}, {12, {9, 13}}, {14, {13, 19}}};
   Make(ES_AUTOHSCROLL, u"один два-три четыре");
   for (const Case& c : cases) {
     const POINT p = ScreenAt(c.at);

@@ -72,13 +72,13 @@ TEST_F(Edits, CutAndPasteBetweenTwoEdits) {
   user.Idle(1000);
   const POINT p = At(first, 2);
   user.DoubleClick(p.x, p.y);
-  EXPECT_EQ(first->SelText(), u"Москва");
+  EXPECT_EQ(first->SelText(), u"Москва ");  // the word with its space
   Ctrl('X', u'\x18');
-  EXPECT_EQ(first->Text(), u" Berlin");
+  EXPECT_EQ(first->Text(), u"Berlin");
   ClickAt(second, 0);
   EXPECT_TRUE(second->Focused());
   Ctrl('V', u'\x16');
-  EXPECT_EQ(second->Text(), u"Москва");
+  EXPECT_EQ(second->Text(), u"Москва ");
   EXPECT_EQ(changes[0], 2);
   EXPECT_EQ(changes[1], 1);
   // And back by the methods.

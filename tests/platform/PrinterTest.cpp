@@ -8,6 +8,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/metafile/EmfMetafile.h"
+#include "platform/win/window/HeadlessBackend.h"
 #include "support/RecordingPrinter.h"
 
 namespace tabrix {
@@ -255,18 +256,18 @@ TEST(PrinterSetupDialog, HeadlessAnswersAsScripted) {
   TPrinterSetupDialog dialog;
   EXPECT_FALSE(dialog.Execute());  // no one to ask
 
-  TPrinterSetupHandler old = SetPrinterSetupHandler(ScriptedPrinterSetup({false, 1, poLandscape, 4}));
+  auto old = HeadlessBackend()->AnswerPrintSetups(ScriptedPrinterSetup({false, 1, poLandscape, 4}));
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(Printer()->PrinterIndex(), 0);
   EXPECT_EQ(Printer()->Orientation(), poPortrait);
 
-  SetPrinterSetupHandler(ScriptedPrinterSetup({true, 1, poLandscape, 4, kA5}));
+  HeadlessBackend()->AnswerPrintSetups(ScriptedPrinterSetup({true, 1, poLandscape, 4, kA5}));
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(Printer()->PrinterIndex(), 1);
   EXPECT_EQ(Printer()->Orientation(), poLandscape);
   EXPECT_EQ(Printer()->Copies(), 4);
   EXPECT_EQ(Printer()->Media(), kA5);
-  SetPrinterSetupHandler(std::move(old));
+  HeadlessBackend()->AnswerPrintSetups(std::move(old));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/vcl/printers/PrinterSetupDialog.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/window/HeadlessBackend.h"
 #include "render/CellReport.h"
 #include "render/PrintSetupForm.h"
 #include "support/RecordingPrinter.h"
@@ -244,15 +245,15 @@ TEST(ReportPrint, PrinterSetupWritesTheConfirmedOrientationBack) {
   TTestPrinters printers({TestDestination(u"Office")});
   PrintFixture f;
   EXPECT_FALSE(f.report.PrinterSetup());  // headless: no one confirms
-  TPrinterSetupHandler old = SetPrinterSetupHandler([](TPrinter& printer) {
-    EXPECT_EQ(printer.Orientation(), poLandscape);  // the document's, set first
-    printer.SetOrientation(poPortrait);
+  auto old = HeadlessBackend()->AnswerPrintSetups([](TPrintSetupRequest& request) {
+    EXPECT_TRUE(request.Landscape);  // the document's, set first
+    request.Landscape = false;
     return true;
   });
   f.doc.Control->PageParameters()->SetOrientation(poLandscape);
   EXPECT_TRUE(f.report.PrinterSetup());
   EXPECT_EQ(f.doc.Control->PageParameters()->Orientation(), poPortrait);
-  SetPrinterSetupHandler(std::move(old));
+  HeadlessBackend()->AnswerPrintSetups(std::move(old));
 }
 
 TEST(ReportPrint, PreliminaryCountsOnThePrintersPage) {

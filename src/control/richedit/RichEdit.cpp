@@ -4,8 +4,8 @@
 
 #include "control/richedit/RichEditRtf.h"
 #include "platform/vcl/system/Streams.h"
+#include "platform/win/controls/WordBreaks.h"
 #include "platform/win/strings/CodePages.h"
-#include "platform/win/window/EditWordBreak.h"
 #include "platform/win/window/WinUser.h"
 
 namespace tabrix {

@@ -30,7 +30,7 @@
 #include "control/richedit/RichEditLayout.h"
 #include "platform/vcl/controls/Controls.h"
 #include "platform/vcl/system/StringList.h"
-#include "platform/win/window/EditMessages.h"
+#include "platform/win/controls/EditMessages.h"
 
 namespace tabrix {
 

@@ -44,9 +44,9 @@ struct TGtkWindow {
 
 class TGtkBackend final : public TWindowBackend {
  public:
-  TGtkBackend() {
+  explicit TGtkBackend(GtkIMContext* inputMethod) {
     FStart = g_get_monotonic_time();
-    FIm = gtk_im_multicontext_new();
+    FIm = inputMethod ? inputMethod : gtk_im_multicontext_new();
     g_signal_connect(FIm, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer) {
                        // Text the key being filtered typed travels with that
                        // key; an input method's later text has no key.
@@ -62,6 +62,10 @@ class TGtkBackend final : public TWindowBackend {
     if (FImWindow) gtk_im_context_set_client_window(FIm, nullptr);
     for (auto& [id, w] : FWindows) gtk_widget_destroy(w.Window);
     g_object_unref(FIm);
+    // What is left goes to the display now: nothing touches the connection
+    // afterwards, so its server may stop before the process ends (GTK ends a
+    // program whose display goes away under a running main loop).
+    if (GdkDisplay* d = gdk_display_get_default()) gdk_display_flush(d);
   }
 
   DWORD TickCount() override { return static_cast<DWORD>((g_get_monotonic_time() - FStart) / 1000); }
@@ -166,6 +170,7 @@ class TGtkBackend final : public TWindowBackend {
     if (GdkWindow* g = gtk_widget_get_window(it->second.Area); g && g == FImWindow) {
       gtk_im_context_set_client_window(FIm, nullptr);
       FImWindow = nullptr;
+      FImTop = 0;
     }
     gtk_widget_destroy(it->second.Window);
     FWindows.erase(it);
@@ -254,6 +259,16 @@ class TGtkBackend final : public TWindowBackend {
     return true;
   }
 
+  // The input method's windows follow the caret of the window it types into.
+  void CaretMoved(HWND topLevel, const RECT& caret) override {
+    FCaretTop = topLevel.Id;
+    FCaret = caret;
+    TellInputMethodCaret();
+  }
+
+  bool FileDialog(TFileDialogRequest& request) override { return RunGtkFileDialog(request); }
+  bool PrintSetupDialog(TPrintSetupRequest& request) override { return RunGtkPrintSetup(request); }
+
  private:
   static TGtkBackend& Self() { return static_cast<TGtkBackend&>(WindowBackend()); }
 
@@ -330,8 +345,21 @@ class TGtkBackend final : public TWindowBackend {
     gtk_window_present(GTK_WINDOW(w.Window));
     gtk_widget_grab_focus(w.Area);
     FImWindow = gtk_widget_get_window(w.Area);
+    FImTop = 0;
+    for (const auto& [id, other] : FWindows)
+      if (&other == &w) FImTop = id;
     gtk_im_context_set_client_window(FIm, FImWindow);
     gtk_im_context_focus_in(FIm);
+    TellInputMethodCaret();
+  }
+
+  // The caret's rectangle to the input method, when the caret is in the
+  // window it types into: the drawing area fills the window, so window
+  // coordinates are the area's.
+  void TellInputMethodCaret() {
+    if (!FImWindow || !FCaretTop || FCaretTop != FImTop) return;
+    GdkRectangle r{FCaret.left, FCaret.top, FCaret.right - FCaret.left, FCaret.bottom - FCaret.top};
+    gtk_im_context_set_cursor_location(FIm, &r);
   }
 
   void TWindow_ForGrab(HWND window, GdkSeat* seat) {
@@ -523,6 +551,10 @@ class TGtkBackend final : public TWindowBackend {
   bool FFilteringKey = false;
   std::u16string FKeyText;
   GdkWindow* FImWindow = nullptr;
+  std::uint32_t FImTop = 0;  // the top-level of FImWindow
+  // The caret as the window system last told it (CaretMoved).
+  std::uint32_t FCaretTop = 0;
+  RECT FCaret{};
   std::map<std::uint32_t, TGtkWindow> FWindows;
 };
 
@@ -585,22 +617,16 @@ int VirtualKeyFromKeyval(unsigned keyval, unsigned latin) {
   }
 }
 
-void CloseGtkBackend() {
-  RemoveGtkFileDialog();
-  DropGtkPrinterSetup();
-  SetWindowBackend(nullptr);
-  if (GdkDisplay* d = gdk_display_get_default()) gdk_display_flush(d);
-}
-
-std::unique_ptr<TWindowBackend> CreateGtkBackend() {
+std::unique_ptr<TWindowBackend> CreateGtkBackend(GtkIMContext* inputMethod) {
   // The window system draws into its own bitmaps and never through GL; left
   // on, GDK probes GL as the display opens and loads the whole Mesa driver
   // stack (and LLVM with it), half of the editor's memory at start-up.
   setenv("GDK_GL", "disable", 1);
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-  InstallGtkFileDialog();
-  UseGtkPrinterSetup();
-  return std::make_unique<TGtkBackend>();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    if (inputMethod) g_object_unref(inputMethod);
+    return nullptr;
+  }
+  return std::make_unique<TGtkBackend>(inputMethod);
 }
 
 }  // namespace tabrix

@@ -7,9 +7,11 @@
 // values as virtual keys carrying the text the input method typed for them
 // (TranslateMessage makes it WM_CHAR, so a menu shortcut types nothing), and
 // text an input method commits later as WM_CHAR of its own, so that
-// Cyrillic layouts and input methods work. The desktop's clipboard,
-// cursors and beep are the desktop's; waiting and timers run the GLib main
-// loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11 under Xvfb.
+// Cyrillic layouts and input methods work; the caret's rectangle goes to
+// the input method context, which shows its windows there. The desktop's
+// clipboard, cursors and beep are the desktop's; waiting and timers run the
+// GLib main loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11
+// under Xvfb.
 //
 // This back end lives in a library of its own (tabrix_platform_gtk): only
 // hosts that show windows link it, never the converter.
@@ -18,19 +20,19 @@
 
 #include "platform/win/window/WindowBackend.h"
 
+typedef struct _GtkIMContext GtkIMContext;
+
 namespace tabrix {
 
-// A GTK back end on the default display, or null when GTK cannot open it.
-// Install it with SetWindowBackend before the first window is made. The
-// toolkit's print dialog becomes the printer-setup dialog (GtkPrintDialog.h).
-std::unique_ptr<TWindowBackend> CreateGtkBackend();
-
-// Puts the headless back end in place of the GTK one (and removes the
-// toolkit's printer-setup dialog) after flushing what is left for the
-// display; nothing touches the display connection afterwards,
-// so its server may stop before the process ends (GTK ends a program whose
-// display goes away under a running main loop).
-void CloseGtkBackend();
+// A GTK back end on the default display, or null when GTK cannot open it;
+// the program's start-up scope installs it (TInstall, platform/vcl/
+// controls/StartUp.h) and its end closes it, flushing what is left for the
+// display first, so that the display's server may stop before the process
+// ends. It serves every service of the contract: the toolkit's file chooser
+// and print dialog are its dialogs (GtkFileDialog.h, GtkPrintDialog.h).
+// `inputMethod` (owned from then on) is the input method context keys and
+// the caret go to; null takes the desktop's own (GtkIMMulticontext).
+std::unique_ptr<TWindowBackend> CreateGtkBackend(GtkIMContext* inputMethod = nullptr);
 
 // The GDK key value's virtual key (0 for keys without one); `latin` is the
 // key value the same physical key has in the first (Latin) layout group.

@@ -45,7 +45,9 @@ void FilterChanged(GObject*, GParamSpec*, gpointer data) {
   }
 }
 
-bool RunChooser(TFileDialogRequest& request) {
+}  // namespace
+
+bool RunGtkFileDialog(TFileDialogRequest& request) {
   const UnicodeString defaultTitle = request.Open ? u"Открыть" : u"Сохранить как";
   const std::string title = Utf16ToUtf8(request.Title.empty() ? defaultTitle : request.Title);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -92,11 +94,5 @@ bool RunChooser(TFileDialogRequest& request) {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   return confirmed;
 }
-
-}  // namespace
-
-void InstallGtkFileDialog() { SetFileDialogHandler(RunChooser); }
-
-void RemoveGtkFileDialog() { SetFileDialogHandler(nullptr); }
 
 }  // namespace tabrix

@@ -1,10 +1,11 @@
 #pragma once
-// The toolkit's file chooser as the save dialog of the class library
-// (TSaveDialog): installed with the GTK back end, removed when it closes.
+// The toolkit's file chooser as the desktop's file dialog of the GTK back
+// end (TWindowBackend::FileDialog).
+
+#include "platform/win/window/WindowBackend.h"
 
 namespace tabrix {
 
-void InstallGtkFileDialog();
-void RemoveGtkFileDialog();
+bool RunGtkFileDialog(TFileDialogRequest& request);
 
 }  // namespace tabrix

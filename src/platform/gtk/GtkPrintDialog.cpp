@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/vcl/controls/Forms.h"
-#include "platform/vcl/printers/PrinterSetupDialog.h"
 #include "platform/vcl/printers/Printers.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/WinUser.h"
@@ -30,9 +29,9 @@ std::int32_t HundredthsMM(double mm) {
 // The toolkit's page setup as a paper for the printer: the paper's portrait
 // size, and the margins, which the page setup keeps for the portrait paper
 // whatever its orientation.
-TPrinterMedia MediaOf(GtkPageSetup* setup) {
+TPrintSetupRequest::TPaper MediaOf(GtkPageSetup* setup) {
   GtkPaperSize* paper = gtk_page_setup_get_paper_size(setup);
-  TPrinterMedia media;
+  TPrintSetupRequest::TPaper media;
   media.Width = HundredthsMM(gtk_paper_size_get_width(paper, GTK_UNIT_MM));
   media.Length = HundredthsMM(gtk_paper_size_get_height(paper, GTK_UNIT_MM));
   media.MarginLeft = HundredthsMM(gtk_page_setup_get_left_margin(setup, GTK_UNIT_MM));
@@ -45,7 +44,7 @@ TPrinterMedia MediaOf(GtkPageSetup* setup) {
 // A paper the toolkit knows by name for `media` (the printers' paper lists
 // name theirs), else a custom one of its size.
 constexpr double kSamePaperMM = 0.5;
-GtkPaperSize* PaperFor(const TPrinterMedia& media) {
+GtkPaperSize* PaperFor(const TPrintSetupRequest::TPaper& media) {
   const double width = media.Width / 100.0, length = media.Length / 100.0;
   GList* papers = gtk_paper_size_get_paper_sizes(FALSE);
   GtkPaperSize* found = nullptr;
@@ -59,9 +58,9 @@ GtkPaperSize* PaperFor(const TPrinterMedia& media) {
   return found ? found : gtk_paper_size_new_custom("custom", "Custom", width, length, GTK_UNIT_MM);
 }
 
-// The page setup the printer holds now: its paper and orientation.
-GtkPageSetup* PageSetupOf(TPrinter& printer) {
-  TPrinterMedia media = printer.Media().value_or(printer.Destination().Media);
+// The page setup the request shows first: its paper and orientation.
+GtkPageSetup* PageSetupOf(const TPrintSetupRequest& request) {
+  TPrintSetupRequest::TPaper media = request.Paper;
   if (media.Width <= 0 || media.Length <= 0) {
     media.Width = kA4WidthHundredthsMM;
     media.Length = kA4LengthHundredthsMM;
@@ -74,8 +73,8 @@ GtkPageSetup* PageSetupOf(TPrinter& printer) {
   gtk_page_setup_set_top_margin(setup, media.MarginTop / 100.0, GTK_UNIT_MM);
   gtk_page_setup_set_right_margin(setup, media.MarginRight / 100.0, GTK_UNIT_MM);
   gtk_page_setup_set_bottom_margin(setup, media.MarginBottom / 100.0, GTK_UNIT_MM);
-  gtk_page_setup_set_orientation(
-      setup, printer.Orientation() == poLandscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_orientation(setup,
+                                 request.Landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
   return setup;
 }
 
@@ -89,96 +88,72 @@ GtkWindow* ActiveToplevel() {
   return active;
 }
 
-int IndexOf(TPrinter& printer, const UnicodeString& name) {
-  const auto& names = printer.Printers();
-  const auto found = std::find(names.begin(), names.end(), name);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
-
-// Applies a confirmed dialog; false when its printer is none of ours.
-bool Apply(TPrinter& printer, GtkPrintUnixDialog* dialog) {
+// Takes a confirmed dialog's choice into the request; false when no printer
+// was chosen.
+bool Apply(TPrintSetupRequest& request, GtkPrintUnixDialog* dialog) {
   GtkPrinter* chosen = gtk_print_unix_dialog_get_selected_printer(dialog);
   if (!chosen) return false;
-  const UnicodeString name = Utf8ToUtf16(gtk_printer_get_name(chosen));
-  const int index = IndexOf(printer, name);
-  if (index < 0) return false;
+  request.Printer = Utf8ToUtf16(gtk_printer_get_name(chosen));
   GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-  const int copies = gtk_print_settings_get_n_copies(settings);
+  request.Copies = gtk_print_settings_get_n_copies(settings);
   g_object_unref(settings);
   GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(dialog);
-  printer.SetPrinterIndex(index);
-  printer.SetMedia(MediaOf(setup));
+  request.Paper = MediaOf(setup);
   const GtkPageOrientation orientation = gtk_page_setup_get_orientation(setup);
-  printer.SetOrientation(orientation == GTK_PAGE_ORIENTATION_LANDSCAPE ||
-                                 orientation == GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE
-                             ? poLandscape
-                             : poPortrait);
-  printer.SetCopies(copies);
+  request.Landscape =
+      orientation == GTK_PAGE_ORIENTATION_LANDSCAPE || orientation == GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE;
   return true;
 }
 
-struct TGtkPrinterSetup {
-  bool operator()(TPrinter& printer) const {
-    // What the printer holds now is what the dialog shows first.
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    GtkPageSetup* setup = nullptr;
-    const int index = printer.PrinterIndex();
-    if (index >= 0) {
-      gtk_print_settings_set_printer(settings,
-                                     Utf16ToUtf8(printer.Printers()[static_cast<std::size_t>(index)]).c_str());
-      setup = PageSetupOf(printer);
-    }
-    gtk_print_settings_set_n_copies(settings, printer.Copies());
-
-    // The dialog and the disabled owner, given back also on an exception.
-    struct TOpen {
-      GtkWidget* Widget;
-      HWND Owner;
-      bool Disabled = false;
-      ~TOpen() {
-        gtk_widget_destroy(Widget);
-        if (Disabled) EnableWindow(Owner, TRUE);
-      }
-    } open{gtk_print_unix_dialog_new("Настройка печати", ActiveToplevel()), GetActiveWindow()};
-    auto* dialog = GTK_PRINT_UNIX_DIALOG(open.Widget);
-    gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
-    gtk_print_unix_dialog_set_settings(dialog, settings);
-    g_object_unref(settings);
-    if (setup) {
-      gtk_print_unix_dialog_set_page_setup(dialog, setup);
-      g_object_unref(setup);
-    }
-    // The dialog confirms a setting; it prints nothing.
-    if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(open.Widget), GTK_RESPONSE_OK)) {
-      gtk_button_set_label(GTK_BUTTON(ok), "_OK");
-      gtk_button_set_use_underline(GTK_BUTTON(ok), TRUE);
-    }
-    gtk_window_set_modal(GTK_WINDOW(open.Widget), TRUE);
-
-    // Escape and the window's close button answer without destroying it.
-    g_signal_connect(open.Widget, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
-    int response = GTK_RESPONSE_NONE;
-    g_signal_connect(open.Widget, "response",
-                     G_CALLBACK(+[](GtkDialog*, gint r, gpointer answer) { *static_cast<int*>(answer) = r; }),
-                     &response);
-    open.Disabled = open.Owner && IsWindowEnabled(open.Owner);
-    if (open.Disabled) EnableWindow(open.Owner, FALSE);
-    gtk_widget_show(open.Widget);
-    // The window system goes on as in a modal form until the user answers.
-    while (response == GTK_RESPONSE_NONE && !Application().Terminated())
-      if (!Application().HandleMessage()) break;
-    gtk_widget_hide(open.Widget);
-    return (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_APPLY) && Apply(printer, dialog);
-  }
-};
-
 }  // namespace
 
-void UseGtkPrinterSetup() { SetPrinterSetupHandler(TGtkPrinterSetup()); }
+bool RunGtkPrintSetup(TPrintSetupRequest& request) {
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  GtkPageSetup* setup = nullptr;
+  if (!request.Printer.empty()) {
+    gtk_print_settings_set_printer(settings, Utf16ToUtf8(request.Printer).c_str());
+    setup = PageSetupOf(request);
+  }
+  gtk_print_settings_set_n_copies(settings, request.Copies);
 
-void DropGtkPrinterSetup() {
-  TPrinterSetupHandler current = SetPrinterSetupHandler(nullptr);
-  if (current && !current.target<TGtkPrinterSetup>()) SetPrinterSetupHandler(std::move(current));
+  // The dialog and the disabled owner, given back also on an exception.
+  struct TOpen {
+    GtkWidget* Widget;
+    HWND Owner;
+    bool Disabled = false;
+    ~TOpen() {
+      gtk_widget_destroy(Widget);
+      if (Disabled) EnableWindow(Owner, TRUE);
+    }
+  } open{gtk_print_unix_dialog_new("Настройка печати", ActiveToplevel()), GetActiveWindow()};
+  auto* dialog = GTK_PRINT_UNIX_DIALOG(open.Widget);
+  gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
+  gtk_print_unix_dialog_set_settings(dialog, settings);
+  g_object_unref(settings);
+  if (setup) {
+    gtk_print_unix_dialog_set_page_setup(dialog, setup);
+    g_object_unref(setup);
+  }
+  // The dialog confirms a setting; it prints nothing.
+  if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(open.Widget), GTK_RESPONSE_OK)) {
+    gtk_button_set_label(GTK_BUTTON(ok), "_OK");
+    gtk_button_set_use_underline(GTK_BUTTON(ok), TRUE);
+  }
+  gtk_window_set_modal(GTK_WINDOW(open.Widget), TRUE);
+
+  // Escape and the window's close button answer without destroying it.
+  g_signal_connect(open.Widget, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+  int response = GTK_RESPONSE_NONE;
+  g_signal_connect(open.Widget, "response",
+                   G_CALLBACK(+[](GtkDialog*, gint r, gpointer answer) { *static_cast<int*>(answer) = r; }), &response);
+  open.Disabled = open.Owner && IsWindowEnabled(open.Owner);
+  if (open.Disabled) EnableWindow(open.Owner, FALSE);
+  gtk_widget_show(open.Widget);
+  // The window system goes on as in a modal form until the user answers.
+  while (response == GTK_RESPONSE_NONE && !Application().Terminated())
+    if (!Application().HandleMessage()) break;
+  gtk_widget_hide(open.Widget);
+  return (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_APPLY) && Apply(request, dialog);
 }
 
 }  // namespace tabrix

@@ -21,6 +21,7 @@
 #include "platform/vcl/controls/FormState.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/window/HeadlessBackend.h"
 #include "render/CellResource.h"
 #include "render/ExternalFormats.h"
 
@@ -358,7 +359,7 @@ struct TSaveAnswer {
 };
 
 void AnswerSaveDialog(TSaveAnswer* answer) {
-  SetFileDialogHandler([answer](TFileDialogRequest& request) {
+  HeadlessBackend()->AnswerFileDialogs([answer](TFileDialogRequest& request) {
     answer->Proposed = request.FileName;
     answer->Filter = request.Filter;
     if (answer->FilterIndex != request.FilterIndex) {

@@ -9,6 +9,7 @@
 #include "platform/vcl/controls/Dialogs.h"
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/metafile/EmfReader.h"
+#include "platform/win/window/HeadlessBackend.h"
 #include "support/PngShot.h"
 
 namespace tabrix::test {
@@ -29,7 +30,7 @@ void ReportForms::SetUp() {
 
 void ReportForms::TearDown() {
   FinalizeControlModule();
-  SetFileDialogHandler(nullptr);
+  HeadlessBackend()->AnswerFileDialogs(nullptr);
   report.SetBackGround(nullptr);
   printers.reset();
   if (hadConfig)

@@ -12,11 +12,6 @@ namespace tabrix {
 
 namespace {
 
-TFileDialogHandler& FileDialogHandler() {
-  static TFileDialogHandler handler;
-  return handler;
-}
-
 struct TButtonKind {
   TMsgDlgBtn Flag;
   const char16_t* Caption;
@@ -166,13 +161,7 @@ int IndexOfFlag(const std::vector<const TButtonKind*>& buttons, TMsgDlgBtn flag)
 // ---------------------------------------------------------------------------
 // The save dialog
 
-TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler) {
-  TFileDialogHandler previous = std::move(FileDialogHandler());
-  FileDialogHandler() = std::move(handler);
-  return previous;
-}
-
-TFileDialogHandler ScriptedFileDialog(TFileDialogAnswer answer) {
+std::function<bool(TFileDialogRequest& request)> ScriptedFileDialog(TFileDialogAnswer answer) {
   return [answer](TFileDialogRequest& request) {
     if (answer.FilterIndex > 0 && answer.FilterIndex != request.FilterIndex) {
       request.FilterIndex = answer.FilterIndex;
@@ -211,8 +200,6 @@ static TFileDialogRequest RequestOf(const TDialog& dialog) {
 }
 
 bool TSaveDialog::Execute() {
-  const TFileDialogHandler& handler = FileDialogHandler();
-  if (!handler) return false;
   TFileDialogRequest request = RequestOf(*this);
   request.DefaultExt = DefaultExt;
   request.TypeChanged = [this, &request](int index) {
@@ -221,7 +208,7 @@ bool TSaveDialog::Execute() {
     if (OnTypeChange) OnTypeChange(this);
     request.FileName = FileName;
   };
-  const bool confirmed = handler(request);
+  const bool confirmed = WindowBackend().FileDialog(request);
   if (!confirmed) return false;
   FilterIndex = request.FilterIndex;
   FileName = request.FileName;
@@ -230,12 +217,10 @@ bool TSaveDialog::Execute() {
 }
 
 bool TOpenDialog::Execute() {
-  const TFileDialogHandler& handler = FileDialogHandler();
-  if (!handler) return false;
   TFileDialogRequest request = RequestOf(*this);
   request.Open = true;
   request.TypeChanged = [this](int index) { FilterIndex = index; };
-  if (!handler(request)) return false;
+  if (!WindowBackend().FileDialog(request)) return false;
   FilterIndex = request.FilterIndex;
   FileName = request.FileName;
   return true;

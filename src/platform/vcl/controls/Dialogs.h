@@ -1,10 +1,9 @@
 #pragma once
 // Dialogs: the open and save dialogs and message dialogs.
 //
-// The open and save dialogs ask a handler to show the file chooser: the desktop back
-// end installs one that shows the toolkit's own (platform/gtk); the
-// converter and headless runs have none, so Execute answers false (as a
-// cancelled dialog) unless a test installs a scripted answer.
+// The open and save dialogs are the desktop's file chooser
+// (TWindowBackend::FileDialog); headless a test scripts the answer
+// (ScriptedFileDialog), and without one the dialog is cancelled.
 //
 // Message dialogs are forms of our own with the system's Russian texts,
 // shown modally; Enter answers the default button and Escape the cancel one.
@@ -16,31 +15,11 @@
 
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/MsgDlgTypes.h"
+#include "platform/win/window/WindowBackend.h"
 
 namespace tabrix {
 
 // ---- The save dialog
-
-// What a file chooser is asked, and what it answers in the same record.
-struct TFileDialogRequest {
-  UnicodeString Title;
-  // "Name|pattern;pattern|Name|pattern", as the dialog's Filter.
-  UnicodeString Filter;
-  int FilterIndex = 1;  // 1-based, as the dialog's
-  UnicodeString DefaultExt;
-  UnicodeString InitialDir;
-  UnicodeString FileName;
-  // An open dialog: the user picks an existing file (no overwrite question).
-  bool Open = false;
-  // The chooser calls it when the user picks another filter (1-based); the
-  // dialog's OnTypeChange may then change FileName, which the chooser shows.
-  std::function<void(int filterIndex)> TypeChanged;
-};
-// Shows the chooser; true when the user confirmed (FileName and FilterIndex
-// then hold the choice).
-using TFileDialogHandler = std::function<bool(TFileDialogRequest& request)>;
-// Installs the handler; answers the previous one.
-TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler);
 
 // A headless answer: a choice of filter (0: left as it was; a change calls
 // TypeChanged as a user's would), then confirmed with a file name or
@@ -50,7 +29,7 @@ struct TFileDialogAnswer {
   UnicodeString FileName;
   int FilterIndex = 0;
 };
-TFileDialogHandler ScriptedFileDialog(TFileDialogAnswer answer);
+std::function<bool(TFileDialogRequest& request)> ScriptedFileDialog(TFileDialogAnswer answer);
 
 // The (name, patterns) pairs of a filter string; a trailing name without
 // patterns is dropped.
@@ -75,7 +54,7 @@ class TSaveDialog : public TComponent {
   bool Execute();
 };
 
-// Picks an existing file; the same handler shows it (with Open set).
+// Picks an existing file; the same chooser shows it (with Open set).
 class TOpenDialog : public TComponent {
  public:
   explicit TOpenDialog(TComponent* owner) : TComponent(owner) {}

@@ -3,23 +3,19 @@
 // chooses the printer, its paper and orientation and the copies; a
 // confirmed dialog leaves its choices in the process's printer (Printer()).
 //
-// What shows the dialog is a handler installed by the window system's back
-// end (the desktop one shows the toolkit's print dialog). Headless there is
-// no one to ask: without a handler the dialog is cancelled, and tests
-// install a scripted answer (ScriptedPrinterSetup).
+// The dialog is the desktop's (TWindowBackend::PrintSetupDialog; the GTK
+// back end shows the toolkit's print dialog). Headless a test scripts the
+// answer (ScriptedPrinterSetup); without one the dialog is cancelled. A
+// dialog confirmed on a printer that is none of the process's destinations
+// changes nothing: there is nothing to select.
 
 #include <functional>
 #include <optional>
 
 #include "platform/vcl/printers/Printers.h"
+#include "platform/win/window/WindowBackend.h"
 
 namespace tabrix {
-
-// Shows the dialog over `printer`; true when it was confirmed (and the
-// printer then holds the choices).
-using TPrinterSetupHandler = std::function<bool(TPrinter& printer)>;
-// Installs the handler; answers the previous one.
-TPrinterSetupHandler SetPrinterSetupHandler(TPrinterSetupHandler handler);
 
 // A headless answer: confirmed or cancelled, and what a confirmed dialog
 // chose (unset: left as it was).
@@ -30,7 +26,7 @@ struct TPrinterSetupAnswer {
   std::optional<int> Copies;
   std::optional<TPrinterMedia> Media;
 };
-TPrinterSetupHandler ScriptedPrinterSetup(TPrinterSetupAnswer answer);
+std::function<bool(TPrintSetupRequest& request)> ScriptedPrinterSetup(TPrinterSetupAnswer answer);
 
 class TPrinterSetupDialog {
  public:

@@ -295,9 +295,10 @@ std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
   return std::exchange(ProcessPrinter(), std::move(printer));
 }
 
-void SetPrinterBackend(std::shared_ptr<TPrinterBackend> backend) {
-  Backend() = std::move(backend);
+std::shared_ptr<TPrinterBackend> SetPrinterBackend(std::shared_ptr<TPrinterBackend> backend) {
+  std::shared_ptr<TPrinterBackend> previous = std::exchange(Backend(), std::move(backend));
   ProcessPrinter() = std::make_unique<TPrinter>(Backend());
+  return previous;
 }
 
 }  // namespace tabrix

@@ -60,7 +60,8 @@ struct TPrintDocument {
 // Makes the bytes a destination prints (a PDF file) from the recorded pages;
 // raises an Exception when it cannot.
 using TPrintDocumentWriter = std::function<std::vector<Byte>(const TPrintDocument&)>;
-// Installs the writer every printer's EndDoc uses; answers the previous one.
+// Puts the writer every printer's EndDoc uses in place; answers the previous
+// one. The start-up scope (TInstall) does this for a program.
 TPrintDocumentWriter SetPrintDocumentWriter(TPrintDocumentWriter writer);
 
 // The device capabilities of a destination's printer in an orientation, as
@@ -159,8 +160,9 @@ TPrinter* Printer();
 // Replaces the process's printer (tests swap in their own); answers the
 // previous one.
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
-// Installs the back end of printers made from now on and replaces the
-// process's printer with a new one over it.
-void SetPrinterBackend(std::shared_ptr<TPrinterBackend> backend);
+// Puts the back end of printers made from now on in place, replaces the
+// process's printer with a new one over it, and answers the back end it
+// replaces. The start-up scope (TInstall) does this for a program.
+std::shared_ptr<TPrinterBackend> SetPrinterBackend(std::shared_ptr<TPrinterBackend> backend);
 
 }  // namespace tabrix

@@ -605,13 +605,13 @@ void TEditWindow::KeyDown(int key) {
       if (HasSel() && !shift && !ctrl)
         move(SelMin());
       else
-        move(ctrl ? (FPassword ? 0 : PrevWordStart(FText, FCaret)) : Snap(FCaret - 1));
+        move(ctrl ? (FPassword ? 0 : ToInt(PrevWordStart(FText, static_cast<std::size_t>(FCaret)))) : Snap(FCaret - 1));
       return;
     case VK_RIGHT:
       if (HasSel() && !shift && !ctrl) {
         move(SelMax());
       } else if (ctrl) {
-        move(FPassword ? Len() : NextWordStart(FText, FCaret));  // a password hides its words
+        move(FPassword ? Len() : ToInt(NextWordStart(FText, static_cast<std::size_t>(FCaret))));  // a password hides its words
       } else {
         int to = FCaret + 1;
         if ((FCaret < Len() && FText[static_cast<std::size_t>(FCaret)] == u'\r' && to < Len() &&
@@ -843,10 +843,12 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED: FTracking = false; return 0;
     case WM_LBUTTONDBLCLK: {
-      int start = 0, end = Len();  // a password edit is one word: its spaces stay hidden
-      if (!FPassword) WordAt(FText, PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false), start, end);
+      std::size_t start = 0, end = FText.size();  // a password edit is one word: its spaces stay hidden
+      if (!FPassword)
+        WordAt(FText, static_cast<std::size_t>(PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false)),
+               start, end);
       FDesiredX = -1;
-      SetSel(start, end, true);
+      SetSel(ToInt(start), ToInt(end), true);
       return 0;
     }
     case WM_RBUTTONDOWN:

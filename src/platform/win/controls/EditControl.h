@@ -1,6 +1,6 @@
 #pragma once
-// The system's edit control: the window class "EDIT", registered by the
-// window system the first time a window of that class is asked for.
+// The system's edit control: the window class "EDIT", one of the system
+// classes a program registers when it starts (SystemClasses.h).
 //
 // A window of the class keeps its own text (UTF-16; a line break of a
 // multi-line edit is CR LF, two positions), a selection given by an anchor
@@ -19,7 +19,7 @@
 // (WM_CTLCOLORSTATIC when read-only or disabled): wParam the DC, lParam the
 // edit; the answer is the background brush (0: the system colours).
 
-#include "platform/win/window/EditMessages.h"
+#include "platform/win/controls/EditMessages.h"
 #include "platform/win/window/WinUser.h"
 
 namespace tabrix {
@@ -31,8 +31,7 @@ constexpr int kEditDefaultLimit = 32767;
 // The limit EM_LIMITTEXT sets for 0 (no limit of the caller's) or a larger value.
 constexpr int kEditMaxLimit = 0x7FFFFFFE;
 
-// Registers the class (once; later calls do nothing). The window system
-// calls it when a window of the class is first made.
+// Registers the class (once; later calls do nothing).
 void RegisterEditClass();
 
 }  // namespace tabrix

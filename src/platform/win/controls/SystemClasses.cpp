@@ -4,12 +4,6 @@
 
 namespace tabrix {
 
-bool RegisterSystemClass(std::u16string_view upperCaseName) {
-  if (upperCaseName == kEditClassName) {
-    RegisterEditClass();
-    return true;
-  }
-  return false;
-}
+void RegisterSystemClasses() { RegisterEditClass(); }
 
 }  // namespace tabrix

@@ -1,14 +1,12 @@
 #pragma once
-// The window classes the system provides itself. The window system asks for
-// one the first time its name is used, as if it had been registered when
-// the program started.
-
-#include <string_view>
+// The window classes the system provides itself ("EDIT"). They are written
+// above the window system, which knows none of them: a program registers
+// them when it starts (the start-up scope of platform/vcl does), as the
+// platform registers its own before the program's first window.
 
 namespace tabrix {
 
-// Registers the system class of that name (upper case); false when there is
-// no such class.
-bool RegisterSystemClass(std::u16string_view upperCaseName);
+// Registers every system class (once; later calls do nothing).
+void RegisterSystemClasses();
 
 }  // namespace tabrix

@@ -1,24 +1,31 @@
 #pragma once
-// Word boundaries of editable text, shared by the text controls: what a
-// double click selects and where Ctrl+Left and Ctrl+Right stop.
+// Word boundaries of editable text, one rule for every text control (the
+// EDIT class and the rich edit alike): where Ctrl+Left and Ctrl+Right stop
+// and what a double click selects.
 //
-// A word is a run of letters, digits and "_", or a run of other visible
-// characters; spaces, tabs and line breaks separate words.
+// A word is a run of letters, digits and the underscore (any script); every
+// other visible character is a word of its own; spaces, tabs and no-break
+// spaces separate words; a line end (CR, LF or CR LF) is a stop of its own
+// and never part of a word.
 
+#include <cstddef>
 #include <string_view>
 
 namespace tabrix {
 
-enum class TWordClass { Space, Word, Other };
-TWordClass WordClassOf(char16_t c);
-
-// The word around `pos` as [start, end): the run of one class that holds the
-// character at `pos` (or, at the end of a run, the character before it).
-// An empty text gives (pos, pos).
-void WordAt(std::u16string_view text, int pos, int& start, int& end);
-// The start of the next word after `pos` (the end of the text when none).
-int NextWordStart(std::u16string_view text, int pos);
-// The start of the word before `pos` (0 when none).
-int PrevWordStart(std::u16string_view text, int pos);
+bool IsWordChar(char16_t c);
+// The start of the word before `pos` (Ctrl+Left): white space before `pos`
+// is passed over first. 0 at the start of the text.
+std::size_t PrevWordStart(std::u16string_view text, std::size_t pos);
+// The start of the next word after `pos` (Ctrl+Right): the rest of the word
+// at `pos` and the white space after it are passed over. The text length at
+// the end.
+std::size_t NextWordStart(std::u16string_view text, std::size_t pos);
+// What a double click on the character at `pos` selects, [start, end): the
+// word with the spaces after it, or the run of spaces. On a space just after
+// a word, at a line end or at the end of the text, the word before counts
+// (a click on a word's right half lands there). A line end is never part of
+// it; on an empty line start == end == pos.
+void WordAt(std::u16string_view text, std::size_t pos, std::size_t& start, std::size_t& end);
 
 }  // namespace tabrix

@@ -2,6 +2,11 @@
 // The headless window back end: windows live only in memory and paint into
 // their surfaces (WindowSurface in WinUser.h). Every unit test uses it.
 //
+// Every service of the contract is kept in memory for tests to read or
+// script: the cursor shape, beeps, the desktop's clipboard, the caret as the
+// input method would be told of it, and the dialogs' answers (without one a
+// dialog is cancelled).
+//
 // Time stands still unless a test moves it (Advance): messages, timers,
 // double clicks and the caret's blinking are deterministic. Wait runs the
 // next scripted action (Script) and answers false when none is left, so a
@@ -19,11 +24,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/window/WindowBackend.h"
 
 namespace tabrix {
+
+// A dialog's scripted answer: true confirms (the request then holds the
+// choice), false cancels.
+using TFileDialogAnswerer = std::function<bool(TFileDialogRequest& request)>;
+using TPrintSetupAnswerer = std::function<bool(TPrintSetupRequest& request)>;
 
 class THeadlessBackend final : public TWindowBackend {
  public:
@@ -34,6 +45,12 @@ class THeadlessBackend final : public TWindowBackend {
   void Beep(UINT type) override { FBeeps.push_back(type); }
   void SetClipboardText(const std::u16string& text) override { FDesktopClipboard = text; }
   bool GetClipboardText(std::u16string& text) override;
+  void CaretMoved(HWND topLevel, const RECT& caret) override {
+    FCaretTop = topLevel;
+    FCaret = caret;
+  }
+  bool FileDialog(TFileDialogRequest& request) override { return FFileDialog && FFileDialog(request); }
+  bool PrintSetupDialog(TPrintSetupRequest& request) override { return FPrintSetup && FPrintSetup(request); }
 
   // Moves the clock forward.
   void Advance(DWORD ms) { FTime += ms; }
@@ -51,6 +68,18 @@ class THeadlessBackend final : public TWindowBackend {
     FDesktopHasText = true;
   }
   const std::u16string& DesktopClipboard() const { return FDesktopClipboard; }
+  // Where the caret was last told to be: its top-level and its rectangle
+  // in that window's coordinates.
+  HWND CaretTopLevel() const { return FCaretTop; }
+  const RECT& CaretRect() const { return FCaret; }
+  // How the next dialogs answer (null: cancelled); each answers the one it
+  // replaces.
+  TFileDialogAnswerer AnswerFileDialogs(TFileDialogAnswerer answer) {
+    return std::exchange(FFileDialog, std::move(answer));
+  }
+  TPrintSetupAnswerer AnswerPrintSetups(TPrintSetupAnswerer answer) {
+    return std::exchange(FPrintSetup, std::move(answer));
+  }
 
  private:
   DWORD FTime = 0;
@@ -59,6 +88,10 @@ class THeadlessBackend final : public TWindowBackend {
   std::vector<UINT> FBeeps;
   std::u16string FDesktopClipboard;
   bool FDesktopHasText = false;
+  HWND FCaretTop;
+  RECT FCaret{};
+  TFileDialogAnswerer FFileDialog;
+  TPrintSetupAnswerer FPrintSetup;
 };
 
 std::unique_ptr<TWindowBackend> CreateHeadlessBackend();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "platform/win/window/HeadlessBackend.h"
 #include "platform/win/window/WindowInternal.h"
@@ -92,8 +93,8 @@ TWindowSystem& Ws() {
   return *system;
 }
 
-void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
-  BackendSlot() = backend ? std::move(backend) : CreateHeadlessBackend();
+std::unique_ptr<TWindowBackend> SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
+  return std::exchange(BackendSlot(), backend ? std::move(backend) : CreateHeadlessBackend());
 }
 
 TWindowBackend& WindowBackend() {

@@ -213,6 +213,8 @@ void ComposeSurface(TWindow* top, bool present) {
   }
   top->SurfaceDirty = RECT{};
   top->SurfaceStale = false;
+  // The caret's window may have moved with no word from its owner.
+  if (present) TellCaret();
   if (present && !IsRectEmpty(&top->PresentDirty)) {
     const RECT changed = top->PresentDirty;
     top->PresentDirty = RECT{};

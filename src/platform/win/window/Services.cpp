@@ -162,6 +162,7 @@ void CaretChanged() {
   TCaret& c = Ws().Caret;
   c.Since = GetTickCount();
   if (TWindow* w = FindWindowObject(c.Window)) MarkSurfaceStale(w);
+  TellCaret();
 }
 
 }  // namespace
@@ -184,6 +185,7 @@ BOOL DestroyCaret() {
   if (!c.Window) return FALSE;
   if (TWindow* w = FindWindowObject(c.Window)) MarkSurfaceStale(w);
   c = TCaret{};
+  TellCaret();
   return TRUE;
 }
 
@@ -230,6 +232,26 @@ RECT CaretRectOnSurface(TWindow* top) {
          std::min<LONG>(c.Pos.y + c.Height, ch) + oy};
   if (r.right <= r.left || r.bottom <= r.top) return RECT{};
   return r;
+}
+
+void TellCaret() {
+  TWindowSystem& ws = Ws();
+  const TCaret& c = ws.Caret;
+  HWND top;
+  RECT r{};
+  TWindow* w = FindWindowObject(c.Window);
+  if (TWindow* t = w ? TopLevelOf(w) : nullptr) {
+    const POINT client = ClientScreenOrigin(w), origin = WindowScreenOrigin(t);
+    top = t->Handle();
+    r.left = c.Pos.x + client.x - origin.x;
+    r.top = c.Pos.y + client.y - origin.y;
+    r.right = r.left + c.Width;
+    r.bottom = r.top + c.Height;
+  }
+  if (top == ws.CaretToldTop && r == ws.CaretTold) return;
+  ws.CaretToldTop = top;
+  ws.CaretTold = r;
+  WindowBackend().CaretMoved(top, r);
 }
 
 void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface) {

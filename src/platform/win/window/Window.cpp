@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win/controls/SystemClasses.h"
 #include "platform/win/window/Menus.h"
 #include "platform/win/window/WindowInternal.h"
 
@@ -18,13 +17,8 @@ std::u16string ClassKey(const WCHAR* name) {
   return key;
 }
 
-// A registered class, or a system class registered on this first use.
 std::map<std::u16string, std::shared_ptr<TWindowClass>>::iterator FindClass(const WCHAR* name) {
-  auto& classes = Ws().Classes;
-  const std::u16string key = ClassKey(name);
-  auto it = classes.find(key);
-  if (it == classes.end() && RegisterSystemClass(key)) it = classes.find(key);
-  return it;
+  return Ws().Classes.find(ClassKey(name));
 }
 
 std::u16string FromCString(const WCHAR* text) {
@@ -107,7 +101,10 @@ void FreeUp(HWND h) {
   if (ws.Capture == h) ws.Capture = HWND();
   if (ws.HoverWindow == h) ws.HoverWindow = HWND();
   if (ws.LastClickWindow == h) ws.LastClickWindow = HWND();
-  if (ws.Caret.Window == h) ws.Caret = TCaret{};
+  if (ws.Caret.Window == h) {
+    ws.Caret = TCaret{};
+    TellCaret();
+  }
   KillTimersOf(h);
   if (w->IsChild()) {
     if (TWindow* p = FindWindowObject(w->Parent)) {

@@ -1,15 +1,36 @@
 #pragma once
-// TWindowBackend: what the window system asks of the desktop it runs on.
+// TWindowBackend: every service the program asks of the desktop it runs on.
+// This header is the whole contract: a back end for another desktop (a
+// Wayland-only one, another toolkit's) implements the members below and
+// nothing else; each member's default is what a desktop without that
+// service does, so a back end overrides only what its desktop has.
 //
 // The window system (platform/win/window/*.cpp) keeps every window, message
-// queue, focus, capture, update region and scroll bar itself; a back end only
-// shows top-level windows, tells the time, waits for events and carries the
-// desktop's services. Two back ends exist: the headless one (HeadlessBackend.h;
-// every unit test) and the GTK 3 one (its own library, platform/gtk/).
+// queue, focus, capture, update region, caret and scroll bar itself; a back
+// end only shows top-level windows, tells the time, waits for events and
+// carries the desktop's services. Two back ends exist: the headless one
+// (HeadlessBackend.h; every unit test) and the GTK 3 one (its own library,
+// platform/gtk/).
+//
+// Services, and what a back end does for each:
+//   windows     show, move, hide and destroy top-level windows and their
+//               surfaces (TopLevel*, Present, Activated, CaptureChanged)
+//   time        TickCount, Wait and Wake
+//   input       pointer, buttons, wheel, keys and text, handed to the input
+//               functions of WinUser.h while the window system waits
+//   clipboard   the desktop's clipboard text (default: none; the window
+//               system keeps its own copy)
+//   cursor      the pointer's shape and position, and the beep (default:
+//               nothing happens)
+//   caret       where the caret is, for the input method's windows (default:
+//               nobody is told)
+//   dialogs     the file chooser and the printer-setup dialog (default: the
+//               dialog is cancelled)
 //
 // Contract:
-//   - One back end is installed per process, before the first window is made
-//     (SetWindowBackend); without one, the headless back end is used.
+//   - One back end is installed per process, before the first window is made,
+//     by the program's start-up scope (TInstall in platform/vcl/controls/
+//     StartUp.h); without one, the headless back end is used.
 //   - Top-level windows (no WS_CHILD: overlapped windows, popups, menus) are
 //     announced with TopLevelCreated after WM_CREATE, TopLevelChanged after
 //     every move, resize, show or hide, and TopLevelDestroyed before their
@@ -39,6 +60,14 @@
 //     of a call: it arrives while the window system waits (Wait), through the
 //     input functions of WinUser.h (InputMouseMove, InputMouseButton,
 //     InputKey, InputText, ...), with screen coordinates.
+//   - A key's characters: InputKey carries, with the key going down, every
+//     character that key types (what the desktop's input method made of it,
+//     else Control with a letter its control character, and Enter,
+//     Backspace, Escape and Tab theirs); the window system types them only
+//     when the key is translated (TranslateMessage makes WM_CHAR or, with
+//     Alt, WM_SYSCHAR), so a key taken as a shortcut types nothing. Text an
+//     input method commits with no key of its own (a composed word, a
+//     character picked from a list) goes to InputText and becomes WM_CHAR.
 //   - Wait(timeoutMs) blocks until input arrived or the timeout passed (the
 //     window system computes the timeout from its timers; -1 waits for input
 //     only). It answers false when no input can ever come (a headless back end
@@ -48,15 +77,64 @@
 //   - TickCount() is the time of the window system in milliseconds (messages'
 //     time, timers, double clicks, caret blinking). The headless back end's
 //     time only moves when a test or Wait moves it.
+//   - The caret: CaretMoved tells the top-level that holds the caret and the
+//     caret's rectangle in that top-level's window coordinates whenever either
+//     changes (a caret made, moved or resized, or its window moved), so that
+//     an input method shows its pre-edit text and candidates at the caret;
+//     (0, empty) when no caret is left. Hiding and blinking change nothing.
+//   - Dialogs run modally and answer true when the user confirmed; while one
+//     is open the window system's messages go on being handled, as in a
+//     modal form, and the active window is disabled.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/window/WindowTypes.h"
 
 namespace tabrix {
 
 class TGdiBitmap;
+
+// What a file chooser is asked, and what it answers in the same record.
+struct TFileDialogRequest {
+  std::u16string Title;  // empty: the desktop's own ("Открыть", "Сохранить как")
+  // "Name|pattern;pattern|Name|pattern", as the dialog's Filter.
+  std::u16string Filter;
+  int FilterIndex = 1;  // 1-based, as the dialog's
+  std::u16string DefaultExt;
+  std::u16string InitialDir;
+  std::u16string FileName;
+  // An open dialog: the user picks an existing file (no overwrite question).
+  bool Open = false;
+  // The chooser calls it when the user picks another filter (1-based); the
+  // caller may then change FileName, which the chooser shows.
+  std::function<void(int filterIndex)> TypeChanged;
+};
+
+// What the printer-setup dialog is asked (the process's printers and the
+// current choice), and what it answers in the same record. Lengths are
+// hundredths of a millimetre, for the portrait sheet.
+struct TPrintSetupRequest {
+  struct TPaper {
+    std::int32_t Width = 0;
+    std::int32_t Length = 0;
+    std::int32_t MarginLeft = 0;
+    std::int32_t MarginTop = 0;
+    std::int32_t MarginRight = 0;
+    std::int32_t MarginBottom = 0;
+  };
+  // The destinations' names; the dialog may offer others (its own "print to
+  // file", a queue added since): a printer chosen outside this list is
+  // nothing the caller can select.
+  std::vector<std::u16string> Printers;
+  std::u16string Printer;  // the chosen one (empty: none yet)
+  TPaper Paper;            // sizes of 0: the printer's own
+  bool Landscape = false;
+  int Copies = 1;
+};
 
 class TWindowBackend {
  public:
@@ -78,21 +156,35 @@ class TWindowBackend {
   // pointer so that drags outside the window still arrive.
   virtual void CaptureChanged(HWND window) {}
 
-  // ---- Services
+  // ---- Cursor and beep
   // The cursor shape to show now (one of the IDC_* ids).
   virtual void SetCursorShape(unsigned cursorId) {}
   // Moves the pointer (SetCursorPos).
   virtual void SetPointerPos(int x, int y) {}
   virtual void Beep(UINT type) {}
+
+  // ---- Clipboard
   // The desktop clipboard's text. GetClipboardText answers false when the
   // desktop has none (the window system then uses its own copy).
   virtual void SetClipboardText(const std::u16string& text) {}
   virtual bool GetClipboardText(std::u16string& text) { return false; }
+
+  // ---- Caret, for the input method (see the contract above)
+  virtual void CaretMoved(HWND topLevel, const RECT& caret) {}
+
+  // ---- Dialogs (see the contract above)
+  // The file chooser: true when confirmed (FileName and FilterIndex then
+  // hold the choice).
+  virtual bool FileDialog(TFileDialogRequest& request) { return false; }
+  // The printer-setup dialog: true when confirmed (the request then holds
+  // the choice).
+  virtual bool PrintSetupDialog(TPrintSetupRequest& request) { return false; }
 };
 
-// Installs `backend` (owned from then on); null installs the headless one.
-// Only while no window exists.
-void SetWindowBackend(std::unique_ptr<TWindowBackend> backend);
+// Puts `backend` in place (owned from then on; null: a headless one) and
+// answers the one it replaces. Only while no window exists; the start-up
+// scope (TInstall) does this for a program.
+std::unique_ptr<TWindowBackend> SetWindowBackend(std::unique_ptr<TWindowBackend> backend);
 TWindowBackend& WindowBackend();
 
 }  // namespace tabrix

@@ -156,6 +156,9 @@ struct TWindowSystem {
   UINT_PTR NextTimerId = 0x7FFF0000;
 
   TCaret Caret;
+  // The caret as the back end was last told of it (CaretMoved).
+  HWND CaretToldTop;
+  RECT CaretTold{};
 
   // Clipboard: bytes per format; `Open` while a window holds it.
   std::map<UINT, std::string> Clipboard;
@@ -224,6 +227,8 @@ void DispatchWhileTracking(const MSG& msg);
 // surface (empty when hidden or elsewhere), and the caret drawn there in
 // its blink phase.
 RECT CaretRectOnSurface(TWindow* top);
+// Tells the back end where the caret is now, when that changed.
+void TellCaret();
 void DrawCaretOnSurface(TWindow* top, TGdiBitmap& surface);
 // Menu bars: the bar's rectangle in window coordinates (empty without a
 // menu), its items drawn, a press on it.

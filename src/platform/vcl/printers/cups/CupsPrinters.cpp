@@ -169,6 +169,4 @@ void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const U
   throw EPrinter(message);
 }
 
-void UseCupsPrinters() { SetPrinterBackend(std::make_shared<TCupsPrinterBackend>()); }
-
 }  // namespace tabrix

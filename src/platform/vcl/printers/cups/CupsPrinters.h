@@ -5,8 +5,8 @@
 // and PDF jobs submitted straight from memory.
 //
 // This unit is its own library (tabrix_platform_cups), the only one that
-// links libcups: a program that prints links it and calls UseCupsPrinters()
-// at start-up; the converter does not.
+// links libcups: a program that prints links it and installs the back end
+// at start-up (TInstall's Printers); the converter does not.
 
 #include <memory>
 
@@ -23,8 +23,5 @@ class TCupsPrinterBackend final : public TPrinterBackend {
   void Submit(const TPrinterDestination& destination, const UnicodeString& title, int copies,
               std::span<const Byte> pdf) override;
 };
-
-// Makes the process's printer use the CUPS destinations.
-void UseCupsPrinters();
 
 }  // namespace tabrix
