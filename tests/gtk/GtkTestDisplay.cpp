@@ -83,6 +83,22 @@ void CloseWhatIsOpen() {
 
 }  // namespace
 
+bool UseGtkDisplay(const std::string& name) {
+  // The first time, CreateGtkBackend sets GTK up on $DISPLAY.
+  static bool first = true;
+  if (first) {
+    first = false;
+    return true;
+  }
+  GdkDisplayManager* manager = gdk_display_manager_get();
+  GdkDisplay* current = gdk_display_manager_get_default_display(manager);
+  if (!current || name == gdk_display_get_name(current)) return true;
+  GdkDisplay* opened = gdk_display_open(name.c_str());
+  if (!opened) return false;
+  gdk_display_manager_set_default_display(manager, opened);
+  return true;
+}
+
 void SyncDisplay() {
   Application().ProcessMessages();
   if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);

@@ -42,6 +42,11 @@ namespace tabrix::test {
 // letter found no key or the server could not be reached.
 bool AddRussianKeyboardGroup(const std::string& display);
 
+// Makes the display `name` GTK's default one when GTK opened another before
+// (an earlier test's server, in the same process); false when it cannot be
+// opened. GTK opens the first display itself.
+bool UseGtkDisplay(const std::string& name);
+
 // A private Xvfb on a display number it picks itself (-displayfd), its
 // keyboard with the Russian group (-noreset: the server keeps the map when
 // its last client goes); stopped by the destructor, also when a test fails.
@@ -273,6 +278,10 @@ inline bool InstallGtkBackendOn(const TXvfb& xvfb) {
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   setenv("GDK_BACKEND", "x11", 1);
+  // The toolkit's settings (the file chooser's) stay in the process, out
+  // of the user's, which parallel tests would share.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  if (!UseGtkDisplay(xvfb.Display())) return false;
   auto backend = CreateGtkBackend();
   if (!backend) return false;
   SetWindowBackend(std::move(backend));
@@ -297,21 +306,20 @@ T* PlaceControl(TParent& parent, int left, int top, int width, int height) {
   return control;
 }
 
-// The process's private Xvfb, started on first use and stopped as the
-// process ends. GTK opens its display once in a process and keeps the
-// connection: were the server behind it stopped while the process goes on,
-// the next turn of a main loop would read the hang-up, and GDK ends the
-// process on it (exit code 1, the next test never reports). So a second
-// display test in the same process uses the first one's server again;
-// ctest runs each test in a process of its own, and each has its own
-// server there.
-inline TXvfb& ProcessXvfb() {
-  static TXvfb server;
-  return server;
+// A new private Xvfb, kept until the process ends. GTK keeps every display
+// it opened connected for the life of the process: were the server behind
+// one stopped while the process goes on, the next turn of a main loop would
+// read the hang-up, and GDK ends the process on it (exit code 1: a second
+// display test in the same process never reported). ctest runs each test
+// in a process of its own, with its own server.
+inline TXvfb& NewProcessXvfb() {
+  static std::vector<std::unique_ptr<TXvfb>> servers;
+  servers.push_back(std::make_unique<TXvfb>());
+  return *servers.back();
 }
 
-// The process's Xvfb with the GTK back end installed on it for the length of
-// a scope; GTK lets go of the windows, also when an assertion ends the test
+// A private Xvfb with the GTK back end installed on it for the length of a
+// scope; GTK lets go of the windows, also when an assertion ends the test
 // early. A test skips when the server cannot start here and fails when it
 // started but is not ready:
 //   TGtkDisplay display;
@@ -319,7 +327,7 @@ inline TXvfb& ProcessXvfb() {
 //   ASSERT_EQ(display.Failure(), "");
 class TGtkDisplay {
  public:
-  TGtkDisplay() : FXvfb(ProcessXvfb()), FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb)) {}
+  TGtkDisplay() : FXvfb(NewProcessXvfb()), FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb)) {}
   ~TGtkDisplay() {
     if (!FInstalled) return;
     Settle(100);
