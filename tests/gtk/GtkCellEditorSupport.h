@@ -76,22 +76,6 @@ inline std::string FileMenuKeys(int index) {
 inline std::string FileMenuLastKeys() { return "xdotool key F10 Down Up Return"; }
 constexpr int kFileOpen = 0, kFileSave = 1, kFileSaveAs = 2, kFilePreview = 3;
 
-// The modal form of type T that is active and has the keyboard, or null.
-template <typename T>
-T* ActiveWithKeyboard() {
-  auto* form = dynamic_cast<T*>(Screen().ActiveForm());
-  return form && HasKeyboard(form->Handle()) ? form : nullptr;
-}
-
-// The queue's file is whole when the PDF's end mark is near its end (the
-// printer's job language closes it).
-inline bool PrintJobDone(const std::filesystem::path& printed) {
-  std::ifstream in(printed, std::ios::binary);
-  if (!in.seekg(-256, std::ios::end)) return false;
-  const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return tail.find("%%EOF") != std::string::npos;
-}
-
 // A test of the editor host: a display, the control's shared resources, a
 // folder with a copy of the sample, and the test's artifacts folder.
 class TEditorTest : public TDisplayTest {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -391,6 +392,22 @@ inline ::testing::AssertionResult ShowOnScreen(TCustomForm& form, int ms = 20000
   if (!WaitOnScreen(form.Handle(), ms)) return ::testing::AssertionFailure() << "the form never came on the screen";
   if (!WaitKeyboard(form.Handle(), ms)) return ::testing::AssertionFailure() << "the form never got the keyboard";
   return ::testing::AssertionSuccess();
+}
+
+// The modal form of type T that is active and has the keyboard, or null.
+template <typename T>
+T* ActiveWithKeyboard() {
+  auto* form = dynamic_cast<T*>(Screen().ActiveForm());
+  return form && HasKeyboard(form->Handle()) ? form : nullptr;
+}
+
+// The queue's file is whole when the PDF's end mark is near its end (the
+// printer's job language closes it).
+inline bool PrintJobDone(const std::filesystem::path& printed) {
+  std::ifstream in(printed, std::ios::binary);
+  if (!in.seekg(-256, std::ios::end)) return false;
+  const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return tail.find("%%EOF") != std::string::npos;
 }
 
 // The fixture of a real-display test: the process's Xvfb with the GTK back
