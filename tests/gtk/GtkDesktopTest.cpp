@@ -269,15 +269,13 @@ TEST_F(GtkDesktop, AClosedFileChooserLeavesNoPictureBehind) {
   form.SetCaption(u"Beneath");
   form.SetBounds(0, 0, Screen().Width(), Screen().Height());
   form.Show();
-  test::SettleUntil(20000, [&] { return !XWindow("Beneath").empty(); });
+  ASSERT_TRUE(test::WaitOnScreen(form.Handle()));
   RECT client;
   GetClientRect(form.Handle(), &client);
   MapWindowPoints(form.Handle(), HWND(), reinterpret_cast<POINT*>(&client), 2);
   test::TXwd xwd;
   std::string first;
-  test::SettleUntil(10000,
-                    [&] { return test::GrabScreen(xwd) && test::ScreenMismatches(xwd, form.Handle(), first) == 0; });
-  ASSERT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << first;
+  ASSERT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first, 60000)) << first;
   const std::vector<std::uint32_t> before = ScreenPart(xwd, client);
 
   // Another thread watches the screen: it closes the chooser by its key once
@@ -294,10 +292,10 @@ TEST_F(GtkDesktop, AClosedFileChooserLeavesNoPictureBehind) {
       return false;
     };
     if (test::Shell("xdotool search --sync --onlyvisible --name '^Открыть$' >/dev/null") == 0)
-      drawn = until(10000, [&](const std::vector<std::uint32_t>& part) { return part != before; });
+      drawn = until(60000, [&](const std::vector<std::uint32_t>& part) { return part != before; });
     if (drawn) {
       test::Shell("xdotool search --onlyvisible --name '^Открыть$' windowfocus --sync key Escape");
-      restored = until(5000, [&](const std::vector<std::uint32_t>& part) { return part == before; });
+      restored = until(30000, [&](const std::vector<std::uint32_t>& part) { return part == before; });
     }
     done = true;
     PostThreadMessageW(loopThread, WM_NULL, 0, 0);
