@@ -100,12 +100,13 @@ TEST_F(GtkCellEditor, SpellCheckingUnderlinesAMisspelledWordUntilItIsCorrected) 
   ASSERT_TRUE(SettleUntil(20000, [&] { return editor->Text() == u"превет"; })) << Utf16ToUtf8(editor->Text());
   SettleUntil(20000, [&] { return redOnScreen() > 10; });
   EXPECT_GT(RedPixels(xwd, editor, editor->ClientRect()), 10) << "no red underline under the word";
-  Shot(form, "misspelled");
+  // The caret blinks in the editor: the picture is only for a person.
+  Picture(form, "misspelled");
   ASSERT_EQ(Shell("xdotool key Home Right Right Delete && xdotool type 'и'"), 0);
   ASSERT_TRUE(SettleUntil(20000, [&] { return editor->Text() == u"привет"; })) << Utf16ToUtf8(editor->Text());
   SettleUntil(20000, [&] { return redOnScreen() == 0; });
   EXPECT_EQ(RedPixels(xwd, editor, editor->ClientRect()), 0);
-  Shot(form, "corrected");
+  Picture(form, "corrected");
   ASSERT_EQ(Shell("xdotool key Return"), 0);
   SettleUntil(20000, [&] { return !Control->EditorMode(); });
   EXPECT_EQ(cell->GetText(), u"привет");
