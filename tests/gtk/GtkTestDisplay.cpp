@@ -16,7 +16,6 @@
 // macros (KeyPress, None, Status...) clash with names of ours.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <gtk/gtkunixprint.h>
 
 namespace tabrix::test {
 namespace {
@@ -114,12 +113,6 @@ bool HasKeyboard(HWND window) { return KeyboardIn(GtkWindowOf(window)); }
 bool ToolkitWindowHasKeyboard(const std::string& title) { return KeyboardIn(ToolkitWindowTitled(title)); }
 
 bool ToolkitWindowShown(const std::string& title) { return ServerShows(ToolkitWindowTitled(title)); }
-
-bool ToolkitPrintDialogReady(const std::string& title) {
-  GtkWindow* w = ToolkitWindowTitled(title);
-  return ServerShows(w) && GTK_IS_PRINT_UNIX_DIALOG(w) &&
-         gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(w)) != nullptr;
-}
 
 bool WaitOnScreen(HWND window, int ms) {
   const bool shown = SettleUntil(ms, [&] { return IsOnScreen(window); });

@@ -137,9 +137,6 @@ bool HasKeyboard(HWND window);
 // dialog), by its title.
 bool ToolkitWindowShown(const std::string& title);
 bool ToolkitWindowHasKeyboard(const std::string& title);
-// The toolkit's print dialog `title` is on the screen and has chosen its
-// printer from the list it read.
-bool ToolkitPrintDialogReady(const std::string& title);
 
 // Run the loop until `window` is on the screen / has the keyboard, at most
 // `ms`; then the display is synced. Whether it came.
