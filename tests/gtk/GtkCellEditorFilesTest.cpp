@@ -14,10 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "CellEditorForm.h"
-#include "control/ControlModule.h"
 #include "document/Root.h"
-#include "gtk/GtkTestSupport.h"
+#include "gtk/GtkCellEditorSupport.h"
 #include "platform/vcl/controls/StdCtrls.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/TempFolder.h"
@@ -26,61 +24,37 @@ namespace tabrix {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Settle;
 using test::SettleUntil;
 using test::Shell;
-using test::TXwd;
+using test::TSteps;
 
-const fs::path kArtifacts = fs::path(TABRIX_BINARY_DIR) / "gtk-artifacts" / "cell-editor-files";
+// A message box of ours over `main` with the keyboard: its text.
+std::string MessageShown(TCustomForm& main) {
+  TCustomForm* active = Screen().ActiveForm();
+  if (!active || active == &main || !test::HasKeyboard(active->Handle())) return "";
+  auto* label = dynamic_cast<TLabel*>(active->FindComponent(u"Message"));
+  return label ? Utf16ToUtf8(label->Caption()) : "";
+}
 
-struct TControlModule {
-  TControlModule() { InitializeControlModule(); }
-  ~TControlModule() { FinalizeControlModule(); }
-};
+// The toolkit's window `title` on the screen, given the keyboard by name
+// (there is no window manager to give it), then `keys`.
+void InToolkitWindow(TSteps& user, const std::string& title, const std::string& keys) {
+  user.Then(title + " on the screen", [=] { return test::ToolkitWindowShown(title); },
+            [=] { Shell("xdotool search --name '^" + title + "$' windowfocus --sync"); })
+      .Then(title + " with the keyboard", [=] { return test::ToolkitWindowHasKeyboard(title); },
+            [=] { Shell(keys); });
+}
 
-// A message box of our own over the form: its text and a picture of it are
-// kept, and Return closes it, as a person reads and confirms it.
-struct TMessageWatch {
-  TMessageWatch(TCustomForm& main, const std::string& name) : Main(main) {
-    Application().OnIdle = [this, name](TObject*) {
-      TCustomForm* active = Screen().ActiveForm();
-      if (!active || active == &Main || active == Answered) return;
-      auto* label = dynamic_cast<TLabel*>(active->FindComponent(u"Message"));
-      if (!label) return;
-      Answered = active;
-      Told.push_back(Utf16ToUtf8(label->Caption()));
-      Settle(300);
-      TXwd xwd;
-      if (test::GrabScreen(xwd)) {
-        setenv("TABRIX_SCREENSHOTS", kArtifacts.c_str(), 1);
-        test::WriteWindowShot(xwd, active->Handle(), name);
-      }
-      Shell("xdotool key Return");
-    };
-  }
-  ~TMessageWatch() { Application().OnIdle = nullptr; }
+using GtkCellEditorFiles = test::TEditorTest;
 
-  TCustomForm& Main;
-  TCustomForm* Answered = nullptr;
-  std::vector<std::string> Told;
-};
-
-TEST(GtkCellEditorFiles, AFileThatCannotBeReadIsToldAndNotSavedOverUnasked) {
-  const fs::path sample = fs::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
-  if (!fs::exists(sample)) GTEST_SKIP() << "no " << sample;
-  testing::TempFolder folder;
-  test::TGtkDisplay display;
-  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_EQ(display.Failure(), "");
-  fs::remove_all(kArtifacts);
-  const TControlModule module;
-
+TEST_F(GtkCellEditorFiles, AFileThatCannotBeReadIsToldAndNotSavedOverUnasked) {
+  const fs::path& folder = Folder.Path();
   // A PDF, a document cut in the middle of its cells, and no file at all.
   const fs::path pdf = folder / "report.pdf", damaged = folder / "damaged.zvk", missing = folder / "missing.zvk";
   std::string pdfBytes = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
   pdfBytes.resize(300000, ' ');
   testing::WriteFileBytes(pdf, pdfBytes);
-  const std::string whole = testing::ReadFileBytes(sample);
+  const std::string whole = testing::ReadFileBytes(Sample());
   testing::WriteFileBytes(damaged, whole.substr(0, whole.size() / 3));
 
   struct Case {
@@ -95,10 +69,7 @@ TEST(GtkCellEditorFiles, AFileThatCannotBeReadIsToldAndNotSavedOverUnasked) {
       {"a missing file", missing, false, "не найден"},
   };
 
-  TCellEditorForm form(nullptr);
-  form.Show();
-  form.Control()->SetFocus();
-  Settle(800);
+  TCellEditorForm& form = OpenEditor(folder / "sample.zvk");
   int step = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,42 +77,55 @@ TEST(GtkCellEditorFiles, AFileThatCannotBeReadIsToldAndNotSavedOverUnasked) {
     const std::string before = fs::exists(c.file) ? testing::ReadFileBytes(c.file) : std::string();
     // Nothing to ask about before the file is opened.
     form.Control()->SetModified(false);
-    TMessageWatch watch(form, "message-" + std::to_string(step));
-    if (c.throughTheChooser) {
-      // File, Открыть; the chooser takes the path in its location field.
-      ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key Return; "
-                      "timeout 20 xdotool search --sync --name 'Открыть' windowfocus --sync; sleep 0.8; "
-                      "xdotool key ctrl+l; xdotool type --delay 30 '" +
-                      c.file.string() + "'; sleep 0.4; xdotool key Return) &"),
-                0);
-      SettleUntil(30000, [&] { return !watch.Told.empty(); });
-    } else {
-      form.OpenFile(Utf8ToUtf16(c.file.string()));
+    // The message is read, pictured and confirmed with Return, as a person
+    // reads and confirms it.
+    std::string told;
+    {
+      TSteps user;
+      if (c.throughTheChooser) {
+        // File, Открыть; the chooser takes the path in its location field.
+        user.Then("the File menu's Open", [] { Shell(test::FileMenuKeys(test::kFileOpen)); });
+        InToolkitWindow(user, "Открыть",
+                        "xdotool key ctrl+l && xdotool type '" + c.file.string() + "' && xdotool key Return");
+      }
+      user.Then("the message", [&] { return !(told = MessageShown(form)).empty(); },
+                [&] {
+                  Picture(*Screen().ActiveForm(), "message-" + std::to_string(step));
+                  Shell("xdotool key Return");
+                });
+      if (!c.throughTheChooser) form.OpenFile(Utf8ToUtf16(c.file.string()));
+      SettleUntil(120000, [&] { return user.Over() && Screen().ActiveForm() == &form; });
+      EXPECT_EQ(user.Failure(), "");
     }
-    ASSERT_EQ(watch.Told.size(), 1u) << "the person was not told";
-    EXPECT_NE(watch.Told[0].find(c.file.string()), std::string::npos) << watch.Told[0];
-    EXPECT_NE(watch.Told[0].find(c.reason), std::string::npos) << watch.Told[0];
+    ASSERT_FALSE(told.empty()) << "the person was not told";
+    EXPECT_NE(told.find(c.file.string()), std::string::npos) << told;
+    EXPECT_NE(told.find(c.reason), std::string::npos) << told;
     EXPECT_EQ(form.FileName(), Utf8ToUtf16(c.file.string()));
     // What shows is an empty document, not the one shown before.
     EXPECT_EQ(form.Control()->Root()->Children(), nullptr);
-    Settle(300);
 
     // Сохранить (File, second item) brings the chooser up; Escape cancels.
+    // Without a window manager the keyboard comes back to the form with a
+    // click after a modal window closed.
+    ASSERT_EQ(test::Click(TPoint(form.Left() + 100, form.Top() + 10)), 0);
+    ASSERT_TRUE(test::WaitKeyboard(form.Handle()));
     form.Control()->SetModified(true);
-    const fs::path chooserSeen = folder / ("chooser-" + std::to_string(step));
-    ASSERT_EQ(Shell("(xdotool key F10 sleep 0.4 key Down sleep 0.4 key Down sleep 0.4 key Return; "
-                    "timeout 20 xdotool search --sync --name 'Сохранить как' && touch '" +
-                    chooserSeen.string() + "'; sleep 0.8; xdotool key Escape) &"),
-              0);
-    SettleUntil(30000, [&] { return fs::exists(chooserSeen) && Screen().ActiveForm() == &form; });
-    Settle(500);
-    EXPECT_TRUE(fs::exists(chooserSeen)) << "Сохранить asked for no name";
+    {
+      TSteps user;
+      user.Then("the File menu's Save", [] { Shell(test::FileMenuKeys(test::kFileSave)); });
+      InToolkitWindow(user, "Сохранить как", "xdotool key Escape");
+      SettleUntil(120000, [&] { return user.Over() && Screen().ActiveForm() == &form; });
+      EXPECT_EQ(user.Failure(), "") << "Сохранить asked for no name";
+    }
     EXPECT_EQ(fs::exists(c.file), c.file != missing);
-    if (fs::exists(c.file)) EXPECT_TRUE(testing::ReadFileBytes(c.file) == before) << "the file was written over";
+    if (fs::exists(c.file)) {
+      EXPECT_TRUE(testing::ReadFileBytes(c.file) == before) << "the file was written over";
+    }
     EXPECT_TRUE(form.Control()->Modified());
+    ASSERT_EQ(test::Click(TPoint(form.Left() + 100, form.Top() + 10)), 0);
+    ASSERT_TRUE(test::WaitKeyboard(form.Handle()));
   }
   form.Control()->SetModified(false);
-  if (!::testing::Test::HasFailure() && !std::getenv("TABRIX_KEEP_ARTIFACTS")) fs::remove_all(kArtifacts);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <thread>
+#include <memory>
 
 #include "gtk/GtkTestSupport.h"
 #include "platform/vcl/controls/StdCtrls.h"
@@ -15,23 +14,6 @@ namespace tabrix {
 namespace {
 
 using test::Shell;
-
-// Runs xdotool commands one after another on a thread of their own while
-// the modal loop runs on this one.
-class TXdotool {
- public:
-  explicit TXdotool(std::vector<std::string> commands)
-      : FThread([commands] {
-          for (const std::string& c : commands) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            if (Shell("xdotool " + c) != 0) return;
-          }
-        }) {}
-  ~TXdotool() { FThread.join(); }
-
- private:
-  std::thread FThread;
-};
 
 struct TPrintDialog {
   TPrintDialog() : form(std::make_unique<TForm>(nullptr)) {
@@ -52,15 +34,20 @@ struct TPrintDialog {
     form->SetActiveControl(combo);
   }
   std::string Point(TControl* c, int x, int y) const { return test::At(c->ClientToScreen(TPoint(x, y))); }
-  // Shows the dialog modally while a person runs the xdotool commands
-  // `actions` gives; they are made once the form has its window, when the
-  // positions are known.
-  TModalResult ShowModalWhile(const std::function<std::vector<std::string>()>& actions) {
-    std::unique_ptr<TXdotool> user;
-    form->OnShow = [&](TObject*) { user = std::make_unique<TXdotool>(actions()); };
+  // Shows the dialog modally while a person acts: each step of `user`
+  // once the form has followed the one before; the first once the dialog
+  // is on the screen with the keyboard.
+  TModalResult ShowModalWhile(test::TSteps& user) {
     const TModalResult result = form->ShowModal();
-    user.reset();
+    EXPECT_EQ(user.Failure(), "");
     return result;
+  }
+  bool Up() const { return test::HasKeyboard(form->Handle()); }
+  // The list dropped and on the screen.
+  bool Dropped() const {
+    const TPoint below = combo->ClientToScreen(TPoint(40, combo->Height() + 4));
+    const HWND list = GetAncestor(WindowFromPoint(POINT{below.X, below.Y}), GA_ROOT);
+    return combo->DroppedDown() && list && list != form->Handle() && test::IsOnScreen(list);
   }
   std::unique_ptr<TForm> form;
   TComboBox* combo;
@@ -68,28 +55,30 @@ struct TPrintDialog {
   TButton* cancel;
 };
 
-// One test per process and display: GTK keeps its first display for the
-// life of the process.
-TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
-  test::TGtkDisplay display;
-  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_EQ(display.Failure(), "");
+using GtkControls = test::TDisplayTest;
+
+TEST_F(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
   {
     // The mouse drops the list and picks a row, the keys move the choice,
     // the mouse presses "Печать".
     TPrintDialog d;
     int changes = 0;
     d.combo->OnChange = [&](TObject*) { ++changes; };
-    const TModalResult result = d.ShowModalWhile([&] {
-      const int row = d.combo->ItemHeight();
-      return std::vector<std::string>{
-          "mousemove " + d.Point(d.combo, 220, 10) + " click 1",  // drops the list
-          "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) + " click 1",  // third row
-          "key Down",  // already the last item: no change
-          "key Up",    // the second item
-          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"};
-    });
-    EXPECT_EQ(result, mrOk);
+    const int row = d.combo->ItemHeight();
+    test::TSteps user;
+    user.Then("the dialog up", [&] { return d.Up(); },
+              [&] { Shell("xdotool mousemove " + d.Point(d.combo, 220, 10) + " click 1"); })
+        .Then("the list dropped", [&] { return d.Dropped(); },
+              [&] {
+                Shell("xdotool mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) +
+                      " click 1");
+              })
+        // Down on the last item changes nothing; Up chooses the second.
+        .Then("the third row chosen", [&] { return d.combo->ItemIndex() == 2 && !d.combo->DroppedDown(); },
+              [] { Shell("xdotool key Down Up"); })
+        .Then("the second row chosen", [&] { return d.combo->ItemIndex() == 1; },
+              [&] { Shell("xdotool mousemove " + d.Point(d.ok, 30, 12) + " click 1"); });
+    EXPECT_EQ(d.ShowModalWhile(user), mrOk);
     EXPECT_EQ(d.combo->ItemIndex(), 1);
     EXPECT_EQ(d.combo->Text(), u"Лазерный");
     EXPECT_EQ(changes, 2);
@@ -98,10 +87,11 @@ TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     // Alt+Down drops the list; the first Escape closes it, the second the
     // dialog with the cancel button's result.
     TPrintDialog d;
-    const TModalResult result = d.ShowModalWhile([] {
-      return std::vector<std::string>{"key alt+Down", "key Escape", "key Escape"};
-    });
-    EXPECT_EQ(result, mrCancel);
+    test::TSteps user;
+    user.Then("the dialog up", [&] { return d.Up(); }, [] { Shell("xdotool key alt+Down"); })
+        .Then("the list dropped", [&] { return d.Dropped(); }, [] { Shell("xdotool key Escape"); })
+        .Then("the list closed", [&] { return !d.combo->DroppedDown(); }, [] { Shell("xdotool key Escape"); });
+    EXPECT_EQ(d.ShowModalWhile(user), mrCancel);
     EXPECT_EQ(d.combo->ItemIndex(), 0);
     EXPECT_FALSE(d.combo->DroppedDown());
   }
@@ -110,15 +100,18 @@ TEST(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     // it, and the first row then chooses the second item.
     TPrintDialog d;
     d.combo->DropDownCount = 2;
-    const TModalResult result = d.ShowModalWhile([&] {
-      const int row = d.combo->ItemHeight();
-      return std::vector<std::string>{
-          "mousemove " + d.Point(d.combo, 220, 10) + " click 1",                              // drops the list
-          "mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + row / 2) + " click 5",  // wheel down
-          "click 1",                                                                          // the first row shown
-          "mousemove " + d.Point(d.ok, 30, 12) + " click 1"};
-    });
-    EXPECT_EQ(result, mrOk);
+    const int row = d.combo->ItemHeight();
+    test::TSteps user;
+    user.Then("the dialog up", [&] { return d.Up(); },
+              [&] { Shell("xdotool mousemove " + d.Point(d.combo, 220, 10) + " click 1"); })
+        .Then("the list dropped", [&] { return d.Dropped(); },
+              [&] {
+                Shell("xdotool mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + row / 2) +
+                      " click 5 click 1");
+              })
+        .Then("a row chosen", [&] { return !d.combo->DroppedDown(); },
+              [&] { Shell("xdotool mousemove " + d.Point(d.ok, 30, 12) + " click 1"); });
+    EXPECT_EQ(d.ShowModalWhile(user), mrOk);
     EXPECT_EQ(d.combo->ItemIndex(), 1);
     EXPECT_EQ(d.combo->Text(), u"Лазерный");
   }

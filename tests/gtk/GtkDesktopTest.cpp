@@ -34,15 +34,15 @@ std::string MappedLibraries(const std::string& part) {
   return found;
 }
 
-TEST(GtkStartUp, OpeningTheDisplayLoadsNoOpenGl) {
-  test::TGtkDisplay display;
-  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_EQ(display.Failure(), "");
+using GtkStartUp = test::TDisplayTest;
+
+TEST_F(GtkStartUp, OpeningTheDisplayLoadsNoOpenGl) {
   TForm form(nullptr);
   test::SetUpForm(form, u"GL", 50, 50, 200, 120);
-  form.Show();
-  test::SettleUntil(3000, [&] { return WindowSurface(form.Handle()) != nullptr; });
-  test::Settle(200);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  test::TXwd xwd;
+  std::string first;
+  EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << first;
   EXPECT_EQ(MappedLibraries("libGL"), "");
   EXPECT_EQ(MappedLibraries("libEGL"), "");
   EXPECT_EQ(MappedLibraries("dri.so"), "");
@@ -125,15 +125,13 @@ bool FramePoint(TWinControl& form, LRESULT hit, TPoint& at) {
 }
 
 // A private server with a window manager on it, and the GTK back end.
-class GtkDesktop : public ::testing::Test {
+class GtkDesktop : public test::TDisplayTest {
  protected:
   void SetUp() override {
-    if (!FDisplay.Started()) GTEST_SKIP() << "Xvfb could not start here";
-    ASSERT_EQ(FDisplay.Failure(), "");
-    FManager = std::make_unique<test::TWindowManager>(std::getenv("DISPLAY"));
-    if (!FManager->Running()) GTEST_SKIP() << "openbox could not start here";
+    test::TDisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!StartWindowManager()) GTEST_SKIP() << "openbox could not start here";
   }
-  void TearDown() override { FManager.reset(); }
 
   // Shows `form` sizeable under `title`, and waits until the desktop shows it.
   bool ShowSizeable(TForm& form, const char16_t* title, TFormBorderStyle style = TFormBorderStyle::bsSizeable) {
@@ -142,13 +140,8 @@ class GtkDesktop : public ::testing::Test {
     form.SetBounds(200, 150, 400, 300);
     form.Show();
     const std::string name = Utf16ToUtf8(title);
-    test::SettleUntil(5000, [&] { return !XWindow(name).empty(); });
-    test::Settle(300);
-    return !XWindow(name).empty();
+    return test::WaitOnScreen(form.Handle()) && test::SettleUntil(20000, [&] { return !XWindow(name).empty(); });
   }
-
-  test::TGtkDisplay FDisplay;
-  std::unique_ptr<test::TWindowManager> FManager;
 };
 
 TEST_F(GtkDesktop, TheDesktopMaximisesAndRestoresASizeableForm) {
@@ -157,16 +150,16 @@ TEST_F(GtkDesktop, TheDesktopMaximisesAndRestoresASizeableForm) {
   const RECT normal = WindowRect(form);
 
   ASSERT_EQ(test::Shell("wmctrl -r DesktopMax -b add,maximized_vert,maximized_horz"), 0);
-  test::SettleUntil(5000, [&] { return IsZoomed(form.Handle()) && form.Width() == Screen().Width(); });
-  test::Settle(300);
+  test::SettleUntil(20000, [&] { return IsZoomed(form.Handle()) && form.Width() == Screen().Width(); });
+  test::SyncDisplay();
   EXPECT_TRUE(IsZoomed(form.Handle()));
   EXPECT_TRUE(form.Heard(SIZE_MAXIMIZED));
   EXPECT_EQ(Text(WindowRect(form)), Text(XGeometry("DesktopMax")));
   EXPECT_EQ(form.Width(), Screen().Width());
 
   ASSERT_EQ(test::Shell("wmctrl -r DesktopMax -b remove,maximized_vert,maximized_horz"), 0);
-  test::SettleUntil(5000, [&] { return !IsZoomed(form.Handle()) && Text(WindowRect(form)) == Text(normal); });
-  test::Settle(300);
+  test::SettleUntil(20000, [&] { return !IsZoomed(form.Handle()) && Text(WindowRect(form)) == Text(normal); });
+  test::SyncDisplay();
   EXPECT_FALSE(IsZoomed(form.Handle()));
   EXPECT_EQ(Text(WindowRect(form)), Text(normal));
   EXPECT_EQ(Text(XGeometry("DesktopMax")), Text(normal));
@@ -196,17 +189,17 @@ TEST_F(GtkDesktop, TheCaptionsBoxAndADoubleClickMaximiseAndRestore) {
       }
     };
     act();
-    test::SettleUntil(5000, [&] {
+    test::SettleUntil(20000, [&] {
       return IsZoomed(form.Handle()) && form.Width() == Screen().Width() &&
              Text(XGeometry("CaptionMax")) == Text(WindowRect(form));
     });
-    test::Settle(300);
+    test::SyncDisplay();
     EXPECT_TRUE(IsZoomed(form.Handle()));
     EXPECT_EQ(Text(XGeometry("CaptionMax")), Text(WindowRect(form)));
     EXPECT_EQ(form.Width(), Screen().Width());
     act();
-    test::SettleUntil(5000, [&] { return !IsZoomed(form.Handle()) && Text(WindowRect(form)) == Text(normal); });
-    test::Settle(300);
+    test::SettleUntil(20000, [&] { return !IsZoomed(form.Handle()) && Text(WindowRect(form)) == Text(normal); });
+    test::SyncDisplay();
     EXPECT_FALSE(IsZoomed(form.Handle()));
     EXPECT_EQ(Text(WindowRect(form)), Text(normal));
     EXPECT_EQ(Text(XGeometry("CaptionMax")), Text(normal));
@@ -218,8 +211,8 @@ TEST_F(GtkDesktop, TheDesktopResizesAndMinimisesASizeableForm) {
   TSizedForm form(nullptr);
   ASSERT_TRUE(ShowSizeable(form, u"DesktopSize"));
   ASSERT_EQ(test::Shell("xdotool windowsize " + XWindow("DesktopSize") + " 520 380"), 0);
-  test::SettleUntil(5000, [&] { return form.Width() == 520 && form.Height() == 380; });
-  test::Settle(300);
+  test::SettleUntil(20000, [&] { return form.Width() == 520 && form.Height() == 380; });
+  test::SyncDisplay();
   EXPECT_EQ(form.Width(), 520);
   EXPECT_EQ(form.Height(), 380);
   EXPECT_EQ(Text(XGeometry("DesktopSize")), Text(WindowRect(form)));
@@ -235,11 +228,11 @@ TEST_F(GtkDesktop, TheDesktopResizesAndMinimisesASizeableForm) {
   EXPECT_EQ(mismatches, 0) << first;
 
   ASSERT_EQ(test::Shell("xdotool windowminimize " + XWindow("DesktopSize")), 0);
-  test::SettleUntil(5000, [&] { return IsIconic(form.Handle()) != FALSE; });
+  test::SettleUntil(20000, [&] { return IsIconic(form.Handle()) != FALSE; });
   EXPECT_TRUE(IsIconic(form.Handle()));
   EXPECT_TRUE(form.Heard(SIZE_MINIMIZED));
   ASSERT_EQ(test::Shell("wmctrl -a DesktopSize"), 0);
-  test::SettleUntil(5000, [&] { return !IsIconic(form.Handle()); });
+  test::SettleUntil(20000, [&] { return !IsIconic(form.Handle()); });
   EXPECT_FALSE(IsIconic(form.Handle()));
   EXPECT_EQ(form.Width(), 520);
 }
@@ -276,15 +269,13 @@ TEST_F(GtkDesktop, AClosedFileChooserLeavesNoPictureBehind) {
   form.SetCaption(u"Beneath");
   form.SetBounds(0, 0, Screen().Width(), Screen().Height());
   form.Show();
-  test::SettleUntil(5000, [&] { return !XWindow("Beneath").empty(); });
+  ASSERT_TRUE(test::WaitOnScreen(form.Handle()));
   RECT client;
   GetClientRect(form.Handle(), &client);
   MapWindowPoints(form.Handle(), HWND(), reinterpret_cast<POINT*>(&client), 2);
   test::TXwd xwd;
   std::string first;
-  test::SettleUntil(10000,
-                    [&] { return test::GrabScreen(xwd) && test::ScreenMismatches(xwd, form.Handle(), first) == 0; });
-  ASSERT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << first;
+  ASSERT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first, 60000)) << first;
   const std::vector<std::uint32_t> before = ScreenPart(xwd, client);
 
   // Another thread watches the screen: it closes the chooser by its key once
@@ -301,10 +292,10 @@ TEST_F(GtkDesktop, AClosedFileChooserLeavesNoPictureBehind) {
       return false;
     };
     if (test::Shell("xdotool search --sync --onlyvisible --name '^Открыть$' >/dev/null") == 0)
-      drawn = until(10000, [&](const std::vector<std::uint32_t>& part) { return part != before; });
+      drawn = until(60000, [&](const std::vector<std::uint32_t>& part) { return part != before; });
     if (drawn) {
       test::Shell("xdotool search --onlyvisible --name '^Открыть$' windowfocus --sync key Escape");
-      restored = until(5000, [&](const std::vector<std::uint32_t>& part) { return part == before; });
+      restored = until(30000, [&](const std::vector<std::uint32_t>& part) { return part == before; });
     }
     done = true;
     PostThreadMessageW(loopThread, WM_NULL, 0, 0);

@@ -23,7 +23,9 @@ namespace {
 
 using test::Click;
 using test::Settle;
+using test::SettleUntil;
 using test::Shell;
+using test::TSteps;
 using test::TXwd;
 
 // A windowed control that paints a frame and a stripe, and keeps what it
@@ -47,24 +49,7 @@ class TProbe : public TCustomControl {
   void KeyPress(char16_t& key) override { Typed += key; }
 };
 
-// One private display for the whole suite: GTK opens its display once per
-// process.
-class GtkDisplay : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { Server = new test::TGtkDisplay; }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
-  void SetUp() override {
-    if (!Server || !Server->Started()) GTEST_SKIP() << "Xvfb could not start here";
-    ASSERT_EQ(Server->Failure(), "");
-  }
-
-  static test::TGtkDisplay* Server;
-};
-
-test::TGtkDisplay* GtkDisplay::Server = nullptr;
+using GtkDisplay = test::TDisplayTest;
 
 // The output of a shell command.
 std::string Output(const std::string& command) {
@@ -91,67 +76,62 @@ RECT XGeometry(const std::string& title) {
 }
 
 TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
-  {
-    TForm form(nullptr);
-    test::SetUpForm(form, u"Проба", 100, 100, 300, 200);
-    auto* probe = test::PlaceControl<TProbe>(form, 20, 30, 150, 100);
-    form.Show();
-    probe->SetFocus();
-    Settle(800);
+  TForm form(nullptr);
+  test::SetUpForm(form, u"Проба", 100, 100, 300, 200);
+  auto* probe = test::PlaceControl<TProbe>(form, 20, 30, 150, 100);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  probe->SetFocus();
 
-    // Client origin of the probe on the screen: the form's frame and caption
-    // come first.
-    const TPoint origin = probe->ClientToScreen(TPoint(0, 0));
-    ASSERT_EQ(Click(TPoint(origin.X + 30, origin.Y + 40)), 0);
-    Settle(500);
-    ASSERT_EQ(probe->Downs.size(), 1u);
-    EXPECT_EQ(probe->Downs[0], TPoint(30, 40));
+  // Client origin of the probe on the screen: the form's frame and caption
+  // come first.
+  const TPoint origin = probe->ClientToScreen(TPoint(0, 0));
+  ASSERT_EQ(Click(TPoint(origin.X + 30, origin.Y + 40)), 0);
+  ASSERT_TRUE(SettleUntil(20000, [&] { return !probe->Downs.empty(); }));
+  ASSERT_EQ(probe->Downs.size(), 1u);
+  EXPECT_EQ(probe->Downs[0], TPoint(30, 40));
 
-    ASSERT_EQ(Shell("xdotool type --delay 50 'ab'"), 0);
-    Settle(500);
-    // Russian letters come on the keys of the keyboard's second group.
-    ASSERT_EQ(Shell("xdotool type --delay 200 'жЖ' &"), 0);
-    test::SettleUntil(5000, [&] { return probe->Typed.size() >= 4; });
-    EXPECT_EQ(probe->Typed, u"abжЖ");
+  // Russian letters come on the keys of the keyboard's second group.
+  ASSERT_EQ(Shell("xdotool type --delay 50 'abжЖ'"), 0);
+  SettleUntil(20000, [&] { return probe->Typed.size() >= 4; });
+  EXPECT_EQ(probe->Typed, u"abжЖ");
 
-    // The screen shows what the window system painted, pixel for pixel.
-    TXwd xwd;
-    ASSERT_TRUE(test::GrabScreen(xwd));
-    const TGdiBitmap* surface = WindowSurface(form.Handle());
-    ASSERT_NE(surface, nullptr);
-    test::WriteScreenShot(xwd, "gtk-display-screen");
-    test::WriteSurfaceScreenshot("gtk-display-surface", *surface);
-    std::string first;
-    const int mismatches = test::ScreenMismatches(xwd, form.Handle(), first);
-    EXPECT_EQ(mismatches, 0) << "first at " << first;
-  }
+  // The screen shows what the window system painted, pixel for pixel.
+  TXwd xwd;
+  std::string first;
+  EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+  test::WriteScreenShot(xwd, "gtk-display-screen");
+  const TGdiBitmap* surface = WindowSurface(form.Handle());
+  ASSERT_NE(surface, nullptr);
+  test::WriteSurfaceScreenshot("gtk-display-surface", *surface);
 }
 
 TEST_F(GtkDisplay, MovesAndResizesGoBothWays) {
   TForm form(nullptr);
   test::SetUpForm(form, u"Moves", 200, 150, 300, 200);
-  form.Show();
-  Settle(500);
+  ASSERT_TRUE(test::ShowOnScreen(form));
   EXPECT_EQ(XGeometry("Moves"), (RECT{200, 150, 500, 350}));
   // The program moves and resizes: the real window follows.
   form.SetBounds(260, 180, 340, 230);
-  Settle(500);
+  SettleUntil(20000, [&] { return XGeometry("Moves") == RECT{260, 180, 600, 410}; });
   EXPECT_EQ(XGeometry("Moves"), (RECT{260, 180, 600, 410}));
   // The desktop moves and resizes it: the window system and the form hear
   // of it (WM_MOVE, WM_SIZE), and nothing bounces back.
   const std::string id = Output("xdotool search --name '^Moves$' | head -1");
-  ASSERT_EQ(Shell("xdotool windowmove " + id.substr(0, id.find('\n')) + " 420 330"), 0);
-  Settle(500);
   RECT r;
-  GetWindowRect(form.Handle(), &r);
-  EXPECT_EQ(r, (RECT{420, 330, 760, 560}));
+  const auto rect = [&] {
+    GetWindowRect(form.Handle(), &r);
+    return r;
+  };
+  ASSERT_EQ(Shell("xdotool windowmove " + id.substr(0, id.find('\n')) + " 420 330"), 0);
+  SettleUntil(20000, [&] { return rect() == RECT{420, 330, 760, 560}; });
+  EXPECT_EQ(rect(), (RECT{420, 330, 760, 560}));
   EXPECT_EQ(form.Left(), 420);
   EXPECT_EQ(form.Top(), 330);
   ASSERT_EQ(Shell("xdotool windowsize " + id.substr(0, id.find('\n')) + " 360 250"), 0);
-  Settle(500);
-  GetWindowRect(form.Handle(), &r);
-  EXPECT_EQ(r, (RECT{420, 330, 780, 580}));
+  SettleUntil(20000, [&] { return rect() == RECT{420, 330, 780, 580}; });
+  EXPECT_EQ(rect(), (RECT{420, 330, 780, 580}));
   EXPECT_EQ(form.Width(), 360);
+  test::SyncDisplay();
   EXPECT_EQ(XGeometry("Moves"), (RECT{420, 330, 780, 580}));
 }
 
@@ -182,12 +162,18 @@ class TMenuForm : public TForm {
   }
 };
 
+// The window of ours the screen shows at `p` (a menu's), when the server
+// shows it.
+HWND ShownAt(int x, int y) {
+  const HWND w = GetAncestor(WindowFromPoint(POINT{x, y}), GA_ROOT);
+  return w && test::IsOnScreen(w) ? w : HWND();
+}
+
 TEST_F(GtkDisplay, CascadingPopupSubmenuItemIsChosenWithTheMouse) {
   TMenuForm form(nullptr);
   form.SetCaption(u"Menus");
   form.SetBounds(300, 300, 200, 100);
-  form.Show();
-  Settle(300);
+  ASSERT_TRUE(test::ShowOnScreen(form));
   const HMENU menu = CreatePopupMenu(), sub = CreatePopupMenu();
   AppendMenuW(sub, MF_OWNERDRAW, 200, nullptr);
   AppendMenuW(sub, MF_OWNERDRAW, 201, nullptr);
@@ -195,20 +181,18 @@ TEST_F(GtkDisplay, CascadingPopupSubmenuItemIsChosenWithTheMouse) {
   AppendMenuW(menu, MF_OWNERDRAW | MF_POPUP, static_cast<UINT_PTR>(sub.Id), nullptr);
   // The menu at (400, 400): its second item at screen y 423..442; the
   // submenu opens beside it, its second item at x 489..568, y 443..462.
-  // The mouse rests on the submenu's item, then goes to its second item.
-  ASSERT_EQ(Shell("(sleep 0.5; xdotool mousemove 410 430; sleep 1; xdotool mousemove 500 450; sleep 0.3; "
-                  "xdotool click 1) &"),
-            0);
-  // Should no input come, the menu ends after a while rather than wait.
-  SetTimer(form.Handle(), 77, 10000, [](HWND w, UINT, UINT_PTR id, DWORD) {
-    KillTimer(w, id);
-    EndMenu();
-  });
+  // The mouse rests on the menu's second item until the submenu shows, then
+  // clicks the submenu's second item.
+  HWND shownMenu;
+  TSteps user;
+  user.Then("the menu on the screen", [&] { return (shownMenu = ShownAt(410, 430)) != HWND(); },
+            [] { Shell("xdotool mousemove 410 430"); })
+      .Then("the submenu on the screen", [&] { return ShownAt(500, 450) && ShownAt(500, 450) != shownMenu; },
+            [] { Shell("xdotool mousemove 500 450 click 1"); });
   const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 400, 400, 0, form.Handle(), nullptr);
-  KillTimer(form.Handle(), 77);
+  EXPECT_EQ(user.Failure(), "");
   EXPECT_EQ(chosen, 201);
   DestroyMenu(menu);
-  Settle(200);
 }
 
 // A borderless window owned by another, as drop-down lists, menus and a
@@ -232,26 +216,21 @@ class TOwnedForm : public TForm {
 TEST_F(GtkDisplay, OwnedWindowOpenedOverAShownFormShowsItsSurface) {
   TForm form(nullptr);
   test::SetUpForm(form, u"Owner", 100, 100, 400, 300);
-  form.Show();
-  Settle(500);
-  {
-    TOwnedForm popup(nullptr, form.Handle());
-    popup.BorderStyle = TFormBorderStyle::bsNone;
-    popup.SetBounds(150, 150, 200, 120);
-    auto* probe = test::PlaceControl<TProbe>(popup, 0, 0, 200, 120);
-    popup.Show();
-    Settle(800);
-    ASSERT_NE(GetWindow(popup.Handle(), GW_OWNER), HWND());
-    TXwd xwd;
-    ASSERT_TRUE(test::GrabScreen(xwd));
-    test::WriteScreenShot(xwd, "gtk-display-owned");
-    // The probe's red stripe, inside its navy frame, is on the screen ...
-    EXPECT_EQ(test::RedPixels(xwd, probe, TRect(0, 0, 200, 10)), 198 * 9);
-    // ... and so is every other pixel the window system painted.
-    std::string first;
-    EXPECT_EQ(test::ScreenMismatches(xwd, popup.Handle(), first), 0) << "first at " << first;
-  }
-  Settle(200);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  TOwnedForm popup(nullptr, form.Handle());
+  popup.BorderStyle = TFormBorderStyle::bsNone;
+  popup.SetBounds(150, 150, 200, 120);
+  auto* probe = test::PlaceControl<TProbe>(popup, 0, 0, 200, 120);
+  popup.Show();
+  ASSERT_TRUE(test::WaitOnScreen(popup.Handle()));
+  ASSERT_NE(GetWindow(popup.Handle(), GW_OWNER), HWND());
+  // Every pixel the window system painted is on the screen ...
+  TXwd xwd;
+  std::string first;
+  EXPECT_TRUE(test::WaitScreenShows(popup.Handle(), xwd, first)) << "first at " << first;
+  test::WriteScreenShot(xwd, "gtk-display-owned");
+  // ... the probe's red stripe, inside its navy frame, among them.
+  EXPECT_EQ(test::RedPixels(xwd, probe, TRect(0, 0, 200, 10)), 198 * 9);
 }
 
 TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
@@ -262,19 +241,26 @@ TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
     ++closes;
     action = TCloseAction::caNone;
   };
-  form.Show();
-  Settle(500);
-  // A drag on our caption moves the real window.
-  ASSERT_EQ(Shell("xdotool mousemove 200 110 mousedown 1 sleep 0.2 mousemove 230 140 sleep 0.2 mousemove 260 150 "
-                  "sleep 0.2 mouseup 1"),
-            0);
-  Settle(500);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  // A drag on our caption moves the real window: each move once the window
+  // system has followed the one before, inside its move loop.
+  {
+    TSteps user;
+    user.Then("a press on the caption", [] { Shell("xdotool mousemove 200 110 mousedown 1"); })
+        .Then("the move loop", [&] { return GetCapture() == form.Handle(); },
+              [] { Shell("xdotool mousemove 230 140"); })
+        .Then("the first move", [&] { return form.Left() == 130; }, [] { Shell("xdotool mousemove 260 150"); })
+        .Then("the second move", [&] { return form.Left() == 160; }, [] { Shell("xdotool mouseup 1"); });
+    SettleUntil(40000, [&] { return user.Over() && !GetCapture(); });
+    EXPECT_EQ(user.Failure(), "");
+  }
   EXPECT_EQ(form.Left(), 160);
   EXPECT_EQ(form.Top(), 140);
+  SettleUntil(20000, [&] { return XGeometry("Closing") == RECT{160, 140, 460, 340}; });
   EXPECT_EQ(XGeometry("Closing"), (RECT{160, 140, 460, 340}));
   // Our close box: 16 x 14 pixels, 2 inside the right end of the caption.
   ASSERT_EQ(Click(TPoint(445, 152)), 0);
-  Settle(500);
+  SettleUntil(20000, [&] { return closes == 1; });
   EXPECT_EQ(closes, 1);
   // A desktop closes a window by asking its toolkit (the window manager's
   // close button; Xvfb has no window manager, so GTK is asked directly, as
@@ -282,7 +268,7 @@ TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
   for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l))
     if (const char* title = gtk_window_get_title(GTK_WINDOW(l->data)); title && std::string(title) == "Closing")
       gtk_window_close(GTK_WINDOW(l->data));
-  Settle(500);
+  SettleUntil(20000, [&] { return closes == 2; });
   EXPECT_EQ(closes, 2);
   EXPECT_TRUE(form.Visible());
 }

@@ -22,9 +22,7 @@ namespace tabrix {
 namespace {
 
 using test::Click;
-using test::GrabScreen;
 using test::RedPixels;
-using test::Settle;
 using test::SettleUntil;
 using test::Shell;
 using test::TXwd;
@@ -43,14 +41,13 @@ struct TSession {
   }
 };
 
-TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
+using GtkInplaceEdit = test::TDisplayTest;
+
+TEST_F(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
   const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
   if (!std::filesystem::exists(std::string(kSystemDictionaryFolder) + "/ru_RU.dic"))
     GTEST_SKIP() << "no Russian dictionary in " << kSystemDictionaryFolder;
-  test::TGtkDisplay display;
-  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_EQ(display.Failure(), "");
   const TSession session;
 
   {
@@ -61,10 +58,9 @@ TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
     TCellControlOptions options = control->Options();
     options.Include(rpEditing);
     control->SetOptions(options);
-    form.Show();
+    ASSERT_TRUE(test::ShowOnScreen(form));
     control->SetFocus();
     control->UpdateScrollBars();
-    Settle(800);
 
     // The column title "Контрагент / Counter", made single-line so that
     // Enter commits.
@@ -85,25 +81,28 @@ TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
     SpellChecker()->LoadAllDictionaries();
 
     // The first letter typed on the selected cell opens the editor.
-    ASSERT_EQ(Shell("xdotool type --delay 150 'превет' &"), 0);
+    ASSERT_EQ(Shell("xdotool type --delay 60 'превет'"), 0);
     SettleUntil(20000, [&] { return editor->Text() == u"превет"; });
     ASSERT_TRUE(control->EditorMode());
     ASSERT_EQ(editor->Text(), u"превет");
-    Settle(600);
+    // The underline is on the screen once it shows the form's surface.
+    TXwd xwd;
+    const auto redOnScreen = [&] {
+      std::string first;
+      return test::WaitScreenShows(form.Handle(), xwd, first) ? RedPixels(xwd, editor, editor->ClientRect()) : -1;
+    };
+    SettleUntil(20000, [&] { return MisspelledWords()->Count() == 1 && redOnScreen() > 10; });
     ASSERT_EQ(MisspelledWords()->Count(), 1);
     EXPECT_EQ(MisspelledWords()->Strings(0), u"превет");
-    TXwd xwd;
-    ASSERT_TRUE(GrabScreen(xwd));
     EXPECT_FALSE(WriteWindowShot(xwd, form.Handle(), "gtk-inplace-misspelled").empty());
     EXPECT_GT(RedPixels(xwd, editor, editor->ClientRect()), 10) << "no red underline under the word";
 
     // Corrected by typing: the second letter becomes "и".
-    ASSERT_EQ(Shell("xdotool key --delay 150 Home Right Right Delete && xdotool type --delay 150 'и' &"), 0);
+    ASSERT_EQ(Shell("xdotool key Home Right Right Delete && xdotool type 'и'"), 0);
     SettleUntil(10000, [&] { return editor->Text() == u"привет"; });
     ASSERT_EQ(editor->Text(), u"привет");
-    Settle(600);
+    SettleUntil(20000, [&] { return MisspelledWords()->Count() == 0 && redOnScreen() == 0; });
     EXPECT_EQ(MisspelledWords()->Count(), 0);
-    ASSERT_TRUE(GrabScreen(xwd));
     EXPECT_FALSE(WriteWindowShot(xwd, form.Handle(), "gtk-inplace-corrected").empty());
     EXPECT_EQ(RedPixels(xwd, editor, editor->ClientRect()), 0);
 
@@ -112,11 +111,9 @@ TEST(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
     SettleUntil(5000, [&] { return !control->EditorMode(); });
     EXPECT_FALSE(control->EditorMode());
     EXPECT_EQ(cell->GetText(), u"привет");
-    Settle(500);
-    ASSERT_TRUE(GrabScreen(xwd));
-    EXPECT_FALSE(WriteWindowShot(xwd, form.Handle(), "gtk-inplace-committed").empty());
     std::string first;
-    EXPECT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << first;
+    EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << first;
+    EXPECT_FALSE(WriteWindowShot(xwd, form.Handle(), "gtk-inplace-committed").empty());
 
     SendMessageW(editor->Handle(), BEM_SPELLCHECK, 0, 0);
   }

@@ -177,27 +177,27 @@ TEST(GtkKeyRoad, TheSameKeysGiveTheSameMessagesOnBothBackEnds) {
     TKeyForm f(gtk);
     f.Edit->Log = f.Cells->Log = nullptr;
     f.Form.Show();
-    SettleUntil(5000, [&] { return IsWindowVisible(f.Form.Handle()) && f.Form.Active(); });
+    ASSERT_TRUE(test::WaitOnScreen(f.Form.Handle()));
+    ASSERT_TRUE(test::WaitKeyboard(f.Form.Handle()));
     const TPoint edit = f.Edit->ClientToScreen(TPoint(10, 10));
     ASSERT_EQ(Click(edit), 0);
-    SettleUntil(5000, [&] { return f.Edit->Focused(); });
+    SettleUntil(20000, [&] { return f.Edit->Focused(); });
     ASSERT_TRUE(f.Edit->Focused());
     // The keyboard's first key brings xdotool's keyboard map to the server.
     TLog warmUp;
     f.Edit->Log = &warmUp;
     ASSERT_EQ(Shell("xdotool key shift"), 0);
-    SettleUntil(5000, [&] { return !warmUp.empty() && warmUp.back() == "edit up 16"; });
+    SettleUntil(20000, [&] { return !warmUp.empty() && warmUp.back() == "edit up 16"; });
     f.Edit->Log = f.Cells->Log = &gtk;
 
     const auto editPart = static_cast<std::size_t>(
         std::find_if(headless.begin(), headless.end(), [](const std::string& e) { return e.rfind("cells", 0) == 0; }) -
         headless.begin());
     ASSERT_EQ(Shell(XKeys(kEditKeys)), 0);
-    SettleUntil(10000, [&] { return gtk.size() >= editPart; });
+    SettleUntil(30000, [&] { return gtk.size() >= editPart; });
     f.Cells->SetFocus();
-    Settle(0);
     ASSERT_EQ(Shell(XKeys(kCellKeys)), 0);
-    SettleUntil(10000, [&] { return gtk.size() >= headless.size(); });
+    SettleUntil(30000, [&] { return gtk.size() >= headless.size(); });
     f.Edit->Log = f.Cells->Log = nullptr;
   }
   EXPECT_EQ(gtk, headless);
@@ -215,22 +215,27 @@ TEST(GtkKeyRoad, DraggingTheScrollBarThumbScrollsTheDocument) {
   TRoot* root = f.Cells->Root();
   root->SetDocBounds(0, 0, 300, 2000);
   f.Cells->UpdateScrollBars();
-  f.Form.Show();
-  SettleUntil(5000, [&] { return IsWindowVisible(f.Form.Handle()) && f.Form.Active(); });
+  ASSERT_TRUE(test::ShowOnScreen(f.Form));
   ASSERT_TRUE(GetWindowLongW(f.Cells->Handle(), GWL_STYLE) & WS_VSCROLL);
 
   // The thumb sits just below the bar's upper arrow, right of the client.
   const TPoint client = f.Cells->ClientToScreen(TPoint(0, 0));
   const int x = client.X + f.Cells->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2;
   const int y = client.Y + GetSystemMetrics(SM_CYVSCROLL) + 4;
-  // The drag runs by itself while the loop handles it (the bar tracks the
-  // mouse in a loop of its own until the button goes up).
-  std::string drag = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1";
+  const auto tracks = [&] {
+    return std::count_if(f.Cells->Scrolls.begin(), f.Cells->Scrolls.end(),
+                         [](const auto& s) { return s.first == SB_THUMBTRACK; });
+  };
+  // The bar tracks the mouse in a loop of its own until the button goes up:
+  // each move once the bar has followed the one before.
+  test::TSteps user;
+  user.Then("a press on the thumb", [&] { Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1"); });
   for (int step = 1; step <= 4; ++step)
-    drag += " sleep 0.2 mousemove " + std::to_string(x) + " " + std::to_string(y + step * 15);
-  drag += " sleep 0.2 mouseup 1";
-  ASSERT_EQ(Shell(drag + " &"), 0);
-  SettleUntil(10000, [&] { return !f.Cells->Scrolls.empty() && f.Cells->Scrolls.back().first == SB_ENDSCROLL; });
+    user.Then("move " + std::to_string(step), [&, step] { return step == 1 ? GetCapture() != HWND() : tracks() >= step - 1; },
+              [=] { Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + step * 15)); });
+  user.Then("the last move followed", [&] { return tracks() >= 4; }, [] { Shell("xdotool mouseup 1"); });
+  SettleUntil(60000, [&] { return user.Over() && !f.Cells->Scrolls.empty() && f.Cells->Scrolls.back().first == SB_ENDSCROLL; });
+  EXPECT_EQ(user.Failure(), "");
 
   std::vector<int> tracked;
   int released = -1;

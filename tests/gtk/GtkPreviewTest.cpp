@@ -7,9 +7,8 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "control/ControlModule.h"
 #include "control/forms/fmPrintSetup.h"
@@ -40,17 +39,9 @@ void ShootScreen(HWND window, const std::string& name) {
   if (test::GrabScreen(xwd)) test::WriteWindowShot(xwd, window, name);
 }
 
+// The queue's file once it is whole.
 bool WaitForFile(const std::filesystem::path& file) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code e;
-    if (std::filesystem::file_size(file, e) > 0 && !e) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return test::SettleUntil(120000, [&] { return test::PrintJobDone(file); });
 }
 
 TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
@@ -74,40 +65,45 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
     report.SetBackGround(control.get());
 
     // The user acts as each form shows: the preview first, then the
-    // print-setup form over it, then the preview again to close it.
-    int phase = 0;
+    // print-setup form over it, then the preview again to close it; each
+    // step once the form has followed the one before.
     int viewSeen = -1;
-    double zoomSeen = 0;
-    Application().OnIdle = [&](TObject*) {
-      TCustomForm* active = Screen().ActiveForm();
-      if (phase == 0) {
-        if (auto* f = dynamic_cast<TfmReportPreview*>(active)) {
-          phase = 1;
-          test::Shell("(sleep 0.5; xdotool key Next; sleep 0.3; xdotool " + At(f->tbZoomIn, 12, 12) +
-                      " click 1 sleep 0.3 click 1 sleep 0.5; xdotool key ctrl+p) &");
-        }
-      } else if (phase == 1) {
-        if (auto* setup = dynamic_cast<TfmPrintSetup*>(active)) {
-          phase = 2;
-          TButtonEdit* copies = setup->edCopies;
-          test::Shell("(sleep 0.5; xdotool " + At(setup->edPages, 20, 10) +
-                      " click 1 sleep 0.3 type 2-2; sleep 0.3; xdotool " + At(copies, copies->ClientWidth() - 6, 3) +
-                      " click 1 sleep 0.3; xdotool key Return) &");
-        }
-      } else if (phase == 2) {
-        if (auto* f = dynamic_cast<TfmReportPreview*>(active)) {
-          phase = 3;
-          viewSeen = f->CurrentView();
-          zoomSeen = f->ScaleKoefficient();
-          test::Settle(300);
-          ShootScreen(f->Handle(), "gtk-report-preview");
-          test::Shell("(sleep 0.5; xdotool key Escape) &");
-        }
-      }
-    };
+    double zoomSeen = 0, zoomStart = 0;
+    TfmReportPreview* preview = nullptr;
+    TfmPrintSetup* setup = nullptr;
+    test::TSteps user(60000);
+    user.Then("the preview with the keyboard",
+              [&] { return (preview = test::ActiveWithKeyboard<TfmReportPreview>()) != nullptr; },
+              [&] {
+                zoomStart = preview->ScaleKoefficient();
+                test::Shell("xdotool key Next");
+              })
+        .Then("page 2", [&] { return preview->CurrentView() == 1; },
+              [&] { test::Shell("xdotool " + At(preview->tbZoomIn, 12, 12) + " click 1"); })
+        .Then("the first zoom", [&] { return preview->ScaleKoefficient() != zoomStart; },
+              [] { test::Shell("xdotool click 1"); })
+        .Then("the second zoom", [&] { return std::abs(preview->ScaleKoefficient() - 1 / 1.69) < 1e-9; },
+              [] { test::Shell("xdotool key ctrl+p"); })
+        .Then("the print setup with the keyboard",
+              [&] { return (setup = test::ActiveWithKeyboard<TfmPrintSetup>()) != nullptr; },
+              [&] { test::Shell("xdotool " + At(setup->edPages, 20, 10) + " click 1"); })
+        .Then("the pages field focused", [&] { return setup->edPages->Focused(); },
+              [] { test::Shell("xdotool type 2-2"); })
+        .Then("the pages typed", [&] { return setup->edPages->Text() == u"2-2"; },
+              [&] {
+                TButtonEdit* copies = setup->edCopies;
+                test::Shell("xdotool " + At(copies, copies->ClientWidth() - 6, 3) + " click 1");
+              })
+        .Then("two copies", [&] { return setup->edCopies->Text() == u"2"; }, [] { test::Shell("xdotool key Return"); })
+        .Then("the preview again", [&] { return test::ActiveWithKeyboard<TfmReportPreview>() != nullptr; },
+              [&] {
+                viewSeen = preview->CurrentView();
+                zoomSeen = preview->ScaleKoefficient();
+                ShootScreen(preview->Handle(), "gtk-report-preview");
+                test::Shell("xdotool key Escape");
+              });
     report.Preview(u"Sample");
-    Application().OnIdle = nullptr;
-    EXPECT_EQ(phase, 3);
+    EXPECT_EQ(user.Failure(), "");
     EXPECT_EQ(viewSeen, 1);
     EXPECT_NEAR(zoomSeen, 1 / 1.69, 1e-9);
     EXPECT_EQ(control->PrintingString(), u"numall2-2");

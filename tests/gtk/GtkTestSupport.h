@@ -14,8 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/window/WinUser.h"
 #include "platform/win/window/WindowBackend.h"
+#include "gtk/GtkWindowManager.h"
 #include "support/PngShot.h"
 
 namespace tabrix::test {
@@ -40,6 +44,11 @@ namespace tabrix::test {
 // the mapping went back would read another letter or none.) False when a
 // letter found no key or the server could not be reached.
 bool AddRussianKeyboardGroup(const std::string& display);
+
+// Makes the display `name` GTK's default one when GTK opened another before
+// (an earlier test's server, in the same process); false when it cannot be
+// opened. GTK opens the first display itself.
+bool UseGtkDisplay(const std::string& name);
 
 // A private Xvfb on a display number it picks itself (-displayfd), its
 // keyboard with the Russian group (-noreset: the server keeps the map when
@@ -103,11 +112,79 @@ inline void Settle(int ms) {
   Application().ProcessMessages();
 }
 
-// Runs the loop until `done` holds or `ms` pass.
+// Runs the loop until `done` holds or `ms` pass; whether it holds. The
+// bound is only there for a test that fails: one that passes goes on as soon
+// as what it waits for has happened.
 template <typename F>
-void SettleUntil(int ms, F done) {
-  for (int waited = 0; waited < ms && !done(); waited += 100) Settle(100);
+bool SettleUntil(int ms, F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    Application().ProcessMessages();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    WindowBackend().Wait(10);
+  }
 }
+
+// Everything the program asked of the display has been carried out by the
+// server, and what the server had for the program has been handled.
+void SyncDisplay();
+
+// Whether the X server shows the top-level `window` (it is mapped there),
+// and whether its keyboard goes to it. A window without a caption is found
+// by its place and size.
+bool IsOnScreen(HWND window);
+bool HasKeyboard(HWND window);
+// The same of a window of the toolkit's own (the file chooser, the print
+// dialog), by its title.
+bool ToolkitWindowShown(const std::string& title);
+bool ToolkitWindowHasKeyboard(const std::string& title);
+
+// Run the loop until `window` is on the screen / has the keyboard, at most
+// `ms`; then the display is synced. Whether it came.
+bool WaitOnScreen(HWND window, int ms = 20000);
+bool WaitKeyboard(HWND window, int ms = 20000);
+
+// What a person does on the display, step by step, as the program shows
+// it: each step waits until its moment holds (a form is up and has the
+// keyboard, a file is written), then acts (xdotool, a screenshot). The
+// steps run inside whatever loop the program is in at that moment - a
+// modal form's, a menu's, a dialog of the toolkit's - from GLib's main
+// context, for the life of the object. A step whose moment does not come
+// within `boundMs` of the step before ends the loops that are open (menus,
+// the toolkit's dialogs, modal forms), so that a failing test ends, and
+// Failure() tells which step it was.
+//   TSteps user;
+//   user.Then("the preview is up", [&] { return PreviewHasKeyboard(); },
+//             [&] { Shell("xdotool key Next"); });
+//   report.Preview(u"Sample");
+//   EXPECT_EQ(user.Failure(), "");
+class TSteps {
+ public:
+  explicit TSteps(int boundMs = 30000);
+  ~TSteps();
+  TSteps(const TSteps&) = delete;
+  TSteps& operator=(const TSteps&) = delete;
+  TSteps& Then(std::string what, std::function<bool()> when, std::function<void()> act);
+  // A step that acts as soon as the one before has.
+  TSteps& Then(std::string what, std::function<void()> act);
+  bool Finished() const;
+  // Every step ran, or the script gave up.
+  bool Over() const { return Finished() || FGaveUp; }
+  // Empty when every step ran; else the step waited for.
+  std::string Failure() const;
+
+ private:
+  struct TStep;
+  void Tick();
+  std::vector<std::unique_ptr<TStep>> FSteps;
+  std::size_t FNext = 0;
+  int FBoundMs;
+  std::chrono::steady_clock::time_point FSince;
+  unsigned FSource = 0;
+  bool FBusy = false;
+  bool FGaveUp = false;
+};
 
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -206,6 +283,10 @@ inline bool InstallGtkBackendOn(const TXvfb& xvfb, std::optional<TInstall>& part
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   setenv("GDK_BACKEND", "x11", 1);
+  // The toolkit's settings (the file chooser's) stay in the process, out
+  // of the user's, which parallel tests would share.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  if (!UseGtkDisplay(xvfb.Display())) return false;
   auto backend = CreateGtkBackend(inputMethod);
   if (!backend) return false;
   parts.emplace(TProcessParts{std::move(backend)});
@@ -230,10 +311,22 @@ T* PlaceControl(TParent& parent, int left, int top, int width, int height) {
   return control;
 }
 
+// A new private Xvfb, kept until the process ends. GTK keeps every display
+// it opened connected for the life of the process: were the server behind
+// one stopped while the process goes on, the next turn of a main loop would
+// read the hang-up, and GDK ends the process on it (exit code 1: a second
+// display test in the same process never reported). ctest runs each test
+// in a process of its own, with its own server.
+inline TXvfb& NewProcessXvfb() {
+  static std::vector<std::unique_ptr<TXvfb>> servers;
+  servers.push_back(std::make_unique<TXvfb>());
+  return *servers.back();
+}
+
 // A private Xvfb with the GTK back end installed on it for the length of a
-// scope; GTK lets go of the display before the server stops, also when an
-// assertion ends the test early. A test skips when the server cannot start
-// here and fails when it started but is not ready:
+// scope; GTK lets go of the windows, also when an assertion ends the test
+// early. A test skips when the server cannot start here and fails when it
+// started but is not ready:
 //   TGtkDisplay display;
 //   if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
 //   ASSERT_EQ(display.Failure(), "");
@@ -242,7 +335,8 @@ class TGtkDisplay {
   // `inputMethod` (owned from then on): the GTK back end's input method
   // context; null takes the desktop's own.
   explicit TGtkDisplay(GtkIMContext* inputMethod = nullptr)
-      : FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb, FParts, inputMethod)) {}
+      : FXvfb(NewProcessXvfb()),
+        FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb, FParts, inputMethod)) {}
   ~TGtkDisplay() {
     if (!FInstalled) return;
     Settle(100);
@@ -258,9 +352,10 @@ class TGtkDisplay {
     if (!FXvfb.RussianKeys()) return "the keyboard of " + FXvfb.Display() + " got no Russian group";
     return "GTK could not open " + FXvfb.Display();
   }
+  const std::string& Display() const { return FXvfb.Display(); }
 
  private:
-  TXvfb FXvfb;
+  TXvfb& FXvfb;
   std::optional<TInstall> FParts;
   bool FInstalled;
 };
@@ -284,5 +379,66 @@ inline int ScreenMismatches(const TXwd& xwd, HWND window, std::string& first) {
     }
   return mismatches;
 }
+
+// Runs the loop until the screen shows the surface of the top-level
+// `window` pixel for pixel, at most `ms` (the display draws what was
+// presented in its own time); whether it does. `xwd` keeps the last
+// picture, `first` the first pixel that differs in it.
+inline bool WaitScreenShows(HWND window, TXwd& xwd, std::string& first, int ms = 20000) {
+  int mismatches = -1;
+  SettleUntil(ms, [&] {
+    SyncDisplay();
+    mismatches = GrabScreen(xwd) ? ScreenMismatches(xwd, window, first) : -1;
+    return mismatches == 0;
+  });
+  return mismatches == 0;
+}
+
+// Shows `form` and runs the loop until the server shows it and gives it the
+// keyboard.
+inline ::testing::AssertionResult ShowOnScreen(TCustomForm& form, int ms = 20000) {
+  form.Show();
+  if (!WaitOnScreen(form.Handle(), ms)) return ::testing::AssertionFailure() << "the form never came on the screen";
+  if (!WaitKeyboard(form.Handle(), ms)) return ::testing::AssertionFailure() << "the form never got the keyboard";
+  return ::testing::AssertionSuccess();
+}
+
+// The modal form of type T that is active and has the keyboard, or null.
+template <typename T>
+T* ActiveWithKeyboard() {
+  auto* form = dynamic_cast<T*>(Screen().ActiveForm());
+  return form && HasKeyboard(form->Handle()) ? form : nullptr;
+}
+
+// The queue's file is whole when the PDF's end mark is near its end (the
+// printer's job language closes it).
+inline bool PrintJobDone(const std::filesystem::path& printed) {
+  std::ifstream in(printed, std::ios::binary);
+  if (!in.seekg(-256, std::ios::end)) return false;
+  const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return tail.find("%%EOF") != std::string::npos;
+}
+
+// The fixture of a real-display test: the process's Xvfb with the GTK back
+// end on it for the test's length, and a window manager on it when the test
+// starts one. Suites name it as their own:
+//   using GtkEdit = test::TDisplayTest;
+class TDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FDisplay.Started()) GTEST_SKIP() << "Xvfb could not start here";
+    ASSERT_EQ(FDisplay.Failure(), "");
+  }
+  void TearDown() override { FManager.reset(); }
+  // Starts openbox on the display, stopped after the test; false when it
+  // cannot start here.
+  bool StartWindowManager() {
+    FManager = std::make_unique<TWindowManager>(FDisplay.Display());
+    return FManager->Running();
+  }
+
+  TGtkDisplay FDisplay;
+  std::unique_ptr<TWindowManager> FManager;
+};
 
 }  // namespace tabrix::test

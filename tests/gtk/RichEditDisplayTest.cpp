@@ -13,13 +13,11 @@
 namespace tabrix {
 namespace {
 
-using test::Settle;
 using test::Shell;
 
-TEST(GtkRichEdit, RussianTypedOnTheDisplayReadsBackExactly) {
-  test::TGtkDisplay display;
-  if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
-  ASSERT_EQ(display.Failure(), "");
+using GtkRichEdit = test::TDisplayTest;
+
+TEST_F(GtkRichEdit, RussianTypedOnTheDisplayReadsBackExactly) {
   SetSystemCodePage(1251);
 
   {
@@ -28,31 +26,27 @@ TEST(GtkRichEdit, RussianTypedOnTheDisplayReadsBackExactly) {
     auto* edit = test::PlaceControl<TRichEdit>(form, 10, 10, 330, 100);
     edit->Font()->SetName(u"Arial");
     edit->Font()->SetSize(12);
-    form.Show();
+    ASSERT_TRUE(test::ShowOnScreen(form));
     edit->SetFocus();
-    Settle(800);
 
     // A click puts the focus and the caret into the editor.
     const TPoint origin = edit->ClientToScreen(TPoint(0, 0));
     ASSERT_EQ(test::Click(TPoint(origin.X + 40, origin.Y + 20)), 0);
-    Settle(300);
-    ASSERT_TRUE(edit->Focused());
+    ASSERT_TRUE(test::SettleUntil(20000, [&] { return edit->Focused(); }));
     // The back end handles events while xdotool runs; the Russian letters
     // come on the keys of the keyboard's second group.
-    ASSERT_EQ(Shell("xdotool type --delay 150 'Съешь ещё' &"), 0);
-    test::SettleUntil(10000, [&] { return edit->Text() == u"Съешь ещё"; });
+    ASSERT_EQ(Shell("xdotool type --delay 150 'Съешь ещё'"), 0);
+    test::SettleUntil(20000, [&] { return edit->Text() == u"Съешь ещё"; });
     EXPECT_EQ(edit->Text(), u"Съешь ещё");
     EXPECT_EQ(edit->SelStart(), 9);
 
     // The focus goes to the form (no caret left to blink): the screen
     // shows the surface pixel for pixel.
     ::tabrix::SetFocus(form.Handle());
-    Settle(500);
     test::TXwd xwd;
-    ASSERT_TRUE(test::GrabScreen(xwd));
-    test::WriteScreenShot(xwd, "gtk-richedit-screen");
     std::string first;
-    EXPECT_EQ(test::ScreenMismatches(xwd, form.Handle(), first), 0) << "first at " << first;
+    EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+    test::WriteScreenShot(xwd, "gtk-richedit-screen");
   }
 }
 
