@@ -7,6 +7,7 @@
 
 #include "CellEditorForm.h"
 #include "control/ControlModule.h"
+#include "foundation/TextSettings.h"
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   SetWindowBackend(std::move(backend));
   UseCupsPrinters();
   InstallPdfPrintDocumentWriter();
+  // The text layer reads its settings for the screen the back end found:
+  // on a scaled monitor the document's fonts keep their pixel sizes.
+  InitializeTextLayer();
   InitializeControlModule();
   // Failures of the menu's commands are told in a message box.
   Application().OnException = [](TObject*, const Exception& e) {
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
     if (opened) Application().Run();
   }
   FinalizeControlModule();
+  FinalizeTextLayer();
   CloseGtkBackend();
   return code;
 }
