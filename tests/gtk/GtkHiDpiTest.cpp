@@ -4,12 +4,17 @@
 // form takes 900 x 640 of them and fits the screen, what the screen shows is
 // the composed surface pixel for pixel (glyph stems one device pixel wide,
 // as at a scale of 1, not doubled), and a click lands on the cell under the
-// pointer.
+// pointer. The editor program itself shows the same picture.
 //
 // Screenshots go to gtk-artifacts/hidpi under the build folder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -117,6 +122,56 @@ TStems DarkRuns(const TXwd& xwd, const RECT& r) {
   return stems;
 }
 
+// Runs the back end's loop until `done` holds or `ms` of the clock pass
+// (the screen grabs `done` makes take time of their own).
+template <typename F>
+void WaitFor(int ms, F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < end) test::Settle(100);
+}
+
+// A program started with one argument, on the process's display; ended by
+// the destructor, also when a test fails.
+class TProgram {
+ public:
+  TProgram(const std::string& path, const std::string& argument) {
+    FPid = fork();
+    if (FPid == 0) {
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execl(path.c_str(), path.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~TProgram() {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      int status;
+      waitpid(FPid, &status, 0);
+    }
+  }
+  TProgram(const TProgram&) = delete;
+  TProgram& operator=(const TProgram&) = delete;
+  bool Started() const { return FPid > 0; }
+
+ private:
+  pid_t FPid = -1;
+};
+
+// Pixels where the picture of the window at `b` in `second` differs from
+// the window at `a` in `first` (-1 when the sizes differ); `where`
+// describes the first of them.
+int SameWindow(const TXwd& first, const RECT& a, const TXwd& second, const RECT& b, std::string& where) {
+  if (a.right - a.left != b.right - b.left || a.bottom - a.top != b.bottom - b.top) return -1;
+  int differ = 0;
+  for (int y = 0; y < a.bottom - a.top; ++y)
+    for (int x = 0; x < a.right - a.left; ++x)
+      if (first.At(a.left + x, a.top + y) != second.At(b.left + x, b.top + y) && differ++ == 0)
+        where = std::to_string(x) + "," + std::to_string(y);
+  return differ;
+}
+
 // The first cell whose text is `text`, in pre-order.
 TCell* FindCell(TCell* cell, const UnicodeString& text) {
   if (cell->GetText() == text) return cell;
@@ -155,6 +210,9 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
 
   const TModules modules;
   TXwd xwd;
+  // The form's picture as the screen showed it before the click.
+  TXwd shown;
+  RECT shownAt{};
   {
     TCellEditorForm form(nullptr);
     form.OpenFile(Utf8ToUtf16(sample.string()));
@@ -163,7 +221,7 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
     const std::string title = Utf16ToUtf8(GetWindowTextString(form.Handle()));
     std::string first;
     int mismatches = -1;
-    test::SettleUntil(10000, [&] {
+    WaitFor(30000, [&] {
       if (XGeometry(title).right == 0 || !test::GrabScreen(xwd)) return false;
       mismatches = test::ScreenMismatches(xwd, form.Handle(), first);
       return mismatches == 0;
@@ -194,6 +252,9 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
       EXPECT_GT(stems.Single * 2, stems.Runs) << stems.Single << " of " << stems.Runs << " one pixel wide " << shot;
     }
 
+    shown = xwd;
+    shownAt = window;
+
     TCellControl* control = form.Control();
     TCell* cell = FindCell(control->Root(), u"от 13.12.2026");
     ASSERT_NE(cell, nullptr);
@@ -218,6 +279,31 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
       test::SettleUntil(3000, [&] { return control->StoredSelectedCell() == cell; });
       EXPECT_EQ(control->StoredSelectedCell(), cell) << "clicked at " << test::At(at);
     }
+  }
+
+  // The editor program on the same screen shows the same picture: it reads
+  // the text layer's settings for the screen its back end found.
+  {
+    SCOPED_TRACE("program");
+    const fs::path program = fs::path(TABRIX_BINARY_DIR) / "examples" / "cell-editor";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    // The form of this process is gone from the screen first.
+    WaitFor(10000, [] { return XGeometry("sample.zvk").right == 0; });
+    ASSERT_EQ(XGeometry("sample.zvk").right, 0);
+    const TProgram editor(program.string(), sample.string());
+    ASSERT_TRUE(editor.Started());
+    RECT at{};
+    std::string first;
+    int mismatches = -1;
+    WaitFor(30000, [&] {
+      at = XGeometry("sample.zvk");
+      if (at.right == 0 || !test::GrabScreen(xwd)) return false;
+      mismatches = SameWindow(shown, shownAt, xwd, at, first);
+      return mismatches == 0;
+    });
+    const std::string shot = test::WriteScreenShot(xwd, "scaled-program");
+    EXPECT_EQ(Text(at), Text(RECT{at.left, at.top, at.left + 900, at.top + 640})) << shot;
+    EXPECT_EQ(mismatches, 0) << first << " " << shot;
   }
 }
 
