@@ -7,6 +7,7 @@
 
 #include "CellEditorForm.h"
 #include "control/ControlModule.h"
+#include "foundation/TextSettings.h"
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/StartUp.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   TInstall parts({std::move(desktop), std::make_shared<TCupsPrinterBackend>(), MakePrintPdf});
+  // The text layer reads its settings for the screen the back end found:
+  // on a scaled monitor the document's fonts keep their pixel sizes.
+  InitializeTextLayer();
   InitializeControlModule();
   // Failures of the menu's commands are told in a message box.
   Application().OnException = [](TObject*, const Exception& e) {
@@ -51,5 +55,6 @@ int main(int argc, char** argv) {
     if (opened) Application().Run();
   }
   FinalizeControlModule();
+  FinalizeTextLayer();
   return code;
 }

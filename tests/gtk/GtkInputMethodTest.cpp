@@ -52,7 +52,7 @@ GdkRectangle CaretInForm(TWinControl* control, HWND form) {
 
 TEST(GtkInputMethod, IsToldWhereTheCaretIsWhenItMoves) {
   auto* im = static_cast<TRecordingIm*>(g_object_new(RecordingImType(), nullptr));
-  test::TGtkDisplay display(GTK_IM_CONTEXT(im));
+  test::TGtkDisplay display("1920x1440x24", GTK_IM_CONTEXT(im));
   if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
   ASSERT_EQ(display.Failure(), "");
   {

@@ -52,10 +52,11 @@ bool UseGtkDisplay(const std::string& name);
 
 // A private Xvfb on a display number it picks itself (-displayfd), its
 // keyboard with the Russian group (-noreset: the server keeps the map when
-// its last client goes); stopped by the destructor, also when a test fails.
+// its last client goes), its screen `screen` (Xvfb's WxHxD); stopped by the
+// destructor, also when a test fails.
 class TXvfb {
  public:
-  TXvfb() {
+  explicit TXvfb(const std::string& screen = "1920x1440x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     FPid = fork();
@@ -65,7 +66,7 @@ class TXvfb {
       dup2(devnull, 1);
       dup2(devnull, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1440x24", "-nolisten", "tcp", "-noreset",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -317,9 +318,9 @@ T* PlaceControl(TParent& parent, int left, int top, int width, int height) {
 // read the hang-up, and GDK ends the process on it (exit code 1: a second
 // display test in the same process never reported). ctest runs each test
 // in a process of its own, with its own server.
-inline TXvfb& NewProcessXvfb() {
+inline TXvfb& NewProcessXvfb(const std::string& screen = "1920x1440x24") {
   static std::vector<std::unique_ptr<TXvfb>> servers;
-  servers.push_back(std::make_unique<TXvfb>());
+  servers.push_back(std::make_unique<TXvfb>(screen));
   return *servers.back();
 }
 
@@ -332,10 +333,10 @@ inline TXvfb& NewProcessXvfb() {
 //   ASSERT_EQ(display.Failure(), "");
 class TGtkDisplay {
  public:
-  // `inputMethod` (owned from then on): the GTK back end's input method
-  // context; null takes the desktop's own.
-  explicit TGtkDisplay(GtkIMContext* inputMethod = nullptr)
-      : FXvfb(NewProcessXvfb()),
+  // `screen`: Xvfb's WxHxD. `inputMethod` (owned from then on): the GTK
+  // back end's input method context; null takes the desktop's own.
+  explicit TGtkDisplay(const std::string& screen = "1920x1440x24", GtkIMContext* inputMethod = nullptr)
+      : FXvfb(NewProcessXvfb(screen)),
         FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb, FParts, inputMethod)) {}
   ~TGtkDisplay() {
     if (!FInstalled) return;

@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "platform/gtk/GtkFileDialog.h"
 #include "platform/gtk/GtkPrintDialog.h"
+#include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/WinUser.h"
 
@@ -44,7 +46,8 @@ struct TGtkWindow {
 
 class TGtkBackend final : public TWindowBackend {
  public:
-  explicit TGtkBackend(GtkIMContext* inputMethod) {
+  TGtkBackend(GtkIMContext* inputMethod, const TScreenMetrics& screen)
+      : FScreen(screen), FScale(std::max(screen.PixelsPerInch / 96, 1)) {
     FStart = g_get_monotonic_time();
     FIm = inputMethod ? inputMethod : gtk_im_multicontext_new();
     g_signal_connect(FIm, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer) {
@@ -67,6 +70,8 @@ class TGtkBackend final : public TWindowBackend {
     // program whose display goes away under a running main loop).
     if (GdkDisplay* d = gdk_display_get_default()) gdk_display_flush(d);
   }
+
+  TScreenMetrics Screen() override { return FScreen; }
 
   DWORD TickCount() override { return static_cast<DWORD>((g_get_monotonic_time() - FStart) / 1000); }
 
@@ -100,8 +105,8 @@ class TGtkBackend final : public TWindowBackend {
       mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
       mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
       SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-      gtk_widget_set_size_request(w.Area, std::max<int>(mmi.ptMinTrackSize.x, 1),
-                                  std::max<int>(mmi.ptMinTrackSize.y, 1));
+      gtk_widget_set_size_request(w.Area, std::max(GtkSize(mmi.ptMinTrackSize.x), 1),
+                                  std::max(GtkSize(mmi.ptMinTrackSize.y), 1));
     }
     gtk_container_add(GTK_CONTAINER(w.Window), w.Area);
     gtk_widget_add_events(w.Area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -140,12 +145,13 @@ class TGtkBackend final : public TWindowBackend {
     // A maximised window's rectangle is the desktop's to choose; it comes
     // back with the configure event.
     if (!zoomed) {
-      const int width = std::max<int>(r.right - r.left, 1), height = std::max<int>(r.bottom - r.top, 1);
+      const int width = std::max(GtkSize(r.right - r.left), 1), height = std::max(GtkSize(r.bottom - r.top), 1);
       if (r.right - r.left != w.Told.right - w.Told.left || r.bottom - r.top != w.Told.bottom - w.Told.top) {
         if (!w.Sizeable) gtk_widget_set_size_request(w.Area, width, height);
         gtk_window_resize(GTK_WINDOW(w.Window), width, height);
       }
-      if (r.left != w.Told.left || r.top != w.Told.top) gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
+      if (r.left != w.Told.left || r.top != w.Told.top)
+        gtk_window_move(GTK_WINDOW(w.Window), GtkPos(r.left), GtkPos(r.top));
     }
     w.Told = r;
     if (zoomed && !(state & GDK_WINDOW_STATE_MAXIMIZED)) {
@@ -196,7 +202,8 @@ class TGtkBackend final : public TWindowBackend {
       std::memcpy(w.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w.Stride) +
                       static_cast<std::size_t>(left) * 4,
                   surface.Row(y) + static_cast<std::size_t>(left) * 4, static_cast<std::size_t>(right - left) * 4);
-    gtk_widget_queue_draw_area(w.Area, left, top, right - left, bottom - top);
+    gtk_widget_queue_draw_area(w.Area, GtkPos(left), GtkPos(top), GtkSize(right) - GtkPos(left),
+                               GtkSize(bottom) - GtkPos(top));
   }
 
   void Activated(HWND window) override {
@@ -241,7 +248,7 @@ class TGtkBackend final : public TWindowBackend {
 
   void SetPointerPos(int x, int y) override {
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), x, y);
+    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), GtkPos(x), GtkPos(y));
   }
 
   void Beep(UINT) override { gdk_display_beep(gdk_display_get_default()); }
@@ -271,6 +278,13 @@ class TGtkBackend final : public TWindowBackend {
 
  private:
   static TGtkBackend& Self() { return static_cast<TGtkBackend&>(WindowBackend()); }
+
+  // The window system's coordinates are the monitor's device pixels; GTK's
+  // are its logical ones, FScale device pixels each. A position goes to the
+  // logical pixel it lies in, a size to the logical pixels that cover it.
+  int GtkPos(int device) const { return device >= 0 ? device / FScale : -((-device + FScale - 1) / FScale); }
+  int GtkSize(int device) const { return device >= 0 ? (device + FScale - 1) / FScale : -(-device / FScale); }
+  int Device(double logical) const { return static_cast<int>(std::floor(logical * FScale)); }
 
   // On X, GDK may pick a visual other than the screen's default one (one
   // that suits GL); a window of another visual than the root's is not read
@@ -380,6 +394,9 @@ class TGtkBackend final : public TWindowBackend {
     TGtkWindow& w = it->second;
     cairo_surface_t* s =
         cairo_image_surface_create_for_data(w.Pixels.data(), CAIRO_FORMAT_RGB24, w.Width, w.Height, w.Stride);
+    // One surface pixel on one device pixel: drawn at the monitor's
+    // resolution, never enlarged.
+    cairo_surface_set_device_scale(s, Self().FScale, Self().FScale);
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
@@ -413,7 +430,7 @@ class TGtkBackend final : public TWindowBackend {
   static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer) {
     // The window system makes double clicks itself.
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
-    const int x = static_cast<int>(e->x_root), y = static_cast<int>(e->y_root);
+    const int x = Self().Device(e->x_root), y = Self().Device(e->y_root);
     const DWORD time = Self().EventTime(e->time);
     InputMouseMove(x, y, time);
     if (const int key = ButtonKey(e->button)) InputMouseButton(key, e->type == GDK_BUTTON_PRESS, x, y, time);
@@ -421,7 +438,7 @@ class TGtkBackend final : public TWindowBackend {
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
-    InputMouseMove(static_cast<int>(e->x_root), static_cast<int>(e->y_root), Self().EventTime(e->time));
+    InputMouseMove(Self().Device(e->x_root), Self().Device(e->y_root), Self().EventTime(e->time));
     return TRUE;
   }
 
@@ -430,7 +447,7 @@ class TGtkBackend final : public TWindowBackend {
     if (e->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
     if (e->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
     if (e->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-e->delta_y * WHEEL_DELTA);
-    if (delta) InputMouseWheel(delta, static_cast<int>(e->x_root), static_cast<int>(e->y_root));
+    if (delta) InputMouseWheel(delta, Self().Device(e->x_root), Self().Device(e->y_root));
     return TRUE;
   }
 
@@ -495,23 +512,28 @@ class TGtkBackend final : public TWindowBackend {
       if (zoomed != static_cast<bool>(IsZoomed(h))) ShowWindow(h, zoomed ? SW_SHOWMAXIMIZED : SW_RESTORE);
       if (!IsWindow(h)) return FALSE;
     }
-    const RECT seen{e->x, e->y, e->x + e->width, e->y + e->height};
+    // Compared in GTK's units: a rectangle GTK can only come near to (an odd
+    // size at a scale of 2) is the window system's own, not the desktop's.
+    const TGtkBackend& self = Self();
     RECT now;
     GetWindowRect(h, &now);
-    const bool sameSize =
-        seen.right - seen.left == now.right - now.left && seen.bottom - seen.top == now.bottom - now.top;
-    const bool samePlace = seen.left == now.left && seen.top == now.top;
+    auto sizeIs = [&](const RECT& r) {
+      return e->width == self.GtkSize(r.right - r.left) && e->height == self.GtkSize(r.bottom - r.top);
+    };
+    const bool sameSize = sizeIs(now);
+    const bool samePlace = e->x == self.GtkPos(now.left) && e->y == self.GtkPos(now.top);
     if (sameSize && samePlace) {
       w.Told = now;
       return FALSE;
     }
     // A size GTK still owes us from an earlier request is not the desktop's.
-    const bool sizeFromUs =
-        seen.right - seen.left == w.Told.right - w.Told.left && seen.bottom - seen.top == w.Told.bottom - w.Told.top;
+    const bool sizeFromUs = sizeIs(w.Told);
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (samePlace) flags |= SWP_NOMOVE;
     if (sameSize || sizeFromUs) flags |= SWP_NOSIZE;
     if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE)) return FALSE;
+    const int left = samePlace ? now.left : e->x * self.FScale, top = samePlace ? now.top : e->y * self.FScale;
+    const RECT seen{left, top, left + e->width * self.FScale, top + e->height * self.FScale};
     w.Told = RECT{seen.left, seen.top, (flags & SWP_NOSIZE) ? seen.left + (now.right - now.left) : seen.right,
                   (flags & SWP_NOSIZE) ? seen.top + (now.bottom - now.top) : seen.bottom};
     SetWindowPos(h, HWND(), seen.left, seen.top, seen.right - seen.left, seen.bottom - seen.top, flags);
@@ -542,6 +564,10 @@ class TGtkBackend final : public TWindowBackend {
     return TRUE;
   }
 
+  // The monitor the back end was made on, and its device pixels per
+  // logical pixel of GTK (its scale).
+  TScreenMetrics FScreen;
+  int FScale = 1;
   gint64 FStart = 0;
   // Added to a desktop event's time to give the window system's (EventTime).
   DWORD FEventClockShift = 0;
@@ -557,6 +583,27 @@ class TGtkBackend final : public TWindowBackend {
   RECT FCaret{};
   std::map<std::uint32_t, TGtkWindow> FWindows;
 };
+
+// The primary monitor as the window system's screen: its size and work
+// area in device pixels, 96 pixels per inch for each of GTK's scale. Fonts and layouts keep their pixel sizes, so a scaled monitor
+// shows everything small but sharp and whole, as the platform shows a
+// program that knows the monitor's scale but does not enlarge its forms.
+TScreenMetrics PrimaryMonitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  const int scale = std::max(gdk_monitor_get_scale_factor(monitor), 1);
+  GdkRectangle geometry{}, work{};
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &work);
+  TScreenMetrics m;
+  m.Width = geometry.width * scale;
+  m.Height = geometry.height * scale;
+  m.PixelsPerInch = 96 * scale;
+  m.WorkArea = RECT{work.x * scale, work.y * scale, (work.x + work.width) * scale, (work.y + work.height) * scale};
+  return m;
+}
 
 }  // namespace
 
@@ -626,7 +673,7 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend(GtkIMContext* inputMethod) {
     if (inputMethod) g_object_unref(inputMethod);
     return nullptr;
   }
-  return std::make_unique<TGtkBackend>(inputMethod);
+  return std::make_unique<TGtkBackend>(inputMethod, PrimaryMonitor());
 }
 
 }  // namespace tabrix

@@ -13,6 +13,11 @@
 // GLib main loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11
 // under Xvfb.
 //
+// A scaled monitor (GDK_SCALE, the desktop's scale) is shown at its device
+// resolution: the window system's coordinates are device pixels, the screen
+// reports 96 pixels per inch for each step of the scale (ScreenMetrics.h),
+// and every surface pixel lands on one device pixel.
+//
 // This back end lives in a library of its own (tabrix_platform_gtk): only
 // hosts that show windows link it, never the converter.
 

@@ -544,6 +544,13 @@ void TApplication::CancelHint() {
 
 TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
 
+int TScreen::PixelsPerInch() const {
+  const HDC screen = GetDC(nullptr);
+  const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return pixelsPerInch;
+}
+
 HCURSOR TScreen::Cursors(TCursor cursor) const {
   unsigned id = IDC_ARROW;
   switch (cursor) {

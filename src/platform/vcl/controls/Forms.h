@@ -202,7 +202,8 @@ class TScreen : public TComponent {
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor cursor);
   HCURSOR Cursors(TCursor cursor) const;
-  int PixelsPerInch() const { return 96; }
+  // The screen DC's LOGPIXELSY: 96 x the monitor's scale on a desktop.
+  int PixelsPerInch() const;
   int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
   int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
   TCustomForm* ActiveForm() const;

@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "platform/base/Numeric.h"
+#include "platform/win/gdi/MulDiv.h"
+#include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/text/FontEngineInternal.h"
 
 namespace tabrix {
@@ -51,6 +53,17 @@ int TDeviceCaps::Get(int index) const {
     case COLORMGMTCAPS: return 0;
     default: return 0;
   }
+}
+
+TDeviceCaps TDeviceCaps::Screen() {
+  const TScreenMetrics& m = ScreenMetrics();
+  TDeviceCaps caps;
+  caps.HorzRes = m.Width;
+  caps.VertRes = m.Height;
+  caps.LogPixelsX = caps.LogPixelsY = m.PixelsPerInch;
+  caps.HorzSizeMm = MulDiv(m.Width, 254, m.PixelsPerInch * 10);
+  caps.VertSizeMm = MulDiv(m.Height, 254, m.PixelsPerInch * 10);
+  return caps;
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // they forward every call to the DC's back end (platform/win/gdi/DcBackend.h).
 //
 // Kinds of DC:
-//   - the screen DC (GetDC(0)): measures at 96 dpi, draws nothing;
+//   - the screen DC (GetDC(0)): measures at the screen's pixels per inch
+//     (96 without a desktop; ScreenMetrics.h), draws nothing;
 //   - memory DCs (CreateCompatibleDC): draw with cairo into the selected
 //     bitmap, a 1 x 1 monochrome bitmap until the caller selects another;
 //   - metafile DCs: made by the metafile recorder with CreateDeviceContext.
@@ -46,8 +47,9 @@ struct TDeviceCaps {
 
   // The value for a GetDeviceCaps index (0 for unknown indexes).
   int Get(int index) const;
-  // The caps of the virtual screen.
-  static TDeviceCaps Screen() { return TDeviceCaps{}; }
+  // The caps of the screen (ScreenMetrics.h): its size in pixels and
+  // millimetres, its pixels per inch.
+  static TDeviceCaps Screen();
 };
 
 // Everything SaveDC saves.

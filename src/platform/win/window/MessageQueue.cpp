@@ -94,7 +94,9 @@ TWindowSystem& Ws() {
 }
 
 std::unique_ptr<TWindowBackend> SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
-  return std::exchange(BackendSlot(), backend ? std::move(backend) : CreateHeadlessBackend());
+  auto previous = std::exchange(BackendSlot(), backend ? std::move(backend) : CreateHeadlessBackend());
+  SetScreenMetrics(BackendSlot()->Screen());
+  return previous;
 }
 
 TWindowBackend& WindowBackend() {

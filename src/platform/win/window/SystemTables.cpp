@@ -1,9 +1,12 @@
-// The fixed system tables of an unthemed desktop at 96 dpi (the classic
-// look): metrics, colour brushes, non-client metrics with their fonts.
+// The system tables of an unthemed desktop (the classic look): metrics,
+// colour brushes, non-client metrics with their fonts. The screen's size and
+// work area are the screen's (ScreenMetrics.h); frames, bars and fonts keep
+// their 96-dpi pixel sizes.
 
 #include <array>
 #include <cstring>
 
+#include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/window/WinUser.h"
 
 namespace tabrix {
@@ -29,11 +32,11 @@ int GetSystemMetrics(int index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
     case SM_CXVIRTUALSCREEN:
-    case SM_CXMAXIMIZED: return 1920;
+    case SM_CXMAXIMIZED: return ScreenMetrics().Width;
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN:
-    case SM_CYMAXIMIZED: return 1440;
-    case SM_CYFULLSCREEN: return 1440 - 19;
+    case SM_CYMAXIMIZED: return ScreenMetrics().Height;
+    case SM_CYFULLSCREEN: return ScreenMetrics().Height - 19;
     case SM_XVIRTUALSCREEN:
     case SM_YVIRTUALSCREEN: return 0;
     case SM_CXVSCROLL:
@@ -113,11 +116,7 @@ BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni) {
       m->iPaddedBorderWidth = 0;
       return TRUE;
     }
-    case SPI_GETWORKAREA: {
-      // The task bar takes the bottom 30 pixels of the one monitor.
-      *static_cast<RECT*>(data) = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 30};
-      return TRUE;
-    }
+    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = ScreenMetrics().WorkArea; return TRUE;
     case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(data) = 3; return TRUE;
     default: return FALSE;
   }

@@ -15,8 +15,9 @@
 //     A window DC is a memory DC over the client's backing bitmap: drawing
 //     stays until the window paints again, and a parent never paints over its
 //     children whatever WS_CLIPCHILDREN says.
-//   - There is one desktop and one monitor (the virtual screen of the GDI,
-//     1920 x 1440 pixels at 96 dpi).
+//   - There is one desktop and one monitor: the screen of ScreenMetrics.h
+//     (without a desktop the virtual screen, 1920 x 1440 pixels at 96 dpi).
+//     Coordinates are the monitor's device pixels, whatever its scale.
 
 #include <string>
 

@@ -92,6 +92,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/window/WindowTypes.h"
 
 namespace tabrix {
@@ -139,6 +140,11 @@ struct TPrintSetupRequest {
 class TWindowBackend {
  public:
   virtual ~TWindowBackend();
+
+  // ---- The screen: the monitor the windows show on, in device pixels, its
+  // pixels per inch and work area (ScreenMetrics.h), read once as the back
+  // end is installed; default: the virtual screen.
+  virtual TScreenMetrics Screen() { return {}; }
 
   // ---- Time and waiting
   virtual DWORD TickCount() = 0;
