@@ -1,8 +1,8 @@
 #include "control/InplaceEdit.h"
 
-#include "control/CellControl.h"
 #include "control/CellPainter.h"
 #include "document/Cell.h"
+#include "document/CustomCellControl.h"
 #include "foundation/FontCache.h"
 #include "foundation/RtfText.h"
 #include "platform/vcl/controls/Forms.h"
@@ -26,13 +26,14 @@ void TInplaceEditor::InvalidateEditor() {
   if (!w->HandleAllocated()) return;
   const HWND h = w->Handle();
   InvalidateRect(h, nullptr, TRUE);
-  if (!FCellControl->HandleAllocated()) return;
+  TWinControl* parent = FHost->EditorParent();
+  if (!parent->HandleAllocated()) return;
   RECT r;
   GetClientRect(h, &r);
   POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-  MapWindowPoints(h, FCellControl->Handle(), corners, 2);
+  MapWindowPoints(h, parent->Handle(), corners, 2);
   const RECT under{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-  InvalidateRect(FCellControl->Handle(), &under, FALSE);
+  InvalidateRect(parent->Handle(), &under, FALSE);
 }
 
 void TInplaceEditor::InternalMove(const TRect& loc, bool redraw) {
@@ -46,7 +47,7 @@ void TInplaceEditor::InternalMove(const TRect& loc, bool redraw) {
   const TRect r = WindowRect(loc);
   SetWindowPos(h, HWND(), r.Left, r.Top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_NOREDRAW);
   if (redraw || !wasVisible) InvalidateEditor();
-  if (FCellControl->Focused()) ::tabrix::SetFocus(h);
+  if (FHost->EditorParent()->Focused()) ::tabrix::SetFocus(h);
 }
 
 void TInplaceEditor::Hide() {
@@ -55,16 +56,18 @@ void TInplaceEditor::Hide() {
   const bool hadFocus = GetFocus() == h;
   InvalidateEditor();
   SetWindowPos(h, HWND(), 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
-  if (hadFocus && FCellControl->HandleAllocated()) ::tabrix::SetFocus(FCellControl->Handle());
+  TWinControl* parent = FHost->EditorParent();
+  if (hadFocus && parent->HandleAllocated()) ::tabrix::SetFocus(parent->Handle());
 }
 
 bool TInplaceEditor::PosEqual(const TRect& rect) {
   TWinControl* w = EditorControl();
-  if (!w->HandleAllocated() || !FCellControl->HandleAllocated()) return false;
+  TWinControl* parent = FHost->EditorParent();
+  if (!w->HandleAllocated() || !parent->HandleAllocated()) return false;
   RECT r;
   GetWindowRect(w->Handle(), &r);
-  const TPoint topLeft = FCellControl->ScreenToClient(TPoint(r.left, r.top));
-  const TPoint bottomRight = FCellControl->ScreenToClient(TPoint(r.right, r.bottom));
+  const TPoint topLeft = parent->ScreenToClient(TPoint(r.left, r.top));
+  const TPoint bottomRight = parent->ScreenToClient(TPoint(r.right, r.bottom));
   return TRect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y) == rect;
 }
 
@@ -73,25 +76,26 @@ void TInplaceEditor::Deselect() {
 }
 
 void TInplaceEditor::SetFocusToControl() {
-  if (TCustomForm* form = GetParentForm(EditorControl())) form->SetFocusedControl(FCellControl);
+  if (TCustomForm* form = GetParentForm(EditorControl())) form->SetFocusedControl(FHost->EditorParent());
 }
 
 void TInplaceEditor::ControlKeyDown(WORD& key, TShiftState shift) {
-  if (FCellControl->OnKeyDown) FCellControl->OnKeyDown(static_cast<TWinControl*>(FCellControl), key, shift);
+  FHost->EditorKeyDown(key, shift);
 }
 
-void TInplaceEditor::ControlKeyPress(char16_t& key) { FCellControl->KeyPress(key); }
+void TInplaceEditor::ControlKeyPress(char16_t& key) { FHost->EditorKeyPress(key); }
 
-void TInplaceEditor::ControlKeyUp(WORD& key, TShiftState shift) { FCellControl->KeyUp(key, shift); }
+void TInplaceEditor::ControlKeyUp(WORD& key, TShiftState shift) { FHost->EditorKeyUp(key, shift); }
 
-void TInplaceEditor::ControlDblClick() { FCellControl->DblClick(); }
+void TInplaceEditor::ControlDblClick() { FHost->EditorDblClick(); }
 
-void TInplaceEditor::ControlMouseMove() { FCellControl->FCaptionControl = true; }
+void TInplaceEditor::ControlMouseMove() { FHost->MouseOverChildWindow(); }
 
-void TInplaceEditor::ControlTableKey(WORD key, TShiftState shift) { FCellControl->KeyDown(key, shift); }
+void TInplaceEditor::ControlTableKey(WORD key, TShiftState shift) { FHost->EditorTableKey(key, shift); }
 
 TCell* TInplaceEditor::EditedCell() const {
-  return FCellControl->InplaceCell() ? FCellControl->InplaceCell() : FCellControl->StoredSelectedCell();
+  TCustomCellControl* document = FHost->EditedDocument();
+  return document->InplaceCell() ? document->InplaceCell() : document->StoredSelectedCell();
 }
 
 // ---------------------------------------------------------------------------
@@ -126,9 +130,10 @@ TAlignment AlignmentOf(THorzAlignment alignment) {
 
 }  // namespace
 
-TRichInplaceEdit::TRichInplaceEdit(TCellControl* owner) : TCustomRichEdit(owner), TInplaceEditor(owner) {
+TRichInplaceEdit::TRichInplaceEdit(TInplaceEditorHost* host)
+    : TCustomRichEdit(host->EditorParent()), TInplaceEditor(host) {
   TabStop = false;
-  if (TCell* cell = owner->StoredSelectedCell()) FTextAlignment = cell->HorzAlignment();
+  if (TCell* cell = host->EditedDocument()->StoredSelectedCell()) FTextAlignment = cell->HorzAlignment();
 }
 
 TRichInplaceEdit::~TRichInplaceEdit() = default;
@@ -232,7 +237,7 @@ void TRichInplaceEdit::SaveToCell(TCell* cell) {
   }
   cell->UpdateInplaceFields();
   cell->SetPrepared(false);
-  FCellControl->SetModified(true);
+  FHost->EditedDocument()->SetModified(true);
 }
 
 void TRichInplaceEdit::ShowText(const UnicodeString& text) {
@@ -314,7 +319,8 @@ namespace tabrix {
 // ---------------------------------------------------------------------------
 // TTextInplaceEdit
 
-TTextInplaceEdit::TTextInplaceEdit(TCellControl* owner) : TCustomButtonEdit(owner), TInplaceEditor(owner) {
+TTextInplaceEdit::TTextInplaceEdit(TInplaceEditorHost* host)
+    : TCustomButtonEdit(host->EditorParent()), TInplaceEditor(host) {
   TabStop = false;
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetMultiLine(true);
@@ -348,7 +354,8 @@ void TTextInplaceEdit::UpdateFromCell(bool load) {
   SetReadOnly(cell->HasOutLine(olReadOnly));
   SetEditMask(cell->EditMask());
   SetFont(&cell->FontValue());
-  const std::int32_t mul = FCellControl->ScaleMul(), div = FCellControl->ScaleDiv();
+  const TCustomCellControl* document = FHost->EditedDocument();
+  const std::int32_t mul = document->ScaleMul(), div = document->ScaleDiv();
   if (mul != 0 && div != 0 && mul != div) Font()->SetHeight(MulDiv(Font()->Height(), mul, div));
   SetColor(cell->BrushValue().Color());
   if (load) SetText(cell->HasOutLine(olEditFormat) ? cell->GetFormat() : cell->GetEditText());

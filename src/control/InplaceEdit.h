@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "control/InplaceEditorHost.h"
 #include "control/editors/ButtonEdit.h"
 #include "control/richedit/RichEdit.h"
 #include "document/CellTypes.h"
@@ -26,7 +27,6 @@
 namespace tabrix {
 
 class TCell;
-class TCellControl;
 
 // What the control's editing asks of either editor.
 class TInplaceEditor {
@@ -62,7 +62,7 @@ class TInplaceEditor {
   bool Visible();
 
  protected:
-  explicit TInplaceEditor(TCellControl* control) : FCellControl(control) {}
+  explicit TInplaceEditor(TInplaceEditorHost* host) : FHost(host) {}
   // Where the window goes for `loc`: the rich editor keeps a 2-pixel frame.
   virtual TRect WindowRect(const TRect& loc) const { return loc; }
   // Invalidates the editor (erasing) and the control under it (without).
@@ -82,7 +82,7 @@ class TInplaceEditor {
   void ControlDblClick();
   void ControlMouseMove();
 
-  TCellControl* FCellControl;
+  TInplaceEditorHost* FHost;
 
  private:
   void InternalMove(const TRect& loc, bool redraw);
@@ -90,7 +90,7 @@ class TInplaceEditor {
 
 class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
  public:
-  explicit TRichInplaceEdit(TCellControl* owner);
+  explicit TRichInplaceEdit(TInplaceEditorHost* host);
   ~TRichInplaceEdit() override;
   UnicodeString ClassName() const override { return u"TRichInplaceEdit"; }
 
@@ -138,7 +138,7 @@ class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
 
 class TTextInplaceEdit : public TCustomButtonEdit, public TInplaceEditor {
  public:
-  explicit TTextInplaceEdit(TCellControl* owner);
+  explicit TTextInplaceEdit(TInplaceEditorHost* host);
   ~TTextInplaceEdit() override;
   UnicodeString ClassName() const override { return u"TTextInplaceEdit"; }
 

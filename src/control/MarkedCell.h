@@ -17,15 +17,15 @@
 #include <memory>
 #include <vector>
 
+#include "control/MarkedCellHost.h"
 #include "document/Cell.h"
 
 namespace tabrix {
 
-class TCellControl;
-
 class TMarkedCell : public TCell {
  public:
-  explicit TMarkedCell(TCellControl* control);
+  // The proxy of `document`'s selection, in the control `host`.
+  TMarkedCell(TCustomCellControl* document, TMarkedCellHost* host);
   ~TMarkedCell() override;
 
   // Marks `cell` (nil is ignored). Going back with Shift and an arrow key
@@ -75,7 +75,8 @@ class TMarkedCell : public TCell {
   // control's update bracket.
   void ApplyToMarks(const std::function<void(TCell*)>& apply);
 
-  TCellControl* FControl;
+  TCustomCellControl* FControl;
+  TMarkedCellHost* FHost;
   std::vector<TCell*> FCells;
   std::unique_ptr<TFont> FPriorFont;
 };

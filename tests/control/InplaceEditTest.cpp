@@ -268,7 +268,7 @@ class TUnreadableRichEdit : public TRichInplaceEdit {
 };
 
 TEST_F(InplaceEditTest, AnUnreadableTextIsReportedAndSavingGoesOn) {
-  control->InplaceEditing()->MakeRichEditor = [](TCellControl* c) { return new TUnreadableRichEdit(c); };
+  control->InplaceEditing()->MakeRichEditor = [](TInplaceEditorHost* host) { return new TUnreadableRichEdit(host); };
   std::vector<std::string> reported;
   Application().OnException = [&](TObject*, const Exception& e) { reported.push_back(e.ClassName()); };
   TCell* cell = RichCell(0, 0, u"Старый");
