@@ -1,18 +1,31 @@
 #pragma once
 // TCellControl: the cell control as a window. It is the document core
-// (TCustomCellControl) and a custom control of the form level at once, and
-// overrides the core's window seams: it paints the document and the area
-// around it, keeps its own pair of scroll bars that scroll the document by
-// moving the root's scroll point, zooms, answers the mouse and the keyboard
-// (selecting, marking with Shift, sizing cells by their edges and the root
-// by its frame, moving through records, changing sizes and splits), and
-// opens the in-place editor through one seam (TCellEditorSeam).
+// (TCustomCellControl) and a custom control of the form level at once: it
+// paints the document and the area around it, keeps its own pair of scroll
+// bars that scroll the document by moving the root's scroll point, zooms,
+// answers the mouse and the keyboard (selecting, marking with Shift, sizing
+// cells by their edges and the root by its frame, moving through records,
+// changing sizes and splits), and opens the in-place editor through one
+// seam (CellEditorSeam.h).
+//
+// It stays a TCustomCellControl: the control is used as a document
+// everywhere (its selection, options, report cells, events, loading and
+// printing are called on the control itself, and the report, the forms and
+// the automation take it as the document they work on), so one object keeps
+// being both. The two sides meet at two kinds of narrow interfaces only:
+// the document asks its window through its view (document/CellView.h),
+// which a private part of this class implements, and each helper (the
+// scroll bars, the marks, the embedded controls, the in-place editing and
+// its editors, the automation) talks to its own host interface, which this
+// class implements; no helper includes this header. Color and Font are
+// the document's (the area around the root and the default font) and
+// SetColor sets the window's colour too.
 //
 // Ownership: the control owns its two scroll bars, the multi-cell proxy
-// (which no client can free) and its in-place editing (InplaceEditing.h); a
-// client's editor seam is not owned and must outlive the control or be
-// unset first. Main thread only; everything here runs inside window
-// messages or from the document's notifications.
+// (which no client can free), its in-place editing (InplaceEditing.h) and
+// its view; a client's editor seam is not owned and must outlive the
+// control or be unset first. Main thread only; everything here runs inside
+// window messages or from the document's notifications.
 
 #include <cstdint>
 #include <memory>
