@@ -16,15 +16,11 @@ namespace tabrix {
 // ---------------------------------------------------------------------------
 // TInplaceEditor: placement, focus and the keys given to the control
 
-bool TInplaceEditor::Visible() {
-  TWinControl* w = EditorControl();
-  return w->HandleAllocated() && IsWindowVisible(w->Handle());
-}
+bool TInplaceEditorPart::Visible() { return FWindow->HandleAllocated() && IsWindowVisible(FWindow->Handle()); }
 
-void TInplaceEditor::InvalidateEditor() {
-  TWinControl* w = EditorControl();
-  if (!w->HandleAllocated()) return;
-  const HWND h = w->Handle();
+void TInplaceEditorPart::Invalidate() {
+  if (!FWindow->HandleAllocated()) return;
+  const HWND h = FWindow->Handle();
   InvalidateRect(h, nullptr, TRUE);
   TWinControl* parent = FHost->EditorParent();
   if (!parent->HandleAllocated()) return;
@@ -36,64 +32,61 @@ void TInplaceEditor::InvalidateEditor() {
   InvalidateRect(parent->Handle(), &under, FALSE);
 }
 
-void TInplaceEditor::InternalMove(const TRect& loc, bool redraw) {
+void TInplaceEditorPart::InternalMove(const TRect& loc, bool redraw) {
   if (loc.IsEmpty()) {
     Hide();
     return;
   }
-  const HWND h = EditorControl()->Handle();
+  const HWND h = FWindow->Handle();
   const bool wasVisible = IsWindowVisible(h) != 0;
-  InvalidateEditor();
-  const TRect r = WindowRect(loc);
+  Invalidate();
+  const TRect r(loc.Left + FFrame, loc.Top + FFrame, loc.Right - FFrame, loc.Bottom - FFrame);
   SetWindowPos(h, HWND(), r.Left, r.Top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_NOREDRAW);
-  if (redraw || !wasVisible) InvalidateEditor();
+  if (redraw || !wasVisible) Invalidate();
   if (FHost->EditorParent()->Focused()) ::tabrix::SetFocus(h);
 }
 
-void TInplaceEditor::Hide() {
+void TInplaceEditorPart::Hide() {
   if (!Visible()) return;
-  const HWND h = EditorControl()->Handle();
+  const HWND h = FWindow->Handle();
   const bool hadFocus = GetFocus() == h;
-  InvalidateEditor();
+  Invalidate();
   SetWindowPos(h, HWND(), 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
   TWinControl* parent = FHost->EditorParent();
   if (hadFocus && parent->HandleAllocated()) ::tabrix::SetFocus(parent->Handle());
 }
 
-bool TInplaceEditor::PosEqual(const TRect& rect) {
-  TWinControl* w = EditorControl();
+bool TInplaceEditorPart::PosEqual(const TRect& rect) {
   TWinControl* parent = FHost->EditorParent();
-  if (!w->HandleAllocated() || !parent->HandleAllocated()) return false;
+  if (!FWindow->HandleAllocated() || !parent->HandleAllocated()) return false;
   RECT r;
-  GetWindowRect(w->Handle(), &r);
+  GetWindowRect(FWindow->Handle(), &r);
   const TPoint topLeft = parent->ScreenToClient(TPoint(r.left, r.top));
   const TPoint bottomRight = parent->ScreenToClient(TPoint(r.right, r.bottom));
   return TRect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y) == rect;
 }
 
-void TInplaceEditor::Deselect() {
-  EditorControl()->Perform(EM_SETSEL, static_cast<WPARAM>(2147483647), static_cast<LPARAM>(-1));
+void TInplaceEditorPart::Deselect() {
+  FWindow->Perform(EM_SETSEL, static_cast<WPARAM>(2147483647), static_cast<LPARAM>(-1));
 }
 
-void TInplaceEditor::SetFocusToControl() {
-  if (TCustomForm* form = GetParentForm(EditorControl())) form->SetFocusedControl(FHost->EditorParent());
+void TInplaceEditorPart::SetFocusToControl() {
+  if (TCustomForm* form = GetParentForm(FWindow)) form->SetFocusedControl(FHost->EditorParent());
 }
 
-void TInplaceEditor::ControlKeyDown(WORD& key, TShiftState shift) {
-  FHost->EditorKeyDown(key, shift);
-}
+void TInplaceEditorPart::KeyDown(WORD& key, TShiftState shift) { FHost->EditorKeyDown(key, shift); }
 
-void TInplaceEditor::ControlKeyPress(char16_t& key) { FHost->EditorKeyPress(key); }
+void TInplaceEditorPart::KeyPress(char16_t& key) { FHost->EditorKeyPress(key); }
 
-void TInplaceEditor::ControlKeyUp(WORD& key, TShiftState shift) { FHost->EditorKeyUp(key, shift); }
+void TInplaceEditorPart::KeyUp(WORD& key, TShiftState shift) { FHost->EditorKeyUp(key, shift); }
 
-void TInplaceEditor::ControlDblClick() { FHost->EditorDblClick(); }
+void TInplaceEditorPart::DblClick() { FHost->EditorDblClick(); }
 
-void TInplaceEditor::ControlMouseMove() { FHost->MouseOverChildWindow(); }
+void TInplaceEditorPart::MouseMove() { FHost->MouseOverChildWindow(); }
 
-void TInplaceEditor::ControlTableKey(WORD key, TShiftState shift) { FHost->EditorTableKey(key, shift); }
+void TInplaceEditorPart::TableKey(WORD key, TShiftState shift) { FHost->EditorTableKey(key, shift); }
 
-TCell* TInplaceEditor::EditedCell() const {
+TCell* TInplaceEditorPart::EditedCell() const {
   TCustomCellControl* document = FHost->EditedDocument();
   return document->InplaceCell() ? document->InplaceCell() : document->StoredSelectedCell();
 }
@@ -131,7 +124,7 @@ TAlignment AlignmentOf(THorzAlignment alignment) {
 }  // namespace
 
 TRichInplaceEdit::TRichInplaceEdit(TInplaceEditorHost* host)
-    : TCustomRichEdit(host->EditorParent()), TInplaceEditor(host) {
+    : TCustomRichEdit(host->EditorParent()), FPart(host, this, 2) {
   TabStop = false;
   if (TCell* cell = host->EditedDocument()->StoredSelectedCell()) FTextAlignment = cell->HorzAlignment();
 }
@@ -147,10 +140,6 @@ void TRichInplaceEdit::SetTextAlignment(THorzAlignment value) {
 }
 
 TTextAttributes* TRichInplaceEdit::CurrentText() { return SelLength() >= 1 ? SelAttributes() : DefAttributes(); }
-
-TRect TRichInplaceEdit::WindowRect(const TRect& loc) const {
-  return TRect(loc.Left + 2, loc.Top + 2, loc.Right - 2, loc.Bottom - 2);
-}
 
 void TRichInplaceEdit::CreateParams(TCreateParams& params) {
   TCustomRichEdit::CreateParams(params);
@@ -171,11 +160,11 @@ void TRichInplaceEdit::SetFocus() {
 }
 
 void TRichInplaceEdit::UpdateFromCell(bool load) {
-  TCell* cell = EditedCell();
+  TCell* cell = FPart.EditedCell();
   if (!cell) return;
   // A cell's alignment is its editor's: one editor serves every rich cell.
   SetTextAlignment(cell->HorzAlignment());
-  Move(EditRect(cell));
+  FPart.Move(EditRect(cell));
   if (load) LoadFromCell(cell);
   SetFont(&cell->FontValue());
   SetColor(cell->BrushValue().Color());
@@ -237,7 +226,7 @@ void TRichInplaceEdit::SaveToCell(TCell* cell) {
   }
   cell->UpdateInplaceFields();
   cell->SetPrepared(false);
-  FHost->EditedDocument()->SetModified(true);
+  FPart.Host()->EditedDocument()->SetModified(true);
 }
 
 void TRichInplaceEdit::ShowText(const UnicodeString& text) {
@@ -250,7 +239,7 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
     case WM_SETFOCUS:
       // Not the window level's handling, which would make the editor the
       // form's focused control.
-      SetFocusToControl();
+      FPart.SetFocusToControl();
       DefaultHandler(m);
       FocusReceived();
       return;
@@ -258,7 +247,7 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
       if (GetMessageTime() - FClickTime < GetDoubleClickTime()) m.Msg = WM_LBUTTONDBLCLK;
       FClickTime = 0;
       break;
-    case WM_MOUSEMOVE: ControlMouseMove(); break;
+    case WM_MOUSEMOVE: FPart.MouseMove(); break;
     case CM_SHOWINGCHANGED:
     case CN_KEYDOWN: return;
     default: break;
@@ -268,7 +257,7 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
 
 void TRichInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
   if (key == VK_TAB || key == VK_ESCAPE || key == VK_F2) {
-    ControlTableKey(key, shift);
+    FPart.TableKey(key, shift);
     key = 0;
     return;
   }
@@ -293,13 +282,13 @@ void TRichInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
       return;
     }
   }
-  ControlKeyDown(key, shift);
+  FPart.KeyDown(key, shift);
   TCustomRichEdit::KeyDown(key, shift);
 }
 
 void TRichInplaceEdit::KeyPress(char16_t& key) {
   if (key != u'\r') {
-    ControlKeyPress(key);
+    FPart.KeyPress(key);
     if (key == 27 || key == u'\t') {
       key = 0;
       return;
@@ -308,9 +297,9 @@ void TRichInplaceEdit::KeyPress(char16_t& key) {
   TCustomRichEdit::KeyPress(key);
 }
 
-void TRichInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
+void TRichInplaceEdit::KeyUp(WORD& key, TShiftState shift) { FPart.KeyUp(key, shift); }
 
-void TRichInplaceEdit::DblClick() { ControlDblClick(); }
+void TRichInplaceEdit::DblClick() { FPart.DblClick(); }
 
 }  // namespace tabrix
 
@@ -320,7 +309,7 @@ namespace tabrix {
 // TTextInplaceEdit
 
 TTextInplaceEdit::TTextInplaceEdit(TInplaceEditorHost* host)
-    : TCustomButtonEdit(host->EditorParent()), TInplaceEditor(host) {
+    : TCustomButtonEdit(host->EditorParent()), FPart(host, this, 0) {
   TabStop = false;
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetMultiLine(true);
@@ -342,7 +331,7 @@ void TTextInplaceEdit::SetFocus() {
 }
 
 void TTextInplaceEdit::UpdateFromCell(bool load) {
-  TCell* cell = EditedCell();
+  TCell* cell = FPart.EditedCell();
   if (!cell) return;
   TEditorButtonStyles style;
   if (cell->HasOutLine(olEllipsis)) style.Include(ebsEllipsis);
@@ -354,12 +343,12 @@ void TTextInplaceEdit::UpdateFromCell(bool load) {
   SetReadOnly(cell->HasOutLine(olReadOnly));
   SetEditMask(cell->EditMask());
   SetFont(&cell->FontValue());
-  const TCustomCellControl* document = FHost->EditedDocument();
+  const TCustomCellControl* document = FPart.Host()->EditedDocument();
   const std::int32_t mul = document->ScaleMul(), div = document->ScaleDiv();
   if (mul != 0 && div != 0 && mul != div) Font()->SetHeight(MulDiv(Font()->Height(), mul, div));
   SetColor(cell->BrushValue().Color());
   if (load) SetText(cell->HasOutLine(olEditFormat) ? cell->GetFormat() : cell->GetEditText());
-  Move(EditRect(cell));
+  FPart.Move(EditRect(cell));
   if (cell->HasOutLine(olSingleLine)) SelectAll();
 }
 
@@ -382,7 +371,7 @@ bool TTextInplaceEdit::LeavesText(WORD key) {
     case VK_F2: return true;
     default: break;
   }
-  TCell* cell = EditedCell();
+  TCell* cell = FPart.EditedCell();
   if (!cell || !cell->HasOutLine(olSingleLine)) return false;
   switch (key) {
     case VK_RETURN:
@@ -401,16 +390,16 @@ void TTextInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
   TCustomButtonEdit::KeyDown(key, shift);
   if (!key || ListVisible()) return;
   if (LeavesText(key)) {
-    ControlTableKey(key, shift);
+    FPart.TableKey(key, shift);
     key = 0;
     return;
   }
-  ControlKeyDown(key, shift);
+  FPart.KeyDown(key, shift);
 }
 
 void TTextInplaceEdit::KeyPress(char16_t& key) {
   if (key != u'\r') {
-    ControlKeyPress(key);
+    FPart.KeyPress(key);
     if (key == 27 || key == u'\t') {
       key = 0;
       return;
@@ -424,21 +413,21 @@ void TTextInplaceEdit::KeyPress(char16_t& key) {
   TCustomButtonEdit::KeyPress(key);
 }
 
-void TTextInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
+void TTextInplaceEdit::KeyUp(WORD& key, TShiftState shift) { FPart.KeyUp(key, shift); }
 
-void TTextInplaceEdit::DblClick() { ControlDblClick(); }
+void TTextInplaceEdit::DblClick() { FPart.DblClick(); }
 
 void TTextInplaceEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_SETFOCUS:
       // The button edit's focus handling without the window level's, which
       // would make the editor the form's focused control.
-      SetFocusToControl();
+      FPart.SetFocusToControl();
       DefaultHandler(m);
       if (GetReadOnly()) HideCaret(Handle());
       Invalidate();
       return;
-    case WM_MOUSEMOVE: ControlMouseMove(); break;
+    case WM_MOUSEMOVE: FPart.MouseMove(); break;
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:

@@ -93,7 +93,7 @@ bool TInplaceEditing::ShowEditor(TCell* cell, bool loadText, char16_t firstChar)
 
 void TInplaceEditing::HideEditor(bool commit) {
   TCell* cell = FControl->InplaceCell();
-  if (FInplaceEdit && FInplaceEdit->Visible()) {
+  if (FInplaceEdit && FInplaceEdit->EditorPart().Visible()) {
     if (cell) {
       // Not even an editor that ignores the read-only state (the rich one)
       // writes into a read-only cell.
@@ -124,11 +124,11 @@ void TInplaceEditing::HideEditor(bool commit) {
 }
 
 bool TInplaceEditing::EditorMode() const {
-  return FControl->InplaceCell() && FInplaceEdit && FInplaceEdit->Visible();
+  return FControl->InplaceCell() && FInplaceEdit && FInplaceEdit->EditorPart().Visible();
 }
 
 void TInplaceEditing::MoveEditor(const TRect& rect) {
-  if (FInplaceEdit) FInplaceEdit->Move(rect);
+  if (FInplaceEdit) FInplaceEdit->EditorPart().Move(rect);
 }
 
 void TInplaceEditing::SetEditorText(const UnicodeString& text) {
