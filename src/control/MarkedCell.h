@@ -7,8 +7,8 @@
 //
 // Ownership: the control owns the proxy (made and freed with it; nothing
 // else may free it). The marked cells belong to the document; a marked cell
-// freed by any means leaves the list (the control calls Forget from its
-// ForgetCell), and a change applied to the marks skips every cell an earlier
+// freed by any means leaves the list (the control calls Forget when its
+// document's view hears of the freed cell), and a change applied to the marks skips every cell an earlier
 // step of the same change has freed, so a cell and its ancestor may both be
 // marked. Main thread only.
 
