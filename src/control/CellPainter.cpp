@@ -124,9 +124,15 @@ void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
   const std::int32_t restore = std::min(cell->DrawRecord(), count - 1);
   cell->SetCurrentRecord(std::clamp(cell->CurrentRecord(), 0, count - 1));
   const bool separators = browse != btNone && (workSpace || cell->State() == csSelected || cell->State() == csFocused);
+  // Only the children near the clip along the split can meet it; DrawCell
+  // still tests each against the clip.
+  const bool across = cell->SplitsVertically();
+  const std::int64_t clipFrom = across ? clip.Top : clip.Left, clipTo = across ? clip.Bottom : clip.Right;
+  TChildIndex& index = FControl->ChildIndex();
   for (std::int32_t slot = std::max(first, 0); slot <= std::min(last, count - 1); ++slot) {
     cell->SelectRecordSlot(slot);
-    for (TCell* child = cell->Children(); child; child = child->NextCell()) DrawCell(child, workSpace);
+    const TChildRange children = index.Along(cell, clipFrom, clipTo);
+    for (TCell* child = children.First; child != children.End; child = child->NextCell()) DrawCell(child, workSpace);
     if (!separators) continue;
     const TColor color = cell->State() == csSelected ? clWhite : kRecordSeparatorColor;
     const std::int32_t at = SatAdd(static_cast<std::int32_t>(std::min<std::int64_t>(

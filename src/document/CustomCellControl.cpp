@@ -92,6 +92,7 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
   FInplaceCell = nullptr;
   FSourceList.clear();
   FRoot.reset();
+  FChildIndex.Clear();
   if (!root) {
     ++FUpdateCount;
     try {
@@ -131,6 +132,7 @@ void TCustomCellControl::ReadRoot(const TRootLoader& load) {
 
 void TCustomCellControl::SetScale(std::uint16_t mul, std::uint16_t div) {
   if (mul == 0 || div == 0) return;
+  FChildIndex.Clear();
   FScaleMul = mul;
   FScaleDiv = div;
 }
