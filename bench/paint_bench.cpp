@@ -2,8 +2,9 @@
 // control on a headless form shows the benchmark table of 10, 500 and 5,000
 // pages (unless page counts are given on the command line), and the program
 // prints the processor time per Down and per PageDown key (the key handled
-// and the window repainted and composed, as a message loop would) and per
-// repaint of the whole client area. A control whose work per key grows with
+// and the window repainted and composed, as a message loop would), per
+// repaint of the whole client area, and per painting of the document by the
+// painter alone (onto a bitmap, without windows). A control whose work per key grows with
 // the document shows it as a ratio above 1 against the first count.
 
 #include <time.h>
@@ -16,8 +17,10 @@
 
 #include "TableDocument.h"
 #include "control/CellControl.h"
+#include "control/CellPainter.h"
 #include "document/Root.h"
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/graphics/Bitmap.h"
 #include "platform/win/window/HeadlessBackend.h"
 #include "platform/win/window/WinUser.h"
 
@@ -45,7 +48,7 @@ void Settle() {
 struct TFigures {
   int Pages = 0;
   int Cells = 0;
-  double Down = 0, PageDown = 0, Repaint = 0;
+  double Down = 0, PageDown = 0, Repaint = 0, Paint = 0;
 };
 
 TFigures Measure(int pages) {
@@ -87,6 +90,14 @@ TFigures Measure(int pages) {
     Settle();
   }
   f.Repaint = (CpuMs() - start) / kRepaints;
+  // The painter alone, on a bitmap of the client's size: no window, no
+  // composing.
+  TBitmap bitmap;
+  bitmap.SetSize(kWidth, kHeight);
+  TCellPainter painter(control, bitmap.Canvas());
+  start = CpuMs();
+  for (int i = 0; i < kRepaints; ++i) painter.Draw(control->Root(), false);
+  f.Paint = (CpuMs() - start) / kRepaints;
   form.reset();
   Settle();
   return f;
@@ -98,15 +109,16 @@ int main(int argc, char** argv) {
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {10, 500, 5000};
-  std::printf("%8s %10s %12s %12s %12s %10s\n", "pages", "cells", "Down ms", "PageDown ms", "repaint ms", "ratio");
+  std::printf("%8s %10s %12s %12s %12s %12s %10s\n", "pages", "cells", "Down ms", "PageDown ms", "repaint ms",
+              "painter ms", "ratio");
   double firstKey = 0;
   for (int pages : counts) {
     if (pages <= 0) continue;
     const TFigures f = Measure(pages);
     const double key = std::max(f.Down, f.PageDown);
     if (firstKey == 0) firstKey = key;
-    std::printf("%8d %10d %12.3f %12.3f %12.3f %10.2f\n", f.Pages, f.Cells, f.Down, f.PageDown, f.Repaint,
-                key / firstKey);
+    std::printf("%8d %10d %12.3f %12.3f %12.3f %12.3f %10.2f\n", f.Pages, f.Cells, f.Down, f.PageDown, f.Repaint,
+                f.Paint, key / firstKey);
     std::fflush(stdout);
   }
   return 0;
