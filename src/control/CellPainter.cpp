@@ -68,7 +68,7 @@ void TCellPainter::DrawRoot(TCell* root, bool workSpace) {
     if (root->IsLeaf()) DrawBorders(root);
     return;
   }
-  const TColor color = root->State() == csMarked ? clWhite : SplitLineColor;
+  const TColor color = root->State() == csMarked ? clWhite : FOptions.SplitLineColor;
   DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
   DrawLine(TPoint(r.Right, r.Top), TPoint(r.Right, r.Bottom), color, psSolid);
   DrawLine(TPoint(r.Right, r.Bottom), TPoint(r.Left, r.Bottom), color, psSolid);
@@ -87,7 +87,7 @@ void TCellPainter::DrawCell(TCell* cell, bool workSpace) {
     return;
   }
   if (!cell->PrevCell()) return;
-  const TColor color = marked ? clWhite : SplitLineColor;
+  const TColor color = marked ? clWhite : FOptions.SplitLineColor;
   if (cell->Vertical())
     DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
   else

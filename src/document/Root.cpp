@@ -9,9 +9,6 @@
 
 namespace tabrix {
 
-TColor SplitLineColor = clGrayText;
-bool RootBoundsChanging = false;
-
 namespace {
 
 TCustomCellControl* RequireOwner(TCustomCellControl* owner) {
@@ -95,14 +92,14 @@ void TRoot::SetBounds(std::int32_t left, std::int32_t top, std::int32_t right, s
   FTop = MulDiv(std::max(0, top), div, mul);
   FWidth = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(right, div, mul)) - FLeft), GetMinExtent(false));
   FHeight = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(bottom, div, mul)) - FTop), GetMinExtent(true));
-  RootBoundsChanging = true;
+  FBoundsChanging = true;
   try {
     Notify(this, ncRootBounds);
   } catch (...) {
-    RootBoundsChanging = false;
+    FBoundsChanging = false;
     throw;
   }
-  RootBoundsChanging = false;
+  FBoundsChanging = false;
 }
 
 void TRoot::SetDocBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {

@@ -58,12 +58,12 @@ TEST(RootCell, BoundsChangingFlagIsRaisedOnlyDuringTheReport) {
   bool seen = false;
   struct Probe : TRecordingControl {
     bool* Seen = nullptr;
-    void UpdateScrollBars() override { *Seen = RootBoundsChanging; }
+    void UpdateScrollBars() override { *Seen = Root()->BoundsChanging(); }
   } probe;
   probe.Seen = &seen;
   probe.Root()->SetBounds(0, 0, 100, 100);
   EXPECT_TRUE(seen);
-  EXPECT_FALSE(RootBoundsChanging);
+  EXPECT_FALSE(probe.Root()->BoundsChanging());
 }
 
 // Every setter reaches the control with its own code, the changed cell as
