@@ -27,13 +27,51 @@ TRect Around(std::int32_t x, std::int32_t y) { return TRect(x - 2, y - 2, x + 2,
 
 }  // namespace
 
+// The control as its document's view: every answer is the window's.
+class TCellControl::TWindowView final : public TCellView {
+ public:
+  explicit TWindowView(TCellControl* control) : FControl(control) {}
+  bool Visible() const override { return FControl->HandleAllocated() && FControl->Showing(); }
+  bool Focused() const override { return FControl->Focused(); }
+  std::int32_t ClientWidth() const override { return FControl->ClientWidth(); }
+  std::int32_t ClientHeight() const override { return FControl->ClientHeight(); }
+  void Repaint() override { FControl->Repaint(); }
+  void HideEditor(bool commit) override { FControl->HideEditor(commit); }
+  void SetEditorText(const UnicodeString& text) override { FControl->SetEditorText(text); }
+  void UpdateEditor(TCell* cell) override { FControl->UpdateEditor(cell); }
+  void DrawCell(TCell* cell, bool workSpace) override { FControl->DrawCell(cell, workSpace); }
+  void UpdateScrollBars() override { FControl->UpdateScrollBars(); }
+  bool ScrollBarVisible(bool horizontal) const override { return FControl->ShowsBar(horizontal); }
+  void MoveScrollPosition(bool horizontal, std::int32_t delta) override {
+    FControl->MoveScrollPosition(horizontal, delta);
+  }
+  void ResetScrollPositions() override { FControl->ResetScrollPositions(); }
+  bool IsMarked() const override { return FControl->IsMarked(); }
+  TCell* MarkedSelection() override { return FControl->MarkedSelection(); }
+  bool MarkSelection(TCell* previous, TCell* value) override { return FControl->MarkSelection(previous, value); }
+  void CellFreed(TCell* cell) override { FControl->CellFreed(cell); }
+  void MakeDataScroller(TCell* cell, TCell* dataCell) override {
+    FControl->FEmbedded->MakeDataScroller(cell, dataCell);
+  }
+  void UpdateDataScroller(TCell* cell, TCell* dataCell) override {
+    FControl->FEmbedded->UpdateDataScroller(cell, dataCell);
+  }
+  void RemoveInplaceControl(TCell* cell) override { FControl->FEmbedded->DestroyInplaceControl(cell); }
+  void UpdateInplaceControlText(TCell* cell) override { FControl->FEmbedded->UpdateText(cell); }
+
+ private:
+  TCellControl* FControl;
+};
+
 TCellControl::TCellControl(TComponent* owner)
     : TCustomControl(owner),
-      FHorzScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbHorizontal)),
-      FVertScrollBar(std::make_unique<TRootScrollBar>(this, TScrollBarKind::sbVertical)),
-      FMarkedCell(std::make_unique<TMarkedCell>(this)),
-      FInplaceEditing(std::make_unique<TInplaceEditing>(this)),
-      FEmbedded(std::make_unique<TEmbeddedControls>(this)) {
+      FHorzScrollBar(std::make_unique<TRootScrollBar>(BarHost(), TScrollBarKind::sbHorizontal)),
+      FVertScrollBar(std::make_unique<TRootScrollBar>(BarHost(), TScrollBarKind::sbVertical)),
+      FMarkedCell(std::make_unique<TMarkedCell>(this, static_cast<TMarkedCellHost*>(this))),
+      FInplaceEditing(std::make_unique<TInplaceEditing>(static_cast<TInplaceEditorHost*>(this))),
+      FEmbedded(std::make_unique<TEmbeddedControls>(static_cast<TEmbeddedControlsHost*>(this))),
+      FWindowView(std::make_unique<TWindowView>(this)) {
+  SetView(FWindowView.get());
   FEditor = FInplaceEditing.get();
   TabStop = true;
   TControl::SetColor(TCustomCellControl::Color());
@@ -46,6 +84,9 @@ TCellControl::~TCellControl() {
   std::unique_ptr<TMarkedCell> proxy = std::move(FMarkedCell);
   proxy.reset();
   DestroyHandle();
+  // The document frees its cells after the control's parts are gone; it
+  // tells no view of them.
+  SetView(nullptr);
 }
 
 void TCellControl::SetColor(TColor value) {
@@ -53,9 +94,7 @@ void TCellControl::SetColor(TColor value) {
   TControl::SetColor(value);
 }
 
-// ---- Seams
-
-bool TCellControl::Visible() const { return HandleAllocated() && TWinControl::Showing(); }
+// ---- The view's answers
 
 void TCellControl::HideEditor(bool commit) {
   if (EditorMode()) FEditor->HideEditor(commit);
@@ -75,6 +114,22 @@ void TCellControl::SetEditorText(const UnicodeString& text) {
 
 void TCellControl::UpdateEditor(TCell* cell) {
   if (FEditor) FEditor->UpdateEditor(cell);
+}
+
+void TCellControl::EditorKeyDown(WORD& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(static_cast<TWinControl*>(this), key, shift);
+}
+
+void TCellControl::EditorSelectionChanged() {
+  if (OnEditSelectionChange) OnEditSelectionChange(static_cast<TCustomCellControl*>(this));
+}
+
+void TCellControl::EditorListDropDown(TCell* cell, TStrings* list) {
+  if (OnDropDownList) OnDropDownList(cell, list);
+}
+
+bool TCellControl::EditorListCloseUp(TCell* cell, TStrings* list, int index) {
+  return OnCloseUpList ? OnCloseUpList(cell, list, index) : false;
 }
 
 void TCellControl::SetEditor(TCellEditorSeam* editor) { FEditor = editor ? editor : FInplaceEditing.get(); }
@@ -109,13 +164,19 @@ void TCellControl::PaintCell(TCell* cell, bool workSpace, TColor splitLines) {
   if (auto* own = dynamic_cast<TControlCanvas*>(canvas)) own->FreeHandle();
 }
 
+HWND TCellControl::BarWindow() const {
+  return HandleAllocated() ? const_cast<TCellControl*>(this)->Handle() : HWND();
+}
+
+void TCellControl::BarScrolled() {
+  if (OnChangeScroll) OnChangeScroll(static_cast<TCustomCellControl*>(this));
+}
+
 bool TCellControl::ShowsBar(bool horizontal) const {
   if (!HandleAllocated()) return false;
   const DWORD style = static_cast<DWORD>(GetWindowLongW(const_cast<TCellControl*>(this)->Handle(), GWL_STYLE));
   return (style & (horizontal ? WS_HSCROLL : WS_VSCROLL)) != 0;
 }
-
-bool TCellControl::ScrollBarVisible(bool horizontal) const { return ShowsBar(horizontal); }
 
 void TCellControl::MoveScrollPosition(bool horizontal, std::int32_t delta) {
   TRootScrollBar* bar = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
@@ -177,27 +238,10 @@ bool TCellControl::MarkSelection(TCell* previous, TCell* value) {
   return false;
 }
 
-void TCellControl::ForgetCell(TCell* cell) {
-  TCustomCellControl::ForgetCell(cell);
+void TCellControl::CellFreed(TCell* cell) {
   if (FSizingCell == cell) FSizingCell = nullptr;
   if (FMarkedCell) FMarkedCell->Forget(cell);
-  if (FEmbedded) FEmbedded->Forget(cell);
-}
-
-void TCellControl::MakeDataScroller(TCell* cell, TCell* dataCell) {
-  if (FEmbedded) FEmbedded->MakeDataScroller(cell, dataCell);
-}
-
-void TCellControl::UpdateDataScroller(TCell* cell, TCell* dataCell) {
-  if (FEmbedded) FEmbedded->UpdateDataScroller(cell, dataCell);
-}
-
-void TCellControl::RemoveInplaceControl(TCell* cell) {
-  if (FEmbedded) FEmbedded->DestroyInplaceControl(cell);
-}
-
-void TCellControl::UpdateInplaceControlText(TCell* cell) {
-  if (FEmbedded) FEmbedded->UpdateText(cell);
+  FEmbedded->Forget(cell);
 }
 
 bool TCellControl::ShowCellPopupMenu() {

@@ -1,25 +1,41 @@
 #pragma once
 // TCellControl: the cell control as a window. It is the document core
-// (TCustomCellControl) and a custom control of the form level at once, and
-// overrides the core's window seams: it paints the document and the area
-// around it, keeps its own pair of scroll bars that scroll the document by
-// moving the root's scroll point, zooms, answers the mouse and the keyboard
-// (selecting, marking with Shift, sizing cells by their edges and the root
-// by its frame, moving through records, changing sizes and splits), and
-// opens the in-place editor through one seam (TCellEditorSeam).
+// (TCustomCellControl) and a custom control of the form level at once: it
+// paints the document and the area around it, keeps its own pair of scroll
+// bars that scroll the document by moving the root's scroll point, zooms,
+// answers the mouse and the keyboard (selecting, marking with Shift, sizing
+// cells by their edges and the root by its frame, moving through records,
+// changing sizes and splits), and opens the in-place editor through one
+// seam (CellEditorSeam.h).
+//
+// It stays a TCustomCellControl: the control is used as a document
+// everywhere (its selection, options, report cells, events, loading and
+// printing are called on the control itself, and the report, the forms and
+// the automation take it as the document they work on), so one object keeps
+// being both. The two sides meet at two kinds of narrow interfaces only:
+// the document asks its window through its view (document/CellView.h),
+// which a private part of this class implements, and each helper (the
+// scroll bars, the marks, the embedded controls, the in-place editing and
+// its editors, the automation) talks to its own host interface, which this
+// class implements; no helper includes this header. Color and Font are
+// the document's (the area around the root and the default font) and
+// SetColor sets the window's colour too.
 //
 // Ownership: the control owns its two scroll bars, the multi-cell proxy
-// (which no client can free) and its in-place editing (InplaceEditing.h); a
-// client's editor seam is not owned and must outlive the control or be
-// unset first. Main thread only; everything here runs inside window
-// messages or from the document's notifications.
+// (which no client can free), its in-place editing (InplaceEditing.h) and
+// its view; a client's editor seam is not owned and must outlive the
+// control or be unset first. Main thread only; everything here runs inside
+// window messages or from the document's notifications.
 
 #include <cstdint>
 #include <memory>
 
+#include "control/CellEditorSeam.h"
 #include "control/EmbeddedControls.h"
+#include "control/InplaceEditorHost.h"
 #include "control/MarkedCell.h"
 #include "control/RootScrollBar.h"
+#include "control/automation/AutomationHost.h"
 #include "control/editors/ButtonEdit.h"
 #include "document/CustomCellControl.h"
 #include "platform/vcl/controls/Controls.h"
@@ -40,60 +56,37 @@ enum TSizingState : std::uint8_t {
   ssRightSide
 };
 
-// The in-place editor as the control reaches it: a click on the selected
-// cell opens it with the cell's text, a typed character opens it empty with
-// that character typed, keys close it.
-class TCellEditorSeam {
- public:
-  virtual ~TCellEditorSeam() = default;
-  // Opens the editor on `cell`: with the cell's text when `loadText`, else
-  // empty (cells without an edit mask) with `firstChar` typed into it and
-  // marked modified. Answers whether it opened.
-  virtual bool ShowEditor(TCell* cell, bool loadText, char16_t firstChar) = 0;
-  // Closes an open editor, committing its text or not.
-  virtual void HideEditor(bool commit) = 0;
-  virtual bool EditorMode() const = 0;
-  // The edited cell was resized: the editor takes `rect` (client pixels).
-  virtual void MoveEditor(const TRect& rect) = 0;
-  // The edited cell's text was set from outside: an open editor shows it,
-  // unmodified.
-  virtual void SetEditorText(const UnicodeString& text) {}
-  // The edited cell changed: an open editor takes its place, font and colour.
-  virtual void UpdateEditor(TCell* cell) {}
-};
-
 class TInplaceEditing;
 class TRichInplaceEdit;
 class TTextInplaceEdit;
 
-class TCellControl : public TCustomControl, public TCustomCellControl {
+class TCellControl : public TCustomControl,
+                     public TCustomCellControl,
+                     public TAutomationHost,
+                     private TRootScrollBarHost,
+                     private TMarkedCellHost,
+                     private TEmbeddedControlsHost,
+                     private TInplaceEditorHost {
+  class TWindowView;
+
  public:
   explicit TCellControl(TComponent* owner);
   ~TCellControl() override;
   UnicodeString ClassName() const override { return u"TCellControl"; }
 
-  // ---- The core's window seams
-  bool Visible() const override;
-  bool Focused() const override { return TWinControl::Focused(); }
-  std::int32_t ClientWidth() const override { return TControl::ClientWidth(); }
-  std::int32_t ClientHeight() const override { return TControl::ClientHeight(); }
-  void HideEditor(bool commit) override;
-  void SetEditorText(const UnicodeString& text) override;
-  void UpdateEditor(TCell* cell) override;
-  void DrawCell(TCell* cell, bool workSpace) override;
+  // ---- What the document's view asks (see CellView.h)
+  // Closes an open editor, committing its text or not.
+  void HideEditor(bool commit);
+  void SetEditorText(const UnicodeString& text);
+  void UpdateEditor(TCell* cell);
+  // Paints a cell on the window (outside painting, through a window DC).
+  void DrawCell(TCell* cell, bool workSpace);
   void UpdateScrollBars() override;
-  bool ScrollBarVisible(bool horizontal) const override;
-  void MoveScrollPosition(bool horizontal, std::int32_t delta) override;
-  void ResetScrollPositions() override;
-  void Repaint() override { TControl::Repaint(); }
-  bool IsMarked() const override { return FMarkedCell && FMarkedCell->Ready(); }
-  TCell* MarkedSelection() override;
-  bool MarkSelection(TCell* previous, TCell* value) override;
-  void ForgetCell(TCell* cell) override;
-  void MakeDataScroller(TCell* cell, TCell* dataCell) override;
-  void UpdateDataScroller(TCell* cell, TCell* dataCell) override;
-  void RemoveInplaceControl(TCell* cell) override;
-  void UpdateInplaceControlText(TCell* cell) override;
+  void MoveScrollPosition(bool horizontal, std::int32_t delta);
+  void ResetScrollPositions();
+  bool IsMarked() const { return FMarkedCell && FMarkedCell->Ready(); }
+  TCell* MarkedSelection();
+  bool MarkSelection(TCell* previous, TCell* value);
 
   // The control's colour (the area around the document) and the document's
   // default font.
@@ -111,12 +104,12 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   TRect GetRootClientRect();
   TNotifyEvent OnChangeScroll;
   // The window style shows the bar (WS_HSCROLL, WS_VSCROLL).
-  bool ShowsBar(bool horizontal) const;
+  bool ShowsBar(bool horizontal) const override;
 
   // ---- Multi-cell selection and sizing state
   TMarkedCell* MarkedCell() const { return FMarkedCell.get(); }
-  bool KeyIsDown() const { return FKeyDown; }
-  TCell* SizingCell() const { return FSizingCell; }
+  bool KeyIsDown() const override { return FKeyDown; }
+  TCell* SizingCell() const override { return FSizingCell; }
   TSizingState SizingState() const { return FSizingState; }
 
   // ---- The in-place editor
@@ -136,10 +129,10 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   // took the chosen item.
   TDropDownEvent OnDropDownList;
   TCloseUpListEvent OnCloseUpList;
-  bool EditorMode() const { return FEditor && FEditor->EditorMode(); }
+  bool EditorMode() const override { return FEditor && FEditor->EditorMode(); }
   // True opens the editor on the selected cell with its text, false closes
   // it with commit.
-  void SetEditorMode(bool value);
+  void SetEditorMode(bool value) override;
   // Opens the editor on the selected cell (see TCellEditorSeam).
   bool ShowEditor(bool loadText, char16_t firstChar = 0);
 
@@ -161,9 +154,36 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   void KeyDown(WORD& key, TShiftState shift) override;
 
  private:
-  // The editors share the control's keys, mouse state and focus.
-  friend class TInplaceEditor;
-  friend class TEmbeddedControls;
+  // ---- The scroll bars' host
+  TRootScrollBarHost* BarHost() { return this; }
+  HWND BarWindow() const override;
+  TRoot* ScrolledRoot() const override { return Root(); }
+  std::int32_t ClientExtent(bool vertical) const override { return vertical ? ClientHeight() : ClientWidth(); }
+  void BarScrolled() override;
+
+  // ---- The embedded controls' host
+  TWinControl* HostWindow() override { return this; }
+  void SelectEmbeddingCell(TCell* cell) override { SetSelectedCell(cell); }
+  void MouseOverChildWindow() override { FCaptionControl = true; }
+
+  // ---- The in-place editors' host
+  TCustomCellControl* EditedDocument() override { return this; }
+  TWinControl* EditorParent() override { return this; }
+  void EditorTableKey(WORD& key, TShiftState shift) override { KeyDown(key, shift); }
+  void EditorKeyDown(WORD& key, TShiftState shift) override;
+  void EditorKeyPress(char16_t& key) override { KeyPress(key); }
+  void EditorKeyUp(WORD& key, TShiftState shift) override { KeyUp(key, shift); }
+  void EditorDblClick() override { DblClick(); }
+  void EditorSelectionChanged() override;
+  void EditorListDropDown(TCell* cell, TStrings* list) override;
+  bool EditorListCloseUp(TCell* cell, TStrings* list, int index) override;
+
+  // ---- The automation's host
+  UnicodeString AutomationCaption() override { return Caption(); }
+  void SetAutomationCaption(const UnicodeString& value) override { SetCaption(value); }
+
+  // Drops the control's links to a cell being freed.
+  void CellFreed(TCell* cell);
   // The message handlers WndProc dispatches to.
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);
@@ -190,6 +210,8 @@ class TCellControl : public TCustomControl, public TCustomCellControl {
   std::unique_ptr<TMarkedCell> FMarkedCell;
   std::unique_ptr<TInplaceEditing> FInplaceEditing;
   std::unique_ptr<TEmbeddedControls> FEmbedded;
+  // The document's view while the control lives.
+  std::unique_ptr<TWindowView> FWindowView;
   TCellEditorSeam* FEditor = nullptr;
   TCell* FSizingCell = nullptr;
   TSizingState FSizingState = ssNone;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "control/CellControl.h"
 #include "document/CellRecords.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/ScrollControls.h"
@@ -76,7 +75,7 @@ void TEmbeddedControls::FreeControl(TCell* cell) {
   if (it == FControls.end()) return;
   TWinControl* control = it->second;
   FControls.erase(it);
-  if (TCustomForm* form = GetParentForm(FControl); form && form->ActiveControl() == control)
+  if (TCustomForm* form = GetParentForm(FHost->HostWindow()); form && form->ActiveControl() == control)
     form->SetActiveControl(nullptr);
   delete control;
 }
@@ -98,13 +97,12 @@ void TEmbeddedControls::SetControlClass(TCell* cell, const UnicodeString& value)
 bool TEmbeddedControls::MakeControl(TCell* cell, const UnicodeString& name) {
   const TEmbeddableClassFactory factory = FindEmbeddableClass(name);
   if (!factory) return false;
-  TWinControl* control = factory(FControl);
+  TWinControl* control = factory(FHost->HostWindow());
   if (!control) return false;
   Attach(cell, control, dynamic_cast<TScrollBar*>(control) ? kScrollBarDelta : kControlDelta);
-  TCellControl* owner = FControl;
-  control->OnMouseDown = [owner, this](TObject* sender, TMouseButton button, TShiftState, int, int) {
+  control->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState, int, int) {
     if (button != TMouseButton::mbLeft) return;
-    if (TCell* c = FindInplaceControlCell(dynamic_cast<TWinControl*>(sender))) owner->SetSelectedCell(c);
+    if (TCell* c = FindInplaceControlCell(dynamic_cast<TWinControl*>(sender))) FHost->SelectEmbeddingCell(c);
   };
   control->SetFont(&cell->FontValue());
   control->SetColor(cell->BrushValue().Color());
@@ -116,10 +114,10 @@ void TEmbeddedControls::Attach(TCell* cell, TWinControl* control, const TRect& d
   FControls[cell] = control;
   cell->SetDeltaRect(delta);
   PlaceInplaceControl(cell);
-  control->SetParent(FControl);
+  control->SetParent(FHost->HostWindow());
   control->SetVisible(true);
-  TCellControl* owner = FControl;
-  control->OnMouseMove = [owner](TObject*, TShiftState, int, int) { owner->FCaptionControl = true; };
+  TEmbeddedControlsHost* host = FHost;
+  control->OnMouseMove = [host](TObject*, TShiftState, int, int) { host->MouseOverChildWindow(); };
 }
 
 namespace {
@@ -140,7 +138,7 @@ void ShowRecords(TScrollBar* bar, TCell* dataCell) {
 void TEmbeddedControls::MakeDataScroller(TCell* cell, TCell* dataCell) {
   if (!cell) return;
   DestroyInplaceControl(cell);
-  auto* bar = new TScrollBar(FControl);
+  auto* bar = new TScrollBar(FHost->HostWindow());
   Attach(cell, bar, kScrollBarDelta);
   if (bar->Width() <= bar->Height()) {
     // Turning the bar swaps its sides; the cell's shape is what counts.

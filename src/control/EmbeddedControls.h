@@ -17,12 +17,11 @@
 #include <functional>
 #include <map>
 
+#include "control/EmbeddedControlsHost.h"
 #include "document/Cell.h"
 #include "platform/vcl/controls/Controls.h"
 
 namespace tabrix {
-
-class TCellControl;
 
 // Makes a control of one embeddable class with `owner` as its owner.
 using TEmbeddableClassFactory = std::function<TWinControl*(TComponent* owner)>;
@@ -34,7 +33,7 @@ TEmbeddableClassFactory FindEmbeddableClass(const UnicodeString& name);
 
 class TEmbeddedControls {
  public:
-  explicit TEmbeddedControls(TCellControl* control) : FControl(control) {}
+  explicit TEmbeddedControls(TEmbeddedControlsHost* host) : FHost(host) {}
   ~TEmbeddedControls();
   TEmbeddedControls(const TEmbeddedControls&) = delete;
   TEmbeddedControls& operator=(const TEmbeddedControls&) = delete;
@@ -78,7 +77,7 @@ class TEmbeddedControls {
   void Attach(TCell* cell, TWinControl* control, const TRect& delta);
   void FreeControl(TCell* cell);
 
-  TCellControl* FControl;
+  TEmbeddedControlsHost* FHost;
   std::map<const TCell*, TWinControl*> FControls;
 };
 

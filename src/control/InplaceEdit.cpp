@@ -1,8 +1,8 @@
 #include "control/InplaceEdit.h"
 
-#include "control/CellControl.h"
 #include "control/CellPainter.h"
 #include "document/Cell.h"
+#include "document/CustomCellControl.h"
 #include "foundation/FontCache.h"
 #include "foundation/RtfText.h"
 #include "platform/vcl/controls/Forms.h"
@@ -16,82 +16,79 @@ namespace tabrix {
 // ---------------------------------------------------------------------------
 // TInplaceEditor: placement, focus and the keys given to the control
 
-bool TInplaceEditor::Visible() {
-  TWinControl* w = EditorControl();
-  return w->HandleAllocated() && IsWindowVisible(w->Handle());
-}
+bool TInplaceEditorPart::Visible() { return FWindow->HandleAllocated() && IsWindowVisible(FWindow->Handle()); }
 
-void TInplaceEditor::InvalidateEditor() {
-  TWinControl* w = EditorControl();
-  if (!w->HandleAllocated()) return;
-  const HWND h = w->Handle();
+void TInplaceEditorPart::Invalidate() {
+  if (!FWindow->HandleAllocated()) return;
+  const HWND h = FWindow->Handle();
   InvalidateRect(h, nullptr, TRUE);
-  if (!FCellControl->HandleAllocated()) return;
+  TWinControl* parent = FHost->EditorParent();
+  if (!parent->HandleAllocated()) return;
   RECT r;
   GetClientRect(h, &r);
   POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-  MapWindowPoints(h, FCellControl->Handle(), corners, 2);
+  MapWindowPoints(h, parent->Handle(), corners, 2);
   const RECT under{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-  InvalidateRect(FCellControl->Handle(), &under, FALSE);
+  InvalidateRect(parent->Handle(), &under, FALSE);
 }
 
-void TInplaceEditor::InternalMove(const TRect& loc, bool redraw) {
+void TInplaceEditorPart::InternalMove(const TRect& loc, bool redraw) {
   if (loc.IsEmpty()) {
     Hide();
     return;
   }
-  const HWND h = EditorControl()->Handle();
+  const HWND h = FWindow->Handle();
   const bool wasVisible = IsWindowVisible(h) != 0;
-  InvalidateEditor();
-  const TRect r = WindowRect(loc);
+  Invalidate();
+  const TRect r(loc.Left + FFrame, loc.Top + FFrame, loc.Right - FFrame, loc.Bottom - FFrame);
   SetWindowPos(h, HWND(), r.Left, r.Top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_NOREDRAW);
-  if (redraw || !wasVisible) InvalidateEditor();
-  if (FCellControl->Focused()) ::tabrix::SetFocus(h);
+  if (redraw || !wasVisible) Invalidate();
+  if (FHost->EditorParent()->Focused()) ::tabrix::SetFocus(h);
 }
 
-void TInplaceEditor::Hide() {
+void TInplaceEditorPart::Hide() {
   if (!Visible()) return;
-  const HWND h = EditorControl()->Handle();
+  const HWND h = FWindow->Handle();
   const bool hadFocus = GetFocus() == h;
-  InvalidateEditor();
+  Invalidate();
   SetWindowPos(h, HWND(), 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
-  if (hadFocus && FCellControl->HandleAllocated()) ::tabrix::SetFocus(FCellControl->Handle());
+  TWinControl* parent = FHost->EditorParent();
+  if (hadFocus && parent->HandleAllocated()) ::tabrix::SetFocus(parent->Handle());
 }
 
-bool TInplaceEditor::PosEqual(const TRect& rect) {
-  TWinControl* w = EditorControl();
-  if (!w->HandleAllocated() || !FCellControl->HandleAllocated()) return false;
+bool TInplaceEditorPart::PosEqual(const TRect& rect) {
+  TWinControl* parent = FHost->EditorParent();
+  if (!FWindow->HandleAllocated() || !parent->HandleAllocated()) return false;
   RECT r;
-  GetWindowRect(w->Handle(), &r);
-  const TPoint topLeft = FCellControl->ScreenToClient(TPoint(r.left, r.top));
-  const TPoint bottomRight = FCellControl->ScreenToClient(TPoint(r.right, r.bottom));
+  GetWindowRect(FWindow->Handle(), &r);
+  const TPoint topLeft = parent->ScreenToClient(TPoint(r.left, r.top));
+  const TPoint bottomRight = parent->ScreenToClient(TPoint(r.right, r.bottom));
   return TRect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y) == rect;
 }
 
-void TInplaceEditor::Deselect() {
-  EditorControl()->Perform(EM_SETSEL, static_cast<WPARAM>(2147483647), static_cast<LPARAM>(-1));
+void TInplaceEditorPart::Deselect() {
+  FWindow->Perform(EM_SETSEL, static_cast<WPARAM>(2147483647), static_cast<LPARAM>(-1));
 }
 
-void TInplaceEditor::SetFocusToControl() {
-  if (TCustomForm* form = GetParentForm(EditorControl())) form->SetFocusedControl(FCellControl);
+void TInplaceEditorPart::SetFocusToControl() {
+  if (TCustomForm* form = GetParentForm(FWindow)) form->SetFocusedControl(FHost->EditorParent());
 }
 
-void TInplaceEditor::ControlKeyDown(WORD& key, TShiftState shift) {
-  if (FCellControl->OnKeyDown) FCellControl->OnKeyDown(static_cast<TWinControl*>(FCellControl), key, shift);
-}
+void TInplaceEditorPart::KeyDown(WORD& key, TShiftState shift) { FHost->EditorKeyDown(key, shift); }
 
-void TInplaceEditor::ControlKeyPress(char16_t& key) { FCellControl->KeyPress(key); }
+void TInplaceEditorPart::KeyPress(char16_t& key) { FHost->EditorKeyPress(key); }
 
-void TInplaceEditor::ControlKeyUp(WORD& key, TShiftState shift) { FCellControl->KeyUp(key, shift); }
+void TInplaceEditorPart::KeyUp(WORD& key, TShiftState shift) { FHost->EditorKeyUp(key, shift); }
 
-void TInplaceEditor::ControlDblClick() { FCellControl->DblClick(); }
+void TInplaceEditorPart::DblClick() { FHost->EditorDblClick(); }
 
-void TInplaceEditor::ControlMouseMove() { FCellControl->FCaptionControl = true; }
+void TInplaceEditorPart::MouseMove() { FHost->MouseOverChildWindow(); }
 
-void TInplaceEditor::ControlTableKey(WORD key, TShiftState shift) { FCellControl->KeyDown(key, shift); }
+void TInplaceEditorPart::TableKey(WORD key, TShiftState shift) { FHost->EditorTableKey(key, shift); }
 
-TCell* TInplaceEditor::EditedCell() const {
-  return FCellControl->InplaceCell() ? FCellControl->InplaceCell() : FCellControl->StoredSelectedCell();
+TCell* TInplaceEditorPart::EditedCell() const {
+  TCustomCellControl* document = FHost->EditedDocument();
+  return document->InplaceCell() ? document->InplaceCell() : document->StoredSelectedCell();
 }
 
 // ---------------------------------------------------------------------------
@@ -126,9 +123,10 @@ TAlignment AlignmentOf(THorzAlignment alignment) {
 
 }  // namespace
 
-TRichInplaceEdit::TRichInplaceEdit(TCellControl* owner) : TCustomRichEdit(owner), TInplaceEditor(owner) {
+TRichInplaceEdit::TRichInplaceEdit(TInplaceEditorHost* host)
+    : TCustomRichEdit(host->EditorParent()), FPart(host, this, 2) {
   TabStop = false;
-  if (TCell* cell = owner->StoredSelectedCell()) FTextAlignment = cell->HorzAlignment();
+  if (TCell* cell = host->EditedDocument()->StoredSelectedCell()) FTextAlignment = cell->HorzAlignment();
 }
 
 TRichInplaceEdit::~TRichInplaceEdit() = default;
@@ -142,10 +140,6 @@ void TRichInplaceEdit::SetTextAlignment(THorzAlignment value) {
 }
 
 TTextAttributes* TRichInplaceEdit::CurrentText() { return SelLength() >= 1 ? SelAttributes() : DefAttributes(); }
-
-TRect TRichInplaceEdit::WindowRect(const TRect& loc) const {
-  return TRect(loc.Left + 2, loc.Top + 2, loc.Right - 2, loc.Bottom - 2);
-}
 
 void TRichInplaceEdit::CreateParams(TCreateParams& params) {
   TCustomRichEdit::CreateParams(params);
@@ -166,11 +160,11 @@ void TRichInplaceEdit::SetFocus() {
 }
 
 void TRichInplaceEdit::UpdateFromCell(bool load) {
-  TCell* cell = EditedCell();
+  TCell* cell = FPart.EditedCell();
   if (!cell) return;
   // A cell's alignment is its editor's: one editor serves every rich cell.
   SetTextAlignment(cell->HorzAlignment());
-  Move(EditRect(cell));
+  FPart.Move(EditRect(cell));
   if (load) LoadFromCell(cell);
   SetFont(&cell->FontValue());
   SetColor(cell->BrushValue().Color());
@@ -232,7 +226,7 @@ void TRichInplaceEdit::SaveToCell(TCell* cell) {
   }
   cell->UpdateInplaceFields();
   cell->SetPrepared(false);
-  FCellControl->SetModified(true);
+  FPart.Host()->EditedDocument()->SetModified(true);
 }
 
 void TRichInplaceEdit::ShowText(const UnicodeString& text) {
@@ -245,7 +239,7 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
     case WM_SETFOCUS:
       // Not the window level's handling, which would make the editor the
       // form's focused control.
-      SetFocusToControl();
+      FPart.SetFocusToControl();
       DefaultHandler(m);
       FocusReceived();
       return;
@@ -253,7 +247,7 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
       if (GetMessageTime() - FClickTime < GetDoubleClickTime()) m.Msg = WM_LBUTTONDBLCLK;
       FClickTime = 0;
       break;
-    case WM_MOUSEMOVE: ControlMouseMove(); break;
+    case WM_MOUSEMOVE: FPart.MouseMove(); break;
     case CM_SHOWINGCHANGED:
     case CN_KEYDOWN: return;
     default: break;
@@ -263,7 +257,7 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
 
 void TRichInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
   if (key == VK_TAB || key == VK_ESCAPE || key == VK_F2) {
-    ControlTableKey(key, shift);
+    FPart.TableKey(key, shift);
     key = 0;
     return;
   }
@@ -288,13 +282,13 @@ void TRichInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
       return;
     }
   }
-  ControlKeyDown(key, shift);
+  FPart.KeyDown(key, shift);
   TCustomRichEdit::KeyDown(key, shift);
 }
 
 void TRichInplaceEdit::KeyPress(char16_t& key) {
   if (key != u'\r') {
-    ControlKeyPress(key);
+    FPart.KeyPress(key);
     if (key == 27 || key == u'\t') {
       key = 0;
       return;
@@ -303,9 +297,9 @@ void TRichInplaceEdit::KeyPress(char16_t& key) {
   TCustomRichEdit::KeyPress(key);
 }
 
-void TRichInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
+void TRichInplaceEdit::KeyUp(WORD& key, TShiftState shift) { FPart.KeyUp(key, shift); }
 
-void TRichInplaceEdit::DblClick() { ControlDblClick(); }
+void TRichInplaceEdit::DblClick() { FPart.DblClick(); }
 
 }  // namespace tabrix
 
@@ -314,7 +308,8 @@ namespace tabrix {
 // ---------------------------------------------------------------------------
 // TTextInplaceEdit
 
-TTextInplaceEdit::TTextInplaceEdit(TCellControl* owner) : TCustomButtonEdit(owner), TInplaceEditor(owner) {
+TTextInplaceEdit::TTextInplaceEdit(TInplaceEditorHost* host)
+    : TCustomButtonEdit(host->EditorParent()), FPart(host, this, 0) {
   TabStop = false;
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetMultiLine(true);
@@ -336,7 +331,7 @@ void TTextInplaceEdit::SetFocus() {
 }
 
 void TTextInplaceEdit::UpdateFromCell(bool load) {
-  TCell* cell = EditedCell();
+  TCell* cell = FPart.EditedCell();
   if (!cell) return;
   TEditorButtonStyles style;
   if (cell->HasOutLine(olEllipsis)) style.Include(ebsEllipsis);
@@ -348,11 +343,12 @@ void TTextInplaceEdit::UpdateFromCell(bool load) {
   SetReadOnly(cell->HasOutLine(olReadOnly));
   SetEditMask(cell->EditMask());
   SetFont(&cell->FontValue());
-  const std::int32_t mul = FCellControl->ScaleMul(), div = FCellControl->ScaleDiv();
+  const TCustomCellControl* document = FPart.Host()->EditedDocument();
+  const std::int32_t mul = document->ScaleMul(), div = document->ScaleDiv();
   if (mul != 0 && div != 0 && mul != div) Font()->SetHeight(MulDiv(Font()->Height(), mul, div));
   SetColor(cell->BrushValue().Color());
   if (load) SetText(cell->HasOutLine(olEditFormat) ? cell->GetFormat() : cell->GetEditText());
-  Move(EditRect(cell));
+  FPart.Move(EditRect(cell));
   if (cell->HasOutLine(olSingleLine)) SelectAll();
 }
 
@@ -375,7 +371,7 @@ bool TTextInplaceEdit::LeavesText(WORD key) {
     case VK_F2: return true;
     default: break;
   }
-  TCell* cell = EditedCell();
+  TCell* cell = FPart.EditedCell();
   if (!cell || !cell->HasOutLine(olSingleLine)) return false;
   switch (key) {
     case VK_RETURN:
@@ -394,16 +390,16 @@ void TTextInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
   TCustomButtonEdit::KeyDown(key, shift);
   if (!key || ListVisible()) return;
   if (LeavesText(key)) {
-    ControlTableKey(key, shift);
+    FPart.TableKey(key, shift);
     key = 0;
     return;
   }
-  ControlKeyDown(key, shift);
+  FPart.KeyDown(key, shift);
 }
 
 void TTextInplaceEdit::KeyPress(char16_t& key) {
   if (key != u'\r') {
-    ControlKeyPress(key);
+    FPart.KeyPress(key);
     if (key == 27 || key == u'\t') {
       key = 0;
       return;
@@ -417,21 +413,21 @@ void TTextInplaceEdit::KeyPress(char16_t& key) {
   TCustomButtonEdit::KeyPress(key);
 }
 
-void TTextInplaceEdit::KeyUp(WORD& key, TShiftState shift) { ControlKeyUp(key, shift); }
+void TTextInplaceEdit::KeyUp(WORD& key, TShiftState shift) { FPart.KeyUp(key, shift); }
 
-void TTextInplaceEdit::DblClick() { ControlDblClick(); }
+void TTextInplaceEdit::DblClick() { FPart.DblClick(); }
 
 void TTextInplaceEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_SETFOCUS:
       // The button edit's focus handling without the window level's, which
       // would make the editor the form's focused control.
-      SetFocusToControl();
+      FPart.SetFocusToControl();
       DefaultHandler(m);
       if (GetReadOnly()) HideCaret(Handle());
       Invalidate();
       return;
-    case WM_MOUSEMOVE: ControlMouseMove(); break;
+    case WM_MOUSEMOVE: FPart.MouseMove(); break;
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "control/InplaceEditorHost.h"
 #include "control/editors/ButtonEdit.h"
 #include "control/richedit/RichEdit.h"
 #include "document/CellTypes.h"
@@ -26,27 +27,16 @@
 namespace tabrix {
 
 class TCell;
-class TCellControl;
 
-// What the control's editing asks of either editor.
-class TInplaceEditor {
+// Placement, focus and the keys an editor gives to the control: the part
+// each editor holds for its own window.
+class TInplaceEditorPart {
  public:
-  virtual ~TInplaceEditor() = default;
-  // The editor as a window of the control.
-  virtual TWinControl* EditorControl() = 0;
-  // Takes the edited cell's place, font and colour; with `load` its text.
-  virtual void UpdateFromCell(bool load) = 0;
-  // Empties the text (before a typed character starts the editing).
-  virtual void ClearText() = 0;
-  // Shows `text` with nothing modified.
-  virtual void ShowText(const UnicodeString& text) = 0;
-  // Writes the edited text back to `cell`. Raises when the text cannot be
-  // converted (the cell is then unchanged).
-  virtual void SaveToCell(TCell* cell) = 0;
-  virtual bool EditModified() = 0;
-  virtual void SetEditModified(bool value) = 0;
+  // `frame`: the pixels the window keeps inside the cell on every side.
+  TInplaceEditorPart(TInplaceEditorHost* host, TWinControl* window, std::int32_t frame)
+      : FHost(host), FWindow(window), FFrame(frame) {}
+  TInplaceEditorHost* Host() const { return FHost; }
 
-  // ---- Placement (the same for both editors)
   // No selection, the caret at the end of the text.
   void Deselect();
   // Hides a visible editor; the control takes a focus the editor had.
@@ -60,37 +50,55 @@ class TInplaceEditor {
   void Move(const TRect& loc) { InternalMove(loc, true); }
   // The editor's window is visible.
   bool Visible();
-
- protected:
-  explicit TInplaceEditor(TCellControl* control) : FCellControl(control) {}
-  // Where the window goes for `loc`: the rich editor keeps a 2-pixel frame.
-  virtual TRect WindowRect(const TRect& loc) const { return loc; }
   // Invalidates the editor (erasing) and the control under it (without).
-  void InvalidateEditor();
+  void Invalidate();
   // The edited cell (the control's selected cell when none is edited).
   TCell* EditedCell() const;
-  // The WM_SETFOCUS of both editors: the form keeps the control as its
+  // The WM_SETFOCUS of an editor: the form keeps the control as its
   // focused control.
   void SetFocusToControl();
   // A key of the control's key table (Tab, Escape, F2, ...): the control
   // acts on it as if it had the focus.
-  void ControlTableKey(WORD key, TShiftState shift);
-  // Fires the control's OnKeyDown (Sender: the control).
-  void ControlKeyDown(WORD& key, TShiftState shift);
-  void ControlKeyPress(char16_t& key);
-  void ControlKeyUp(WORD& key, TShiftState shift);
-  void ControlDblClick();
-  void ControlMouseMove();
-
-  TCellControl* FCellControl;
+  void TableKey(WORD key, TShiftState shift);
+  // The control's OnKeyDown (Sender: the control), key press, key up and
+  // double click handling, and the mouse over the editor.
+  void KeyDown(WORD& key, TShiftState shift);
+  void KeyPress(char16_t& key);
+  void KeyUp(WORD& key, TShiftState shift);
+  void DblClick();
+  void MouseMove();
 
  private:
   void InternalMove(const TRect& loc, bool redraw);
+
+  TInplaceEditorHost* FHost;
+  TWinControl* FWindow;
+  std::int32_t FFrame;
+};
+
+// What the control's editing asks of either editor.
+class TInplaceEditor {
+ public:
+  virtual ~TInplaceEditor() = default;
+  // The editor as a window of the control, and its placement part.
+  virtual TWinControl* EditorControl() = 0;
+  virtual TInplaceEditorPart& EditorPart() = 0;
+  // Takes the edited cell's place, font and colour; with `load` its text.
+  virtual void UpdateFromCell(bool load) = 0;
+  // Empties the text (before a typed character starts the editing).
+  virtual void ClearText() = 0;
+  // Shows `text` with nothing modified.
+  virtual void ShowText(const UnicodeString& text) = 0;
+  // Writes the edited text back to `cell`. Raises when the text cannot be
+  // converted (the cell is then unchanged).
+  virtual void SaveToCell(TCell* cell) = 0;
+  virtual bool EditModified() = 0;
+  virtual void SetEditModified(bool value) = 0;
 };
 
 class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
  public:
-  explicit TRichInplaceEdit(TCellControl* owner);
+  explicit TRichInplaceEdit(TInplaceEditorHost* host);
   ~TRichInplaceEdit() override;
   UnicodeString ClassName() const override { return u"TRichInplaceEdit"; }
 
@@ -108,6 +116,7 @@ class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
   void LoadFromCell(TCell* cell);
 
   TWinControl* EditorControl() override { return this; }
+  TInplaceEditorPart& EditorPart() override { return FPart; }
   void UpdateFromCell(bool load) override;
   void ClearText() override { SetText(UnicodeString()); }
   void ShowText(const UnicodeString& text) override;
@@ -115,14 +124,13 @@ class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
   bool EditModified() override { return Modified(); }
   void SetEditModified(bool value) override { SetModified(value); }
 
-  void Invalidate() override { InvalidateEditor(); }
+  void Invalidate() override { FPart.Invalidate(); }
   void SetFocus() override;
   // The window's visibility (hides TControl's flag, which stays set).
-  bool Visible() { return TInplaceEditor::Visible(); }
-  void Hide() { TInplaceEditor::Hide(); }
+  bool Visible() { return FPart.Visible(); }
+  void Hide() { FPart.Hide(); }
 
  protected:
-  TRect WindowRect(const TRect& loc) const override;
   void CreateParams(TCreateParams& params) override;
   void CreateHandle() override;
   void WndProc(TMessage& message) override;
@@ -132,13 +140,15 @@ class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
   void DblClick() override;
 
  private:
+  // Keeps a 2-pixel frame inside the cell.
+  TInplaceEditorPart FPart;
   DWORD FClickTime = 0;
   THorzAlignment FTextAlignment = alHorzLeft;
 };
 
 class TTextInplaceEdit : public TCustomButtonEdit, public TInplaceEditor {
  public:
-  explicit TTextInplaceEdit(TCellControl* owner);
+  explicit TTextInplaceEdit(TInplaceEditorHost* host);
   ~TTextInplaceEdit() override;
   UnicodeString ClassName() const override { return u"TTextInplaceEdit"; }
 
@@ -147,6 +157,7 @@ class TTextInplaceEdit : public TCustomButtonEdit, public TInplaceEditor {
   bool EditCanModify() { return !GetReadOnly(); }
 
   TWinControl* EditorControl() override { return this; }
+  TInplaceEditorPart& EditorPart() override { return FPart; }
   // Buttons, read-only state, edit mask, font (at the control's zoom) and
   // colour of the edited cell; with `load` its text (its format template
   // for olEditFormat cells). A single-line cell's text is selected.
@@ -158,10 +169,10 @@ class TTextInplaceEdit : public TCustomButtonEdit, public TInplaceEditor {
   bool EditModified() override { return Modified(); }
   void SetEditModified(bool value) override { SetModified(value); }
 
-  void Invalidate() override { InvalidateEditor(); }
+  void Invalidate() override { FPart.Invalidate(); }
   void SetFocus() override;
-  bool Visible() { return TInplaceEditor::Visible(); }
-  void Hide() { TInplaceEditor::Hide(); }
+  bool Visible() { return FPart.Visible(); }
+  void Hide() { FPart.Hide(); }
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -177,6 +188,8 @@ class TTextInplaceEdit : public TCustomButtonEdit, public TInplaceEditor {
   // cells also Enter, Up, Down, Insert, and Right or Left at the end or
   // start of the text with nothing selected.
   bool LeavesText(WORD key);
+
+  TInplaceEditorPart FPart;
 };
 
 }  // namespace tabrix

@@ -3,6 +3,7 @@
 #include "control/CellPainter.h"
 #include "control/InplaceEdit.h"
 #include "document/Cell.h"
+#include "document/CustomCellControl.h"
 #include "platform/vcl/controls/Forms.h"
 
 namespace tabrix {
@@ -18,28 +19,27 @@ TInplaceEditing::~TInplaceEditing() {
 
 TRichInplaceEdit* TInplaceEditing::RichEditor() {
   if (!FRichInplaceEdit) {
-    FRichInplaceEdit = MakeRichEditor ? MakeRichEditor(FControl) : new TRichInplaceEdit(FControl);
-    FRichInplaceEdit->SetParent(FControl);
-    FRichInplaceEdit->OnSelectionChange = [this](TObject*) {
-      if (FControl->OnEditSelectionChange) FControl->OnEditSelectionChange(static_cast<TCustomCellControl*>(FControl));
-    };
+    FRichInplaceEdit = MakeRichEditor ? MakeRichEditor(FHost) : new TRichInplaceEdit(FHost);
+    FRichInplaceEdit->SetParent(FHost->EditorParent());
+    FRichInplaceEdit->OnSelectionChange = [this](TObject*) { FHost->EditorSelectionChanged(); };
   }
   return FRichInplaceEdit;
 }
 
 TTextInplaceEdit* TInplaceEditing::TextEditor() {
   if (!FTextInplaceEdit) {
-    TCellControl* c = FControl;
-    FTextInplaceEdit = new TTextInplaceEdit(c);
-    FTextInplaceEdit->SetParent(c);
+    TCustomCellControl* c = FControl;
+    TInplaceEditorHost* host = FHost;
+    FTextInplaceEdit = new TTextInplaceEdit(host);
+    FTextInplaceEdit->SetParent(host->EditorParent());
     FTextInplaceEdit->OnEditButtonClick = [c](TObject*) {
-      if (c->OnEditButtonClick) c->OnEditButtonClick(static_cast<TCustomCellControl*>(c), c->StoredSelectedCell());
+      if (c->OnEditButtonClick) c->OnEditButtonClick(c, c->StoredSelectedCell());
     };
-    FTextInplaceEdit->OnDropDownList = [c](TObject*, TStrings* list) {
-      if (c->InplaceCell() && c->OnDropDownList) c->OnDropDownList(c->InplaceCell(), list);
+    FTextInplaceEdit->OnDropDownList = [c, host](TObject*, TStrings* list) {
+      if (c->InplaceCell()) host->EditorListDropDown(c->InplaceCell(), list);
     };
-    FTextInplaceEdit->OnCloseUpList = [c](TObject*, TStrings* list, int index) {
-      return c->InplaceCell() && c->OnCloseUpList ? c->OnCloseUpList(c->InplaceCell(), list, index) : false;
+    FTextInplaceEdit->OnCloseUpList = [c, host](TObject*, TStrings* list, int index) {
+      return c->InplaceCell() ? host->EditorListCloseUp(c->InplaceCell(), list, index) : false;
     };
   }
   return FTextInplaceEdit;
@@ -93,7 +93,7 @@ bool TInplaceEditing::ShowEditor(TCell* cell, bool loadText, char16_t firstChar)
 
 void TInplaceEditing::HideEditor(bool commit) {
   TCell* cell = FControl->InplaceCell();
-  if (FInplaceEdit && FInplaceEdit->Visible()) {
+  if (FInplaceEdit && FInplaceEdit->EditorPart().Visible()) {
     if (cell) {
       // Not even an editor that ignores the read-only state (the rich one)
       // writes into a read-only cell.
@@ -106,10 +106,10 @@ void TInplaceEditing::HideEditor(bool commit) {
         } catch (const Exception&) {
           // The cell keeps its text; whoever closes the editor (saving,
           // printing, another selection) goes on.
-          Application().HandleException(static_cast<TCustomControl*>(FControl));
+          Application().HandleException(FHost->EditorParent());
         }
         FCommitting = false;
-        if (written && FControl->OnSetCellText) FControl->OnSetCellText(static_cast<TCustomCellControl*>(FControl), cell);
+        if (written && FControl->OnSetCellText) FControl->OnSetCellText(FControl, cell);
       }
       cell->SetState(csFocused);
       cell->Draw(false);
@@ -118,17 +118,17 @@ void TInplaceEditing::HideEditor(bool commit) {
     const bool hadFocus = GetFocus() == window;
     ShowWindow(window, SW_HIDE);
     // Keys go on reaching the control.
-    if (hadFocus) ::tabrix::SetFocus(FControl->Handle());
+    if (hadFocus) ::tabrix::SetFocus(FHost->EditorParent()->Handle());
   }
   FControl->SetInplaceCell(nullptr);
 }
 
 bool TInplaceEditing::EditorMode() const {
-  return FControl->InplaceCell() && FInplaceEdit && FInplaceEdit->Visible();
+  return FControl->InplaceCell() && FInplaceEdit && FInplaceEdit->EditorPart().Visible();
 }
 
 void TInplaceEditing::MoveEditor(const TRect& rect) {
-  if (FInplaceEdit) FInplaceEdit->Move(rect);
+  if (FInplaceEdit) FInplaceEdit->EditorPart().Move(rect);
 }
 
 void TInplaceEditing::SetEditorText(const UnicodeString& text) {

@@ -1,6 +1,6 @@
 #pragma once
 // TInplaceEditing: the cell control's side of in-place editing, the editor
-// seam every TCellControl uses unless a client sets another. It makes the
+// seam every cell control uses unless a client sets another. It makes the
 // rich editor (cells with olRichText) and the text editor (all others) on
 // first use, with the control as their owner and parent, opens the one a
 // cell needs over it, and closes it with or without writing the text back.
@@ -10,7 +10,8 @@
 
 #include <functional>
 
-#include "control/CellControl.h"
+#include "control/CellEditorSeam.h"
+#include "control/InplaceEditorHost.h"
 
 namespace tabrix {
 
@@ -20,7 +21,7 @@ class TTextInplaceEdit;
 
 class TInplaceEditing : public TCellEditorSeam {
  public:
-  explicit TInplaceEditing(TCellControl* control) : FControl(control) {}
+  explicit TInplaceEditing(TInplaceEditorHost* host) : FHost(host), FControl(host->EditedDocument()) {}
   // The editors outlive this object (the control's owner frees them).
   ~TInplaceEditing() override;
 
@@ -48,14 +49,15 @@ class TInplaceEditing : public TCellEditorSeam {
 
   // Makes the rich editor; a test may give a stand-in. The control owns
   // what it makes.
-  std::function<TRichInplaceEdit*(TCellControl* control)> MakeRichEditor;
+  std::function<TRichInplaceEdit*(TInplaceEditorHost* host)> MakeRichEditor;
 
  private:
   // The editor `cell` is edited with (made when needed); null when the
   // cell has none.
   TInplaceEditor* EditorFor(TCell* cell);
 
-  TCellControl* FControl;
+  TInplaceEditorHost* FHost;
+  TCustomCellControl* FControl;
   TInplaceEditor* FInplaceEdit = nullptr;
   TRichInplaceEdit* FRichInplaceEdit = nullptr;
   TTextInplaceEdit* FTextInplaceEdit = nullptr;

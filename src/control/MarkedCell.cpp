@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "control/CellControl.h"
+#include "document/CustomCellControl.h"
 #include "document/Root.h"
 #include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
 
-TMarkedCell::TMarkedCell(TCellControl* control)
-    : TCell(control, 0), FControl(control), FPriorFont(std::make_unique<TFont>()) {
+TMarkedCell::TMarkedCell(TCustomCellControl* document, TMarkedCellHost* host)
+    : TCell(document, 0), FControl(document), FHost(host), FPriorFont(std::make_unique<TFont>()) {
   FPriorFont->Assign(&FontValue());
 }
 
@@ -52,7 +52,7 @@ void TMarkedCell::Add(TCell* cell) {
 void TMarkedCell::Mark(TCell* cell, bool forced) {
   if (!cell) return;
   const std::size_t n = FCells.size();
-  if (n >= 2 && FCells[n - 2] == cell && FControl->KeyIsDown()) {
+  if (n >= 2 && FCells[n - 2] == cell && FHost->KeyIsDown()) {
     Unmark(FCells.back());
     return;
   }
@@ -208,7 +208,7 @@ TCell* TMarkedCell::DeleteCell(bool fullUpdate) {
 }
 
 bool TMarkedCell::JointResize(const TPoint& point) {
-  TCell* sizing = FControl->SizingCell();
+  TCell* sizing = FHost->SizingCell();
   if (FCells.empty() || !sizing || !IsMarked(sizing)) return false;
   const bool vertical = sizing->Vertical();
   const std::int32_t edge = vertical ? sizing->Top() : sizing->Left();

@@ -7,8 +7,8 @@
 //
 // Ownership: the control owns the proxy (made and freed with it; nothing
 // else may free it). The marked cells belong to the document; a marked cell
-// freed by any means leaves the list (the control calls Forget from its
-// ForgetCell), and a change applied to the marks skips every cell an earlier
+// freed by any means leaves the list (the control calls Forget when its
+// document's view hears of the freed cell), and a change applied to the marks skips every cell an earlier
 // step of the same change has freed, so a cell and its ancestor may both be
 // marked. Main thread only.
 
@@ -17,15 +17,15 @@
 #include <memory>
 #include <vector>
 
+#include "control/MarkedCellHost.h"
 #include "document/Cell.h"
 
 namespace tabrix {
 
-class TCellControl;
-
 class TMarkedCell : public TCell {
  public:
-  explicit TMarkedCell(TCellControl* control);
+  // The proxy of `document`'s selection, in the control `host`.
+  TMarkedCell(TCustomCellControl* document, TMarkedCellHost* host);
   ~TMarkedCell() override;
 
   // Marks `cell` (nil is ignored). Going back with Shift and an arrow key
@@ -75,7 +75,8 @@ class TMarkedCell : public TCell {
   // control's update bracket.
   void ApplyToMarks(const std::function<void(TCell*)>& apply);
 
-  TCellControl* FControl;
+  TCustomCellControl* FControl;
+  TMarkedCellHost* FHost;
   std::vector<TCell*> FCells;
   std::unique_ptr<TFont> FPriorFont;
 };

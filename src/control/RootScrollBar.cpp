@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "control/CellControl.h"
 #include "document/Root.h"
 #include "platform/base/Numeric.h"
 #include "platform/vcl/format/Rounding.h"
@@ -16,36 +15,37 @@ void TRootScrollBar::SetPosition(std::int32_t value) {
   const bool vertical = FKind == TScrollBarKind::sbVertical;
   if (value != FPosition) {
     const std::int32_t delta = SatAdd(FPosition, -value);
-    if (FControl->HandleAllocated())
-      ScrollWindow(FControl->Handle(), vertical ? 0 : delta, vertical ? delta : 0, nullptr, nullptr);
+    if (const HWND window = FHost->BarWindow())
+      ScrollWindow(window, vertical ? 0 : delta, vertical ? delta : 0, nullptr, nullptr);
     FPosition = value;
-    if (TRoot* root = FControl->Root()) {
+    if (TRoot* root = FHost->ScrolledRoot()) {
       TPoint p = root->ScrollPoint();
       (vertical ? p.Y : p.X) = value;
       root->SetScrollPoint(p);
     }
-    if (FControl->OnChangeScroll) FControl->OnChangeScroll(static_cast<TCustomCellControl*>(FControl));
+    FHost->BarScrolled();
   }
-  if (FControl->HandleAllocated() && GetScrollPos(FControl->Handle(), Bar()) != FPosition)
-    SetScrollPos(FControl->Handle(), Bar(), FPosition, TRUE);
+  const HWND window = FHost->BarWindow();
+  if (window && GetScrollPos(window, Bar()) != FPosition) SetScrollPos(window, Bar(), FPosition, TRUE);
 }
 
 void TRootScrollBar::SetRange(std::int32_t value) {
   StoreRange(value);
-  FControl->UpdateScrollBars();
+  FHost->UpdateScrollBars();
 }
 
 std::int32_t TRootScrollBar::ControlSize(bool fixed, bool otherShows) const {
   const bool vertical = FKind == TScrollBarKind::sbVertical;
-  std::int32_t size = vertical ? FControl->ClientHeight() : FControl->ClientWidth();
-  if (fixed || !FControl->HandleAllocated()) return size;
+  std::int32_t size = FHost->ClientExtent(vertical);
+  const HWND window = FHost->BarWindow();
+  if (fixed || !window) return size;
   // The other bar takes room across this one: a horizontal bar shortens
   // the client height, a vertical one the width.
   const std::int32_t thickness = GetSystemMetrics(vertical ? SM_CYHSCROLL : SM_CXVSCROLL);
-  const DWORD style = static_cast<DWORD>(GetWindowLongW(FControl->Handle(), GWL_STYLE));
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   const std::int32_t frame = (style & (WS_BORDER | WS_THICKFRAME)) ? 1 : 0;
   // The other bar: horizontal for this vertical one, and back.
-  const bool other = FControl->ShowsBar(vertical);
+  const bool other = FHost->ShowsBar(vertical);
   if (otherShows && !other) size -= thickness - frame;
   if (!otherShows && other) size += thickness - frame;
   return size;
@@ -54,7 +54,7 @@ std::int32_t TRootScrollBar::ControlSize(bool fixed, bool otherShows) const {
 void TRootScrollBar::Update(bool fixed, bool otherShows) {
   const std::int32_t page = ControlSize(fixed, otherShows);
   FCalcRange = FVisible ? std::max(SatAdd(FRange, -page), 0) : 0;
-  if (FControl->HandleAllocated()) {
+  if (const HWND window = FHost->BarWindow()) {
     SCROLLINFO info;
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
@@ -63,7 +63,7 @@ void TRootScrollBar::Update(bool fixed, bool otherShows) {
     info.nPage = static_cast<UINT>(std::max(SatAdd(page, 1), 0));
     info.nPos = FPosition;
     info.nTrackPos = FPosition;
-    SetScrollInfo(FControl->Handle(), Bar(), &info, TRUE);
+    SetScrollInfo(window, Bar(), &info, TRUE);
   }
   SetPosition(FPosition);
 }
@@ -83,7 +83,8 @@ void TRootScrollBar::ScrollMessage(const TMessage& message) {
       SCROLLINFO info;
       info.cbSize = sizeof info;
       info.fMask = SIF_TRACKPOS;
-      if (!FControl->HandleAllocated() || !GetScrollInfo(FControl->Handle(), Bar(), &info)) return;
+      const HWND window = FHost->BarWindow();
+      if (!window || !GetScrollInfo(window, Bar(), &info)) return;
       target = info.nTrackPos;
       break;
     }

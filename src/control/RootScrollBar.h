@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "control/RootScrollBarHost.h"
 #include "platform/vcl/controls/ControlMessages.h"
 #include "platform/vcl/controls/ScrollControls.h"
 #include "platform/vcl/system/Persistent.h"
@@ -16,17 +17,15 @@
 
 namespace tabrix {
 
-class TCellControl;
-
 class TRootScrollBar : public TPersistent {
  public:
-  TRootScrollBar(TCellControl* control, TScrollBarKind kind) : FControl(control), FKind(kind) {}
+  TRootScrollBar(TRootScrollBarHost* host, TScrollBarKind kind) : FHost(host), FKind(kind) {}
 
   TScrollBarKind Kind() const { return FKind; }
   std::int32_t ScrollPos() const { return FVisible ? FPosition : 0; }
   std::int32_t Position() const { return FPosition; }
   // Clamps, scrolls the client area by the change, moves the root's scroll
-  // point and fires the control's OnChangeScroll.
+  // point and tells the host (the control fires OnChangeScroll).
   void SetPosition(std::int32_t value);
   std::int32_t Range() const { return FRange; }
   // Negative ranges count as 0; the control's bars are then updated.
@@ -54,7 +53,7 @@ class TRootScrollBar : public TPersistent {
  private:
   int Bar() const { return FKind == TScrollBarKind::sbVertical ? SB_VERT : SB_HORZ; }
 
-  TCellControl* FControl;
+  TRootScrollBarHost* FHost;
   std::uint16_t FIncrement = 20;
   std::int32_t FPosition = 0;
   std::int32_t FRange = 0;

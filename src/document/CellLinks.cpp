@@ -51,14 +51,14 @@ void TCell::UpdateLink() {
     dataCell->SetExtra(&TCellExtras::LinkOperation, loDataScroll);
   }
   if (LinkOperation() == loNone) {
-    if (FOwner) FOwner->RemoveInplaceControl(this);
+    if (FOwner) FOwner->View()->RemoveInplaceControl(this);
   } else if (LinkOperation() == loDataScroll) {
     if ((FChilds || Cluster()) && dataCell) {
       // A container is no place for the scroller: the other cell of the
       // pair, now linked back, takes it when it is a plain leaf.
       dataCell->UpdateLink();
     } else if (FOwner) {
-      FOwner->MakeDataScroller(this, dataCell);
+      FOwner->View()->MakeDataScroller(this, dataCell);
     }
   }
   if (FOwner) FOwner->SetModified(true);
@@ -68,7 +68,7 @@ void TCell::UpdateLinks() {
   if (FBrowseType == btNone || !FOwner) return;
   TCell* scrollerCell = LinkTarget(this);
   if (scrollerCell && scrollerCell->LinkOperation() == loDataScroll && LinkTarget(scrollerCell) == this)
-    FOwner->UpdateDataScroller(scrollerCell, this);
+    FOwner->View()->UpdateDataScroller(scrollerCell, this);
 }
 
 void TCell::ScrollLinkedData(std::int32_t position) {

@@ -264,7 +264,7 @@ void TCell::SetText(const UnicodeString& text) {
   if (value == old) return;
   StoreValue(value);
   if (FOutLines.Contains(olRichText)) UpdateInplaceFields();
-  if (FOwner) FOwner->UpdateInplaceControlText(this);
+  if (FOwner) FOwner->View()->UpdateInplaceControlText(this);
   Notify(this, ncChanged);
   AjustSize(true);
 }
@@ -272,7 +272,7 @@ void TCell::SetText(const UnicodeString& text) {
 void TCell::SetValue(const UnicodeString& value) {
   if (value == GetRawValue()) return;
   StoreValue(value);
-  if (FOwner) FOwner->UpdateInplaceControlText(this);
+  if (FOwner) FOwner->View()->UpdateInplaceControlText(this);
   Notify(this, ncChanged);
   AjustSize(true);
 }

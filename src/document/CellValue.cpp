@@ -214,7 +214,7 @@ UnicodeString TCell::GetEditText() {
 
 void TCell::SetEditText(const UnicodeString& value) {
   SetText(value);
-  if (FOwner && FOwner->InplaceCell() == this) FOwner->SetEditorText(value);
+  if (FOwner && FOwner->InplaceCell() == this) FOwner->View()->SetEditorText(value);
 }
 
 TCell* TCell::NextLeafCell(bool forward) {

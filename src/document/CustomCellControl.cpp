@@ -18,6 +18,11 @@ namespace tabrix {
 
 void AttachScreenDC(TCanvas* canvas) { canvas->SetHandle(GetDC(nullptr)); }
 
+TCellView* TCellView::None() {
+  static TCellView none;
+  return &none;
+}
+
 namespace {
 
 // The character set of the control's font: Cyrillic, as the documents are.
@@ -109,7 +114,7 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
 void TCustomCellControl::ReadRoot(const TRootLoader& load) {
   // The new document is shown from its start: the new root's scroll point
   // is 0, and the bars must say so too.
-  ResetScrollPositions();
+  FView->ResetScrollPositions();
   SetRoot(nullptr);
   BeginUpdate();
   try {
@@ -154,7 +159,7 @@ int TCustomCellControl::CellNotify(TCell* sender, TCellNotifyCode code) {
       sender->SetPrepared(false);
       if (!updating) Recalc();
       if (sender == FInplaceCell)
-        UpdateEditor(sender);
+        FView->UpdateEditor(sender);
       else if (CanRedraw())
         sender->ReDraw(false);
       SetModified(true);
@@ -179,7 +184,7 @@ int TCustomCellControl::CellNotify(TCell* sender, TCellNotifyCode code) {
       SetModified(true);
       return 0;
     case ncSelect: SetSelectedCell(sender); return 0;
-    case ncRootBounds: UpdateScrollBars(); return 0;
+    case ncRootBounds: FView->UpdateScrollBars(); return 0;
     case ncRecordChanged:
       if (CanRedraw()) {
         if (FSelectedCell) SetSelectedCell(FSelectedCell);
@@ -202,13 +207,14 @@ void TCustomCellControl::ForgetCell(TCell* cell) {
   if (FHandPointCell == cell) FHandPointCell = nullptr;
   if (FInplaceCell == cell) FInplaceCell = nullptr;
   std::erase(FSourceList, cell);
+  FView->CellFreed(cell);
   if (FAutomationLink) FAutomationLink->CellFreed(cell);
 }
 
 // ---- Selection
 
 TCell* TCustomCellControl::SelectedCell() {
-  if (TCell* proxy = MarkedSelection()) return proxy;
+  if (TCell* proxy = FView->MarkedSelection()) return proxy;
   if (FSelectedCell) return FSelectedCell;
   if (!FRoot) return nullptr;
   TCell* leaf = FRoot->FirstLeaf();
@@ -222,13 +228,13 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
   HideEditor(true);
   if (CanRedraw()) {
     UpdateClipDrawRect();
-    const bool marking = MarkSelection(FSelectedCell, value);
+    const bool marking = FView->MarkSelection(FSelectedCell, value);
     if (FSelectedCell && FSelectedCell != value && !marking) {
       FSelectedCell->SetState(csBrowsed);
       FSelectedCell->ReDraw(false);
     }
     FSelectedCell = value;
-    if (!marking) value->SetState(Focused() || !FOptions.Contains(rpLeaveFocus) ? csFocused : csSelected);
+    if (!marking) value->SetState(FView->Focused() || !FOptions.Contains(rpLeaveFocus) ? csFocused : csSelected);
     // A field is one cell for every record: the record the cell was found
     // in (a click, an arrow key) becomes the current one, and with it what
     // the editor and the view show.
@@ -241,12 +247,12 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
 }
 
 void TCustomCellControl::ScrollCellIntoView(TCell* cell) {
-  if (!cell || !CanRedraw() || !(ScrollBarVisible(true) || ScrollBarVisible(false))) return;
+  if (!cell || !CanRedraw() || !(FView->ScrollBarVisible(true) || FView->ScrollBarVisible(false))) return;
   const TRect b = cell->Bounds();
-  const std::int64_t w = ClientWidth(), h = ClientHeight();
+  const std::int64_t w = FView->ClientWidth(), h = FView->ClientHeight();
   const std::int64_t width = static_cast<std::int64_t>(b.Right) - b.Left;
   const std::int64_t height = static_cast<std::int64_t>(b.Bottom) - b.Top;
-  auto move = [this](bool horizontal, std::int64_t delta) { MoveScrollPosition(horizontal, ClampInt64ToInt32(delta)); };
+  auto move = [this](bool horizontal, std::int64_t delta) { FView->MoveScrollPosition(horizontal, ClampInt64ToInt32(delta)); };
   if (b.Right > w) {
     // A cell wider than the client area shows its left edge.
     if (width >= w) {
@@ -333,13 +339,13 @@ void TCustomCellControl::EndUpdate() {
   if (FUpdateCount == 0) return;
   if (--FUpdateCount != 0) return;
   FNoRepaint = false;
-  UpdateScrollBars();
+  FView->UpdateScrollBars();
   if (FRoot) FRoot->ForEach([](TCell* c) { c->SetPrepared(false); });
   RedrawRoot();
   UpdateRootLinks();
 }
 
-bool TCustomCellControl::CanRedraw() { return Visible() && !FInvisible && FUpdateCount == 0; }
+bool TCustomCellControl::CanRedraw() { return FView->Visible() && !FInvisible && FUpdateCount == 0; }
 
 void TCustomCellControl::RedrawRoot() {
   if (CanRedraw() && FRoot) FRoot->Draw(false);
@@ -348,7 +354,7 @@ void TCustomCellControl::RedrawRoot() {
 void TCustomCellControl::UpdateClipDrawRect() {
   if (!FRoot) return;
   FClipDrawRect = TRect(std::max(0, FRoot->Left()), std::max(0, FRoot->Top()),
-                        std::min(FRoot->Right(), ClientWidth()) + 1, std::min(FRoot->Bottom(), ClientHeight()) + 1);
+                        std::min(FRoot->Right(), FView->ClientWidth()) + 1, std::min(FRoot->Bottom(), FView->ClientHeight()) + 1);
 }
 
 void TCustomCellControl::Recalc() {
@@ -454,7 +460,7 @@ void TCustomCellControl::AddCells(TCellOrientation orientation, std::span<const 
   TCell* target = FSelectedCell ? FSelectedCell : s;
   for (std::int32_t offset : offsets) target->AddCell(offset);
   SetSelectedCell(s->FirstLeaf());
-  if (CanRedraw()) Repaint();
+  if (CanRedraw()) FView->Repaint();
 }
 
 void TCustomCellControl::SplitCell(TCellOrientation orientation, std::int32_t number) {
@@ -464,7 +470,7 @@ void TCustomCellControl::SplitCell(TCellOrientation orientation, std::int32_t nu
   s->SetVertical(orientation == coVertical);
   s->Split(number);
   SetSelectedCell(s->FirstLeaf());
-  if (CanRedraw()) Repaint();
+  if (CanRedraw()) FView->Repaint();
 }
 
 void TCustomCellControl::DeleteCell(bool fullUpdate) {
@@ -483,7 +489,7 @@ void TCustomCellControl::DeleteCell(bool fullUpdate) {
 
 void TCustomCellControl::Clear() {
   if (FRoot) FRoot->ClearContents();
-  if (CanRedraw()) Repaint();
+  if (CanRedraw()) FView->Repaint();
 }
 
 // ---- Cell links

@@ -5,13 +5,12 @@
 //
 // This is the whole non-visual core, and it is a control in its own right:
 // the invisible control (the converter's, and that of report resources and
-// previews) is this class itself, made by CreateInvisible. The windowed
-// control, TCellControl, lives in the control layer; it derives from this
-// class and from the window class and overrides the virtual seams below
-// (Visible, ClientWidth/ClientHeight, HideEditor, DrawCell, ...). The
-// defaults of the seams describe a control without a window: nothing is
-// shown, so nothing is drawn and no editor is ever open. Nothing in this
-// layer depends on the window side.
+// previews) is this class itself, made by CreateInvisible. What the
+// document asks of a window (is it shown, its client size, drawing a cell,
+// the editor, the scroll bars, marks, embedded controls) goes through its
+// view (CellView.h), which the windowed control of the control layer sets;
+// without one, nothing is shown, so nothing is drawn and no editor is ever
+// open. Nothing in this layer depends on the window side.
 //
 // A control made by CreateInvisible never redraws, and its selection setter
 // stores nothing (it only fires OnSelectCell).
@@ -26,6 +25,7 @@
 
 #include "document/AutomationLink.h"
 #include "document/CellTypes.h"
+#include "document/CellView.h"
 #include "document/ChildIndex.h"
 #include "document/PageParameters.h"
 #include "platform/base/Set.h"
@@ -144,9 +144,10 @@ class TCustomCellControl : public TPersistent {
 
   // ---- Notifications from the cells
   virtual int CellNotify(TCell* sender, TCellNotifyCode code);
-  // Drops every link the control keeps to `cell` (selection, hand point,
-  // in-place cell, evaluation stack); called by every cell as it is freed.
-  virtual void ForgetCell(TCell* cell);
+  // Drops every link the control and its view keep to `cell` (selection,
+  // hand point, in-place cell, evaluation stack); called by every cell as it
+  // is freed.
+  void ForgetCell(TCell* cell);
 
   // ---- Selection
   TCell* SelectedCell();
@@ -264,52 +265,20 @@ class TCustomCellControl : public TPersistent {
   void UpdateCellLinks(TCell* cell);
   void UpdateRootLinks();
 
-  // ---- Seams of the window side (defaults: no window)
-  virtual bool Visible() const { return false; }
-  virtual bool Focused() const { return false; }
-  virtual std::int32_t ClientWidth() const { return FClientWidth; }
-  virtual std::int32_t ClientHeight() const { return FClientHeight; }
+  // ---- The view (the window that shows the document)
+  // Never null: the do-nothing view unless a window set its own. Null sets
+  // the do-nothing view back. The view is not owned (see CellView.h).
+  TCellView* View() const { return FView; }
+  void SetView(TCellView* view) { FView = view ? view : TCellView::None(); }
   // Closes an open in-place editor, committing its text or not.
-  virtual void HideEditor(bool commit) {}
-  // An open in-place editor shows `text` and forgets its modification.
-  virtual void SetEditorText(const UnicodeString& text) {}
-  // The in-place editor takes the edited cell's font and colour.
-  virtual void UpdateEditor(TCell* cell) {}
-  // Paints a cell on screen (cells call it through TCell::Draw).
-  virtual void DrawCell(TCell* cell, bool workSpace) {}
-  virtual void UpdateScrollBars() {}
-  // The scroll bars: whether one is shown, and moving its position by
-  // `delta` pixels (the window side scrolls the root with it).
-  virtual bool ScrollBarVisible(bool horizontal) const { return false; }
-  virtual void MoveScrollPosition(bool horizontal, std::int32_t delta) {}
-  // Both scroll bars go back to position 0 (a document is about to be
-  // replaced by one read from a stream).
-  virtual void ResetScrollPositions() {}
+  void HideEditor(bool commit) { FView->HideEditor(commit); }
+  bool IsMarked() const { return FView->IsMarked(); }
   // Scrolls so that as much of the cell shows as the client area allows
   // (only when the control can redraw and a scroll bar is shown).
   void ScrollCellIntoView(TCell* cell);
-  virtual void Repaint() {}
-  virtual bool IsMarked() const { return false; }
-  // Multi-cell selection: the proxy the selection getter answers while
-  // cells are marked (null: none), and the setter's marking step, given the
-  // stored selection and the new one: the window side marks `value` (and
-  // answers true) while the user marks, and otherwise drops the marks.
-  virtual TCell* MarkedSelection() { return nullptr; }
-  virtual bool MarkSelection(TCell* previous, TCell* value) { return false; }
   // Lays out the cell's display text in `rect` without drawing and answers
   // its size (used by TCell::TextSize and so by auto-sizing).
   virtual TSize MeasureCellText(TCell* cell, const TRect& rect);
-
-  // ---- Seams of embedded controls (defaults: none)
-  // The scroller of a data-scroll link: made in `cell` for `dataCell`
-  // (replacing any control embedded there), refreshed from the data cell's
-  // records without moving it, or removed with whatever the cell embeds.
-  virtual void MakeDataScroller(TCell* cell, TCell* dataCell) {}
-  virtual void UpdateDataScroller(TCell* cell, TCell* dataCell) {}
-  virtual void RemoveInplaceControl(TCell* cell) {}
-  // A control embedded in `cell` shows the cell's new display text (the
-  // text setters call it after every stored change).
-  virtual void UpdateInplaceControlText(TCell* cell) {}
 
   // ---- Automation
   // The object that offers the control's interfaces, attached on first
@@ -330,17 +299,12 @@ class TCustomCellControl : public TPersistent {
   TRecordOperationEvent BeforeRecordOperation;
   TRecordOperationEvent AfterRecordOperation;
 
- protected:
-  // The client size the window side reports (a control without a window
-  // keeps the bounds it was given).
-  std::int32_t FClientWidth = 400;
-  std::int32_t FClientHeight = 300;
-
  private:
   void Init();
   void ForgetRegistration(TCell* cell, const UnicodeString& key);
 
   bool FInvisible = false;
+  TCellView* FView = TCellView::None();
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TCanvas> FCanvas;
   TColor FColor;

@@ -125,7 +125,7 @@ void TRoot::ClearContents() {
 }
 
 void TRoot::Draw(bool workSpace) {
-  if (FOwner) FOwner->DrawCell(this, workSpace);
+  if (FOwner) FOwner->View()->DrawCell(this, workSpace);
 }
 
 }  // namespace tabrix

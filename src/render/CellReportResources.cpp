@@ -99,8 +99,8 @@ void TCellReport::WriteResData(TStream* stream) const {
   for (int i = 0; i < FResourceList->Count(); ++i) {
     auto* control = dynamic_cast<TCustomCellControl*>(FResourceList->GetObject(i));
     if (!control) continue;
-    writer.WriteInteger(control->ClientWidth());
-    writer.WriteInteger(control->ClientHeight());
+    writer.WriteInteger(control->View()->ClientWidth());
+    writer.WriteInteger(control->View()->ClientHeight());
     control->WriteRoot(writer);
     writer.WriteStoredString(control->HeaderCell());
     writer.WriteStoredString(control->BodyCellNotEmpty() ? control->BodyCell() : UnicodeString());

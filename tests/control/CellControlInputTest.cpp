@@ -251,6 +251,29 @@ TEST_F(CellControlTest, ScrollMessagesKeepToTheRange) {
   EXPECT_EQ(scrolled, 5);
 }
 
+TEST_F(CellControlTest, ASelectionOutsideTheWindowIsScrolledIntoItsClientArea) {
+  // A window smaller than the document (and than a document's size without
+  // a window): its own client area decides how far the bars move and where
+  // painting is clipped.
+  control->SetBounds(kLeft, kTop, 250, 180);
+  MakeGrid(4, 4);
+  const int w = control->ClientWidth(), h = control->ClientHeight();
+  ASSERT_TRUE(control->ShowsBar(true) && control->ShowsBar(false));
+  TCell* far = Cell(3, 3);
+  control->SetSelectedCell(far);
+  Settle();
+  EXPECT_EQ(far->Right(), w - 1);
+  EXPECT_EQ(far->Bottom(), h - 1);
+  EXPECT_EQ(control->HorzScrollBar()->Position(), 401 - w);
+  EXPECT_EQ(control->VertScrollBar()->Position(), 401 - h);
+  // The root now ends one pixel inside the client area.
+  EXPECT_EQ(control->ClipDrawRect(), TRect(0, 0, w, h));
+  // Back to the first cell: its top left edge shows again.
+  control->SetSelectedCell(Cell(0, 0));
+  EXPECT_EQ(Cell(0, 0)->Left(), 0);
+  EXPECT_EQ(Cell(0, 0)->Top(), 0);
+}
+
 TEST_F(CellControlTest, ZoomScalesTheDocumentAndTheScrollPoint) {
   MakeGrid(10, 2);
   control->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);

@@ -91,7 +91,7 @@ TEST_F(InplaceEditTest, ClickOpensTheRichEditorCtrlBBoldsTheSelectionAndF2Commit
   // The editor lies inside the cell, 2 pixels in from its edit rectangle,
   // and has the focus.
   const TRect edit = EditRect(cell);
-  EXPECT_TRUE(Rich()->PosEqual(TRect(edit.Left + 2, edit.Top + 2, edit.Right - 2, edit.Bottom - 2)));
+  EXPECT_TRUE(Rich()->EditorPart().PosEqual(TRect(edit.Left + 2, edit.Top + 2, edit.Right - 2, edit.Bottom - 2)));
   EXPECT_TRUE(Rich()->Focused());
 
   user.Key(VK_END);
@@ -268,7 +268,7 @@ class TUnreadableRichEdit : public TRichInplaceEdit {
 };
 
 TEST_F(InplaceEditTest, AnUnreadableTextIsReportedAndSavingGoesOn) {
-  control->InplaceEditing()->MakeRichEditor = [](TCellControl* c) { return new TUnreadableRichEdit(c); };
+  control->InplaceEditing()->MakeRichEditor = [](TInplaceEditorHost* host) { return new TUnreadableRichEdit(host); };
   std::vector<std::string> reported;
   Application().OnException = [&](TObject*, const Exception& e) { reported.push_back(e.ClassName()); };
   TCell* cell = RichCell(0, 0, u"Старый");
@@ -544,7 +544,7 @@ TEST_F(InplaceEditTest, AtTwiceTheZoomTheTextEditorsFontIsTwiceAsHigh) {
   OpenByClicks(0, 0);
   ASSERT_TRUE(control->EditorMode());
   EXPECT_EQ(TextOf(control)->Font()->Height(), 2 * cell->FontValue().Height());
-  EXPECT_TRUE(TextOf(control)->PosEqual(EditRect(cell)));
+  EXPECT_TRUE(TextOf(control)->EditorPart().PosEqual(EditRect(cell)));
 }
 
 // While the text editor is open, a right click, the context-menu key or

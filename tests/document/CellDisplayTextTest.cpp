@@ -262,16 +262,19 @@ TEST_F(DisplayText, RichTextCellsPutTheirValueIntoTheInplaceFields) {
 }
 
 TEST(DisplayTextSetters, AnEmbeddedControlIsToldOfEveryStoredChange) {
-  struct TEmbeddingControl : TRecordingControl {
+  struct TEmbeddingView : test::TRecordingView {
+    using TRecordingView::TRecordingView;
     void UpdateInplaceControlText(TCell* cell) override { updated.push_back(cell); }
     std::vector<TCell*> updated;
-  } control;
+  };
+  TRecordingControl control;
+  TEmbeddingView& view = control.Use<TEmbeddingView>();
   TCell* cell = MakeRows(control.Root(), {0, 20})[0];
   cell->SetText(u"a");
   cell->SetText(u"a");
   cell->SetValue(u"b");
   cell->SetValue(u"b");
-  EXPECT_EQ(control.updated, (std::vector<TCell*>{cell, cell}));
+  EXPECT_EQ(view.updated, (std::vector<TCell*>{cell, cell}));
 }
 
 TEST_F(DisplayText, GetParamReadsNameValueLinesOfTheOwnText) {

@@ -24,14 +24,22 @@ class TScrollerControl : public TRecordingControl {
     TCell* dataCell;
     TDataScrollRange range;
   };
-  void MakeDataScroller(TCell* cell, TCell* dataCell) override {
-    Calls.push_back({"make", cell, dataCell, DataScrollRange(dataCell)});
-  }
-  void UpdateDataScroller(TCell* cell, TCell* dataCell) override {
-    Calls.push_back({"update", cell, dataCell, DataScrollRange(dataCell)});
-  }
-  void RemoveInplaceControl(TCell* cell) override { Calls.push_back({"remove", cell, nullptr, {}}); }
+  TScrollerControl() { Use<TScrollerView>(); }
   std::vector<Call> Calls;
+
+ private:
+  struct TScrollerView : test::TRecordingView {
+    explicit TScrollerView(TRecordingControl* control)
+        : TRecordingView(control), Calls(static_cast<TScrollerControl*>(control)->Calls) {}
+    void MakeDataScroller(TCell* cell, TCell* dataCell) override {
+      Calls.push_back({"make", cell, dataCell, DataScrollRange(dataCell)});
+    }
+    void UpdateDataScroller(TCell* cell, TCell* dataCell) override {
+      Calls.push_back({"update", cell, dataCell, DataScrollRange(dataCell)});
+    }
+    void RemoveInplaceControl(TCell* cell) override { Calls.push_back({"remove", cell, nullptr, {}}); }
+    std::vector<Call>& Calls;
+  };
 };
 
 // Root 300 x 200: a pager row (0..20) and a data row (20..120) of 12

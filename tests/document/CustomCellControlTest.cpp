@@ -277,16 +277,20 @@ TEST(CustomCellControl, ReadRootReplacesTheDocumentOrLeavesAnEmptyOne) {
 namespace tabrix {
 namespace {
 
-struct ScrollingControl : test::TRecordingControl {
-  ScrollingControl() {
-    Shown = true;
-    FClientWidth = 100;
-    FClientHeight = 80;
-  }
+// A view with a client area of 100 x 80 and two scroll bars.
+struct ScrollingView : test::TRecordingView {
+  using TRecordingView::TRecordingView;
+  std::int32_t ClientWidth() const override { return 100; }
+  std::int32_t ClientHeight() const override { return 80; }
   bool ScrollBarVisible(bool horizontal) const override { return Bars; }
   void MoveScrollPosition(bool horizontal, std::int32_t delta) override { Moves.emplace_back(horizontal, delta); }
   bool Bars = true;
   std::vector<std::pair<bool, std::int32_t>> Moves;
+};
+
+struct ScrollingControl : test::TRecordingControl {
+  ScrollingControl() : Scrolling(Use<ScrollingView>()) { Shown = true; }
+  ScrollingView& Scrolling;
 };
 
 TEST(CustomCellControl, EachControlClipsToItsOwnClientArea) {
@@ -327,29 +331,29 @@ TEST(CustomCellControl, ScrollCellIntoViewMovesTheBarsByTheOverhang) {
   TCell* c = cell();
   ASSERT_EQ(c->Bounds(), TRect(150, 20, 190, 50));
   control.ScrollCellIntoView(c);
-  EXPECT_EQ(control.Moves, (std::vector<std::pair<bool, std::int32_t>>{{true, 91}}));
+  EXPECT_EQ(control.Scrolling.Moves, (std::vector<std::pair<bool, std::int32_t>>{{true, 91}}));
 
-  control.Moves.clear();
+  control.Scrolling.Moves.clear();
   root->SetScrollPoint(TPoint(170, -60));  // now left of the view and below it
   c = cell();
   ASSERT_EQ(c->Bounds(), TRect(-20, 80, 20, 110));
   control.ScrollCellIntoView(c);
-  EXPECT_EQ(control.Moves, (std::vector<std::pair<bool, std::int32_t>>{{true, -20}, {false, 31}}));
+  EXPECT_EQ(control.Scrolling.Moves, (std::vector<std::pair<bool, std::int32_t>>{{true, -20}, {false, 31}}));
 
   // A row wider than the view shows its left edge only when it starts past it.
-  control.Moves.clear();
+  control.Scrolling.Moves.clear();
   root->SetScrollPoint(TPoint(0, 0));
   control.ScrollCellIntoView(root->CellByIndex(1));
-  EXPECT_TRUE(control.Moves.empty());
+  EXPECT_TRUE(control.Scrolling.Moves.empty());
 
   // Nothing without scroll bars, or while the control cannot redraw.
-  control.Bars = false;
+  control.Scrolling.Bars = false;
   control.ScrollCellIntoView(c);
-  control.Bars = true;
+  control.Scrolling.Bars = true;
   control.BeginUpdate();
   control.ScrollCellIntoView(c);
   control.EndUpdate();
-  EXPECT_TRUE(control.Moves.empty());
+  EXPECT_TRUE(control.Scrolling.Moves.empty());
 }
 
 }  // namespace

@@ -56,11 +56,16 @@ TEST(RootCell, PositionAndSizeSetters) {
 TEST(RootCell, BoundsChangingFlagIsRaisedOnlyDuringTheReport) {
   TRecordingControl control;
   bool seen = false;
-  struct Probe : TRecordingControl {
+  struct ProbeView : test::TRecordingView {
+    using TRecordingView::TRecordingView;
     bool* Seen = nullptr;
-    void UpdateScrollBars() override { *Seen = Root()->BoundsChanging(); }
-  } probe;
-  probe.Seen = &seen;
+    TRoot* Root = nullptr;
+    void UpdateScrollBars() override { *Seen = Root->BoundsChanging(); }
+  };
+  TRecordingControl probe;
+  ProbeView& view = probe.Use<ProbeView>();
+  view.Seen = &seen;
+  view.Root = probe.Root();
   probe.Root()->SetBounds(0, 0, 100, 100);
   EXPECT_TRUE(seen);
   EXPECT_FALSE(probe.Root()->BoundsChanging());
@@ -272,16 +277,19 @@ namespace tabrix {
 namespace {
 
 TEST(CellNotifications, TheCellUnderTheEditorRefreshesTheEditorInsteadOfRedrawing) {
-  struct EditingControl : test::TRecordingControl {
+  struct EditingView : test::TRecordingView {
+    using TRecordingView::TRecordingView;
     void UpdateEditor(TCell* cell) override { Updated.push_back(cell); }
     std::vector<TCell*> Updated;
-  } control;
+  };
+  test::TRecordingControl control;
+  EditingView& view = control.Use<EditingView>();
   control.Shown = true;
   TCell* cell = test::MakeRows(control.Root(), {0, 40})[1];
   control.SetInplaceCell(cell);
   control.Draws.clear();
   cell->SetColor(clRed);
-  EXPECT_EQ(control.Updated, std::vector<TCell*>{cell});
+  EXPECT_EQ(view.Updated, std::vector<TCell*>{cell});
   EXPECT_TRUE(control.Draws.empty());
   cell->Notify(cell, ncAutoText);
   EXPECT_TRUE(control.Draws.empty());

@@ -3,6 +3,7 @@
 // every screen draw it is asked for, can pretend to be shown, and measures
 // text as a fixed size so auto-sizing is predictable without fonts.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,17 +19,40 @@ struct Notice {
   friend bool operator==(const Notice&, const Notice&) = default;
 };
 
+class TRecordingControl;
+
+// The view of a recording control: shown as the control says, and every
+// screen draw recorded there. Tests derive from it to hear of more.
+class TRecordingView : public TCellView {
+ public:
+  explicit TRecordingView(TRecordingControl* control) : FControl(control) {}
+  bool Visible() const override;
+  void DrawCell(TCell* cell, bool workSpace) override;
+
+ private:
+  TRecordingControl* FControl;
+};
+
 class TRecordingControl : public TCustomCellControl {
  public:
-  TRecordingControl() = default;
-  explicit TRecordingControl(InvisibleTag tag) : TCustomCellControl(tag) {}
+  TRecordingControl() { Use<TRecordingView>(); }
+  explicit TRecordingControl(InvisibleTag tag) : TCustomCellControl(tag) { Use<TRecordingView>(); }
+  ~TRecordingControl() override { SetView(nullptr); }
+
+  // Makes a view of type V (a TRecordingView) the control's own.
+  template <class V>
+  V& Use() {
+    auto view = std::make_unique<V>(this);
+    V& result = *view;
+    SetView(view.get());
+    FRecordingView = std::move(view);
+    return result;
+  }
 
   int CellNotify(TCell* sender, TCellNotifyCode code) override {
     Notices.push_back({sender, code});
     return TCustomCellControl::CellNotify(sender, code);
   }
-  bool Visible() const override { return Shown; }
-  void DrawCell(TCell* cell, bool workSpace) override { Draws.emplace_back(cell, workSpace); }
   TSize MeasureCellText(TCell* cell, const TRect& rect) override { return TextExtent; }
 
   std::vector<TCellNotifyCode> Codes() const {
@@ -46,7 +70,13 @@ class TRecordingControl : public TCustomCellControl {
   std::vector<std::pair<TCell*, bool>> Draws;
   bool Shown = false;
   TSize TextExtent{10, 10};
+
+ private:
+  std::unique_ptr<TRecordingView> FRecordingView;
 };
+
+inline bool TRecordingView::Visible() const { return FControl->Shown; }
+inline void TRecordingView::DrawCell(TCell* cell, bool workSpace) { FControl->Draws.emplace_back(cell, workSpace); }
 
 // Builds rows under `parent` (split vertically) at the given offsets; the
 // first must be 0. Answers the rows in order.

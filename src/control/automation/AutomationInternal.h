@@ -12,7 +12,7 @@
 
 namespace tabrix {
 
-class TCellControl;
+class TAutomationHost;
 class TControlAutomation;
 
 class TCellInterface final : public ICell, public ICellVersion {
@@ -181,7 +181,7 @@ class TControlAutomation final : public TAutomationLink, public TNoDispatch<ICel
 
  private:
   // The window of the control; null for a control without one.
-  TCellControl* Window() const;
+  TAutomationHost* Window() const;
 
   TCustomCellControl* FControl;
   // Interface objects by cell, while held (the root's while its root lives).

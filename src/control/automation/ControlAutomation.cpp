@@ -1,7 +1,9 @@
 // The automation of a document control: ICellControl, and the register of
 // its cells' interface objects (see the lifetimes in CellAutomation.h).
-#include "control/CellControl.h"
+#include "control/automation/AutomationHost.h"
 #include "control/automation/AutomationInternal.h"
+#include "document/CustomCellControl.h"
+#include "document/PageParameters.h"
 #include "document/Root.h"
 
 namespace tabrix {
@@ -89,7 +91,7 @@ void TControlAutomation::ControlDestroying() {
   }
 }
 
-TCellControl* TControlAutomation::Window() const { return dynamic_cast<TCellControl*>(FControl); }
+TAutomationHost* TControlAutomation::Window() const { return dynamic_cast<TAutomationHost*>(FControl); }
 
 // ---- IUnknown and IDispatch: no automation wrapper is ever attached, so
 // nothing counts and nothing is dispatched late.
@@ -127,18 +129,13 @@ WordBool TControlAutomation::GetModified() { return FControl->Modified(); }
 void TControlAutomation::SetModified(WordBool value) { FControl->SetModified(value); }
 
 WordBool TControlAutomation::GetEditorMode() {
-  TCellControl* window = Window();
+  TAutomationHost* window = Window();
   return window && window->EditorMode();
 }
 
 void TControlAutomation::SetEditorMode(WordBool value) {
   // A control without a window has no editor to open.
-  TCellControl* window = Window();
-  if (!window) return;
-  if (value)
-    window->ShowEditor(true);
-  else
-    window->HideEditor(true);
+  if (TAutomationHost* window = Window()) window->SetEditorMode(value);
 }
 
 TInterfacePtr<ICell> TControlAutomation::CellByName(const WideString& name) {
@@ -149,13 +146,13 @@ TInterfacePtr<ICell> TControlAutomation::GetRoot() { return CellInterface(FContr
 TInterfacePtr<ICell> TControlAutomation::GetSelectedCell() { return CellInterface(FControl->SelectedCell()); }
 
 WideString TControlAutomation::GetCaption() {
-  TCellControl* window = Window();
-  return window ? window->Caption() : FCaption;
+  TAutomationHost* window = Window();
+  return window ? window->AutomationCaption() : FCaption;
 }
 
 void TControlAutomation::SetCaption(const WideString& value) {
-  if (TCellControl* window = Window())
-    window->SetCaption(value);
+  if (TAutomationHost* window = Window())
+    window->SetAutomationCaption(value);
   else
     FCaption = value;
 }
