@@ -17,8 +17,14 @@ constexpr int kTitleHeight = 40;
 }  // namespace
 
 std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells, int pages) {
+  auto control = tabrix::TCustomCellControl::CreateInvisible();
+  const int index = FillTableDocument(control.get(), borders, pages);
+  if (cells) *cells = index;
+  return control;
+}
+
+int FillTableDocument(tabrix::TCustomCellControl* control, bool borders, int pages) {
   using namespace tabrix;
-  auto control = TCustomCellControl::CreateInvisible();
   TRoot* root = control->Root();
   const int rows = pages * kTableRowsPerPage;
   control->BeginUpdate();
@@ -41,8 +47,7 @@ std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int
     }
   }
   control->EndUpdate();
-  if (cells) *cells = index;
-  return control;
+  return index;
 }
 
 std::unique_ptr<tabrix::TCustomCellControl> BuildDataDocument(int pages) {

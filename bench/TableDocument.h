@@ -19,6 +19,9 @@ constexpr int kDataRecordsPerPage = 10;
 // Answers the number of text cells through `cells` when given.
 std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells = nullptr,
                                                                int pages = kTablePages);
+// The same table in `control`'s root (which must be new and empty), for a
+// control made elsewhere (the windowed one); answers the text cells.
+int FillTableDocument(tabrix::TCustomCellControl* control, bool borders, int pages);
 
 // Builds the data-bound report of `pages` pages (kDataRecordsPerPage
 // records a page) in a new invisible control.

@@ -149,10 +149,12 @@ bool TCellControl::ShowEditor(bool loadText, char16_t firstChar) {
   return FEditor->ShowEditor(cell, loadText, firstChar);
 }
 
-void TCellControl::DrawCell(TCell* cell, bool workSpace) {
+void TCellControl::DrawCell(TCell* cell, bool workSpace) { PaintCell(cell, workSpace, clGrayText); }
+
+void TCellControl::PaintCell(TCell* cell, bool workSpace, TColor splitLines) {
   if (!cell || !CanRedraw()) return;
   TCanvas* canvas = TCustomControl::Canvas();
-  TCellPainter painter(this, canvas);
+  TCellPainter painter(this, canvas, TPaintOptions{.SplitLineColor = splitLines});
   painter.Embedded = FEmbedded.get();
   painter.Draw(cell, workSpace);
   // A window DC taken for drawing outside painting is given back at once:
@@ -271,7 +273,7 @@ void TCellControl::Paint() {
   TCanvas* canvas = TCustomControl::Canvas();
   TCellPainter painter(this, canvas);
   painter.Embedded = FEmbedded.get();
-  painter.Draw(Root(), RootBoundsChanging);
+  painter.Draw(Root(), Root()->BoundsChanging());
   TRoot* root = Root();
   const std::int32_t l = root->Left(), t = root->Top(), r = root->Right(), b = root->Bottom();
   const std::int32_t w = ClientWidth(), h = ClientHeight();
@@ -284,10 +286,8 @@ void TCellControl::Paint() {
 }
 
 void TCellControl::EraseSplitLines() {
-  SplitLineColor = Color();
-  Root()->Draw(true);
-  SplitLineColor = clGrayText;
-  Root()->Draw(false);
+  PaintCell(Root(), true, Color());
+  PaintCell(Root(), false, clGrayText);
 }
 
 // ---- Zoom and scroll point

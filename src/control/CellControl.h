@@ -198,6 +198,9 @@ class TCellControl : public TCustomControl,
   void ChangeOffset(TCell* cell, std::int32_t delta);
   // The cell at a client point, only inside the root's client rectangle.
   TCell* PointCell(std::int32_t x, std::int32_t y);
+  // Paints `cell` outside painting, its split lines (when `workSpace`) in
+  // `splitLines`.
+  void PaintCell(TCell* cell, bool workSpace, TColor splitLines);
   // Draws the root with its split lines, then erases them (after a drag).
   void EraseSplitLines();
   void DrawFocusState(TCellState state);

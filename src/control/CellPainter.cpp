@@ -68,7 +68,7 @@ void TCellPainter::DrawRoot(TCell* root, bool workSpace) {
     if (root->IsLeaf()) DrawBorders(root);
     return;
   }
-  const TColor color = root->State() == csMarked ? clWhite : SplitLineColor;
+  const TColor color = root->State() == csMarked ? clWhite : FOptions.SplitLineColor;
   DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
   DrawLine(TPoint(r.Right, r.Top), TPoint(r.Right, r.Bottom), color, psSolid);
   DrawLine(TPoint(r.Right, r.Bottom), TPoint(r.Left, r.Bottom), color, psSolid);
@@ -87,7 +87,7 @@ void TCellPainter::DrawCell(TCell* cell, bool workSpace) {
     return;
   }
   if (!cell->PrevCell()) return;
-  const TColor color = marked ? clWhite : SplitLineColor;
+  const TColor color = marked ? clWhite : FOptions.SplitLineColor;
   if (cell->Vertical())
     DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
   else
@@ -124,9 +124,15 @@ void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
   const std::int32_t restore = std::min(cell->DrawRecord(), count - 1);
   cell->SetCurrentRecord(std::clamp(cell->CurrentRecord(), 0, count - 1));
   const bool separators = browse != btNone && (workSpace || cell->State() == csSelected || cell->State() == csFocused);
+  // Only the children near the clip along the split can meet it; DrawCell
+  // still tests each against the clip.
+  const bool across = cell->SplitsVertically();
+  const std::int64_t clipFrom = across ? clip.Top : clip.Left, clipTo = across ? clip.Bottom : clip.Right;
+  TChildIndex& index = FControl->ChildIndex();
   for (std::int32_t slot = std::max(first, 0); slot <= std::min(last, count - 1); ++slot) {
     cell->SelectRecordSlot(slot);
-    for (TCell* child = cell->Children(); child; child = child->NextCell()) DrawCell(child, workSpace);
+    const TChildRange children = index.Along(cell, clipFrom, clipTo);
+    for (TCell* child = children.First; child != children.End; child = child->NextCell()) DrawCell(child, workSpace);
     if (!separators) continue;
     const TColor color = cell->State() == csSelected ? clWhite : kRecordSeparatorColor;
     const std::int32_t at = SatAdd(static_cast<std::int32_t>(std::min<std::int64_t>(
@@ -251,10 +257,7 @@ void TCellPainter::DrawText(TCell* cell, const TRect& rect, bool stateColours) {
     font = cell->HandPointFont();
   }
   const HGDIOBJ old = SelectObject(dc, font);
-  TTextDrawFlags flags = tdfClip;
-  if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
-  if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
-  if (cell->HasOutLine(olExactPrint)) flags |= tdfCharAdvances;
+  TTextDrawFlags flags = CellTextFlags(cell, TTextSurface::Screen);
   if (stateColours) flags |= tdfOneColour;
   const TRect inner = cell->InnerRect(rect);
   const TRect textRect(SatAdd(inner.Left, 2), SatAdd(inner.Top, 2), inner.Right, inner.Bottom);
@@ -268,27 +271,20 @@ void TCellPainter::DrawText(TCell* cell, const TRect& rect, bool stateColours) {
 
 void TCellPainter::DrawBorders(TCell* cell) {
   if (FControl->Invisible()) return;
-  static constexpr TCellOutLine kSides[4] = {olLeft, olRight, olTop, olBottom};
   const TRect d = cell->DrawRect();
-  const std::int32_t L = d.Left, T = d.Top, R = d.Right, B = d.Bottom;
   for (int side = 0; side < 4; ++side) {
-    if (!cell->HasOutLine(kSides[side])) continue;
+    if (!cell->HasOutLine(BorderSides[static_cast<std::size_t>(side)])) continue;
     const TBorderRec& rec = cell->Borders().Info[static_cast<std::size_t>(side)];
     if (rec.Width < 1 || rec.Width > kMaxBorderWidth) continue;
-    const TPenOffsetRow& e = BorderPenOffsets[static_cast<std::size_t>(side)][static_cast<std::size_t>(rec.Width - 1)];
     TPen* pen = FCanvas->Pen();
     pen->SetColor(rec.Color);
     pen->SetStyle(rec.Style);
     pen->SetWidth(rec.Width);
-    TPoint a, b;
-    switch (side) {
-      case 0: a = TPoint(L + e[2], B + e[0]), b = TPoint(L + e[2], T + e[1]); break;
-      case 1: a = TPoint(R + e[2], B + e[0]), b = TPoint(R + e[2], T + e[1]); break;
-      case 2: a = TPoint(L + e[0], T + e[2]), b = TPoint(R + e[1], T + e[2]); break;
-      default: a = TPoint(L + e[0], B + e[2]), b = TPoint(R + e[1], B + e[2]); break;
-    }
-    FCanvas->MoveTo(a.X, a.Y);
-    FCanvas->LineTo(b.X, b.Y);
+    // The screen draws at the document's own scale: the offsets unscaled,
+    // every style with the side's own width.
+    const TBorderLine line = BorderSideLine(side, d, RescalePenOffsets(side, rec.Width, 1.0, 1.0));
+    FCanvas->MoveTo(line.From.X, line.From.Y);
+    FCanvas->LineTo(line.To.X, line.To.Y);
   }
 }
 

@@ -15,15 +15,24 @@
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Colors.h"
 
 namespace tabrix {
 
 class TEmbeddedControls;
 
+// How a painting looks beyond what the cells' own states say.
+struct TPaintOptions {
+  // The root's frame and the split lines of the work-space view; the
+  // control's own colour paints them out again.
+  TColor SplitLineColor = clGrayText;
+};
+
 class TCellPainter {
  public:
   // `canvas` must have a device context for the whole life of the painter.
-  TCellPainter(TCustomCellControl* control, TCanvas* canvas) : FControl(control), FCanvas(canvas) {}
+  TCellPainter(TCustomCellControl* control, TCanvas* canvas, const TPaintOptions& options = {})
+      : FControl(control), FCanvas(canvas), FOptions(options) {}
 
   // Paints `cell` and its subtree (the root by its own rules: its frame in
   // the work-space view). A cell without parent other than the root paints
@@ -49,6 +58,7 @@ class TCellPainter {
 
   TCustomCellControl* FControl;
   TCanvas* FCanvas;
+  TPaintOptions FOptions;
 };
 
 // The place of an in-place editor: the inner rectangle of the shrunk

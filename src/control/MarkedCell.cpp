@@ -219,7 +219,8 @@ bool TMarkedCell::JointResize(const TPoint& point) {
   for (TCell* c : lined) {
     if (!IsMarked(c)) continue;
     if (c->SizeToPoint(point.X, point.Y)) {
-      c->ReDraw(RootBoundsChanging);
+      TRoot* root = c->RootCell();
+      c->ReDraw(root && root->BoundsChanging());
       changed = true;
     }
   }

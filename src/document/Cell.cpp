@@ -268,7 +268,17 @@ std::int32_t TCell::CellCount() const {
   return n;
 }
 
+void TCell::ClearChildIndex() {
+  if (FOwner) FOwner->ChildIndex().Clear();
+}
+
+void TCell::SetSelfOffset(std::int32_t value) {
+  ClearChildIndex();
+  FOffset = value;
+}
+
 TCell* TCell::LinkChild(std::unique_ptr<TCell> child, TCell* after) {
+  ClearChildIndex();
   TCell* raw = child.get();
   raw->FParent = this;
   if (!after) {
@@ -286,6 +296,7 @@ TCell* TCell::LinkChild(std::unique_ptr<TCell> child, TCell* after) {
 }
 
 std::unique_ptr<TCell> TCell::UnlinkChild(TCell* child) {
+  ClearChildIndex();
   std::unique_ptr<TCell> owned;
   if (child->FPrev) {
     owned = std::move(child->FPrev->FNext);
@@ -444,6 +455,7 @@ void TCell::SetHeight(std::int32_t value) {
   const std::int32_t h = std::max(GetMinExtent(true), value);
   if (!FParent) return;
   if (Vertical()) {
+    ClearChildIndex();
     std::int64_t e = static_cast<std::int64_t>(FOffset) + h;
     for (TCell* s = FNext.get(); s; s = s->FNext.get()) {
       const std::int32_t old = s->Height();
@@ -467,6 +479,7 @@ void TCell::SetWidth(std::int32_t value) {
   // Each later cell of the row moves by the change and keeps its width (its
   // own SetWidth with its previous width); a loop instead of that chain of
   // calls, so that a long row cannot exhaust the stack.
+  ClearChildIndex();
   TCell* cell = this;
   while (cell->FNext) {
     TCell* next = cell->FNext.get();
@@ -488,6 +501,7 @@ void TCell::SetOffset(std::int32_t value) {
     const std::int32_t own = FChilds ? GetMinExtent(dir) : 0;
     upper = Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : (FParent ? FParent->Extension() : 0)) - own);
   }
+  ClearChildIndex();
   FOffset = std::max(lower, std::min(value, upper));
   Notify(this, ncChanged);
 }
@@ -507,6 +521,7 @@ bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
   const std::int32_t upper =
       Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir));
   if (d < lower || d > upper || d == FOffset) return false;
+  ClearChildIndex();
   FOffset = MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul());
   // The cells of a linked table with the same Tab follow the dragged edge.
   ApplyOffsetLink();
@@ -625,6 +640,14 @@ bool PointNearLine(const TPoint& point, const TPoint& a, const TPoint& b) {
   return false;
 }
 
+// The children that can hold the point, for the current draw record (the
+// others lie wholly before or after it along the split).
+TChildRange TCell::NearChildren(std::int32_t x, std::int32_t y) {
+  if (!FOwner) return {FChilds.get(), nullptr};
+  const std::int32_t along = FVertical ? y : x;
+  return FOwner->ChildIndex().Along(this, along, along);
+}
+
 TCell* TCell::GetPointCell(std::int32_t x, std::int32_t y) {
   if (!PointInRect(TPoint(x, y), AdjustRect(Bounds(), -1, -1, 1, 1))) return nullptr;
   if (!FChilds) return this;
@@ -633,7 +656,8 @@ TCell* TCell::GetPointCell(std::int32_t x, std::int32_t y) {
   TCell* hit = nullptr;
   for (std::int32_t r = 0; r < records && !hit; ++r) {
     FDrawRecord = r;
-    for (TCell* c = FChilds.get(); c && !hit; c = c->FNext.get()) hit = c->GetPointCell(x, y);
+    const TChildRange near = NearChildren(x, y);
+    for (TCell* c = near.First; c != near.End && !hit; c = c->FNext.get()) hit = c->GetPointCell(x, y);
     if (hit && FBrowseType != btNone && r != FCurrentRecord) FNewCurrentRecord = r;
   }
   FDrawRecord = saved;
@@ -651,7 +675,8 @@ TCell* TCell::GetOffsetCell(std::int32_t x, std::int32_t y) {
   TCell* hit = nullptr;
   for (std::int32_t r = 0; r < records && !hit; ++r) {
     FDrawRecord = r;
-    for (TCell* c = FChilds.get(); c && !hit; c = c->FNext.get()) hit = c->GetOffsetCell(x, y);
+    const TChildRange near = NearChildren(x, y);
+    for (TCell* c = near.First; c != near.End && !hit; c = c->FNext.get()) hit = c->GetOffsetCell(x, y);
     if (hit && FBrowseType != btNone) FSizingRecord = r;
   }
   FDrawRecord = saved;

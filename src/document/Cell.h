@@ -34,6 +34,7 @@
 
 #include "document/Borders.h"
 #include "document/CellTypes.h"
+#include "document/ChildIndex.h"
 #include "document/SharedValue.h"
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/format/DateTime.h"
@@ -119,7 +120,7 @@ class TCell : public TPersistent {
   std::int32_t Offset() const { return FOffset; }
   void SetOffset(std::int32_t value);
   std::int32_t SelfOffset() const { return FOffset; }
-  void SetSelfOffset(std::int32_t value) { FOffset = value; }
+  void SetSelfOffset(std::int32_t value);
   std::int32_t ScaledOffset() const;
 
   TCellOrientation Orientation() const { return FVertical ? coVertical : coHorizontal; }
@@ -523,6 +524,10 @@ class TCell : public TPersistent {
   static void FreeUnlinked(std::unique_ptr<TCell> child);
   // Applies a new height to the parent as its own SetHeight or record size.
   void ParentTakesHeight(std::int32_t value);
+  TChildRange NearChildren(std::int32_t x, std::int32_t y);
+  // Every change of links or offsets goes through here first: the owner's
+  // child index (ChildIndex.h) describes them.
+  void ClearChildIndex();
   void ParentTakesWidth(std::int32_t value);
 
   // The links, the offset, the print state and the prepared flag lead the

@@ -66,6 +66,7 @@ std::unique_ptr<TCell> TCell::RemoveCell(TCell* cell) {
 
 std::unique_ptr<TCell> TCell::RemoveChildKeepingLink(TCell* cell) {
   if (!cell || cell->FParent != this) return nullptr;
+  ClearChildIndex();
   if (cell->FNext) cell->FNext->FOffset = cell->FOffset;
   std::unique_ptr<TCell> removed = UnlinkChild(cell);
   FLastCl = nullptr;
@@ -80,6 +81,7 @@ std::unique_ptr<TCell> TCell::RemoveChildKeepingLink(TCell* cell) {
       // The grandchildren move up; the emptied child is freed.
       std::unique_ptr<TCell> middle = UnlinkChild(only);
       FVertical = middle->FVertical;
+      ClearChildIndex();
       FChilds = std::move(middle->FChilds);
       for (TCell* c = FChilds.get(); c; c = c->FNext.get()) c->FParent = this;
       FreeUnlinked(std::move(middle));
@@ -141,6 +143,7 @@ TCell* TCell::Replicate() {
     const std::int64_t step = parentVertical ? Height() : Width();
     copy = FParent->LinkChild(NewChild(FParent, ClampInt64ToInt32(FOffset + step)), this);
     CopySubtree(this, copy);
+    ClearChildIndex();
     for (TCell* s = copy->FNext.get(); s; s = s->FNext.get()) s->FOffset = ClampInt64ToInt32(s->FOffset + step);
     if (parentVertical)
       FParent->SetHeight(ClampInt64ToInt32(FParent->Height() + step));
@@ -207,6 +210,7 @@ bool TCell::ReplaceCell(TCell* dest, std::unique_ptr<TCell>& source, TSize size)
     return false;
   dest->SetWidth(size.cx);
   dest->SetHeight(size.cy);
+  ClearChildIndex();
   sour->FOffset = dest->FOffset;
   TCell* before = dest->FPrev;
   std::unique_ptr<TCell> old = UnlinkChild(dest);

@@ -222,6 +222,7 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     // stream cannot hold fails at once rather than after a long walk.
     if (reader.Remaining() == 0) TReader::ReadError();
     std::unique_ptr<TCell> child = Load(cell->FOwner, reader, table, depth + 1, cell, last);
+    cell->ClearChildIndex();
     child->FParent = cell;
     child->FPrev = last;
     TCell* linked = child.get();

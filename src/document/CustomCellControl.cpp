@@ -95,6 +95,7 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
   FInplaceCell = nullptr;
   FSourceList.clear();
   FRoot.reset();
+  FChildIndex.Clear();
   if (!root) {
     ++FUpdateCount;
     TOnExit unlock([this] { --FUpdateCount; });
@@ -129,6 +130,7 @@ void TCustomCellControl::ReadRoot(const TRootLoader& load) {
 
 void TCustomCellControl::SetScale(std::uint16_t mul, std::uint16_t div) {
   if (mul == 0 || div == 0) return;
+  FChildIndex.Clear();
   FScaleMul = mul;
   FScaleDiv = div;
 }

@@ -26,6 +26,7 @@
 #include "document/AutomationLink.h"
 #include "document/CellTypes.h"
 #include "document/CellView.h"
+#include "document/ChildIndex.h"
 #include "document/PageParameters.h"
 #include "platform/base/Set.h"
 #include "platform/base/SysTypes.h"
@@ -137,6 +138,9 @@ class TCustomCellControl : public TPersistent {
   std::uint16_t ScaleDiv() const { return FScaleDiv; }
   // Zooming changes the numerator; a 0 is refused (nothing could be mapped).
   void SetScale(std::uint16_t mul, std::uint16_t div);
+  // Random access to the children of the document's cells that have many
+  // (painting and hit tests search them by offset).
+  TChildIndex& ChildIndex() { return FChildIndex; }
 
   // ---- Notifications from the cells
   virtual int CellNotify(TCell* sender, TCellNotifyCode code);
@@ -330,6 +334,7 @@ class TCustomCellControl : public TPersistent {
   std::vector<TCell*> FSourceList;
   std::uint16_t FScaleMul = kDefaultScale;
   std::uint16_t FScaleDiv = kDefaultScale;
+  TChildIndex FChildIndex;
   std::unique_ptr<TPageParameters> FPageParameters;
   // Goes after the root, so that it hears of every cell of the tree freed.
   std::unique_ptr<TAutomationLink> FAutomationLink;

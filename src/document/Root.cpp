@@ -10,9 +10,6 @@
 
 namespace tabrix {
 
-TColor SplitLineColor = clGrayText;
-bool RootBoundsChanging = false;
-
 namespace {
 
 TCustomCellControl* RequireOwner(TCustomCellControl* owner) {
@@ -96,8 +93,8 @@ void TRoot::SetBounds(std::int32_t left, std::int32_t top, std::int32_t right, s
   FTop = MulDiv(std::max(0, top), div, mul);
   FWidth = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(right, div, mul)) - FLeft), GetMinExtent(false));
   FHeight = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(bottom, div, mul)) - FTop), GetMinExtent(true));
-  RootBoundsChanging = true;
-  TOnExit changed([] { RootBoundsChanging = false; });
+  FBoundsChanging = true;
+  TOnExit changed([this] { FBoundsChanging = false; });
   Notify(this, ncRootBounds);
 }
 

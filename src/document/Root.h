@@ -11,11 +11,6 @@
 
 namespace tabrix {
 
-// The colour of the root's frame and of split lines on screen.
-extern TColor SplitLineColor;
-// True only while TRoot::SetBounds reports its change.
-extern bool RootBoundsChanging;
-
 // The smallest width or height of a root, in document units.
 constexpr std::int32_t kMinRootExtent = 17;
 constexpr std::int32_t kDefaultRootWidth = 300;
@@ -53,6 +48,9 @@ class TRoot : public TCell {
   virtual void SetTop(std::int32_t value);
   // A screen rectangle to document position and size; one ncRootBounds.
   void SetBounds(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  // True only while SetBounds reports its change (the user drags the
+  // root's frame: the screen shows the split lines meanwhile).
+  bool BoundsChanging() const { return FBoundsChanging; }
   TPoint ScrollPoint() const { return FScrollPoint; }
   // Set by the window side when it scrolls.
   void SetScrollPoint(const TPoint& value) { FScrollPoint = value; }
@@ -73,6 +71,7 @@ class TRoot : public TCell {
   std::int32_t FWidth = kDefaultRootWidth;
   std::int32_t FHeight = kDefaultRootHeight;
   bool FDestroying = false;
+  bool FBoundsChanging = false;
   TPoint FScrollPoint;
 };
 

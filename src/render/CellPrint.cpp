@@ -184,16 +184,6 @@ TSlotRange PrintableSlots(const TPrintRun& run, TCell* cell, std::int32_t slots,
   return r;
 }
 
-TTextDrawFlags PrintTextFlags(TCell* cell) {
-  TTextDrawFlags flags = tdfClip;
-  if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
-  if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
-  const TCellOutType t = cell->OutType();
-  if (cell->HasOutLine(olExactPrint) || t == otMoney || t == otWeight || t == otInteger || t == otFloat)
-    flags |= tdfCharAdvances;
-  return flags;
-}
-
 void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRect& textRect, double scaleX,
                    double scaleY) {
   const UnicodeString text = cell->GetDrawText();
@@ -215,7 +205,7 @@ void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRe
   } else {
     cell->SelectFont();
   }
-  const TTextDrawFlags flags = PrintTextFlags(cell);
+  const TTextDrawFlags flags = CellTextFlags(cell, TTextSurface::Page);
   if (cell->DrawInfo())
     DrawRichTextRectScaled(measureDC, pageDC, textRect, scaleX, scaleY, text, flags, cell->HorzAlignment(),
                            cell->VertAlignment(), cell->DrawInfo());
@@ -232,12 +222,9 @@ void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRe
 }
 
 void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, double scaleY) {
-  static constexpr TCellOutLine kSides[4] = {olLeft, olRight, olTop, olBottom};
-  // Mapped edges may lie at the ends of the coordinate range: every offset
-  // saturates there.
   const std::int32_t L = m.Left, T = m.Top, R = m.Right, B = m.Bottom;
   for (int side = 0; side < 4; ++side) {
-    if (!cell->HasOutLine(kSides[side])) continue;
+    if (!cell->HasOutLine(BorderSides[static_cast<std::size_t>(side)])) continue;
     const TBorderRec& rec = cell->Borders().Info[static_cast<std::size_t>(side)];
     // Widths outside 1..3 have no offsets: such a side draws nothing.
     if (rec.Width < 1 || rec.Width > kMaxBorderWidth) continue;
@@ -247,24 +234,9 @@ void PrintBorders(TCell* cell, TCanvas* canvas, const TRect& m, double scaleX, d
       pen->SetColor(rec.Color);
       pen->SetStyle(rec.Style);
       pen->SetWidth(rec.Style == psSolid ? o.E4 : 1);
-      switch (side) {
-        case 0:
-          canvas->MoveTo(SatAdd(L, o.E7), SatAdd(B, o.E5));
-          canvas->LineTo(SatAdd(L, o.E7), SatAdd(T, o.E6));
-          break;
-        case 1:
-          canvas->MoveTo(SatAdd(R, o.E7), SatAdd(B, o.E5));
-          canvas->LineTo(SatAdd(R, o.E7), SatAdd(T, o.E6));
-          break;
-        case 2:
-          canvas->MoveTo(SatAdd(L, o.E5), SatAdd(T, o.E7));
-          canvas->LineTo(SatAdd(R, o.E6), SatAdd(T, o.E7));
-          break;
-        default:
-          canvas->MoveTo(SatAdd(L, o.E5), SatAdd(B, o.E7));
-          canvas->LineTo(SatAdd(R, o.E6), SatAdd(B, o.E7));
-          break;
-      }
+      const TBorderLine line = BorderSideLine(side, m, o);
+      canvas->MoveTo(line.From.X, line.From.Y);
+      canvas->LineTo(line.To.X, line.To.Y);
     } else {
       canvas->Brush()->SetColor(rec.Color);
       canvas->Brush()->SetStyle(bsSolid);
@@ -370,6 +342,29 @@ TScaledPenOffsets RescalePenOffsets(int side, std::int32_t width, double scaleX,
   o.E6 = AwayFromZero(e[1], h);
   o.E7 = AwayFromZero(e[2], h);
   return o;
+}
+
+TBorderLine BorderSideLine(int side, const TRect& r, const TScaledPenOffsets& o) {
+  const std::int32_t L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
+  switch (side) {
+    case 0: return {TPoint(SatAdd(L, o.E7), SatAdd(B, o.E5)), TPoint(SatAdd(L, o.E7), SatAdd(T, o.E6))};
+    case 1: return {TPoint(SatAdd(R, o.E7), SatAdd(B, o.E5)), TPoint(SatAdd(R, o.E7), SatAdd(T, o.E6))};
+    case 2: return {TPoint(SatAdd(L, o.E5), SatAdd(T, o.E7)), TPoint(SatAdd(R, o.E6), SatAdd(T, o.E7))};
+    default: return {TPoint(SatAdd(L, o.E5), SatAdd(B, o.E7)), TPoint(SatAdd(R, o.E6), SatAdd(B, o.E7))};
+  }
+}
+
+TTextDrawFlags CellTextFlags(TCell* cell, TTextSurface surface) {
+  TTextDrawFlags flags = tdfClip;
+  if (cell->HasOutLine(olVerticalText)) flags |= tdfVertical;
+  if (cell->HasOutLine(olOppositeText)) flags |= tdfOpposite;
+  bool advances = cell->HasOutLine(olExactPrint);
+  if (surface == TTextSurface::Page) {
+    const TCellOutType t = cell->OutType();
+    advances = advances || t == otMoney || t == otWeight || t == otInteger || t == otFloat;
+  }
+  if (advances) flags |= tdfCharAdvances;
+  return flags;
 }
 
 TRect MapPrintRect(const TPrintRun& run, const TRect& bounds, const TRect& target, double scaleX, double scaleY) {

@@ -24,6 +24,7 @@
 
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
+#include "foundation/TextDrawFlags.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/system/Types.h"
 
@@ -87,6 +88,22 @@ struct TScaledPenOffsets {
 };
 // `side` 0..3 and `width` 1..3; any other pair answers all zero.
 TScaledPenOffsets RescalePenOffsets(int side, std::int32_t width, double scaleX, double scaleY);
+
+// ---- What the screen painter and the print path draw alike
+// The outlines that frame a cell, by side index (left, right, top, bottom).
+constexpr std::array<TCellOutLine, 4> BorderSides = {olLeft, olRight, olTop, olBottom};
+// The border line of `side` on a frame whose edges are `r`, with the side's
+// offsets; every end saturates (mapped edges may lie at the ends of the
+// coordinate range).
+struct TBorderLine {
+  TPoint From, To;
+};
+TBorderLine BorderSideLine(int side, const TRect& r, const TScaledPenOffsets& o);
+// The flags a cell's text is drawn with. A page also gives numbers their
+// own advances, so that their digits line up as the measuring device laid
+// them out; the screen draws them as its fonts space them.
+enum class TTextSurface : std::uint8_t { Screen, Page };
+TTextDrawFlags CellTextFlags(TCell* cell, TTextSurface surface);
 
 // ---- Geometry helpers of the print path
 // A document rectangle in page pixels for the run's PrintOffsetX and

@@ -195,6 +195,29 @@ TEST_F(CellControlTest, TheStripUncoveredByAScrollIsRepainted) {
   EXPECT_EQ(Pixel(50, 250), ColorToRGB(clLime));
 }
 
+TEST_F(CellControlTest, ALongDocumentScrolledToItsMiddleShowsEveryRowInView) {
+  // Far more rows than the view holds, 9 pixels each, in colours that
+  // repeat every seven rows; scrolled so that rows are cut at both edges.
+  constexpr int kRows = 600, kRow = 9;
+  const TColor colours[] = {clRed, clLime, clBlue, clYellow, clFuchsia, clAqua, clGreen};
+  TRoot* root = control->Root();
+  root->SetDocBounds(0, 0, 200, kRows * kRow);
+  root->Split(kRows);
+  int i = 0;
+  for (TCell* row = root->Children(); row; row = row->NextCell(), ++i) row->SetColor(colours[i % 7]);
+  control->UpdateScrollBars();
+  const int scroll = 300 * kRow + 4;
+  control->VertScrollBar()->SetPosition(scroll);
+  ASSERT_EQ(root->ScrollPoint().Y, scroll);
+  Settle();
+  // A row fills its bounds but their first and last pixel lines.
+  for (int y = 0; y < control->ClientHeight(); ++y) {
+    const int at = y + scroll;
+    if (at % kRow == 0 || at % kRow == kRow - 1) continue;
+    ASSERT_EQ(Painted(50, y), ColorToRGB(colours[(at / kRow) % 7])) << "client line " << y;
+  }
+}
+
 TEST_F(CellControlTest, ADocumentLoadedIntoAScrolledControlStartsAtTheTopLeft) {
   MakeGrid(8, 6);
   Cell(0, 0)->SetColor(clLime);

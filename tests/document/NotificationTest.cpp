@@ -59,13 +59,16 @@ TEST(RootCell, BoundsChangingFlagIsRaisedOnlyDuringTheReport) {
   struct ProbeView : test::TRecordingView {
     using TRecordingView::TRecordingView;
     bool* Seen = nullptr;
-    void UpdateScrollBars() override { *Seen = RootBoundsChanging; }
+    TRoot* Root = nullptr;
+    void UpdateScrollBars() override { *Seen = Root->BoundsChanging(); }
   };
   TRecordingControl probe;
-  probe.Use<ProbeView>().Seen = &seen;
+  ProbeView& view = probe.Use<ProbeView>();
+  view.Seen = &seen;
+  view.Root = probe.Root();
   probe.Root()->SetBounds(0, 0, 100, 100);
   EXPECT_TRUE(seen);
-  EXPECT_FALSE(RootBoundsChanging);
+  EXPECT_FALSE(probe.Root()->BoundsChanging());
 }
 
 // Every setter reaches the control with its own code, the changed cell as
