@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkBackend.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -31,8 +32,9 @@ struct TGtkWindow {
   int Stride = 0;
   // The geometry last asked of GTK (or reported by it): a change the window
   // system makes is passed on only when it differs, and a configure event
-  // that only confirms it is not passed back.
-  RECT Told{};
+  // that only confirms it is not passed back. Nothing is asked at first, so
+  // that the first position goes to the desktop (a window at (0, 0) too).
+  RECT Told{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
   // A window the desktop may resize and maximise (a thick frame).
   bool Sizeable = false;
   // The maximised state last asked of the desktop, until it answers (or a
@@ -141,7 +143,11 @@ class TGtkBackend final : public TWindowBackend {
         if (!w.Sizeable) gtk_widget_set_size_request(w.Area, width, height);
         gtk_window_resize(GTK_WINDOW(w.Window), width, height);
       }
-      if (r.left != w.Told.left || r.top != w.Told.top) gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
+      // A window the desktop places gets no position from us: GTK would
+      // pass it on as the program's (PPosition) and the window manager
+      // would keep it.
+      if ((r.left != w.Told.left || r.top != w.Told.top) && !WindowPlacedByDesktop(window))
+        gtk_window_move(GTK_WINDOW(w.Window), r.left, r.top);
     }
     w.Told = r;
     if (zoomed && !(state & GDK_WINDOW_STATE_MAXIMIZED)) {
@@ -237,6 +243,23 @@ class TGtkBackend final : public TWindowBackend {
   void SetPointerPos(int x, int y) override {
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), x, y);
+  }
+
+  // The first monitor (the primary one where the desktop names one); its
+  // work area is what the window manager leaves free of panels
+  // (_NET_WORKAREA on X), read afresh, as panels come and go.
+  bool DesktopArea(RECT& screen, RECT& work) override {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return false;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return false;
+    GdkRectangle g, a;
+    gdk_monitor_get_geometry(monitor, &g);
+    gdk_monitor_get_workarea(monitor, &a);
+    screen = RECT{g.x, g.y, g.x + g.width, g.y + g.height};
+    work = RECT{a.x, a.y, a.x + a.width, a.y + a.height};
+    return true;
   }
 
   void Beep(UINT) override { gdk_display_beep(gdk_display_get_default()); }

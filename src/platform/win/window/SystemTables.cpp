@@ -22,6 +22,18 @@ LOGFONTW NonClientFont(bool bold) {
   return lf;
 }
 
+// The screen the desktop reports, else the window system's virtual one
+// with a task bar of 30 pixels at its bottom.
+void DesktopArea(RECT& screen, RECT& work) {
+  if (WindowBackend().DesktopArea(screen, work) && screen.right > screen.left && screen.bottom > screen.top) {
+    IntersectRect(&work, &work, &screen);
+    if (IsRectEmpty(&work)) work = screen;
+    return;
+  }
+  screen = RECT{0, 0, 1920, 1440};
+  work = RECT{0, 0, 1920, 1440 - 30};
+}
+
 }  // namespace
 
 int GetSystemMetrics(int index) {
@@ -29,11 +41,18 @@ int GetSystemMetrics(int index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
     case SM_CXVIRTUALSCREEN:
-    case SM_CXMAXIMIZED: return 1920;
+    case SM_CXMAXIMIZED:
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN:
-    case SM_CYMAXIMIZED: return 1440;
-    case SM_CYFULLSCREEN: return 1440 - 19;
+    case SM_CYMAXIMIZED:
+    case SM_CYFULLSCREEN: {
+      RECT screen, work;
+      DesktopArea(screen, work);
+      const bool wide = index == SM_CXSCREEN || index == SM_CXFULLSCREEN || index == SM_CXVIRTUALSCREEN ||
+                        index == SM_CXMAXIMIZED;
+      if (index == SM_CYFULLSCREEN) return screen.bottom - screen.top - GetSystemMetrics(SM_CYCAPTION);
+      return wide ? screen.right - screen.left : screen.bottom - screen.top;
+    }
     case SM_XVIRTUALSCREEN:
     case SM_YVIRTUALSCREEN: return 0;
     case SM_CXVSCROLL:
@@ -114,8 +133,8 @@ BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni) {
       return TRUE;
     }
     case SPI_GETWORKAREA: {
-      // The task bar takes the bottom 30 pixels of the one monitor.
-      *static_cast<RECT*>(data) = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 30};
+      RECT screen;
+      DesktopArea(screen, *static_cast<RECT*>(data));
       return TRUE;
     }
     case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(data) = 3; return TRUE;

@@ -15,8 +15,9 @@
 //     A window DC is a memory DC over the client's backing bitmap: drawing
 //     stays until the window paints again, and a parent never paints over its
 //     children whatever WS_CLIPCHILDREN says.
-//   - There is one desktop and one monitor (the virtual screen of the GDI,
-//     1920 x 1440 pixels at 96 dpi).
+//   - There is one desktop and one monitor: the desktop's first monitor
+//     where the back end knows it, else a virtual screen of 1920 x 1440
+//     pixels (the GDI's) with a task bar of 30 pixels at its bottom.
 
 #include <string>
 
@@ -35,7 +36,7 @@ BOOL UnregisterClassW(const WCHAR* className, void* instance);
 BOOL GetClassInfoExW(void* instance, const WCHAR* className, WNDCLASSEXW* wc);
 // `x`, `y` are in the parent's client coordinates for child windows and in
 // screen coordinates otherwise; CW_USEDEFAULT places a top-level at (0, 0)
-// with 640 x 480. Sends WM_GETMINMAXINFO (sizable top-levels), WM_NCCREATE,
+// with 640 x 480, for the desktop to place (WindowPlacedByDesktop). Sends WM_GETMINMAXINFO (sizable top-levels), WM_NCCREATE,
 // WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY to the parent,
 // and shows the window when WS_VISIBLE was given. 0 when the class is unknown
 // or WM_NCCREATE/WM_CREATE refused (the window is then destroyed).
@@ -185,6 +186,10 @@ BOOL LockWindowUpdate(HWND window);
 // 32-bit top-down bitmap of the window's size, up to date with every paint
 // done so far. Tests read its pixels; back ends show it.
 const TGdiBitmap* WindowSurface(HWND topLevel);
+// Whether the desktop chooses where the top-level goes: it was made at
+// CW_USEDEFAULT and has not been moved since (by the program, a stored
+// placement, or the desktop's own placement coming back).
+bool WindowPlacedByDesktop(HWND topLevel);
 // Paints every window whose update region is not empty, as a message loop
 // would (tests call it instead of pumping).
 void UpdateAllWindows();

@@ -27,6 +27,14 @@
 //     itself (the same pixels and messages headless and on a desktop). A
 //     desktop back end therefore shows its windows without the desktop's own
 //     decoration, at the window rectangle's screen position and size.
+//   - The screen: DesktopArea answers the desktop's screen (its first
+//     monitor) and work area (the screen less its panels), which
+//     GetSystemMetrics and SPI_GETWORKAREA report; a back end that answers
+//     false leaves the window system's own virtual screen.
+//   - Placement: a top-level made at CW_USEDEFAULT is placed by the desktop
+//     (WindowPlacedByDesktop in WinUser.h) until the program moves it: a
+//     desktop back end shows it without asking for a position, and the
+//     desktop's choice comes back as a move of its own (below).
 //   - Geometry: TopLevelChanged carries the program's moves and resizes to
 //     the desktop. A move or resize the desktop makes on its own (a window
 //     manager's keys, a desktop tool) comes back through SetWindowPos with
@@ -77,6 +85,11 @@ class TWindowBackend {
   // Mouse capture began (window) or ended (0): a desktop back end grabs the
   // pointer so that drags outside the window still arrive.
   virtual void CaptureChanged(HWND window) {}
+
+  // ---- The desktop
+  // The screen and its work area in screen coordinates; false when the
+  // desktop cannot tell (the window system's virtual screen then serves).
+  virtual bool DesktopArea(RECT& screen, RECT& work) { return false; }
 
   // ---- Services
   // The cursor shape to show now (one of the IDC_* ids).
