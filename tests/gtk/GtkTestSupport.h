@@ -41,10 +41,11 @@ bool AddRussianKeyboardGroup(const std::string& display);
 
 // A private Xvfb on a display number it picks itself (-displayfd), its
 // keyboard with the Russian group (-noreset: the server keeps the map when
-// its last client goes); stopped by the destructor, also when a test fails.
+// its last client goes), its screen `screen` (WxHxDEPTH); stopped by the
+// destructor, also when a test fails.
 class TXvfb {
  public:
-  TXvfb() {
+  explicit TXvfb(const std::string& screen = "1920x1440x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     FPid = fork();
@@ -54,7 +55,7 @@ class TXvfb {
       dup2(devnull, 1);
       dup2(devnull, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1440x24", "-nolisten", "tcp", "-noreset",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -235,7 +236,8 @@ T* PlaceControl(TParent& parent, int left, int top, int width, int height) {
 //   ASSERT_EQ(display.Failure(), "");
 class TGtkDisplay {
  public:
-  TGtkDisplay() : FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb)) {}
+  explicit TGtkDisplay(const std::string& screen = "1920x1440x24")
+      : FXvfb(screen), FInstalled(Started() && FXvfb.RussianKeys() && InstallGtkBackendOn(FXvfb)) {}
   ~TGtkDisplay() {
     if (!FInstalled) return;
     Settle(100);
