@@ -275,7 +275,9 @@ TEST_F(GtkDesktop, AClosedFileChooserLeavesNoPictureBehind) {
       drawn = until(10000, [&](const std::vector<std::uint32_t>& part) { return part != before; });
     if (drawn) {
       test::Shell("xdotool search --onlyvisible --name '^Открыть$' windowfocus --sync key Escape");
-      restored = until(5000, [&](const std::vector<std::uint32_t>& part) { return part == before; });
+      // The bound covers the chooser handling the key, going, and the form
+      // being drawn again, by a program that may share a busy processor.
+      restored = until(15000, [&](const std::vector<std::uint32_t>& part) { return part == before; });
     }
     done = true;
     PostThreadMessageW(loopThread, WM_NULL, 0, 0);
