@@ -40,8 +40,8 @@ class TPanel {
     long strut[12] = {0, 0, 0, kPanelHeight, 0, 0, 0, 0, 0, 0, 0, kScreenWidth - 1};
     XChangeProperty(FDisplay, FWindow, XInternAtom(FDisplay, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
-    XChangeProperty(FDisplay, FWindow, XInternAtom(FDisplay, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+    XChangeProperty(FDisplay, FWindow, XInternAtom(FDisplay, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(strut), 4);
     Map();
   }
   // Asks for the panel to show. A window manager that has only just started
@@ -76,7 +76,8 @@ std::string Text(const RECT& r) {
 
 // `size` centred over `over`, then moved within `work`.
 RECT CentredWithin(const RECT& over, SIZE size, const RECT& work) {
-  const int left = std::max<int>(work.left, std::min<int>((over.left + over.right - size.cx) / 2, work.right - size.cx));
+  const int left =
+      std::max<int>(work.left, std::min<int>((over.left + over.right - size.cx) / 2, work.right - size.cx));
   const int top = std::max<int>(work.top, std::min<int>((over.top + over.bottom - size.cy) / 2, work.bottom - size.cy));
   return RECT{left, top, left + size.cx, top + size.cy};
 }

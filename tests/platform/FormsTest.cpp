@@ -379,14 +379,15 @@ TEST(FormPosition, CentredFormsOpenOverWhatTheyNameWithinTheWorkArea) {
   struct TCase {
     const char* Name;
     TPosition Position;
-    RECT Over;  // the owner or main form; empty: none
-    bool Owned;  // the form over it owns the dialog (else it is only the active or main form)
+    RECT Over;   // the owner or main form; empty: none
+    bool Owned;  // it owns the dialog (else it is only the active or the main form)
     bool Main;
     int Width, Height;
     RECT Expected;
   };
   const TCase cases[] = {
-      {"over its owner", TPosition::poOwnerFormCenter, {100, 100, 500, 400}, true, false, 200, 100, {200, 200, 400, 300}},
+      {"over its owner", TPosition::poOwnerFormCenter, {100, 100, 500, 400}, true, false, 200, 100,
+       {200, 200, 400, 300}},
       {"over the active form", TPosition::poOwnerFormCenter, {300, 200, 800, 600}, false, false, 300, 100,
        {400, 350, 700, 450}},
       {"owner at the corner", TPosition::poOwnerFormCenter, {1700, 1300, 1900, 1400}, true, false, 400, 300,

@@ -226,10 +226,10 @@ void TCustomForm::PlaceCentred() {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   // Within the work area; a form larger than it shows its top-left corner
   // (its caption and system menu) rather than its bottom-right one.
-  const int left = std::max<int>(work.left, std::min<int>(area.left + ((area.right - area.left) - Width()) / 2,
-                                                          work.right - Width()));
-  const int top = std::max<int>(work.top, std::min<int>(area.top + ((area.bottom - area.top) - Height()) / 2,
-                                                        work.bottom - Height()));
+  const int left = std::max<int>(
+      work.left, std::min<int>(area.left + ((area.right - area.left) - Width()) / 2, work.right - Width()));
+  const int top = std::max<int>(
+      work.top, std::min<int>(area.top + ((area.bottom - area.top) - Height()) / 2, work.bottom - Height()));
   SetBounds(left, top, Width(), Height());
 }
 

@@ -48,8 +48,8 @@ int GetSystemMetrics(int index) {
     case SM_CYFULLSCREEN: {
       RECT screen, work;
       DesktopArea(screen, work);
-      const bool wide = index == SM_CXSCREEN || index == SM_CXFULLSCREEN || index == SM_CXVIRTUALSCREEN ||
-                        index == SM_CXMAXIMIZED;
+      const bool wide =
+          index == SM_CXSCREEN || index == SM_CXFULLSCREEN || index == SM_CXVIRTUALSCREEN || index == SM_CXMAXIMIZED;
       if (index == SM_CYFULLSCREEN) return screen.bottom - screen.top - GetSystemMetrics(SM_CYCAPTION);
       return wide ? screen.right - screen.left : screen.bottom - screen.top;
     }

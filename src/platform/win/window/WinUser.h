@@ -36,9 +36,10 @@ BOOL UnregisterClassW(const WCHAR* className, void* instance);
 BOOL GetClassInfoExW(void* instance, const WCHAR* className, WNDCLASSEXW* wc);
 // `x`, `y` are in the parent's client coordinates for child windows and in
 // screen coordinates otherwise; CW_USEDEFAULT places a top-level at (0, 0)
-// with 640 x 480, for the desktop to place (WindowPlacedByDesktop). Sends WM_GETMINMAXINFO (sizable top-levels), WM_NCCREATE,
-// WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY to the parent,
-// and shows the window when WS_VISIBLE was given. 0 when the class is unknown
+// with 640 x 480, for the desktop to place (WindowPlacedByDesktop). Sends
+// WM_GETMINMAXINFO (sizable top-levels), WM_NCCREATE, WM_NCCALCSIZE,
+// WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY to the parent, and shows the
+// window when WS_VISIBLE was given. 0 when the class is unknown
 // or WM_NCCREATE/WM_CREATE refused (the window is then destroyed).
 HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, void* instance, void* param);
