@@ -25,6 +25,8 @@ UnicodeString FileSystemReason(const UnicodeString& message) {
 }  // namespace
 
 TCellEditorForm::TCellEditorForm(TComponent* owner) : TForm(owner) {
+  // The main window goes where the desktop puts new windows.
+  Position = TPosition::poDefaultPosOnly;
   SetBounds(80, 60, 900, 640);
 
   FControl = new TCellControl(this);

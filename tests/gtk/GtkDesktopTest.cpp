@@ -64,35 +64,6 @@ class TSizedForm : public TForm {
   }
 };
 
-// The output of a shell command.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
-
-// The X window of a top-level by its title, and its frame's geometry as the
-// X server has it.
-std::string XWindow(const std::string& title) {
-  std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$' | head -1");
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  return id;
-}
-
-RECT XGeometry(const std::string& title) {
-  const std::string info = Output("xwininfo -id " + XWindow(title));
-  auto field = [&](const std::string& name) {
-    const std::size_t at = info.find(name);
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
-  };
-  const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
-  return RECT{x, y, x + field("Width:"), y + field("Height:")};
-}
-
 RECT WindowRect(TWinControl& form) {
   RECT r;
   GetWindowRect(form.Handle(), &r);
@@ -140,7 +111,7 @@ class GtkDesktop : public test::TDisplayTest {
     form.SetBounds(200, 150, 400, 300);
     form.Show();
     const std::string name = Utf16ToUtf8(title);
-    return test::WaitOnScreen(form.Handle()) && test::SettleUntil(20000, [&] { return !XWindow(name).empty(); });
+    return test::WaitOnScreen(form.Handle()) && test::SettleUntil(20000, [&] { return !test::XWindow(name).empty(); });
   }
 };
 
@@ -154,7 +125,7 @@ TEST_F(GtkDesktop, TheDesktopMaximisesAndRestoresASizeableForm) {
   test::SyncDisplay();
   EXPECT_TRUE(IsZoomed(form.Handle()));
   EXPECT_TRUE(form.Heard(SIZE_MAXIMIZED));
-  EXPECT_EQ(Text(WindowRect(form)), Text(XGeometry("DesktopMax")));
+  EXPECT_EQ(Text(WindowRect(form)), Text(test::XGeometry("DesktopMax")));
   EXPECT_EQ(form.Width(), Screen().Width());
 
   ASSERT_EQ(test::Shell("wmctrl -r DesktopMax -b remove,maximized_vert,maximized_horz"), 0);
@@ -162,7 +133,7 @@ TEST_F(GtkDesktop, TheDesktopMaximisesAndRestoresASizeableForm) {
   test::SyncDisplay();
   EXPECT_FALSE(IsZoomed(form.Handle()));
   EXPECT_EQ(Text(WindowRect(form)), Text(normal));
-  EXPECT_EQ(Text(XGeometry("DesktopMax")), Text(normal));
+  EXPECT_EQ(Text(test::XGeometry("DesktopMax")), Text(normal));
   ASSERT_FALSE(form.Sizes.empty());
   EXPECT_EQ(form.Sizes.back(), SIZE_RESTORED);
 }
@@ -191,18 +162,18 @@ TEST_F(GtkDesktop, TheCaptionsBoxAndADoubleClickMaximiseAndRestore) {
     act();
     test::SettleUntil(20000, [&] {
       return IsZoomed(form.Handle()) && form.Width() == Screen().Width() &&
-             Text(XGeometry("CaptionMax")) == Text(WindowRect(form));
+             Text(test::XGeometry("CaptionMax")) == Text(WindowRect(form));
     });
     test::SyncDisplay();
     EXPECT_TRUE(IsZoomed(form.Handle()));
-    EXPECT_EQ(Text(XGeometry("CaptionMax")), Text(WindowRect(form)));
+    EXPECT_EQ(Text(test::XGeometry("CaptionMax")), Text(WindowRect(form)));
     EXPECT_EQ(form.Width(), Screen().Width());
     act();
     test::SettleUntil(20000, [&] { return !IsZoomed(form.Handle()) && Text(WindowRect(form)) == Text(normal); });
     test::SyncDisplay();
     EXPECT_FALSE(IsZoomed(form.Handle()));
     EXPECT_EQ(Text(WindowRect(form)), Text(normal));
-    EXPECT_EQ(Text(XGeometry("CaptionMax")), Text(normal));
+    EXPECT_EQ(Text(test::XGeometry("CaptionMax")), Text(normal));
   }
   EXPECT_TRUE(form.Heard(SIZE_MAXIMIZED));
 }
@@ -210,12 +181,12 @@ TEST_F(GtkDesktop, TheCaptionsBoxAndADoubleClickMaximiseAndRestore) {
 TEST_F(GtkDesktop, TheDesktopResizesAndMinimisesASizeableForm) {
   TSizedForm form(nullptr);
   ASSERT_TRUE(ShowSizeable(form, u"DesktopSize"));
-  ASSERT_EQ(test::Shell("xdotool windowsize " + XWindow("DesktopSize") + " 520 380"), 0);
+  ASSERT_EQ(test::Shell("xdotool windowsize " + test::XWindow("DesktopSize") + " 520 380"), 0);
   test::SettleUntil(20000, [&] { return form.Width() == 520 && form.Height() == 380; });
   test::SyncDisplay();
   EXPECT_EQ(form.Width(), 520);
   EXPECT_EQ(form.Height(), 380);
-  EXPECT_EQ(Text(XGeometry("DesktopSize")), Text(WindowRect(form)));
+  EXPECT_EQ(Text(test::XGeometry("DesktopSize")), Text(WindowRect(form)));
   // The screen shows the form repainted at its new size (once the display
   // has drawn what was presented).
   test::TXwd xwd;
@@ -227,7 +198,7 @@ TEST_F(GtkDesktop, TheDesktopResizesAndMinimisesASizeableForm) {
   });
   EXPECT_EQ(mismatches, 0) << first;
 
-  ASSERT_EQ(test::Shell("xdotool windowminimize " + XWindow("DesktopSize")), 0);
+  ASSERT_EQ(test::Shell("xdotool windowminimize " + test::XWindow("DesktopSize")), 0);
   test::SettleUntil(20000, [&] { return IsIconic(form.Handle()) != FALSE; });
   EXPECT_TRUE(IsIconic(form.Handle()));
   EXPECT_TRUE(form.Heard(SIZE_MINIMIZED));
@@ -244,12 +215,12 @@ TEST_F(GtkDesktop, AFixedDialogStaysItsSize) {
   TPoint box;
   EXPECT_FALSE(FramePoint(form, HTMAXBUTTON, box));
   ASSERT_EQ(test::Shell("wmctrl -r FixedDialog -b add,maximized_vert,maximized_horz"), 0);
-  ASSERT_EQ(test::Shell("xdotool windowsize " + XWindow("FixedDialog") + " 600 500"), 0);
+  ASSERT_EQ(test::Shell("xdotool windowsize " + test::XWindow("FixedDialog") + " 600 500"), 0);
   // Nothing should happen: the bound is the time a sizeable form took above.
   test::SettleUntil(2000, [&] { return Text(WindowRect(form)) != Text(before); });
   EXPECT_FALSE(IsZoomed(form.Handle()));
   EXPECT_EQ(Text(WindowRect(form)), Text(before));
-  EXPECT_EQ(Text(XGeometry("FixedDialog")), Text(before));
+  EXPECT_EQ(Text(test::XGeometry("FixedDialog")), Text(before));
 }
 
 // The pixels of the screen inside `r` (screen coordinates), row by row.

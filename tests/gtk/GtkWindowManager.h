@@ -2,7 +2,7 @@
 // A small window manager (openbox) on a test's private X server, so that the
 // desktop's own moves, resizes, maximising and placement reach the windows
 // as they do on a person's desktop; stopped by the destructor, also when a
-// test fails.
+// test fails. And what the X server says of a top-level window.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "platform/win/WinTypes.h"
 
 namespace tabrix::test {
 
@@ -61,5 +64,34 @@ class TWindowManager {
   pid_t FPid = -1;
   bool FRunning = false;
 };
+
+// The output of a shell command.
+inline std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// The X window of a top-level by its title, and its frame's geometry as the
+// X server has it.
+inline std::string XWindow(const std::string& title) {
+  std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$' | head -1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+inline RECT XGeometry(const std::string& title) {
+  const std::string info = Output("xwininfo -id " + XWindow(title));
+  auto field = [&](const std::string& name) {
+    const std::size_t at = info.find(name);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+  };
+  const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+  return RECT{x, y, x + field("Width:"), y + field("Height:")};
+}
 
 }  // namespace tabrix::test

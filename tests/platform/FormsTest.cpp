@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestKit.h"
+#include "platform/vcl/controls/Dialogs.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/win/window/HeadlessBackend.h"
 #include "platform/win/window/Menus.h"
@@ -369,6 +370,88 @@ TEST(Components, RegistryMakesOnlyRegisteredClasses) {
   EXPECT_THROW(FindClass(u"TNothing"), EClassNotFound);
   UnRegisterClass(u"TSwatch");
   EXPECT_EQ(GetClass(u"TSwatch"), nullptr);
+}
+
+// Where each Position opens a form on the headless screen (1920 x 1440,
+// its work area the top 1410 rows): over the form it names, else the
+// screen, and never past the work area's edges.
+TEST(FormPosition, CentredFormsOpenOverWhatTheyNameWithinTheWorkArea) {
+  struct TCase {
+    const char* Name;
+    TPosition Position;
+    RECT Over;   // the owner or main form; empty: none
+    bool Owned;  // it owns the dialog (else it is only the active or the main form)
+    bool Main;
+    int Width, Height;
+    RECT Expected;
+  };
+  const TCase cases[] = {
+      {"over its owner", TPosition::poOwnerFormCenter, {100, 100, 500, 400}, true, false, 200, 100,
+       {200, 200, 400, 300}},
+      {"over the active form", TPosition::poOwnerFormCenter, {300, 200, 800, 600}, false, false, 300, 100,
+       {400, 350, 700, 450}},
+      {"owner at the corner", TPosition::poOwnerFormCenter, {1700, 1300, 1900, 1400}, true, false, 400, 300,
+       {1520, 1110, 1920, 1410}},
+      {"over the main form", TPosition::poMainFormCenter, {0, 0, 600, 400}, false, true, 200, 100,
+       {200, 150, 400, 250}},
+      {"no form to centre over", TPosition::poOwnerFormCenter, {}, false, false, 400, 300, {760, 570, 1160, 870}},
+      {"the screen", TPosition::poScreenCenter, {1700, 1300, 1900, 1400}, true, false, 400, 300,
+       {760, 570, 1160, 870}},
+      {"larger than the work area", TPosition::poScreenCenter, {}, false, false, 2000, 1500, {0, 0, 2000, 1500}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TForm> over;
+    if (c.Over.right > c.Over.left) {
+      over = std::make_unique<TForm>(nullptr);
+      over->BorderStyle = TFormBorderStyle::bsSingle;
+      over->SetBounds(c.Over.left, c.Over.top, c.Over.right - c.Over.left, c.Over.bottom - c.Over.top);
+      over->Show();
+      if (c.Main) Application().SetMainForm(over.get());
+    }
+    {
+      TForm dialog(c.Owned ? over.get() : nullptr);
+      dialog.BorderStyle = TFormBorderStyle::bsDialog;
+      dialog.Position = c.Position;
+      dialog.SetBounds(5, 5, c.Width, c.Height);
+      dialog.Show();
+      RECT r;
+      GetWindowRect(dialog.Handle(), &r);
+      EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+                std::vector<LONG>({c.Expected.left, c.Expected.top, c.Expected.right, c.Expected.bottom}));
+    }
+    Application().SetMainForm(nullptr);
+    over.reset();
+    PumpMessages();
+  }
+}
+
+// A message box opens over the form the user works in.
+TEST_F(Forms, AMessageBoxOpensOverTheActiveForm) {
+  form->SetBounds(600, 500, 500, 400);
+  ASSERT_EQ(GetActiveWindow(), form->Handle());
+  auto box = CreateMessageDialog(u"Нет доступных принтеров", TMsgDlgType::mtError, TMsgDlgButtons{mbOK});
+  box->Show();
+  RECT r;
+  GetWindowRect(box->Handle(), &r);
+  EXPECT_EQ((r.left + r.right) / 2, 850);
+  EXPECT_EQ((r.top + r.bottom) / 2, 700);
+}
+
+// A form at the default position is the desktop's to place until it is
+// moved; one at its designed position is the program's.
+TEST_F(Forms, OnlyAFormAtTheDefaultPositionIsPlacedByTheDesktop) {
+  EXPECT_FALSE(WindowPlacedByDesktop(form->Handle()));
+  TForm main(nullptr);
+  main.Position = TPosition::poDefaultPosOnly;
+  main.SetBounds(80, 60, 300, 200);
+  main.Show();
+  EXPECT_TRUE(WindowPlacedByDesktop(main.Handle()));
+  EXPECT_EQ(main.Width(), 300);
+  main.SetBounds(main.Left(), main.Top(), 320, 200);
+  EXPECT_TRUE(WindowPlacedByDesktop(main.Handle()));
+  main.SetBounds(40, 30, 320, 200);
+  EXPECT_FALSE(WindowPlacedByDesktop(main.Handle()));
 }
 
 }  // namespace

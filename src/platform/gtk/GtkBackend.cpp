@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkBackend.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +34,9 @@ struct TGtkWindow {
   int Stride = 0;
   // The geometry last asked of GTK (or reported by it): a change the window
   // system makes is passed on only when it differs, and a configure event
-  // that only confirms it is not passed back.
-  RECT Told{};
+  // that only confirms it is not passed back. Nothing is asked at first, so
+  // that the first position goes to the desktop (a window at (0, 0) too).
+  RECT Told{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
   // A window the desktop may resize and maximise (a thick frame).
   bool Sizeable = false;
   // The maximised state last asked of the desktop, until it answers (or a
@@ -43,6 +45,8 @@ struct TGtkWindow {
   bool ZoomAsked = false;
   gint64 ZoomAskedUntil = 0;
 };
+
+TScreenMetrics PrimaryMonitor();
 
 class TGtkBackend final : public TWindowBackend {
  public:
@@ -71,7 +75,14 @@ class TGtkBackend final : public TWindowBackend {
     if (GdkDisplay* d = gdk_display_get_default()) gdk_display_flush(d);
   }
 
-  TScreenMetrics Screen() override { return FScreen; }
+  // The monitor as it is now: its work area is what the window manager
+  // leaves free of panels (_NET_WORKAREA on X), and panels come and go. A
+  // change of scale is not followed: the windows keep the one they began
+  // with.
+  TScreenMetrics Screen() override {
+    const TScreenMetrics now = PrimaryMonitor();
+    return now.PixelsPerInch == FScreen.PixelsPerInch ? now : FScreen;
+  }
 
   DWORD TickCount() override { return static_cast<DWORD>((g_get_monotonic_time() - FStart) / 1000); }
 
@@ -150,7 +161,10 @@ class TGtkBackend final : public TWindowBackend {
         if (!w.Sizeable) gtk_widget_set_size_request(w.Area, width, height);
         gtk_window_resize(GTK_WINDOW(w.Window), width, height);
       }
-      if (r.left != w.Told.left || r.top != w.Told.top)
+      // A window the desktop places gets no position from us: GTK would
+      // pass it on as the program's (PPosition) and the window manager
+      // would keep it.
+      if ((r.left != w.Told.left || r.top != w.Told.top) && !WindowPlacedByDesktop(window))
         gtk_window_move(GTK_WINDOW(w.Window), GtkPos(r.left), GtkPos(r.top));
     }
     w.Told = r;

@@ -97,7 +97,9 @@ std::unique_ptr<TForm> BuildDialog(const UnicodeString& message, const UnicodeSt
                                    const std::vector<const TButtonKind*>& buttons, int defaultIndex, int cancelIndex) {
   auto form = std::make_unique<TForm>(nullptr);
   form->BorderStyle = TFormBorderStyle::bsDialog;
-  form->Position = TPosition::poScreenCenter;
+  // Over the form the question is about (the active one), as a message box
+  // is centred over its owner window.
+  form->Position = TPosition::poOwnerFormCenter;
   form->SetCaption(caption);
   // The text's size decides the form's.
   const HDC dc = CreateCompatibleDC(HDC());

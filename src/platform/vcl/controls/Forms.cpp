@@ -81,6 +81,7 @@ void TCustomForm::CreateParams(TCreateParams& p) {
   TWinControl::CreateParams(p);
   p.Style = WS_POPUP | WS_CLIPCHILDREN;
   p.WndParent = HWND();
+  if (Position == TPosition::poDefaultPosOnly) p.X = p.Y = CW_USEDEFAULT;
   switch (BorderStyle) {
     case TFormBorderStyle::bsNone: break;
     case TFormBorderStyle::bsSingle: p.Style |= WS_CAPTION | WS_SYSMENU; break;
@@ -123,8 +124,7 @@ void TCustomForm::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_SHOWINGCHANGED:
       if (Visible()) {
-        if (Position == TPosition::poScreenCenter)
-          SetBounds((Screen().Width() - Width()) / 2, (Screen().Height() - Height()) / 2, Width(), Height());
+        PlaceCentred();
         if (OnShow) OnShow(this);
         ShowWindow(Handle(), SW_SHOW);
       } else {
@@ -203,6 +203,36 @@ void TCustomForm::WndProc(TMessage& m) {
   }
 }
 
+void TCustomForm::PlaceCentred() {
+  const TCustomForm* over = nullptr;
+  switch (Position) {
+    case TPosition::poDesigned:
+    case TPosition::poDefaultPosOnly: return;
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter: break;
+    case TPosition::poMainFormCenter: over = Application().MainForm(); break;
+    case TPosition::poOwnerFormCenter:
+      over = dynamic_cast<const TCustomForm*>(Owner());
+      if (!over) over = Screen().ActiveForm();
+      if (!over) over = Application().MainForm();
+      break;
+  }
+  RECT area{0, 0, Screen().Width(), Screen().Height()};
+  if (over && over != this && over->HandleAllocated()) {
+    const HWND h = const_cast<TCustomForm*>(over)->Handle();
+    if (IsWindowVisible(h) && !IsIconic(h)) GetWindowRect(h, &area);
+  }
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  // Within the work area; a form larger than it shows its top-left corner
+  // (its caption and system menu) rather than its bottom-right one.
+  const int left = std::max<int>(
+      work.left, std::min<int>(area.left + ((area.right - area.left) - Width()) / 2, work.right - Width()));
+  const int top = std::max<int>(
+      work.top, std::min<int>(area.top + ((area.bottom - area.top) - Height()) / 2, work.bottom - Height()));
+  SetBounds(left, top, Width(), Height());
+}
+
 LRESULT TCustomForm::Broadcast(TMessage& m) {
   std::function<LRESULT(TWinControl*)> walk = [&](TWinControl* parent) -> LRESULT {
     for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -219,6 +249,12 @@ LRESULT TCustomForm::Broadcast(TMessage& m) {
 
 void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
+  // The form is where the window system put it until the desktop says.
+  if (Position == TPosition::poDefaultPosOnly && HandleAllocated()) {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    UpdateBoundsFrom(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
   if (FMenu && HandleAllocated()) ::tabrix::SetMenu(Handle(), FMenu->Handle());
 }
 

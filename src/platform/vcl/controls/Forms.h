@@ -24,7 +24,22 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
+// Where a form opens each time it shows: where its bounds say
+// (poDesigned); where the desktop places new windows (poDefaultPosOnly, at
+// the bounds' size); centred on the screen (poScreenCenter, poDesktopCenter:
+// one monitor here), over the application's main form (poMainFormCenter), or
+// over its owner (poOwnerFormCenter: the form owning it, else the active
+// form, else the main form). A centred form is kept within the work area
+// and falls back to the screen's centre when there is no other form to
+// centre over.
+enum class TPosition {
+  poDesigned,
+  poDefaultPosOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
@@ -92,6 +107,8 @@ class TCustomForm : public TWinControl {
   // Sends `message` to every visible control of the form, depth first, until
   // one answers non-zero; answers that.
   LRESULT Broadcast(TMessage& message);
+  // Moves the form where a centring Position puts it (before it shows).
+  void PlaceCentred();
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
   TMainMenu* FMenu = nullptr;

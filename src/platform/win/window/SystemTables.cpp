@@ -8,6 +8,7 @@
 
 #include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/window/WinUser.h"
+#include "platform/win/window/WindowBackend.h"
 
 namespace tabrix {
 
@@ -116,7 +117,8 @@ BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni) {
       m->iPaddedBorderWidth = 0;
       return TRUE;
     }
-    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = ScreenMetrics().WorkArea; return TRUE;
+    // Read afresh: panels come and go.
+    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = WindowBackend().Screen().WorkArea; return TRUE;
     case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(data) = 3; return TRUE;
     default: return FALSE;
   }

@@ -250,7 +250,10 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowN
     if (TWindow* owner = TopLevelOf(parentWindow)) w->Owner = owner->Handle();
     w->Menu = menu;
   }
-  if (x == CW_USEDEFAULT) x = y = 0;
+  if (x == CW_USEDEFAULT) {
+    x = y = 0;
+    w->PlacedByDesktop = !child;
+  }
   if (width == CW_USEDEFAULT) {
     width = 640;
     height = 480;
@@ -576,6 +579,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   if (!moved) pos.flags |= SWP_NOMOVE;
   if (!sized) pos.flags |= SWP_NOSIZE;
   w->Rect = RECT{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+  if (moved) w->PlacedByDesktop = false;
   bool clientChanged = false;
   if (sized || (pos.flags & SWP_FRAMECHANGED)) clientChanged = RecalcClient(w);
   if (!(pos.flags & SWP_NOZORDER)) PlaceInZOrder(w, pos.hwndInsertAfter);
@@ -773,11 +777,17 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   return TRUE;
 }
 
+bool WindowPlacedByDesktop(HWND topLevel) {
+  const TWindow* w = FindWindowObject(topLevel);
+  return w && !w->IsChild() && w->PlacedByDesktop;
+}
+
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
   if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
   const RECT& r = placement->rcNormalPosition;
+  w->PlacedByDesktop = false;
   if (!w->IsChild() && ShowStateOf(w) != TShowState::Normal) {
     w->NormalRect = r;
   } else if (!SetWindowPos(window, HWND(), r.left, r.top, r.right - r.left, r.bottom - r.top,

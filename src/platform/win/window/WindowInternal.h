@@ -80,6 +80,8 @@ class TWindow final : public TGdiObject {
   // window was maximised before.
   RECT NormalRect{};
   bool RestoreMaximized = false;
+  // Top-level windows made at CW_USEDEFAULT, until they are moved.
+  bool PlacedByDesktop = false;
 
   TScrollBarState Bars[2];  // SB_HORZ, SB_VERT
   // The bar under a mouse press that the non-client loop is tracking.
