@@ -107,9 +107,7 @@ class GtkPlacement : public ::testing::Test {
     form.SetCaption(title);
     form.Show();
     const std::string name = Utf16ToUtf8(title);
-    test::SettleUntil(5000, [&] { return !test::XWindow(name).empty(); });
-    test::Settle(300);
-    return !test::XWindow(name).empty();
+    return test::WaitOnScreen(form.Handle()) && test::SettleUntil(20000, [&] { return !test::XWindow(name).empty(); });
   }
 
   // The work area as the window manager publishes it.

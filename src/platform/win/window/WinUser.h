@@ -36,9 +36,10 @@ BOOL UnregisterClassW(const WCHAR* className, void* instance);
 BOOL GetClassInfoExW(void* instance, const WCHAR* className, WNDCLASSEXW* wc);
 // `x`, `y` are in the parent's client coordinates for child windows and in
 // screen coordinates otherwise; CW_USEDEFAULT places a top-level at (0, 0)
-// with 640 x 480. Sends WM_GETMINMAXINFO (sizable top-levels), WM_NCCREATE,
-// WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY to the parent,
-// and shows the window when WS_VISIBLE was given. 0 when the class is unknown
+// with 640 x 480, for the desktop to place (WindowPlacedByDesktop). Sends
+// WM_GETMINMAXINFO (sizable top-levels), WM_NCCREATE, WM_NCCALCSIZE,
+// WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY to the parent, and shows the
+// window when WS_VISIBLE was given. 0 when the class is unknown
 // or WM_NCCREATE/WM_CREATE refused (the window is then destroyed).
 HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, void* instance, void* param);
@@ -186,6 +187,10 @@ BOOL LockWindowUpdate(HWND window);
 // 32-bit top-down bitmap of the window's size, up to date with every paint
 // done so far. Tests read its pixels; back ends show it.
 const TGdiBitmap* WindowSurface(HWND topLevel);
+// Whether the desktop chooses where the top-level goes: it was made at
+// CW_USEDEFAULT and has not been moved since (by the program, a stored
+// placement, or the desktop's own placement coming back).
+bool WindowPlacedByDesktop(HWND topLevel);
 // Paints every window whose update region is not empty, as a message loop
 // would (tests call it instead of pumping).
 void UpdateAllWindows();

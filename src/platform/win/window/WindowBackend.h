@@ -54,6 +54,14 @@
 //     SWP_NOZORDER | SWP_NOACTIVATE (WM_WINDOWPOSCHANGING/CHANGED, WM_MOVE,
 //     WM_SIZE); the back end remembers what it last asked of the desktop so
 //     that neither direction echoes the other.
+//   - The screen: Screen() answers the monitor the windows show on, its
+//     size, pixels per inch and work area (the screen less its panels), in
+//     device pixels; GetSystemMetrics, SPI_GETWORKAREA and the screen DC's
+//     caps report it. The default is the window system's virtual screen.
+//   - Placement: a top-level made at CW_USEDEFAULT is placed by the desktop
+//     (WindowPlacedByDesktop in WinUser.h) until the program moves it: a
+//     desktop back end shows it without asking for a position, and the
+//     desktop's choice comes back as a move of its own (above).
 //   - The desktop asking to close a window (a window manager's close button,
 //     a task bar) posts WM_CLOSE to it, as the caption's close box does.
 //   - Input never comes from the back end on its own initiative in the middle
@@ -142,8 +150,9 @@ class TWindowBackend {
   virtual ~TWindowBackend();
 
   // ---- The screen: the monitor the windows show on, in device pixels, its
-  // pixels per inch and work area (ScreenMetrics.h), read once as the back
-  // end is installed; default: the virtual screen.
+  // pixels per inch and work area (ScreenMetrics.h); default: the virtual
+  // screen. Installing the back end publishes it to ScreenMetrics(); the
+  // work area is asked afresh.
   virtual TScreenMetrics Screen() { return {}; }
 
   // ---- Time and waiting
