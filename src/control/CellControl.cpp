@@ -9,6 +9,7 @@
 #include "foundation/ControlLook.h"
 #include "document/Root.h"
 #include "platform/base/Numeric.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/Menus.h"
 #include "platform/vcl/graphics/Colors.h"
@@ -191,8 +192,9 @@ void TCellControl::ResetScrollPositions() {
 
 void TCellControl::UpdateScrollBars() {
   if (FUpdatingScrollBars || !HandleAllocated() || !Root() || !CanRedraw()) return;
-  FUpdatingScrollBars = true;
-  try {
+  {
+    FUpdatingScrollBars = true;
+    TOnExit done([this] { FUpdatingScrollBars = false; });
     TRoot* root = Root();
     // The extent includes the space before the document, measured unscrolled.
     const TPoint saved = root->ScrollPoint();
@@ -208,11 +210,7 @@ void TCellControl::UpdateScrollBars() {
       FHorzScrollBar->Update(false, true);
       FVertScrollBar->Update(true, false);
     }
-  } catch (...) {
-    FUpdatingScrollBars = false;
-    throw;
   }
-  FUpdatingScrollBars = false;
   Invalidate();
 }
 
@@ -536,13 +534,8 @@ void TCellControl::MouseDown(TMouseButton button, TShiftState shift, int x, int 
   if (!Focused()) {
     // Painting waits until the click has been handled.
     FGettingFocus = true;
-    try {
-      SetFocus();
-    } catch (...) {
-      FGettingFocus = false;
-      throw;
-    }
-    FGettingFocus = false;
+    TOnExit done([this] { FGettingFocus = false; });
+    SetFocus();
   }
   FMarkCell = (shift & ssShift) != 0;
   FMousePoint = TPoint(x, y);
@@ -623,16 +616,13 @@ void TCellControl::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
-  FKeyDown = true;
   FMarkCell = (shift & ssShift) && key != VK_TAB && key != VK_DELETE;
   bool handled = false;
-  try {
+  {
+    FKeyDown = true;
+    TOnExit done([this] { FKeyDown = false; });
     handled = HandleKey(key, shift);
-  } catch (...) {
-    FKeyDown = false;
-    throw;
   }
-  FKeyDown = false;
   // Ctrl with a digit or Q is acted on and still passed on.
   const bool passOn = (shift & ssCtrl) && ((key >= '0' && key <= '9') || key == 'Q');
   if (handled && !passOn) {

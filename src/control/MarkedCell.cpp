@@ -4,6 +4,7 @@
 
 #include "document/CustomCellControl.h"
 #include "document/Root.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/system/SysUtils.h"
 
 namespace tabrix {
@@ -73,14 +74,9 @@ void TMarkedCell::ApplyToMarks(const std::function<void(TCell*)>& apply) {
   if (FCells.empty()) return;
   const std::vector<TCell*> cells = FCells;
   FControl->BeginUpdate();
-  try {
-    for (TCell* c : cells)
-      if (IsMarked(c)) apply(c);
-  } catch (...) {
-    FControl->EndUpdate();
-    throw;
-  }
-  FControl->EndUpdate();
+  TOnExit done([this] { FControl->EndUpdate(); });
+  for (TCell* c : cells)
+    if (IsMarked(c)) apply(c);
 }
 
 void TMarkedCell::SetFont(const TFont* value) {

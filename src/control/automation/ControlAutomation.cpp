@@ -5,6 +5,7 @@
 #include "document/CustomCellControl.h"
 #include "document/PageParameters.h"
 #include "document/Root.h"
+#include "platform/base/OnExit.h"
 
 namespace tabrix {
 
@@ -52,14 +53,9 @@ void TControlAutomation::Detached(TCell* cell, TCell* parent, TCellInterface* ho
   // The control hears of the cell as of a freed one, but its interface
   // objects (and those below it) stay with their holders.
   FReportingDetach = true;
-  try {
-    cell->ForEach([this](TCell* c) { FControl->ForgetCell(c); });
-    if (parent) parent->Notify(cell, ncDestroyed);
-  } catch (...) {
-    FReportingDetach = false;
-    throw;
-  }
-  FReportingDetach = false;
+  TOnExit done([this] { FReportingDetach = false; });
+  cell->ForEach([this](TCell* c) { FControl->ForgetCell(c); });
+  if (parent) parent->Notify(cell, ncDestroyed);
 }
 
 void TControlAutomation::DetachedFreed(TCell* cell) {

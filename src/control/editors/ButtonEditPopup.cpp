@@ -11,6 +11,7 @@
 #include "foundation/BitsAndRanges.h"
 #include "foundation/ControlLook.h"
 #include "foundation/DateText.h"
+#include "platform/base/OnExit.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CaseMap.h"
@@ -388,13 +389,8 @@ bool TCustomButtonEdit::PopupWndProc(TMessage& m) {
       (KeyboardStateToShiftState() & (ssShift | ssAlt | ssCtrl)) == ssCtrl) {
     if (TCustomForm* form = GetParentForm(this); form && form->KeyPreview) {
       form->KeyPreview = false;
-      try {
-        TCustomMaskEdit::WndProc(m);
-      } catch (...) {
-        form->KeyPreview = true;
-        throw;
-      }
-      form->KeyPreview = true;
+      TOnExit restore([form] { form->KeyPreview = true; });
+      TCustomMaskEdit::WndProc(m);
       return false;
     }
   }
