@@ -248,9 +248,9 @@ bool TCellControl::ShowCellPopupMenu() {
   MakeMenuOwnerDraw(PopupMenu->Items(), true);
   POINT at{0, 0};
   GetCursorPos(&at);
-  PopupActive = true;
+  ControlLook().PopupActive = true;
   TrackPopupMenu(PopupMenu->Handle(), TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
-  PopupActive = false;
+  ControlLook().PopupActive = false;
   return true;
 }
 

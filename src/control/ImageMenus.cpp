@@ -41,8 +41,8 @@ void MakeMenuFonts(TMenuResources& r) {
   NONCLIENTMETRICSW metrics;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
     LOGFONTW font = metrics.lfMenuFont;
-    if (FontRatioNumerator != FontRatioDenominator)
-      font.lfHeight = MulDiv(font.lfHeight, FontRatioNumerator, FontRatioDenominator);
+    if (const TControlLook& look = ControlLook(); look.FontRatioNumerator != look.FontRatioDenominator)
+      font.lfHeight = MulDiv(font.lfHeight, look.FontRatioNumerator, look.FontRatioDenominator);
     font.lfCharSet = 204;
     font.lfWeight = 400;
     r.NormalFont = CreateFontIndirectW(&font);
@@ -261,7 +261,7 @@ void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, boo
   const TMenuItem* item = TMenuItem::FromItemData(draw.itemData);
   if (!item || !draw.hDC) return;
   const HDC dc = draw.hDC;
-  const bool flat = LookStyle > 0;
+  const bool flat = ControlLook().LookStyle > 0;
   const bool bar = IsBarItem(item);
   const bool selected = (draw.itemState & ODS_SELECTED) != 0;
   const bool enabled = item->Enabled() && (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) == 0;

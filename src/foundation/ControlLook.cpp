@@ -4,9 +4,15 @@
 
 namespace tabrix {
 
+TControlLook& ControlLook() {
+  static TControlLook look;
+  return look;
+}
+
 std::int32_t ScaleByFontRatio(std::int32_t v) {
-  if (FontRatioNumerator == FontRatioDenominator) return v;
-  return MulDiv(v, FontRatioNumerator, FontRatioDenominator);
+  const TControlLook& look = ControlLook();
+  if (look.FontRatioNumerator == look.FontRatioDenominator) return v;
+  return MulDiv(v, look.FontRatioNumerator, look.FontRatioDenominator);
 }
 
 }  // namespace tabrix

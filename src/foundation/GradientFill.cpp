@@ -26,7 +26,7 @@ TRIVERTEX Vertex(LONG x, LONG y, TColor color) {
 
 void FillGradientRect(HDC dc, TColor startColor, TColor endColor, const TRect& rect, Byte mode) {
   ULONG fillMode = mode == 1 ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H;
-  if (SolidGradientFill) {
+  if (ControlLook().SolidGradientFill) {
     startColor = endColor;
     fillMode = GRADIENT_FILL_RECT_H;
   }

@@ -23,16 +23,14 @@ namespace {
 class EditorResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedLook = LookStyle;
     InitImageMenus();
     InitEditorResources();
   }
   void TearDown() override {
     DoneEditorResources();
     DoneImageMenus();
-    LookStyle = savedLook;
   }
-  std::uint8_t savedLook = 1;
+  TControlLookScope lookScope;
 };
 
 // ------------------------------------------------------------------ colours
@@ -171,7 +169,7 @@ std::string Area(const TTestDc& t, int left, int top, int width, int height) {
 }
 
 TEST_F(EditorResourcesTest, ClassicCheckBoxDrawsItsGlyphCentredOnTheWindowColour) {
-  LookStyle = 0;
+  ControlLook().LookStyle = 0;
   TTestDc t(14, 13);
   DrawCheckGlyph(t.Dc, TRect(0, 0, 14, 13), mcsChecked, clRed, 0);
   // The sunken frame takes two pixels on each side (the right edge moved in
@@ -206,7 +204,7 @@ TEST_F(EditorResourcesTest, CheckGlyphsAreDrawnOnlyWhereTheyFit) {
       {1, 7, 7, kButtonDisabled, mcsUnchecked, false},
   };
   for (const TCase& c : cases) {
-    LookStyle = c.Look;
+    ControlLook().LookStyle = c.Look;
     TTestDc t(c.Width, c.Height);
     DrawCheckGlyph(t.Dc, TRect(0, 0, c.Width, c.Height), c.State, clWhite, c.Flags);
     int red = 0;
@@ -217,7 +215,7 @@ TEST_F(EditorResourcesTest, CheckGlyphsAreDrawnOnlyWhereTheyFit) {
 }
 
 TEST_F(EditorResourcesTest, FlatPressedCheckBoxIsFilledWithItsColour) {
-  LookStyle = 1;
+  ControlLook().LookStyle = 1;
   TTestDc t(15, 15);
   DrawCheckGlyph(t.Dc, TRect(0, 0, 15, 15), mcsUnchecked, clBlue, kButtonPressed);
   // Right edge in by one, a 1-pixel edge, the inside (1, 1, 13, 14) filled.
@@ -230,7 +228,7 @@ TEST_F(EditorResourcesTest, FlatPressedCheckBoxIsFilledWithItsColour) {
 
 TEST_F(EditorResourcesTest, EllipsisButtonDrawsThreeDotsInBothLooks) {
   for (std::uint8_t look : {0, 1}) {
-    LookStyle = look;
+    ControlLook().LookStyle = look;
     TTestDc t(17, 18);
     DrawEditButton(t.Dc, TRect(0, 0, 17, 18), nullptr, nullptr, ebkEllipsis, 0, -1);
     // Classic: the whole rectangle; flat: shrunk by the 1-pixel edge.
@@ -247,7 +245,7 @@ TEST_F(EditorResourcesTest, EllipsisButtonDrawsThreeDotsInBothLooks) {
 }
 
 TEST_F(EditorResourcesTest, FlatUpDownHalvesShowTheirTrianglesOnTheShadedFace) {
-  LookStyle = 1;
+  ControlLook().LookStyle = 1;
   TTestDc t(15, 20);
   TBrush brush;
   brush.SetColor(clLime);
@@ -275,7 +273,7 @@ TEST_F(EditorResourcesTest, FlatUpDownHalvesShowTheirTrianglesOnTheShadedFace) {
 }
 
 TEST_F(EditorResourcesTest, CallerImagesAreCentredAndPressedMovesThemByOne) {
-  LookStyle = 0;
+  ControlLook().LookStyle = 0;
   TImageList images(nullptr, 4, 4);
   TBitmap strip(4, 4);
   for (int y = 0; y < 4; ++y)
@@ -338,7 +336,7 @@ TEST_F(EditorResourcesTest, ExitFreesEverythingAndAStartAfterwardsWorksAgain) {
   EXPECT_EQ(GetObjectW(font, sizeof(lf), &lf), 0) << "the font handle is gone";
   // Painters after exit draw the box and leave the glyph out.
   TTestDc t(12, 12);
-  LookStyle = 0;
+  ControlLook().LookStyle = 0;
   DrawCheckGlyph(t.Dc, TRect(0, 0, 12, 12), mcsChecked, clWhite, 0);
   InitEditorResources();
   EXPECT_EQ(CheckGlyphs()->Count(), 13);

@@ -238,7 +238,7 @@ TEST_F(CellPopupMenuTest, ARightClickShowsTheOwnerDrawnMenuAtTheMouseAndItsComma
   EXPECT_EQ(clicked, std::vector<std::u16string>{u"Копировать"});
   EXPECT_EQ(text, ColorToRGB(clWindow));
   EXPECT_NE(column, ColorToRGB(clMenu)) << "not the window level's own drawing";
-  EXPECT_FALSE(PopupActive);
+  EXPECT_FALSE(ControlLook().PopupActive);
 }
 
 TEST_F(CellPopupMenuTest, TheContextMenuKeyShowsItTooAndWithoutAMenuNothingOpens) {

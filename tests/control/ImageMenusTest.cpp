@@ -54,7 +54,6 @@ TShot ShootMenu() {
 class ImageMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedLook = LookStyle;
     InitImageMenus();
     InitEditorResources();
     current = this;
@@ -88,7 +87,6 @@ class ImageMenusTest : public ::testing::Test {
     current = nullptr;
     DoneEditorResources();
     DoneImageMenus();
-    LookStyle = savedLook;
   }
 
   TMenuItem* Add(const UnicodeString& caption) {
@@ -113,7 +111,7 @@ class ImageMenusTest : public ::testing::Test {
   }
 
   static inline ImageMenusTest* current = nullptr;
-  std::uint8_t savedLook = 1;
+  TControlLookScope lookScope;
   HWND owner;
   std::unique_ptr<TPopupMenu> popup;
   TCustomImageList* images = nullptr;
@@ -123,7 +121,7 @@ class ImageMenusTest : public ::testing::Test {
 COLORREF Rgb(TColor c) { return ColorToRGB(c); }
 
 TEST_F(ImageMenusTest, FlatLookSelectedCheckedSeparatorAndItemWithoutCheckColumn) {
-  LookStyle = 1;
+  ControlLook().LookStyle = 1;
   TMenuItem* open = Add(u"&Открыть");
   TMenuItem* saved = Add(u"Сохранён");
   saved->SetChecked(true);
@@ -177,7 +175,7 @@ TEST_F(ImageMenusTest, FlatLookSelectedCheckedSeparatorAndItemWithoutCheckColumn
 }
 
 TEST_F(ImageMenusTest, ClassicLookFillsTheSelectionAndWritesInTheHighlightTextColour) {
-  LookStyle = 0;
+  ControlLook().LookStyle = 0;
   TMenuItem* first = Add(u"Первый");
   Add(u"Второй");
   const TShot shot = Show(1);
@@ -199,7 +197,7 @@ TEST_F(ImageMenusTest, ClassicLookFillsTheSelectionAndWritesInTheHighlightTextCo
 }
 
 TEST_F(ImageMenusTest, ImagesSitInTheColumnAndDisabledOnesAreBlended) {
-  LookStyle = 1;
+  ControlLook().LookStyle = 1;
   TImageList list(nullptr, 16, 16);
   TBitmap strip(16, 16);
   for (int y = 0; y < 16; ++y)
@@ -226,7 +224,7 @@ TEST_F(ImageMenusTest, ImagesSitInTheColumnAndDisabledOnesAreBlended) {
 }
 
 TEST_F(ImageMenusTest, TheDefaultItemIsWrittenBold) {
-  LookStyle = 1;
+  ControlLook().LookStyle = 1;
   TMenuItem* normal = Add(u"Печать");
   TMenuItem* bold = Add(u"Печать");
   bold->SetDefault(true);

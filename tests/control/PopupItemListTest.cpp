@@ -468,7 +468,7 @@ TEST_F(PickList, PressOnTheButtonDragIntoTheListAndRelease) {
   const TPoint press = At(edit, (b.Left + b.Right) / 2, b.Height() / 2);
   user.Press(press.X, press.Y);
   ASSERT_TRUE(edit->ListVisible());
-  EXPECT_TRUE(PopupActive);
+  EXPECT_TRUE(ControlLook().PopupActive);
   TCustomEditList* list = List();
   const TPoint second = list->ClientToScreen(TPoint(30, list->ItemRect(1).Top + 3));
   const TPoint third = list->ClientToScreen(TPoint(30, list->ItemRect(2).Top + 3));
@@ -477,7 +477,7 @@ TEST_F(PickList, PressOnTheButtonDragIntoTheListAndRelease) {
   EXPECT_EQ(list->Text(), u"три");
   user.Release(third.X, third.Y);
   EXPECT_FALSE(edit->ListVisible());
-  EXPECT_FALSE(PopupActive);
+  EXPECT_FALSE(ControlLook().PopupActive);
   EXPECT_EQ(edit->Text(), u"три");
 }
 
@@ -684,14 +684,14 @@ TEST_F(PickList, AnEditFreedWithItsPopupOpenLeavesNothingBehind) {
     e->SetFocus();
     user.Key(VK_F4);
     ASSERT_TRUE(e->ListVisible()) << calendar;
-    EXPECT_TRUE(PopupActive);
+    EXPECT_TRUE(ControlLook().PopupActive);
     if (!calendar) user.Key(VK_F2);
     e->SetText(u"первый");
     e->SetText(u"второй");
     delete e;
     PumpMessages();
     EXPECT_EQ(PopupNesting, 0) << calendar;
-    EXPECT_FALSE(PopupActive) << calendar;
+    EXPECT_FALSE(ControlLook().PopupActive) << calendar;
   }
 }
 

@@ -8,14 +8,11 @@
 namespace tabrix {
 namespace {
 
-class SolidGuard {
- public:
-  explicit SolidGuard(bool solid) : FOld(SolidGradientFill) { SolidGradientFill = solid; }
-  ~SolidGuard() { SolidGradientFill = FOld; }
-
- private:
-  bool FOld;
-};
+TControlLook WithSolidFill(bool solid) {
+  TControlLook look = ControlLook();
+  look.SolidGradientFill = solid;
+  return look;
+}
 
 TEST(GradientFill, VerticesCarryTheCornersAndHighByteColours) {
   struct {
@@ -36,7 +33,7 @@ TEST(GradientFill, VerticesCarryTheCornersAndHighByteColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SolidGuard solid(c.solid);
+    const TControlLookScope solid(WithSolidFill(c.solid));
     testing::TTraceDc dc;
     FillGradientRect(dc.Dc, c.start, c.end, TRect(1, 2, 30, 40), c.mode);
     ASSERT_EQ(dc.Trace.Gradients.size(), 1u);
@@ -68,7 +65,7 @@ TEST(GradientFill, VerticalModeFillsTopRedAndBottomBlue) {
   EXPECT_LT(GetBValue(top), 50);
   EXPECT_GT(GetBValue(bottom), 200);
   EXPECT_LT(GetRValue(bottom), 50);
-  SolidGuard solid(true);
+  const TControlLookScope solid(WithSolidFill(true));
   FillGradientRect(dc, clRed, clBlue, TRect(0, 0, 8, 32), 1);
   EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dc, 4, 31), RGB(0, 0, 255));

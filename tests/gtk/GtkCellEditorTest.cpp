@@ -179,7 +179,7 @@ TEST_F(GtkCellEditor, TwoMarkedCellsAreMadeBoldThroughTheCellMenu) {
       .Then("the cell menu on the screen",
             [&] {
               const HWND menu = GetAncestor(WindowFromPoint(POINT{at.X + 10, at.Y + 10}), GA_ROOT);
-              return PopupActive && menu && menu != form.Handle() && test::IsOnScreen(menu);
+              return ControlLook().PopupActive && menu && menu != form.Handle() && test::IsOnScreen(menu);
             },
             [] { Shell("xdotool key Down Return"); });
   SettleUntil(60000, [&] { return user.Over() && second->FontValue().Style().Contains(fsBold); });

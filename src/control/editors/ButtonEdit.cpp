@@ -57,7 +57,7 @@ TCustomButtonEdit::~TCustomButtonEdit() {
   BeginDestroy();
   if (FListVisible) {
     PopupNesting = std::max(0, PopupNesting - 1);
-    if (PopupNesting == 0) PopupActive = false;
+    if (PopupNesting == 0) ControlLook().PopupActive = false;
   }
   FreePopupControl();
   if (FImages) FImages->RemoveFreeNotification(this);
@@ -369,7 +369,7 @@ void TCustomButtonEdit::PaintWindow(HDC dc) {
   }
   if (FEditStyle.Contains(ebsCheck) && ch + 1 < w) {
     RECT box{0, 0, ch + 1, ch};
-    if (LookStyle == 0) DrawEdge(dc, &box, BDR_SUNKENINNER, BF_RECT);
+    if (ControlLook().LookStyle == 0) DrawEdge(dc, &box, BDR_SUNKENINNER, BF_RECT);
     TColor color = 0;
     if (FEditStyle.Contains(ebsColorBox))
       color = OnCheckBoxColor ? static_cast<TColor>(ColorToRGB(OnCheckBoxColor(this))) : ColorFromText(Text());

@@ -109,7 +109,7 @@ void TCustomButtonEdit::PopupControlFreed(int popupTag) {
   if (!FListVisible) return;
   FListVisible = false;
   if (--PopupNesting <= 0) {
-    PopupActive = false;
+    ControlLook().PopupActive = false;
     PopupNesting = 0;
   }
   // The popup's tag kept the edit's hints of before the drop-down.
@@ -235,7 +235,7 @@ void TCustomButtonEdit::DropDown() {
   const TPoint at = PopupPosition(TRect(work.left, work.top, work.right, work.bottom),
                                   TRect(p.X, p.Y, p.X + Width(), p.Y + Height()), FPopupListBox->Width(),
                                   FPopupListBox->Height());
-  if (PopupNesting == 0) PopupActive = true;
+  if (PopupNesting == 0) ControlLook().PopupActive = true;
   ++PopupNesting;
   FPopupListBox->SetBounds(at.X, at.Y, FPopupListBox->Width(), FPopupListBox->Height());
   SetWindowPos(FPopupListBox->Handle(), HWND_TOPMOST, at.X, at.Y, FPopupListBox->Width(), FPopupListBox->Height(),
@@ -273,7 +273,7 @@ void TCustomButtonEdit::CloseUp(bool accept) {
   SetWindowPos(FPopupListBox->Handle(), HWND(), 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
   if (--PopupNesting <= 0) {
-    PopupActive = false;
+    ControlLook().PopupActive = false;
     PopupNesting = 0;
   }
   Invalidate();

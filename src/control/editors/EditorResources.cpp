@@ -299,7 +299,7 @@ void DrawCheckGlyph(HDC dc, TRect rect, TMultiCheckState state, TColor color, in
   if ((flags & kButtonDisabled) == 0) {
     rect.Right -= 1;
     RECT r = rect;
-    if (LookStyle > 0) {
+    if (ControlLook().LookStyle > 0) {
       DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT | BF_FLAT);
       InflateRect(&r, -1, -1);
       DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT | BF_FLAT);
@@ -330,7 +330,7 @@ void DrawEditButton(HDC dc, TRect rect, TBrush* brush, TCustomImageList* images,
   const bool pressed = (flags & kButtonPressed) != 0;
   const bool disabled = (flags & kButtonDisabled) != 0;
   RECT r = rect;
-  if (LookStyle > 0) {
+  if (ControlLook().LookStyle > 0) {
     const TColor face = pressed ? clBtnFace : GetGradientShade(clWindow, clBtnFace, 30);
     DrawEdge(dc, &r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     InflateRect(&r, -1, -1);
