@@ -9,16 +9,13 @@
 #include <map>
 
 #include "foundation/FontCache.h"
-#include "foundation/FontRecord.h"
 #include "foundation/RichTextBuilder.h"
 #include "foundation/RtfText.h"
-#include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/MulDiv.h"
 #include "platform/win/strings/CodePages.h"
-#include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
 
