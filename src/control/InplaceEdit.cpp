@@ -1,6 +1,7 @@
 #include "control/InplaceEdit.h"
 
 #include "control/CellPainter.h"
+#include "control/richedit/RichEditCellText.h"
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
 #include "foundation/FontCache.h"
@@ -188,14 +189,11 @@ void TRichInplaceEdit::LoadFromCell(TCell* cell) {
 }
 
 void TRichInplaceEdit::SaveToCell(TCell* cell) {
-  TStringStream stream;
-  Lines()->SaveToStream(&stream);
   TFont font;
   TRichHeader header = CellTextStart(cell, font);
   UnicodeString text;
   PRichInfo read = nullptr;
-  // Raises on malformed RTF before anything of the cell has changed.
-  RtfToRichText(text, AnsiToUnicode(stream.DataString()), header, read, OutLinesToOrientation(cell->OutLines()));
+  RichDocumentToRichText(Document(), text, header, read, OutLinesToOrientation(cell->OutLines()));
   TRichInfoList runs(read);
 
   const bool hadRuns = cell->RichInfo() != nullptr;

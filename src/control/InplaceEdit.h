@@ -1,10 +1,11 @@
 #pragma once
 // The in-place editors of the cell control: TRichInplaceEdit (a rich edit)
-// for cells with olRichText, exchanging the cell's rich text as RTF, and
-// TTextInplaceEdit (a multi-line button edit) for all other cells, with the
-// cell's edit mask, pick list, ellipsis button and read-only state. The control makes
-// each on first use as its own child (and owner) and lays it over the
-// edited cell; TInplaceEditing (InplaceEditing.h) opens and closes them.
+// for cells with olRichText, which loads the cell's rich text as RTF and
+// commits its document straight back as rich text, and TTextInplaceEdit (a
+// multi-line button edit) for all other cells, with the cell's edit mask,
+// pick list, ellipsis button and read-only state. The control makes each on
+// first use as its own child (and owner) and lays it over the edited cell;
+// TInplaceEditing (InplaceEditing.h) opens and closes them.
 //
 // While an editor is open it owns the keyboard: keys that leave or close
 // it (Tab, Escape, F2, and in single-line text cells Enter and the arrows

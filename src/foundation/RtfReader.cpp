@@ -4,28 +4,23 @@
 // control word is passed over.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <optional>
 
 #include "foundation/FontCache.h"
-#include "foundation/FontRecord.h"
+#include "foundation/RichTextBuilder.h"
 #include "foundation/RtfText.h"
-#include "platform/vcl/graphics/GraphicsObjects.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/MulDiv.h"
 #include "platform/win/strings/CodePages.h"
-#include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
 
 namespace {
 
-constexpr int kTokenKinds = 4;
 constexpr BYTE kDefaultTableCharset = 204;
 constexpr std::size_t kMaxFaceName = 31;
 // "\par" adds a line end only with at least this many characters after it,
@@ -54,44 +49,22 @@ std::int32_t TableNumber(const std::string& param) {
 class TRtfReader {
  public:
   TRtfReader(const UnicodeString& rtf, UnicodeString& text, TRichHeader& header, int orientation)
-      : FRtf(rtf), FText(text), FHeader(header), FOrientation(orientation) {}
-  ~TRtfReader() { FreeRichInfo(FFirst, true); }
+      : FRtf(rtf), FText(text), FHeader(header), FBuilder(text, header, orientation) {}
   TRtfReader(const TRtfReader&) = delete;
   TRtfReader& operator=(const TRtfReader&) = delete;
 
   // Hands the run list over (nullptr for a uniform text).
   PRichInfo Read() {
-    StartFont();
     if (FRtf.empty() || FRtf[0] != u'{') {
       FText = FRtf;
     } else {
       FPos = 1;
       ReadGroups();
     }
-    CloseOpenRun();
-    DropEmptyTail();
-    FillHeader();
-    if (IsUniform()) FreeRichInfo(FFirst, true);
-    PRichInfo runs = FFirst;
-    FFirst = FLast = nullptr;
-    return runs;
+    return FBuilder.Finish();
   }
 
  private:
-  void StartFont() {
-    HDC screen = GetDC(nullptr);
-    FLogPixelsY = GetDeviceCaps(screen, LOGPIXELSY);
-    const HFONT start = HFONT::FromId(FHeader.Font);
-    if (GetObjectType(start) != OBJ_FONT || GetObjectW(start, sizeof FFont, &FFont) == 0) {
-      const TFont defaultFont;
-      FontToLogFont(FFont, defaultFont, screen);
-    }
-    ReleaseDC(nullptr, screen);
-    const bool turned = FFont.lfEscapement == 900 && FFont.lfOrientation == 900;
-    if (turned && FOrientation == 0) FFont.lfEscapement = FFont.lfOrientation = 0;
-    if (!turned && FOrientation != 0) FFont.lfEscapement = FFont.lfOrientation = 900;
-  }
-
   // From the character after the outermost "{" to its "}" or the end.
   void ReadGroups() {
     std::size_t depth = 1;
@@ -111,10 +84,7 @@ class TRtfReader {
           if (--depth == 0) return;
           break;
         case u'^':
-          if (Skipped()) break;
-          ApplyFontChange();
-          AddRun(rtInplace, 0);
-          FHeader.Flags |= rhHasInplace;
+          if (!Skipped()) FBuilder.AddInplace();
           break;
         default: AddChar(c);
       }
@@ -131,9 +101,7 @@ class TRtfReader {
   }
 
   void AddChar(char16_t c) {
-    if (Skipped()) return;
-    ApplyFontChange();
-    FText += c;
+    if (!Skipped()) FBuilder.AddChar(c);
   }
 
   // Collects the word and parameter after a backslash; answers false for a
@@ -177,9 +145,7 @@ class TRtfReader {
     if (w == "'") {
       // Checked also when skipped: a malformed escape is an error either way.
       const std::int32_t code = StrToInt(std::string_view("$" + cw.Param));
-      if (Skipped()) return;
-      ApplyFontChange();
-      FText += EscapedChar(static_cast<unsigned>(code));
+      if (!Skipped()) FBuilder.AddChar(EscapedChar(static_cast<unsigned>(code)));
       return;
     }
     FSkip = 0;
@@ -187,20 +153,17 @@ class TRtfReader {
       std::int32_t code = 0;
       if (!TryStrToInt(std::string_view(cw.Param), code)) return;
       if (code < 0) code += 65536;
-      ApplyFontChange();
-      FText += static_cast<char16_t>(code);
+      FBuilder.AddChar(static_cast<char16_t>(code));
       FSkip = FFallback;
     } else if (w == "uc") {
       FFallback = std::max(0, TableNumber(cw.Param));
     } else if (w == "par") {
-      if (FRtf.size() - FPos >= kParTail) {
-        ApplyFontChange();
-        FText += u"\r\n";
-      }
+      if (FRtf.size() - FPos >= kParTail) FBuilder.AddLineEnd();
     } else if (w == "plain") {
-      FFont.lfWeight = FW_NORMAL;
-      FFont.lfItalic = FFont.lfUnderline = FFont.lfStrikeOut = 0;
-      FFont.lfHeight = -MulDiv(24, FLogPixelsY, 144);
+      LOGFONTW& font = FBuilder.Font();
+      font.lfWeight = FW_NORMAL;
+      font.lfItalic = font.lfUnderline = font.lfStrikeOut = 0;
+      font.lfHeight = -MulDiv(24, FBuilder.LogPixelsY(), 144);
       SelectFont(FDefaultFont);
       SelectColor(FDefaultColor);
     } else if (w == "f") {
@@ -208,15 +171,16 @@ class TRtfReader {
     } else if (w == "cf") {
       SelectColor("cf" + cw.Param);
     } else if (w == "fs") {
-      FFont.lfHeight = -MulDiv(StrToInt(std::string_view(cw.Param)), FLogPixelsY, 144);
-      FFontChanged = true;
+      FBuilder.Font().lfHeight = -MulDiv(StrToInt(std::string_view(cw.Param)), FBuilder.LogPixelsY(), 144);
+      FBuilder.FontChanged();
     } else if (w == "b") {
-      FFont.lfWeight = cw.Param == "0" ? FW_NORMAL : FW_BOLD;
-      FFontChanged = true;
+      FBuilder.Font().lfWeight = cw.Param == "0" ? FW_NORMAL : FW_BOLD;
+      FBuilder.FontChanged();
     } else if (w == "i" || w == "ul" || w == "strike") {
-      BYTE& flag = w == "i" ? FFont.lfItalic : w == "ul" ? FFont.lfUnderline : FFont.lfStrikeOut;
+      LOGFONTW& font = FBuilder.Font();
+      BYTE& flag = w == "i" ? font.lfItalic : w == "ul" ? font.lfUnderline : font.lfStrikeOut;
       flag = cw.Param == "0" ? 0 : 1;
-      FFontChanged = true;
+      FBuilder.FontChanged();
     } else if (w == "fonttbl") {
       ReadFontTable();
     } else if (w == "colortbl") {
@@ -227,7 +191,7 @@ class TRtfReader {
   }
 
   char16_t EscapedChar(unsigned code) const {
-    const unsigned cp = CharsetCodePage(FFont.lfCharSet);
+    const unsigned cp = CharsetCodePage(FBuilder.Font().lfCharSet);
     if (cp == 0 || code > 0xFF) return static_cast<char16_t>(code);
     return AnsiCharToWide(static_cast<unsigned char>(code), cp);
   }
@@ -237,15 +201,16 @@ class TRtfReader {
     if (it == FFonts.end()) return;
     const UnicodeString& face = it->second.FaceName;
     const std::size_t n = std::min(face.size(), kMaxFaceName);
-    std::fill(std::begin(FFont.lfFaceName), std::end(FFont.lfFaceName), 0);
-    std::copy_n(face.begin(), n, FFont.lfFaceName);
-    FFont.lfCharSet = it->second.CharSet;
-    FFontChanged = true;
+    LOGFONTW& font = FBuilder.Font();
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), 0);
+    std::copy_n(face.begin(), n, font.lfFaceName);
+    font.lfCharSet = it->second.CharSet;
+    FBuilder.FontChanged();
   }
 
   void SelectColor(const std::string& key) {
     const auto it = FColors.find(key);
-    if (it != FColors.end()) AddRun(rtColor, static_cast<std::uint32_t>(it->second));
+    if (it != FColors.end()) FBuilder.AddColor(it->second);
   }
 
   // A word and number inside a table (no text, no control symbols).
@@ -316,109 +281,16 @@ class TRtfReader {
     if (const auto it = FColors.find("cf0"); it != FColors.end()) FHeader.Color = it->second;
   }
 
-  void ApplyFontChange() {
-    if (!FFontChanged) return;
-    FFontChanged = false;
-    AddRun(rtFont, GetLogFontHandle(FFont).Id);
-  }
-
-  static void GiveBack(TRichToken kind, std::uint32_t value) {
-    if (kind == rtFont) ReleaseFontHandle(HFONT::FromId(value));
-  }
-
-  std::uint32_t TextLength() const { return static_cast<std::uint32_t>(FText.size()); }
-
-  void AddRun(TRichToken kind, std::uint32_t value) {
-    if (kind != rtInplace) {
-      if (FLastValue[kind] == value || (FLast && FLast->Token == kind && FLast->Value == value)) {
-        GiveBack(kind, value);
-        return;
-      }
-    }
-    if (FLast) {
-      CloseOpenRun();
-      if (FLast->Token == kind && FLast->Count == 0) {
-        GiveBack(kind, FLast->Value);
-        FLast->Value = value;
-        FLastValue[kind] = value;
-        FOpenedAt = TextLength();
-        return;
-      }
-    }
-    PRichInfo run = NewRichInfo(FLast, kind, value, 0);
-    run->Data = FLast;
-    if (!FFirst) FFirst = run;
-    FLast = run;
-    FOpenedAt = TextLength();
-    FLastValue[kind] = value;
-  }
-
-  void CloseOpenRun() {
-    if (!FLast) return;
-    FLast->Count = TextLength() - FOpenedAt;
-    FLastClosed[FLast->Token] = FLast->Count;
-    FOpenedAt = TextLength();
-  }
-
-  void DropEmptyTail() {
-    while (FLast && FLast->Count == 0 && FLast->Token != rtInplace) {
-      PRichInfo prev = FLast->Data;
-      GiveBack(FLast->Token, FLast->Value);
-      delete FLast;
-      FLast = prev;
-      if (prev)
-        prev->Next = nullptr;
-      else
-        FFirst = nullptr;
-    }
-  }
-
-  void FillHeader() {
-    bool font = false, color = false;
-    for (PRichInfo run = FFirst; run && !(font && color); run = run->Next) {
-      if (run->Token == rtFont && !font) {
-        LOGFONTW lf;
-        if (GetObjectW(RichInfoFont(*run), sizeof lf, &lf) != 0) {
-          FHeader.Font = GetLogFontHandle(lf).Id;
-          FHeader.Flags |= rhFontTaken;
-        }
-        font = true;
-      } else if (run->Token == rtColor && !color) {
-        FHeader.Color = static_cast<TColor>(run->Value);
-        FHeader.Flags |= rhColorTaken;
-        color = true;
-      }
-    }
-  }
-
-  bool IsUniform() const {
-    if (FHeader.Flags & rhHasInplace) return false;
-    for (int kind = 0; kind < kTokenKinds; ++kind) {
-      if (!FLastClosed[kind]) continue;
-      const std::uint32_t count = *FLastClosed[kind];
-      if (count != 0 && count != TextLength()) return false;
-    }
-    return true;
-  }
-
   const UnicodeString& FRtf;
   UnicodeString& FText;
   TRichHeader& FHeader;
-  int FOrientation;
+  TRichTextBuilder FBuilder;
   std::size_t FPos = 0;
-  LOGFONTW FFont{};
-  bool FFontChanged = false;
   std::string FDefaultFont = "f0";
   std::string FDefaultColor = "cf0";
-  int FLogPixelsY = 96;
   std::map<std::string, TTableFont> FFonts;
   std::map<std::string, TColor> FColors;
   int FColorCount = 0;
-  PRichInfo FFirst = nullptr;
-  PRichInfo FLast = nullptr;  // the open run
-  std::uint32_t FOpenedAt = 0;
-  std::array<std::optional<std::uint32_t>, kTokenKinds> FLastValue{};
-  std::array<std::optional<std::uint32_t>, kTokenKinds> FLastClosed{};
   std::int32_t FFallback = 1;
   std::int32_t FSkip = 0;
 };

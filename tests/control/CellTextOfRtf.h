@@ -13,7 +13,10 @@
 namespace tabrix::test {
 
 struct TCellTextOfRtf {
-  explicit TCellTextOfRtf(const AnsiString& rtf) {
+  // `font` and `color`: what the text starts in (no font: the default).
+  explicit TCellTextOfRtf(const AnsiString& rtf, std::uint32_t font = 0, TColor color = 0) {
+    Header.Font = font;
+    Header.Color = color;
     PRichInfo runs = nullptr;
     RtfToRichText(Text, UnicodeString(rtf.begin(), rtf.end()), Header, runs, 0);
     Runs.reset(runs);

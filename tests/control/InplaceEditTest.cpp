@@ -6,6 +6,8 @@
 
 #include "control/CellControlFixture.h"
 #include "control/CellPainter.h"
+#include "control/CellTextOfRtf.h"
+#include "control/richedit/RichEditRtf.h"
 #include "control/InplaceEdit.h"
 #include "control/InplaceEditing.h"
 #include "control/ImageMenus.h"
@@ -258,6 +260,79 @@ TEST_F(InplaceEditTest, CellsWithoutEditingGetNoEditor) {
   EXPECT_FALSE(control->EditorMode());
   EXPECT_EQ(control->InplaceCell(), nullptr);
   EXPECT_EQ(cell->GetText(), u"abc");
+}
+
+// What the cell held when the editor's text reached it as RTF bytes read by
+// the cell text's RTF reader: the committed cell must hold the same.
+TEST_F(InplaceEditTest, TheRichEditorCommitsWhatItsRtfWouldGiveTheCell) {
+  auto format = [](TFontStyles style, TColor color, int halfPoints) {
+    TRichCharFormat f;
+    f.Name = u"Arial";
+    f.Charset = 204;
+    f.HalfPoints = halfPoints;
+    f.Style = style;
+    f.Color = color;
+    return f;
+  };
+  const TRichCharFormat plain = format({}, clBlack, 16), bold = format(TFontStyles{fsBold}, clBlack, 16),
+                        red = format({}, clRed, 28);
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<UnicodeString, TRichCharFormat>> Pieces;
+  };
+  const Case cases[] = {
+      {"runs and paragraphs", {{u"Итог ", plain}, {u"мир\r", bold}, {u"\r", red}, {u"^ руб", plain}}},
+      {"uniform, its look goes into the cell's font", {{u"Всё красное", red}}},
+      {"empty", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCell* cell = RichCell(0, 0, u"Старый");
+    OpenByClicks(0, 0);
+    ASSERT_TRUE(control->EditorMode());
+    TRichEditDocument document(plain);
+    for (const auto& [text, f] : c.Pieces) document.Insert(document.Length(), text, f);
+    Rich()->SetRtf(RichDocumentToRtf(document));
+    Rich()->SetModified(true);
+
+    TFont start;
+    start.Assign(&cell->FontValue());
+    TCellTextOfRtf expected(Rich()->Rtf(), start.Handle().Id, cell->FontValue().Color());
+    user.Key(VK_F2);
+    ASSERT_FALSE(control->EditorMode());
+
+    if (expected.Runs) {
+      EXPECT_EQ(cell->SelfFormat(), expected.Text);
+    } else {
+      EXPECT_EQ(cell->SelfFormat(), UnicodeString());
+      EXPECT_EQ(cell->GetText(), expected.Text);
+    }
+    PRichInfo a = cell->RichInfo(), b = expected.Runs.get();
+    for (; a && b; a = a->Next, b = b->Next) {
+      EXPECT_EQ(a->Token, b->Token);
+      EXPECT_EQ(a->Count, b->Count);
+      if (a->Token == rtFont) {
+        LOGFONTW la{}, lb{};
+        GetObjectW(HFONT::FromId(a->Value), sizeof la, &la);
+        GetObjectW(HFONT::FromId(b->Value), sizeof lb, &lb);
+        EXPECT_EQ(UnicodeString(la.lfFaceName), UnicodeString(lb.lfFaceName));
+        EXPECT_EQ(la.lfHeight, lb.lfHeight);
+        EXPECT_EQ(la.lfWeight, lb.lfWeight);
+      } else {
+        EXPECT_EQ(a->Value, b->Value);
+      }
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    if (expected.Header.Flags & rhColorTaken) EXPECT_EQ(cell->FontValue().Color(), expected.Header.Color);
+    if (expected.Header.Flags & rhFontTaken) {
+      LOGFONTW taken{};
+      GetObjectW(HFONT::FromId(expected.Header.Font), sizeof taken, &taken);
+      EXPECT_EQ(cell->FontValue().Name(), UnicodeString(taken.lfFaceName));
+      EXPECT_EQ(cell->FontValue().Height(), taken.lfHeight);
+      EXPECT_EQ(cell->FontValue().Style().Contains(fsBold), taken.lfWeight >= FW_BOLD);
+    }
+  }
 }
 
 // A rich editor whose text cannot be read back, as a damaged RTF would be.
