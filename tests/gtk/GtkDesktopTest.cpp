@@ -216,8 +216,17 @@ TEST_F(GtkDesktop, AFixedDialogStaysItsSize) {
   EXPECT_FALSE(FramePoint(form, HTMAXBUTTON, box));
   ASSERT_EQ(test::Shell("wmctrl -r FixedDialog -b add,maximized_vert,maximized_horz"), 0);
   ASSERT_EQ(test::Shell("xdotool windowsize " + test::XWindow("FixedDialog") + " 600 500"), 0);
-  // Nothing should happen: the bound is the time a sizeable form took above.
-  test::SettleUntil(2000, [&] { return Text(WindowRect(form)) != Text(before); });
+  // Nothing should happen. The window manager handles requests in the order
+  // the server took them, and whatever it does to a window reaches the
+  // server before its next request is handled: once a later request has
+  // shown its effect, the two above have had theirs, and a sync brings
+  // their news to the form.
+  ASSERT_EQ(test::Shell("wmctrl -r FixedDialog -b add,above"), 0);
+  const std::string window = test::XWindow("FixedDialog");
+  EXPECT_TRUE(test::SettleUntil(20000, [&] {
+    return test::Output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos;
+  })) << "the window manager never answered a later request";
+  test::SyncDisplay();
   EXPECT_FALSE(IsZoomed(form.Handle()));
   EXPECT_EQ(Text(WindowRect(form)), Text(before));
   EXPECT_EQ(Text(test::XGeometry("FixedDialog")), Text(before));
