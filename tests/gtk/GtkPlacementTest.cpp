@@ -102,12 +102,17 @@ class GtkPlacement : public ::testing::Test {
     FManager.reset();
   }
 
-  // Shows `form` and waits until the desktop shows it under `title`.
+  // Shows `form` and waits until the desktop shows it under `title`, where
+  // it ends up.
   static bool ShowAndWait(TForm& form, const char16_t* title) {
     form.SetCaption(title);
     form.Show();
     const std::string name = Utf16ToUtf8(title);
-    return test::WaitOnScreen(form.Handle()) && test::SettleUntil(20000, [&] { return !test::XWindow(name).empty(); });
+    // Shown once the window manager has placed it and the window system
+    // holds the same rectangle as the X server.
+    return test::WaitOnScreen(form.Handle()) && test::SettleUntil(20000, [&] {
+             return !test::XWindow(name).empty() && Text(test::XGeometry(name)) == Text(WindowRect(form));
+           });
   }
 
   // The work area as the window manager publishes it.
