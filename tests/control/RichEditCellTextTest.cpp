@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/richedit/RichEditCellText.h"
+#include "control/RichCharFormats.h"
 #include "control/richedit/RichEditRtf.h"
 #include "foundation/FontCache.h"
 #include "foundation/RtfText.h"
@@ -20,16 +21,7 @@
 namespace tabrix {
 namespace {
 
-TRichCharFormat Format(const char16_t* name, int points, TFontStyles style = {}, TColor color = clBlack,
-                       TFontCharset charset = 204) {
-  TRichCharFormat f;
-  f.Name = name;
-  f.HalfPoints = points * 2;
-  f.Style = style;
-  f.Color = color;
-  f.Charset = charset;
-  return f;
-}
+using test::Format;
 
 const TRichCharFormat kBase = Format(u"Arial", 10);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/CellTextOfRtf.h"
+#include "control/RichCharFormats.h"
 #include "control/richedit/RichEditRtf.h"
 #include "foundation/FontCache.h"
 #include "foundation/RtfText.h"
@@ -23,16 +24,7 @@ void PrintTo(const TRichCharFormat& f, std::ostream* out) {
 
 namespace {
 
-TRichCharFormat Format(const char16_t* name, int points, TFontStyles style = {}, TColor color = clBlack,
-                       TFontCharset charset = 204) {
-  TRichCharFormat f;
-  f.Name = name;
-  f.HalfPoints = points * 2;
-  f.Style = style;
-  f.Color = color;
-  f.Charset = charset;
-  return f;
-}
+using test::Format;
 
 // A document made of (text, format) pieces.
 TRichEditDocument Make(const std::vector<std::pair<UnicodeString, TRichCharFormat>>& pieces) {

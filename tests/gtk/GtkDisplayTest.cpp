@@ -51,29 +51,7 @@ class TProbe : public TCustomControl {
 
 using GtkDisplay = test::TDisplayTest;
 
-// The output of a shell command.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
 
-// The X window of a top-level, by its title, and its geometry as the X
-// server has it.
-RECT XGeometry(const std::string& title) {
-  const std::string id = Output("xdotool search --name '^" + title + "$' | head -1");
-  const std::string info = Output("xwininfo -id " + id);
-  auto field = [&](const std::string& name) {
-    const std::size_t at = info.find(name);
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
-  };
-  const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
-  return RECT{x, y, x + field("Width:"), y + field("Height:")};
-}
 
 TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
   TForm form(nullptr);
@@ -109,14 +87,14 @@ TEST_F(GtkDisplay, MovesAndResizesGoBothWays) {
   TForm form(nullptr);
   test::SetUpForm(form, u"Moves", 200, 150, 300, 200);
   ASSERT_TRUE(test::ShowOnScreen(form));
-  EXPECT_EQ(XGeometry("Moves"), (RECT{200, 150, 500, 350}));
+  EXPECT_EQ(test::XGeometry("Moves"), (RECT{200, 150, 500, 350}));
   // The program moves and resizes: the real window follows.
   form.SetBounds(260, 180, 340, 230);
-  SettleUntil(20000, [&] { return XGeometry("Moves") == RECT{260, 180, 600, 410}; });
-  EXPECT_EQ(XGeometry("Moves"), (RECT{260, 180, 600, 410}));
+  SettleUntil(20000, [&] { return test::XGeometry("Moves") == RECT{260, 180, 600, 410}; });
+  EXPECT_EQ(test::XGeometry("Moves"), (RECT{260, 180, 600, 410}));
   // The desktop moves and resizes it: the window system and the form hear
   // of it (WM_MOVE, WM_SIZE), and nothing bounces back.
-  const std::string id = Output("xdotool search --name '^Moves$' | head -1");
+  const std::string id = test::Output("xdotool search --name '^Moves$' | head -1");
   RECT r;
   const auto rect = [&] {
     GetWindowRect(form.Handle(), &r);
@@ -132,7 +110,7 @@ TEST_F(GtkDisplay, MovesAndResizesGoBothWays) {
   EXPECT_EQ(rect(), (RECT{420, 330, 780, 580}));
   EXPECT_EQ(form.Width(), 360);
   test::SyncDisplay();
-  EXPECT_EQ(XGeometry("Moves"), (RECT{420, 330, 780, 580}));
+  EXPECT_EQ(test::XGeometry("Moves"), (RECT{420, 330, 780, 580}));
 }
 
 // A form whose popup menus are owner-drawn, 80 x 20 an item, as the cell
@@ -256,8 +234,8 @@ TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
   }
   EXPECT_EQ(form.Left(), 160);
   EXPECT_EQ(form.Top(), 140);
-  SettleUntil(20000, [&] { return XGeometry("Closing") == RECT{160, 140, 460, 340}; });
-  EXPECT_EQ(XGeometry("Closing"), (RECT{160, 140, 460, 340}));
+  SettleUntil(20000, [&] { return test::XGeometry("Closing") == RECT{160, 140, 460, 340}; });
+  EXPECT_EQ(test::XGeometry("Closing"), (RECT{160, 140, 460, 340}));
   // Our close box: 16 x 14 pixels, 2 inside the right end of the caption.
   ASSERT_EQ(Click(TPoint(445, 152)), 0);
   SettleUntil(20000, [&] { return closes == 1; });

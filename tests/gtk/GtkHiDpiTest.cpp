@@ -59,30 +59,7 @@ struct TModules {
   }
 };
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
 
-// The X server's own geometry of the visible window titled `title`, in the
-// screen's pixels; empty when there is none.
-RECT XGeometry(const std::string& title) {
-  std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$' | head -1");
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  if (id.empty()) return RECT{};
-  const std::string info = Output("xwininfo -id " + id);
-  auto field = [&](const std::string& name) {
-    const std::size_t at = info.find(name);
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
-  };
-  const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
-  return RECT{x, y, x + field("Width:"), y + field("Height:")};
-}
 
 std::string Text(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
@@ -222,7 +199,7 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
     std::string first;
     int mismatches = -1;
     WaitFor(30000, [&] {
-      if (XGeometry(title).right == 0 || !test::GrabScreen(xwd)) return false;
+      if (test::XGeometry(title).right == 0 || !test::GrabScreen(xwd)) return false;
       mismatches = test::ScreenMismatches(xwd, form.Handle(), first);
       return mismatches == 0;
     });
@@ -237,7 +214,7 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
       SCOPED_TRACE("fits");
       EXPECT_EQ(window.right - window.left, 900);
       EXPECT_EQ(window.bottom - window.top, 640);
-      const RECT x = XGeometry(title);
+      const RECT x = test::XGeometry(title);
       EXPECT_EQ(Text(x), Text(window)) << "the X window against the window system's";
       EXPECT_TRUE(x.left >= 0 && x.top >= 0 && x.right <= 1280 && x.bottom <= 1024) << Text(x) << " " << shot;
     }
@@ -288,15 +265,15 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
     const fs::path program = fs::path(TABRIX_BINARY_DIR) / "examples" / "cell-editor";
     ASSERT_TRUE(fs::exists(program)) << program;
     // The form of this process is gone from the screen first.
-    WaitFor(10000, [] { return XGeometry("sample.zvk").right == 0; });
-    ASSERT_EQ(XGeometry("sample.zvk").right, 0);
+    WaitFor(10000, [] { return test::XGeometry("sample.zvk").right == 0; });
+    ASSERT_EQ(test::XGeometry("sample.zvk").right, 0);
     const TProgram editor(program.string(), sample.string());
     ASSERT_TRUE(editor.Started());
     RECT at{};
     std::string first;
     int mismatches = -1;
     WaitFor(30000, [&] {
-      at = XGeometry("sample.zvk");
+      at = test::XGeometry("sample.zvk");
       if (at.right == 0 || !test::GrabScreen(xwd)) return false;
       mismatches = SameWindow(shown, shownAt, xwd, at, first);
       return mismatches == 0;

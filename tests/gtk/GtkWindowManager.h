@@ -77,7 +77,7 @@ inline std::string Output(const std::string& command) {
 }
 
 // The X window of a top-level by its title, and its frame's geometry as the
-// X server has it.
+// X server has it (empty when no such window shows).
 inline std::string XWindow(const std::string& title) {
   std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$' | head -1");
   while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
@@ -85,7 +85,9 @@ inline std::string XWindow(const std::string& title) {
 }
 
 inline RECT XGeometry(const std::string& title) {
-  const std::string info = Output("xwininfo -id " + XWindow(title));
+  const std::string id = XWindow(title);
+  if (id.empty()) return RECT{};
+  const std::string info = Output("xwininfo -id " + id);
   auto field = [&](const std::string& name) {
     const std::size_t at = info.find(name);
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
