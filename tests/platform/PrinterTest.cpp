@@ -138,6 +138,16 @@ TEST(Printer, AChosenPaperGivesTheMetricsAndGoesWithTheJob) {
   EXPECT_EQ(printers.Jobs()[0].Sent.Media.Width, 14800);
   EXPECT_EQ(printers.Jobs()[0].Sent.Media.MarginLeft, 500);
   EXPECT_EQ(printers.Jobs()[0].Document.Caps.PhysicalWidth, 1748);
+  EXPECT_EQ(printers.Jobs()[0].Orientation, poPortrait);
+  // Landscape pages go out as the same paper turned.
+  printer->SetOrientation(poLandscape);
+  printer->BeginDoc();
+  printer->EndDoc();
+  printer->SetOrientation(poPortrait);
+  ASSERT_EQ(printers.Jobs().size(), 2u);
+  EXPECT_EQ(printers.Jobs()[1].Sent.Media.Width, 14800);
+  EXPECT_EQ(printers.Jobs()[1].Orientation, poLandscape);
+  EXPECT_EQ(printers.Jobs()[1].Document.Caps.PhysicalWidth, 2480);
 
   // Selecting the same printer keeps the paper; another printer, or reading
   // the printers again, forgets it.

@@ -61,9 +61,10 @@ TPrivateCupsd::~TPrivateCupsd() {
 }
 std::string TPrivateCupsd::ErrorLog() const { return ReadFileBytes(FRoot / "log/error_log"); }
 
-std::string TPrivateCupsd::AddPdfQueue(const std::string& name, const fs::path& device, bool isDefault) {
+std::string TPrivateCupsd::AddQueue(const std::string& name, const fs::path& device, const fs::path& ppd,
+                                    bool isDefault) {
   const auto added =
-      RunProcess({kLpadmin, "-p", name, "-v", "file://" + device.string(), "-E", "-P", kPdfPrinterPpd}, {}, Env());
+      RunProcess({kLpadmin, "-p", name, "-v", "file://" + device.string(), "-E", "-P", ppd.string()}, {}, Env());
   if (added.ExitCode != 0) return "lpadmin: " + added.Err;
   if (isDefault && RunProcess({kLpadmin, "-d", name}, {}, Env()).ExitCode != 0) return "lpadmin -d failed";
   return std::string();

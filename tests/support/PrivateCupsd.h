@@ -33,10 +33,15 @@ class TPrivateCupsd {
   const std::string& Socket() const { return FSocket; }
   std::vector<std::string> Env() const { return {"CUPS_SERVER=" + FSocket}; }
   std::string ErrorLog() const;
-  // Adds an enabled queue printing with the PDF printer's driver into the
-  // file `device` (under root/out, which everyone may write); empty when
-  // that worked, else lpadmin's complaint.
-  std::string AddPdfQueue(const std::string& name, const std::filesystem::path& device, bool isDefault);
+  // Adds an enabled queue printing with the driver `ppd` into the file
+  // `device` (under root/out, which everyone may write); empty when that
+  // worked, else lpadmin's complaint.
+  std::string AddQueue(const std::string& name, const std::filesystem::path& device, const std::filesystem::path& ppd,
+                       bool isDefault);
+  // The same with the PDF printer's driver.
+  std::string AddPdfQueue(const std::string& name, const std::filesystem::path& device, bool isDefault) {
+    return AddQueue(name, device, kPdfPrinterPpd, isDefault);
+  }
 
  private:
   void Start();

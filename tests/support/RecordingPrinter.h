@@ -24,6 +24,7 @@ struct TSubmittedJob {
   TPrinterDestination Sent;
   UnicodeString Title;
   int Copies = 0;
+  TPrinterOrientation Orientation = poPortrait;
   std::vector<Byte> Bytes;
   // The pages the writer was given, as metafiles of their own.
   std::vector<std::unique_ptr<TMetafile>> Pages;
@@ -34,13 +35,14 @@ class TRecordingPrinterBackend : public TPrinterBackend {
  public:
   std::vector<TPrinterDestination> Destinations() override { return List; }
   void Submit(const TPrinterDestination& destination, const UnicodeString& title, int copies,
-              std::span<const Byte> pdf) override {
+              TPrinterOrientation orientation, std::span<const Byte> pdf) override {
     if (!Refusal.empty()) throw EPrinter(Refusal);
     TSubmittedJob job;
     job.Destination = destination.Name;
     job.Sent = destination;
     job.Title = title;
     job.Copies = copies;
+    job.Orientation = orientation;
     job.Bytes.assign(pdf.begin(), pdf.end());
     job.Pages = std::move(PendingPages);
     job.Document = PendingDocument;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/SysTypes.h"
+#include "platform/vcl/printers/PrinterTypes.h"
 
 namespace tabrix {
 
@@ -57,9 +58,11 @@ class TPrinterBackend {
   virtual ~TPrinterBackend() = default;
   virtual std::vector<TPrinterDestination> Destinations() = 0;
   // Sends `pdf` to `destination` as one job named `title`, with `copies`
-  // (1 unless the destination makes copies itself).
+  // (1 unless the destination makes copies itself). `orientation` is how
+  // the pages were laid out on the destination's media: landscape pages are
+  // that paper turned a quarter.
   virtual void Submit(const TPrinterDestination& destination, const UnicodeString& title, int copies,
-                      std::span<const Byte> pdf) = 0;
+                      TPrinterOrientation orientation, std::span<const Byte> pdf) = 0;
 };
 
 }  // namespace tabrix

@@ -268,7 +268,7 @@ void TPrinter::EndDoc() {
   doc.Caps = FDocCaps;
   const std::vector<Byte> bytes = Writer()(doc);
   const int copies = Capabilities().Contains(pcCopies) ? FCopies : 1;
-  FBackend->Submit(EffectiveDestination(), FTitle, copies, bytes);
+  FBackend->Submit(EffectiveDestination(), FTitle, copies, FOrientation, bytes);
 }
 
 void TPrinter::Abort() {

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ namespace {
 
 // How long a request to the server may take before it counts as failed.
 constexpr int kConnectTimeoutMs = 30000;
+// How far, in hundredths of a millimetre, a paper's sides may differ from
+// a size and still be that size (sizes stated in whole points are up to
+// 0.2 mm off).
+constexpr int kMediaTolerance = 100;
 
 // One connection to the server the client library is set up for (a local
 // socket or a host), closed with the scope.
@@ -68,6 +73,50 @@ bool DefaultMedia(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_size
   return false;
 }
 
+// The paper of `width` by `length` (hundredths of a millimetre, within
+// kMediaTolerance) that the destination lists among its media: one it
+// offers, not a size made up within a custom range; one with margins before
+// a borderless one, as the library's default choice. False when it lists
+// none. (The library's own search by size is not asked: on a fresh
+// destination description it can answer an unrelated listed size.)
+bool ListedMedia(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, int width, int length, cups_size_t& out) {
+  bool found = false;
+  const int count = cupsGetDestMediaCount(http, dest, info, 0);
+  for (int i = 0; i < count; ++i) {
+    cups_size_t size;
+    if (!cupsGetDestMediaByIndex(http, dest, info, i, 0, &size)) continue;
+    if (std::abs(size.width - width) > kMediaTolerance || std::abs(size.length - length) > kMediaTolerance) continue;
+    const bool bordered = size.left > 0 || size.right > 0 || size.top > 0 || size.bottom > 0;
+    if (!found || bordered) out = size;
+    found = true;
+    if (bordered) break;
+  }
+  return found;
+}
+
+// The media a job of pages laid out on `paper` asks for; empty when the
+// destination has no such paper. Landscape pages take the paper turned a
+// quarter (fed long edge first) when the destination lists that size: the
+// server then leaves them as they are, and what it makes reads upright.
+// Otherwise, and for portrait pages, the job takes the paper itself and the
+// server turns landscape pages onto it, as a printer's driver does. A custom
+// size of the turned paper is not asked for (on a physical printer it names
+// a sheet nobody loaded), nor is an orientation: the pages already lie as
+// they should, and the server would turn them once more (upside down on
+// the turned paper, the same sheet as without on the paper itself).
+std::string JobMedia(http_t* http, cups_dest_t* dest, const TPrinterMedia& paper, TPrinterOrientation orientation) {
+  cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+  if (!info) return std::string();
+  std::string media;
+  cups_size_t size;
+  if (orientation == poLandscape && ListedMedia(http, dest, info, paper.Length, paper.Width, size))
+    media = size.media;
+  else if (cupsGetDestMediaBySize(http, dest, info, paper.Width, paper.Length, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    media = size.media;
+  cupsFreeDestInfo(info);
+  return media;
+}
+
 void ReadDestinationInfo(http_t* http, cups_dest_t* dest, TPrinterDestination& out) {
   cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
   if (!info) return;
@@ -116,7 +165,7 @@ std::vector<TPrinterDestination> TCupsPrinterBackend::Destinations() {
 }
 
 void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const UnicodeString& title, int copies,
-                                 std::span<const Byte> pdf) {
+                                 TPrinterOrientation orientation, std::span<const Byte> pdf) {
   TCupsConnection connection;
   http_t* http = connection.Http();
   if (!http) throw EPrinter(ServerMessage());
@@ -132,13 +181,8 @@ void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const U
       optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount, &options);
     // The paper the pages were laid out on (a chosen one, or the default).
     if (destination.Media.Width > 0 && destination.Media.Length > 0)
-      if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
-        cups_size_t size;
-        if (cupsGetDestMediaBySize(http, dest, info, destination.Media.Width, destination.Media.Length,
-                                   CUPS_MEDIA_FLAGS_DEFAULT, &size))
-          optionCount = cupsAddOption(CUPS_MEDIA, size.media, optionCount, &options);
-        cupsFreeDestInfo(info);
-      }
+      if (const std::string media = JobMedia(http, dest, destination.Media, orientation); !media.empty())
+        optionCount = cupsAddOption(CUPS_MEDIA, media.c_str(), optionCount, &options);
     cupsFreeDests(1, dest);
   }
   if (copies > 1) {

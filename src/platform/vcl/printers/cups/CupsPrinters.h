@@ -19,9 +19,12 @@ class TCupsPrinterBackend final : public TPrinterBackend {
   std::vector<TPrinterDestination> Destinations() override;
   // One job of one PDF document with the title as job name and, above 1,
   // the copies; a failure cancels the job and raises EPrinter with the
-  // server's message.
+  // server's message. The job asks for the paper the pages were laid out
+  // on; landscape pages ask for that paper turned (fed long edge first)
+  // when the destination lists it as one of its sizes, and otherwise for
+  // the paper itself, onto which the server turns them.
   void Submit(const TPrinterDestination& destination, const UnicodeString& title, int copies,
-              std::span<const Byte> pdf) override;
+              TPrinterOrientation orientation, std::span<const Byte> pdf) override;
 };
 
 }  // namespace tabrix
