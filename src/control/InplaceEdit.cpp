@@ -71,8 +71,46 @@ void TInplaceEditorPart::Deselect() {
   FWindow->Perform(EM_SETSEL, static_cast<WPARAM>(2147483647), static_cast<LPARAM>(-1));
 }
 
+bool TInplaceEditorPart::HasSelection() {
+  DWORD start = 0, end = 0;
+  FWindow->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return start != end;
+}
+
 void TInplaceEditorPart::SetFocusToControl() {
   if (TCustomForm* form = GetParentForm(FWindow)) form->SetFocusedControl(FHost->EditorParent());
+}
+
+// Without Ctrl every key but the function keys (F2 leaves the editor);
+// with Ctrl and Alt (AltGr) typing.
+bool TInplaceEditorPart::KeepsKey(WORD key, std::u16string_view ownCtrlLetters) {
+  const TShiftState shift = KeyboardStateToShiftState();
+  const bool ctrl = (shift & ssCtrl) != 0, alt = (shift & ssAlt) != 0;
+  if (key == VK_F2 || (ctrl && alt)) return true;
+  if (!ctrl) return key < VK_F1 || key > VK_F12;
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_BACK:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_SPACE:
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z': return true;
+    default: return ownCtrlLetters.find(static_cast<char16_t>(key)) != std::u16string_view::npos;
+  }
 }
 
 void TInplaceEditorPart::KeyDown(WORD& key, TShiftState shift) { FHost->EditorKeyDown(key, shift); }
@@ -246,8 +284,13 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
       FClickTime = 0;
       break;
     case WM_MOUSEMOVE: FPart.MouseMove(); break;
-    case CM_SHOWINGCHANGED:
-    case CN_KEYDOWN: return;
+    case CN_KEYDOWN: {
+      // Ctrl+B, I, U and R style the text, Ctrl+L and E align it.
+      const auto key = static_cast<WORD>(m.WParam);
+      m.Result = !FPart.KeepsKey(key, u"BIURLE") && IsMenuKey(key) ? 1 : 0;
+      return;
+    }
+    case CM_SHOWINGCHANGED: return;
     default: break;
   }
   TCustomRichEdit::WndProc(m);
@@ -431,8 +474,13 @@ void TTextInplaceEdit::WndProc(TMessage& m) {
     case WM_CLEAR:
       if (!EditCanModify()) return;
       break;
+    case CN_KEYDOWN: {
+      // An open list takes every key.
+      const auto key = static_cast<WORD>(m.WParam);
+      m.Result = !ListVisible() && !FPart.KeepsKey(key, u"") && IsMenuKey(key) ? 1 : 0;
+      return;
+    }
     case CM_SHOWINGCHANGED:
-    case CN_KEYDOWN:
     case CN_KEYUP: return;
     default: break;
   }
