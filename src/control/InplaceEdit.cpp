@@ -1,5 +1,8 @@
 #include "control/InplaceEdit.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "control/CellPainter.h"
 #include "control/richedit/RichEditCellText.h"
 #include "document/Cell.h"
@@ -84,33 +87,17 @@ void TInplaceEditorPart::SetFocusToControl() {
 // Without Ctrl every key but the function keys (F2 leaves the editor);
 // with Ctrl and Alt (AltGr) typing.
 bool TInplaceEditorPart::KeepsKey(WORD key, std::u16string_view ownCtrlLetters) {
+  // With Ctrl: the caret's word and text moves, the table keys, and the
+  // clipboard's, undo's and select-all's letters.
+  static constexpr WORD kCtrlKeys[] = {VK_LEFT,  VK_RIGHT,  VK_UP,     VK_DOWN, VK_HOME, VK_END,    VK_PRIOR,
+                                       VK_NEXT,  VK_INSERT, VK_DELETE, VK_BACK, VK_TAB,  VK_RETURN, VK_ESCAPE,
+                                       VK_SPACE, 'A',       'C',       'V',     'X',     'Z'};
   const TShiftState shift = KeyboardStateToShiftState();
   const bool ctrl = (shift & ssCtrl) != 0, alt = (shift & ssAlt) != 0;
   if (key == VK_F2 || (ctrl && alt)) return true;
   if (!ctrl) return key < VK_F1 || key > VK_F12;
-  switch (key) {
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-    case VK_HOME:
-    case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_INSERT:
-    case VK_DELETE:
-    case VK_BACK:
-    case VK_TAB:
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_SPACE:
-    case 'A':
-    case 'C':
-    case 'V':
-    case 'X':
-    case 'Z': return true;
-    default: return ownCtrlLetters.find(static_cast<char16_t>(key)) != std::u16string_view::npos;
-  }
+  return std::find(std::begin(kCtrlKeys), std::end(kCtrlKeys), key) != std::end(kCtrlKeys) ||
+         ownCtrlLetters.find(static_cast<char16_t>(key)) != std::u16string_view::npos;
 }
 
 void TInplaceEditorPart::KeyDown(WORD& key, TShiftState shift) { FHost->EditorKeyDown(key, shift); }
