@@ -666,7 +666,6 @@ TEST_F(InplaceEditTest, TheOpenEditorShowsItsOwnContextMenuNotTheCells) {
   DoneImageMenus();
 }
 
-
 // F2, Enter and a click open the editor on the cell's text with the caret
 // at its end, where typing goes on; a single-line cell's text is selected
 // whole, so typing replaces it.
@@ -712,11 +711,10 @@ TEST_F(InplaceEditTest, MenuShortcutsReachTheFormWhileACellIsEdited) {
   auto* commands = new TMenuItem(&menu);
   commands->SetCaption(u"&Команды");
   menu.Items()->Add(commands);
-  for (const auto& [caption, shortCut] : {std::pair{u"Сохранить", ShortCut('S', ssCtrl)},
-                                         std::pair{u"Полужирный", ShortCut('B', ssCtrl)},
-                                         std::pair{u"Вставить ячейки", ShortCut('V', ssCtrl)},
-                                         std::pair{u"Обновить", ShortCut(VK_F5, TShiftState())},
-                                         std::pair{u"Удалить", ShortCut(VK_DELETE, TShiftState())}}) {
+  for (const auto& [caption, shortCut] :
+       {std::pair{u"Сохранить", ShortCut('S', ssCtrl)}, std::pair{u"Полужирный", ShortCut('B', ssCtrl)},
+        std::pair{u"Вставить ячейки", ShortCut('V', ssCtrl)}, std::pair{u"Обновить", ShortCut(VK_F5, TShiftState())},
+        std::pair{u"Удалить", ShortCut(VK_DELETE, TShiftState())}}) {
     auto* item = new TMenuItem(&menu);
     item->SetCaption(caption);
     item->SetShortCut(shortCut);
