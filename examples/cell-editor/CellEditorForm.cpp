@@ -62,6 +62,9 @@ TCellEditorForm::TCellEditorForm(TComponent* owner) : TForm(owner) {
   FSaveDialog->DefaultExt = u"zvk";
 
   OnCloseQuery = [this](TObject*, bool& canClose) { canClose = CanCloseDocument(); };
+  // A new control counts its empty document as changed (making its root is
+  // a change); the form starts with nothing to save.
+  FControl->SetModified(false);
   UpdateCaption();
 }
 

@@ -1,5 +1,8 @@
 #include "control/InplaceEdit.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "control/CellPainter.h"
 #include "control/richedit/RichEditCellText.h"
 #include "document/Cell.h"
@@ -71,8 +74,30 @@ void TInplaceEditorPart::Deselect() {
   FWindow->Perform(EM_SETSEL, static_cast<WPARAM>(2147483647), static_cast<LPARAM>(-1));
 }
 
+bool TInplaceEditorPart::HasSelection() {
+  DWORD start = 0, end = 0;
+  FWindow->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return start != end;
+}
+
 void TInplaceEditorPart::SetFocusToControl() {
   if (TCustomForm* form = GetParentForm(FWindow)) form->SetFocusedControl(FHost->EditorParent());
+}
+
+// Without Ctrl every key but the function keys (F2 leaves the editor);
+// with Ctrl and Alt (AltGr) typing.
+bool TInplaceEditorPart::KeepsKey(WORD key, std::u16string_view ownCtrlLetters) {
+  // With Ctrl: the caret's word and text moves, the table keys, and the
+  // clipboard's, undo's and select-all's letters.
+  static constexpr WORD kCtrlKeys[] = {VK_LEFT,  VK_RIGHT,  VK_UP,     VK_DOWN, VK_HOME, VK_END,    VK_PRIOR,
+                                       VK_NEXT,  VK_INSERT, VK_DELETE, VK_BACK, VK_TAB,  VK_RETURN, VK_ESCAPE,
+                                       VK_SPACE, 'A',       'C',       'V',     'X',     'Z'};
+  const TShiftState shift = KeyboardStateToShiftState();
+  const bool ctrl = (shift & ssCtrl) != 0, alt = (shift & ssAlt) != 0;
+  if (key == VK_F2 || (ctrl && alt)) return true;
+  if (!ctrl) return key < VK_F1 || key > VK_F12;
+  return std::find(std::begin(kCtrlKeys), std::end(kCtrlKeys), key) != std::end(kCtrlKeys) ||
+         ownCtrlLetters.find(static_cast<char16_t>(key)) != std::u16string_view::npos;
 }
 
 void TInplaceEditorPart::KeyDown(WORD& key, TShiftState shift) { FHost->EditorKeyDown(key, shift); }
@@ -246,8 +271,13 @@ void TRichInplaceEdit::WndProc(TMessage& m) {
       FClickTime = 0;
       break;
     case WM_MOUSEMOVE: FPart.MouseMove(); break;
-    case CM_SHOWINGCHANGED:
-    case CN_KEYDOWN: return;
+    case CN_KEYDOWN: {
+      // Ctrl+B, I, U and R style the text, Ctrl+L and E align it.
+      const auto key = static_cast<WORD>(m.WParam);
+      m.Result = !FPart.KeepsKey(key, u"BIURLE") && IsMenuKey(key) ? 1 : 0;
+      return;
+    }
+    case CM_SHOWINGCHANGED: return;
     default: break;
   }
   TCustomRichEdit::WndProc(m);
@@ -431,8 +461,13 @@ void TTextInplaceEdit::WndProc(TMessage& m) {
     case WM_CLEAR:
       if (!EditCanModify()) return;
       break;
+    case CN_KEYDOWN: {
+      // An open list takes every key.
+      const auto key = static_cast<WORD>(m.WParam);
+      m.Result = !ListVisible() && !FPart.KeepsKey(key, u"") && IsMenuKey(key) ? 1 : 0;
+      return;
+    }
     case CM_SHOWINGCHANGED:
-    case CN_KEYDOWN:
     case CN_KEYUP: return;
     default: break;
   }

@@ -18,6 +18,7 @@
 // Hide): the class library's showing logic leaves them alone.
 
 #include <cstdint>
+#include <string_view>
 
 #include "control/InplaceEditorHost.h"
 #include "control/editors/ButtonEdit.h"
@@ -40,6 +41,8 @@ class TInplaceEditorPart {
 
   // No selection, the caret at the end of the text.
   void Deselect();
+  // Some of the text is selected.
+  bool HasSelection();
   // Hides a visible editor; the control takes a focus the editor had.
   void Hide();
   // The editor's window rectangle in the control's client coordinates is
@@ -61,6 +64,13 @@ class TInplaceEditorPart {
   // A key of the control's key table (Tab, Escape, F2, ...): the control
   // acts on it as if it had the focus.
   void TableKey(WORD key, TShiftState shift);
+  // Whether the editor acts on `key` (with the keyboard's shift state)
+  // itself: typing, editing and caret keys, the table keys, and with Ctrl
+  // the clipboard's, undo's and select-all's letters and `ownCtrlLetters`.
+  // Any other key reaches the form's menu shortcuts first (CN_KEYDOWN), as
+  // it does from the control; the form's commands close the editor,
+  // committing, before they use the document.
+  static bool KeepsKey(WORD key, std::u16string_view ownCtrlLetters);
   // The control's OnKeyDown (Sender: the control), key press, key up and
   // double click handling, and the mouse over the editor.
   void KeyDown(WORD& key, TShiftState shift);

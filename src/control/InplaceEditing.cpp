@@ -84,6 +84,11 @@ bool TInplaceEditing::ShowEditor(TCell* cell, bool loadText, char16_t firstChar)
   }
   editor->UpdateFromCell(loadText);
   editor->SetEditModified(false);
+  // Opened on the cell's text (F2, Enter, Tab, a click), the editor has its
+  // caret at the end, where a person goes on writing, unless it selected
+  // the whole text (a single-line cell). A typed character goes where the
+  // text starts (into an edit mask's first place).
+  if (loadText && !firstChar && EditorMode() && !editor->EditorPart().HasSelection()) editor->EditorPart().Deselect();
   if (firstChar && !readOnly && EditorMode()) {
     PostMessageW(editor->EditorControl()->Handle(), WM_CHAR, firstChar, 0);
     editor->SetEditModified(true);

@@ -666,5 +666,106 @@ TEST_F(InplaceEditTest, TheOpenEditorShowsItsOwnContextMenuNotTheCells) {
   DoneImageMenus();
 }
 
+// F2, Enter and a click open the editor on the cell's text with the caret
+// at its end, where typing goes on; a single-line cell's text is selected
+// whole, so typing replaces it.
+TEST_F(InplaceEditTest, TheEditorOpensOnTheTextWithTheCaretAtItsEnd) {
+  struct Case {
+    const char* Name;
+    bool Rich;
+    TCellOutLines Options;
+    int Key;  // 0: a click on the selected cell
+    const char16_t* Typed;
+  };
+  const Case cases[] = {
+      {"F2, text", false, {}, VK_F2, u"abcZ"},
+      {"Enter, text", false, {}, VK_RETURN, u"abcZ"},
+      {"a click, text", false, {}, 0, u"abcZ"},
+      {"F2, rich text", true, {}, VK_F2, u"abcZ"},
+      {"a click, rich text", true, {}, 0, u"abcZ"},
+      {"F2, single-line text", false, TCellOutLines{olSingleLine}, VK_F2, u"Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCell* cell = c.Rich ? RichCell(1, 1, u"abc") : TextCell(1, 1, u"abc", c.Options);
+    if (control->StoredSelectedCell() != cell) Click(X(1), Y(1));
+    if (c.Key)
+      user.Key(c.Key, c.Key == VK_RETURN ? u"\r" : u"");
+    else
+      Click(X(1, 5), Y(1, 5));
+    ASSERT_TRUE(control->EditorMode());
+    user.Type(u"Z");
+    user.Key(VK_F2);
+    EXPECT_FALSE(control->EditorMode());
+    EXPECT_EQ(cell->GetText(), c.Typed);
+    cell->ExcludeOutLines(TCellOutLines{olSingleLine, olRichText});
+  }
+}
+
+// While a cell is edited, a key the editor does not act on itself reaches
+// the form's menu shortcuts, as it does from the control; the editor's own
+// keys (the rich editor's Ctrl+B, the clipboard's, Delete) stay its own.
+TEST_F(InplaceEditTest, MenuShortcutsReachTheFormWhileACellIsEdited) {
+  std::vector<UnicodeString> chosen;
+  TMainMenu menu(nullptr);
+  auto* commands = new TMenuItem(&menu);
+  commands->SetCaption(u"&Команды");
+  menu.Items()->Add(commands);
+  for (const auto& [caption, shortCut] :
+       {std::pair{u"Сохранить", ShortCut('S', ssCtrl)}, std::pair{u"Полужирный", ShortCut('B', ssCtrl)},
+        std::pair{u"Вставить ячейки", ShortCut('V', ssCtrl)}, std::pair{u"Обновить", ShortCut(VK_F5, TShiftState())},
+        std::pair{u"Удалить", ShortCut(VK_DELETE, TShiftState())}}) {
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption(caption);
+    item->SetShortCut(shortCut);
+    item->OnClick = [&chosen, caption](TObject*) { chosen.push_back(caption); };
+    commands->Add(item);
+  }
+  form->SetMenu(&menu);
+  Settle();
+
+  struct Case {
+    const char* Name;
+    bool Rich;
+    bool Ctrl;
+    int Key;
+    const char16_t* Chosen;  // null: the editor's own key
+  };
+  const Case cases[] = {
+      {"Ctrl+S, text", false, true, 'S', u"Сохранить"},
+      {"Ctrl+S, rich text", true, true, 'S', u"Сохранить"},
+      {"Ctrl+B, text", false, true, 'B', u"Полужирный"},
+      {"Ctrl+B, rich text: bold typing", true, true, 'B', nullptr},
+      {"Ctrl+V: pasting", false, true, 'V', nullptr},
+      {"F5", false, false, VK_F5, u"Обновить"},
+      {"Delete: deleting", false, false, VK_DELETE, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    chosen.clear();
+    TCell* cell = c.Rich ? RichCell(1, 1, u"abc") : TextCell(1, 1, u"abc");
+    OpenByClicks(1, 1);
+    ASSERT_TRUE(control->EditorMode());
+    user.Key(VK_END);
+    user.Type(u"x");
+    const std::u16string typed = c.Ctrl ? std::u16string(1, static_cast<char16_t>(c.Key - 'A' + 1)) : u"";
+    if (c.Ctrl)
+      WithKey(VK_CONTROL, [&] { user.Key(c.Key, typed); });
+    else
+      user.Key(c.Key);
+    EXPECT_EQ(chosen, c.Chosen ? std::vector<UnicodeString>{c.Chosen} : std::vector<UnicodeString>{});
+    // Nothing typed is lost, and a shortcut types nothing.
+    EXPECT_TRUE(control->EditorMode());
+    const UnicodeString text = c.Rich ? Rich()->Text() : TextOf(control)->Text();
+    EXPECT_EQ(text.substr(0, 4), u"abcx");
+    if (c.Rich && c.Key == 'B') {
+      EXPECT_TRUE(Rich()->CurrentText()->Style().Contains(fsBold));
+    }
+    user.Key(VK_ESCAPE);
+    cell->ExcludeOutLines(TCellOutLines{olRichText});
+  }
+  form->SetMenu(nullptr);
+}
+
 }  // namespace
 }  // namespace tabrix::test

@@ -1,0 +1,87 @@
+// The cell editor host's form (examples/cell-editor) on the headless
+// desktop, used as a person uses it: a fresh form closes without a question,
+// and Ctrl+S while a cell is being edited saves what was typed.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CellEditorForm.h"
+#include "document/Cell.h"
+#include "document/Root.h"
+#include "platform/win/strings/CodePages.h"
+#include "platform/win/window/HeadlessBackend.h"
+#include "support/TempFolder.h"
+
+namespace tabrix::test {
+namespace {
+
+// The form on the screen with its control focused, as the program starts.
+std::unique_ptr<TCellEditorForm> ShownForm() {
+  auto form = std::make_unique<TCellEditorForm>(nullptr);
+  form->Show();
+  form->Control()->SetFocus();
+  PumpMessages();
+  return form;
+}
+
+void Ctrl(THeadlessUser& user, int key) {
+  user.KeyDown(VK_CONTROL);
+  user.Key(key, std::u16string(1, static_cast<char16_t>(key - 'A' + 1)));
+  user.KeyUp(VK_CONTROL);
+}
+
+TEST(CellEditorForm, AFreshFormClosesWithoutAskingAndAnEditIsAskedAbout) {
+  std::unique_ptr<TCellEditorForm> form = ShownForm();
+  EXPECT_FALSE(form->Control()->Modified());
+  // A question nobody answers ends cancelled, and the form would stay.
+  form->Close();
+  EXPECT_FALSE(form->Visible());
+
+  form = ShownForm();
+  THeadlessUser user;
+  user.Type(u"z");
+  user.Key(VK_F2);
+  ASSERT_EQ(form->Control()->Root()->GetText(), u"z");
+  EXPECT_TRUE(form->Control()->Modified());
+  form->Close();
+  EXPECT_TRUE(form->Visible());
+}
+
+TEST(CellEditorForm, CtrlSWhileACellIsEditedSavesWhatWasTyped) {
+  testing::TempFolder folder;
+  const UnicodeString file = Utf8ToUtf16((folder / "two.zvk").string());
+  {
+    TCellEditorForm maker(nullptr);
+    TRoot* root = maker.Control()->Root();
+    root->Split(2);
+    root->Children()->SetText(u"один");
+    root->Children()->NextCell()->SetText(u"два");
+    maker.Control()->SaveToFile(file);
+  }
+  auto form = std::make_unique<TCellEditorForm>(nullptr);
+  ASSERT_TRUE(form->OpenFile(file));
+  form->Show();
+  TCellControl* control = form->Control();
+  control->SetFocus();
+  PumpMessages();
+  TCell* first = control->Root()->Children();
+  ASSERT_EQ(control->StoredSelectedCell(), first);
+
+  THeadlessUser user;
+  user.Key(VK_F2);
+  ASSERT_TRUE(control->EditorMode());
+  user.Key(VK_END);
+  user.Type(u"x");
+  Ctrl(user, 'S');
+  // The edit went into the document, and the document to its file.
+  EXPECT_FALSE(control->EditorMode());
+  EXPECT_EQ(first->GetText(), u"одинx");
+  EXPECT_FALSE(control->Modified());
+  TCellEditorForm reader(nullptr);
+  ASSERT_TRUE(reader.OpenFile(file));
+  EXPECT_EQ(reader.Control()->Root()->Children()->GetText(), u"одинx");
+}
+
+}  // namespace
+}  // namespace tabrix::test
