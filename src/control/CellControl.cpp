@@ -191,6 +191,8 @@ void TCellControl::MoveScrollPosition(bool horizontal, std::int32_t delta) {
 }
 
 void TCellControl::ResetScrollPositions() {
+  // The document is about to be replaced: its cells go without a word.
+  FSplitLineCells.clear();
   if (!HandleAllocated()) return;
   FHorzScrollBar->SetPosition(0);
   FVertScrollBar->SetPosition(0);
