@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/CellLayout.h"
 #include "control/CellPainter.h"
 #include "control/InplaceEdit.h"
 #include "control/InplaceEditing.h"
@@ -40,7 +41,7 @@ class TCellControl::TWindowView final : public TCellView {
   void HideEditor(bool commit) override { FControl->HideEditor(commit); }
   void SetEditorText(const UnicodeString& text) override { FControl->SetEditorText(text); }
   void UpdateEditor(TCell* cell) override { FControl->UpdateEditor(cell); }
-  void DrawCell(TCell* cell, bool workSpace) override { FControl->DrawCell(cell, workSpace); }
+  void InvalidateCell(TCell* cell, bool workSpace) override { FControl->InvalidateCell(cell, workSpace); }
   void UpdateScrollBars() override { FControl->UpdateScrollBars(); }
   bool ScrollBarVisible(bool horizontal) const override { return FControl->ShowsBar(horizontal); }
   void MoveScrollPosition(bool horizontal, std::int32_t delta) override {
@@ -150,19 +151,24 @@ bool TCellControl::ShowEditor(bool loadText, char16_t firstChar) {
   return FEditor->ShowEditor(cell, loadText, firstChar);
 }
 
-void TCellControl::DrawCell(TCell* cell, bool workSpace) { PaintCell(cell, workSpace, clGrayText); }
-
-void TCellControl::PaintCell(TCell* cell, bool workSpace, TColor splitLines) {
+void TCellControl::InvalidateCell(TCell* cell, bool workSpace) {
   if (!cell || !CanRedraw()) return;
-  TCanvas* canvas = TCustomControl::Canvas();
-  TCellPainter painter(this, canvas, TPaintOptions{.SplitLineColor = splitLines});
-  painter.Embedded = FEmbedded.get();
-  painter.Draw(cell, workSpace);
-  // A window DC taken for drawing outside painting is given back at once:
-  // while it holds the window's bitmap, no other DC (painting's included)
-  // could draw on it. Inside painting the canvas has the paint DC and
-  // nothing is given back.
-  if (auto* own = dynamic_cast<TControlCanvas*>(canvas)) own->FreeHandle();
+  // Laid out now, as drawing it did: a cell that grows moves what follows
+  // it before anything is painted.
+  TCellLayout(this, FEmbedded.get()).Apply(cell);
+  auto kept = std::find_if(FSplitLineCells.begin(), FSplitLineCells.end(),
+                           [cell](const TSplitLineCell& k) { return k.Cell == cell; });
+  if (kept != FSplitLineCells.end())
+    kept->OverBorders = workSpace;
+  else if (workSpace)
+    FSplitLineCells.push_back(TSplitLineCell{cell, true});
+  const RECT area = PaintedArea(cell);
+  InvalidateRect(Handle(), &area, TRUE);
+}
+
+void TCellControl::Invalidate() {
+  FSplitLineCells.clear();
+  TCustomControl::Invalidate();
 }
 
 HWND TCellControl::BarWindow() const {
@@ -185,6 +191,8 @@ void TCellControl::MoveScrollPosition(bool horizontal, std::int32_t delta) {
 }
 
 void TCellControl::ResetScrollPositions() {
+  // The document is about to be replaced: its cells go without a word.
+  FSplitLineCells.clear();
   if (!HandleAllocated()) return;
   FHorzScrollBar->SetPosition(0);
   FVertScrollBar->SetPosition(0);
@@ -240,6 +248,7 @@ void TCellControl::CellFreed(TCell* cell) {
   if (FSizingCell == cell) FSizingCell = nullptr;
   if (FMarkedCell) FMarkedCell->Forget(cell);
   FEmbedded->Forget(cell);
+  std::erase_if(FSplitLineCells, [cell](const TSplitLineCell& k) { return k.Cell == cell; });
 }
 
 bool TCellControl::ShowCellPopupMenu() {
@@ -268,8 +277,9 @@ void TCellControl::Paint() {
   // A marked selection keeps its marked look.
   if (Focused() && selected && selected->State() != csMarked)
     selected->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
+  TCellLayout(this, FEmbedded.get()).Apply(Root());
   TCanvas* canvas = TCustomControl::Canvas();
-  TCellPainter painter(this, canvas);
+  TCellPainter painter(this, canvas, TPaintOptions{.SplitLineCells = FSplitLineCells});
   painter.Embedded = FEmbedded.get();
   painter.Draw(Root(), Root()->BoundsChanging());
   TRoot* root = Root();
@@ -281,11 +291,12 @@ void TCellControl::Paint() {
   if (r < w) canvas->FillRect(TRect(SatAdd(r, 1), 0, w, h));
   if (t > 0) canvas->FillRect(TRect(l, 0, SatAdd(r, 1), t));
   if (b < h) canvas->FillRect(TRect(l, SatAdd(b, 1), SatAdd(r, 1), h));
+  painter.DrawRootFrame(root, root->BoundsChanging());
 }
 
-void TCellControl::EraseSplitLines() {
-  PaintCell(Root(), true, Color());
-  PaintCell(Root(), false, clGrayText);
+void TCellControl::HideSplitLines() {
+  FSplitLineCells.clear();
+  Root()->Draw(false);
 }
 
 // ---- Zoom and scroll point
@@ -308,7 +319,7 @@ void TCellControl::ChangeScalePercent(std::uint16_t value) {
   const TPoint saved = root->ScrollPoint();
   UpdateScrollBars();
   root->SetScrollPoint(TPoint(MulDiv(saved.X, ScaleMul(), ScaleDiv()), MulDiv(saved.Y, ScaleMul(), ScaleDiv())));
-  EraseSplitLines();
+  HideSplitLines();
   Invalidate();
   UpdateScrollBars();
 }
@@ -604,7 +615,7 @@ void TCellControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
   if (button == TMouseButton::mbLeft && Root() && (FSizingCell || FSizingState != ssNone)) {
     if (FSizingCell) FSizingCell->ApplyCurrentRecord();
     if (OnCellSizing) OnCellSizing(static_cast<TCustomCellControl*>(this), FSizingCell ? FSizingCell : Root());
-    EraseSplitLines();
+    HideSplitLines();
   }
   TCustomControl::MouseUp(button, shift, x, y);
 }

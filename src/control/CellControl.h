@@ -8,6 +8,17 @@
 // changing sizes and splits), and opens the in-place editor through one
 // seam (CellEditorSeam.h).
 //
+// Only WM_PAINT paints. A cell that is to be shown anew (TCell::Draw and
+// ReDraw, the document's notifications, the cursor's links, the keys) is
+// laid out at once (CellLayout.h) and its area is invalidated; the next
+// painting lays out the shown cells again and paints them. A cell drawn in
+// the work-space view (F8, a new split, the press on an edge and the drag)
+// keeps showing its split lines until the control is next repainted as a
+// whole (Invalidate) or a drag ends: over its borders, or under them once
+// the cell has been drawn in the normal view after that (F8 draws the root
+// in both views, one after the other, and so shows the grid with the
+// borders on it).
+//
 // It stays a TCustomCellControl: the control is used as a document
 // everywhere (its selection, options, report cells, events, loading and
 // printing are called on the control itself, and the report, the forms and
@@ -29,8 +40,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "control/CellEditorSeam.h"
+#include "control/CellPainter.h"
 #include "control/EmbeddedControls.h"
 #include "control/InplaceEditorHost.h"
 #include "control/MarkedCell.h"
@@ -79,8 +92,12 @@ class TCellControl : public TCustomControl,
   void HideEditor(bool commit);
   void SetEditorText(const UnicodeString& text);
   void UpdateEditor(TCell* cell);
-  // Paints a cell on the window (outside painting, through a window DC).
-  void DrawCell(TCell* cell, bool workSpace);
+  // Lays `cell` out and invalidates what painting it touches; with
+  // `workSpace` it shows its split lines until the next Invalidate.
+  void InvalidateCell(TCell* cell, bool workSpace);
+  // The whole control is painted again, without any split lines kept from
+  // earlier work-space drawings.
+  void Invalidate() override;
   void UpdateScrollBars() override;
   void MoveScrollPosition(bool horizontal, std::int32_t delta);
   void ResetScrollPositions();
@@ -198,11 +215,9 @@ class TCellControl : public TCustomControl,
   void ChangeOffset(TCell* cell, std::int32_t delta);
   // The cell at a client point, only inside the root's client rectangle.
   TCell* PointCell(std::int32_t x, std::int32_t y);
-  // Paints `cell` outside painting, its split lines (when `workSpace`) in
-  // `splitLines`.
-  void PaintCell(TCell* cell, bool workSpace, TColor splitLines);
-  // Draws the root with its split lines, then erases them (after a drag).
-  void EraseSplitLines();
+  // Drops the split lines kept on screen and repaints the root (a drag
+  // ends).
+  void HideSplitLines();
   void DrawFocusState(TCellState state);
 
   std::unique_ptr<TRootScrollBar> FHorzScrollBar;
@@ -212,6 +227,9 @@ class TCellControl : public TCustomControl,
   std::unique_ptr<TEmbeddedControls> FEmbedded;
   // The document's view while the control lives.
   std::unique_ptr<TWindowView> FWindowView;
+  // Cells drawn in the work-space view since the last Invalidate: painting
+  // shows their split lines.
+  std::vector<TSplitLineCell> FSplitLineCells;
   TCellEditorSeam* FEditor = nullptr;
   TCell* FSizingCell = nullptr;
   TSizingState FSizingState = ssNone;

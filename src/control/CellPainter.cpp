@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/CellLayout.h"
 #include "control/EmbeddedControls.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
@@ -21,32 +22,56 @@ namespace {
 constexpr TColor kRecordSeparatorColor = 0x808080;
 constexpr TColor kLinkTextColor = 0xFF0000;
 
-bool Meets(const TRect& a, const TRect& b) {
-  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
-}
-
 TRect Grow(const TRect& r, std::int32_t by) {
   return TRect(SatAdd(r.Left, -by), SatAdd(r.Top, -by), SatAdd(r.Right, by), SatAdd(r.Bottom, by));
 }
 
 TRect ExtendRightBottom(const TRect& r) { return TRect(r.Left, r.Top, SatAdd(r.Right, 1), SatAdd(r.Bottom, 1)); }
 
-bool InsideDataCell(const TCell* cell) {
-  for (const TCell* p = cell->Parent(); p; p = p->Parent())
-    if (p->BrowseType() != btNone) return true;
-  return false;
+TRect Intersection(const TRect& a, const TRect& b) {
+  return TRect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+               std::min(a.Bottom, b.Bottom));
 }
 
 }  // namespace
 
 TRect EditRect(TCell* cell) { return ExtendRightBottom(cell->InnerRect(GetBounds(cell))); }
 
+TRect PaintedArea(TCell* cell) {
+  // The root's frame lies one pixel outside its bounds; a border line of
+  // the widest pen reaches beyond the cell's edges by less than its width.
+  const TRect r = Grow(cell->Bounds(), kMaxBorderWidth);
+  return ExtendRightBottom(r);
+}
+
+TCellPainter::TCellPainter(TCustomCellControl* control, TCanvas* canvas, const TPaintOptions& options)
+    : FControl(control), FCanvas(canvas), FOptions(options), FClip(control->ClipDrawRect()) {
+  // Only what the canvas lets through is visited (a painting's update
+  // region, a bitmap's bounds).
+  RECT box{};
+  const int kind = GetClipBox(FCanvas->Handle(), &box);
+  if (kind == NULLREGION)
+    FClip = TRect();
+  else if (kind != ERROR)
+    FClip = Intersection(FClip, TRect(box.left, box.top, box.right, box.bottom));
+}
+
 void TCellPainter::Draw(TCell* cell, bool workSpace) {
   if (!cell) return;
+  const TView view{.WorkSpace = workSpace};
   if (cell == FControl->Root())
-    DrawRoot(cell, workSpace);
+    DrawRoot(cell, view);
   else if (cell->Parent())
-    DrawCell(cell, workSpace);
+    DrawCell(cell, view);
+}
+
+TCellPainter::TView TCellPainter::ViewOf(const TCell* cell, TView view) const {
+  for (const TSplitLineCell& kept : FOptions.SplitLineCells)
+    if (kept.Cell == cell) {
+      view.Kept = true;
+      view.KeptOver = kept.OverBorders;
+    }
+  return view;
 }
 
 void TCellPainter::DrawLine(const TPoint& a, const TPoint& b, TColor color, TPenStyle style) {
@@ -59,81 +84,78 @@ void TCellPainter::DrawLine(const TPoint& a, const TPoint& b, TColor color, TPen
   FCanvas->LineTo(b.X, b.Y);
 }
 
-void TCellPainter::DrawRoot(TCell* root, bool workSpace) {
+void TCellPainter::DrawRoot(TCell* root, TView view) {
+  view = ViewOf(root, view);
   root->SetDrawRect(root->Bounds());
-  DrawInterior(root, workSpace);
-  const TRect r = Grow(root->DrawRect(), 1);
-  root->SetDrawRect(r);
-  if (!workSpace && root->State() != csMarked) {
-    if (root->IsLeaf()) DrawBorders(root);
-    return;
-  }
-  const TColor color = root->State() == csMarked ? clWhite : FOptions.SplitLineColor;
+  DrawInterior(root, view);
+  root->SetDrawRect(Grow(root->DrawRect(), 1));
+  DrawEdges(root, view);
+}
+
+void TCellPainter::DrawCell(TCell* cell, TView view) {
+  cell->SetDrawRect(GetBounds(cell));
+  if (!Meets(cell->DrawRect(), FClip)) return;
+  view = ViewOf(cell, view);
+  DrawInterior(cell, view);
+  cell->SetDrawRect(Grow(cell->DrawRect(), 1));
+  DrawEdges(cell, view);
+}
+
+void TCellPainter::DrawFrame(const TRect& r, TColor color) {
   DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
   DrawLine(TPoint(r.Right, r.Top), TPoint(r.Right, r.Bottom), color, psSolid);
   DrawLine(TPoint(r.Right, r.Bottom), TPoint(r.Left, r.Bottom), color, psSolid);
   DrawLine(TPoint(r.Left, r.Bottom), TPoint(r.Left, r.Top), color, psSolid);
 }
 
-void TCellPainter::DrawCell(TCell* cell, bool workSpace) {
-  cell->SetDrawRect(GetBounds(cell));
-  if (!Meets(cell->DrawRect(), FControl->ClipDrawRect())) return;
-  DrawInterior(cell, workSpace);
-  const TRect r = Grow(cell->DrawRect(), 1);
-  cell->SetDrawRect(r);
-  const bool marked = cell->State() == csMarked;
-  if (!workSpace && !marked) {
-    if (cell->IsLeaf()) DrawBorders(cell);
-    return;
-  }
-  if (!cell->PrevCell()) return;
-  const TColor color = marked ? clWhite : FOptions.SplitLineColor;
-  if (cell->Vertical())
-    DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
-  else
-    DrawLine(TPoint(r.Left, r.Bottom), TPoint(r.Left, r.Top), color, psSolid);
+void TCellPainter::DrawRootFrame(TCell* root, bool workSpace) {
+  const TView view = ViewOf(root, TView{.WorkSpace = workSpace});
+  if (view.WorkSpace || view.Kept)
+    DrawFrame(Grow(root->Bounds(), 1), root->State() == csMarked ? clWhite : FOptions.SplitLineColor);
 }
 
-void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
+void TCellPainter::DrawEdges(TCell* cell, TView view) {
+  const bool marked = cell->State() == csMarked;
+  const bool borders = !view.WorkSpace && !marked && cell->IsLeaf();
+  const bool lines = view.WorkSpace || view.Kept || marked;
+  if (borders && view.KeptOver) DrawBorders(cell);
+  if (lines) {
+    const TRect r = cell->DrawRect();
+    const TColor color = marked ? clWhite : FOptions.SplitLineColor;
+    if (cell == FControl->Root()) {
+      DrawFrame(r, color);
+    } else if (cell->PrevCell()) {
+      // Along the edge shared with the previous cell of the split.
+      if (cell->Vertical())
+        DrawLine(TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), color, psSolid);
+      else
+        DrawLine(TPoint(r.Left, r.Bottom), TPoint(r.Left, r.Top), color, psSolid);
+    }
+  }
+  if (borders && !view.KeptOver) DrawBorders(cell);
+}
+
+void TCellPainter::DrawInterior(TCell* cell, TView view) {
   if (cell->IsLeaf()) {
     // A control embedded in a cell outside data cells paints itself as a
-    // window of its own, following its cell wherever the cell is painted.
-    if (Embedded && !InsideDataCell(cell) && Embedded->PlaceInplaceControl(cell)) return;
+    // window of its own (the layout step has placed it over the cell).
+    if (Embedded && !InsideDataCell(cell) && Embedded->InplaceControl(cell)) return;
     DrawContents(cell, cell->DrawRect());
     return;
   }
   const TRect d = cell->DrawRect();
-  const TRect& clip = FControl->ClipDrawRect();
   const TBrowseType browse = cell->BrowseType();
   const std::int32_t size = cell->RecordSize();
-  // A record size of 0 or below (a damaged document) leaves one slot.
-  const bool slotted = browse != btNone && size > 0;
-  std::int32_t first = 0, last = 0;
-  std::int64_t extent = 0;
-  if (slotted) {
-    const bool down = browse == btDown;
-    const std::int64_t lead = down ? d.Top : d.Left;
-    extent = (down ? static_cast<std::int64_t>(d.Bottom) - d.Top : static_cast<std::int64_t>(d.Right) - d.Left) + 2;
-    const std::int64_t clipLead = down ? clip.Top : clip.Left;
-    const std::int64_t clipTrail = down ? clip.Bottom : clip.Right;
-    first = ClampInt64ToInt32(std::max<std::int64_t>(clipLead - lead, 0) / size - 1);
-    last = ClampInt64ToInt32(std::min<std::int64_t>(extent, clipTrail - lead) / size + 1);
-  }
-  const std::int32_t count = slotted ? cell->SlotsInExtent(ClampInt64ToInt32(extent)) : 1;
-  cell->SetSlotCount(count);
-  const std::int32_t restore = std::min(cell->DrawRecord(), count - 1);
-  cell->SetCurrentRecord(std::clamp(cell->CurrentRecord(), 0, count - 1));
-  const bool separators = browse != btNone && (workSpace || cell->State() == csSelected || cell->State() == csFocused);
-  // Only the children near the clip along the split can meet it; DrawCell
-  // still tests each against the clip.
-  const bool across = cell->SplitsVertically();
-  const std::int64_t clipFrom = across ? clip.Top : clip.Left, clipTo = across ? clip.Bottom : clip.Right;
-  TChildIndex& index = FControl->ChildIndex();
-  for (std::int32_t slot = std::max(first, 0); slot <= std::min(last, count - 1); ++slot) {
-    cell->SelectRecordSlot(slot);
-    const TChildRange children = index.Along(cell, clipFrom, clipTo);
-    for (TCell* child = children.First; child != children.End; child = child->NextCell()) DrawCell(child, workSpace);
-    if (!separators) continue;
+  const TShownSlots slots = ShownSlots(cell, d, FClip);
+  const std::int32_t drawn = cell->DrawRecord();
+  const bool separators = browse != btNone && (view.WorkSpace || view.Kept || cell->State() == csSelected ||
+                                               cell->State() == csFocused);
+  ForEachShownSlot(cell, slots, [&](std::int32_t slot) {
+    // Only the children near the clip along the split can meet it;
+    // DrawCell still tests each against the clip.
+    const TChildRange children = ChildrenNear(FControl, cell, FClip);
+    for (TCell* child = children.First; child != children.End; child = child->NextCell()) DrawCell(child, view);
+    if (!separators) return;
     const TColor color = cell->State() == csSelected ? clWhite : kRecordSeparatorColor;
     const std::int32_t at = SatAdd(static_cast<std::int32_t>(std::min<std::int64_t>(
                                        static_cast<std::int64_t>(slot + 1) * (size > 0 ? size : 0), INT32_MAX)),
@@ -145,12 +167,12 @@ void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
       const std::int32_t x = SatAdd(d.Left, at);
       DrawLine(TPoint(x, d.Bottom), TPoint(x, SatAdd(d.Top, -1)), color, psSolid);
     }
-  }
+  });
   cell->RestoreCurrentSlot();
-  cell->SetDrawRecord(restore);
-  if (!slotted || FControl->Invisible()) return;
+  cell->SetDrawRecord(drawn);
+  if (!slots.Slotted || FControl->Invisible()) return;
   // The rest of the cell after the last whole slot shows the cell's brush.
-  const std::int64_t used = static_cast<std::int64_t>(size) * count;
+  const std::int64_t used = static_cast<std::int64_t>(size) * slots.Count;
   TRect rest = ExtendRightBottom(d);
   if (browse == btDown) {
     if (d.Top + used >= d.Bottom) return;
@@ -164,7 +186,7 @@ void TCellPainter::DrawInterior(TCell* cell, bool workSpace) {
   FCanvas->FillRect(rest);
 }
 
-void TCellPainter::DrawContents(TCell* cell, TRect rect) {
+void TCellPainter::DrawContents(TCell* cell, const TRect& rect) {
   const bool current = cell->IsDrawRecordCurrent();
   if (cell->State() == csEditing && current) {
     // The editor covers the cell; a rich-text editor leaves a frame.
@@ -175,14 +197,6 @@ void TCellPainter::DrawContents(TCell* cell, TRect rect) {
       FCanvas->FrameRect(TRect(SatAdd(rect.Left, 1), SatAdd(rect.Top, 1), rect.Right, rect.Bottom));
     }
     return;
-  }
-  if (cell->HasOutLine(olAutoSize)) {
-    const std::int32_t needed = cell->AddBorderHeight(cell->TextSize().cy);
-    if (needed > cell->Height()) {
-      cell->SetHeight(needed);
-      rect = GetBounds(cell);
-      cell->SetDrawRect(rect);
-    }
   }
   if (FControl->Invisible()) return;
   FCanvas->SetBrush(&cell->BrushValue());

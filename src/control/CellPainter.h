@@ -1,16 +1,22 @@
 #pragma once
 // Screen painting of a cell tree: the twin of the print path without page
 // logic. Cells are painted at the control's display scale onto a canvas
-// given by the window side (the paint DC while the window paints, a window
-// DC otherwise), only where they meet the control's ClipDrawRect, with the
-// colours of selection, marking, focus and links, and, in the work-space
-// view, the split lines between cells.
+// given by the window side (the paint DC while the window paints), only
+// where they meet both the control's ClipDrawRect and what the canvas lets
+// through (a painting's update region), with the colours of selection,
+// marking, focus and links, and, in the work-space view, the split lines
+// between cells.
 //
-// Each painted cell records the rectangle it was painted in (DrawRect). A
-// data cell paints only the record slots inside the clip rectangle (one
-// slot of margin on each side) and puts its current record back afterwards.
-// Fonts come from the cells' cached handles (made at the control's scale on
-// first use); nothing here owns a GDI object beyond a call. Main thread only.
+// Painting only reads the document: the layout step (CellLayout.h) has run
+// over the same cells before, so auto-sized cells have their height, data
+// cells their slot count and embedded controls their place. What painting
+// writes is the record of what it did: each painted cell's rectangle
+// (DrawRect), and, while a data cell paints its record slots one by one,
+// the slot selected, which it puts back afterwards. Fonts come from the
+// cells' cached handles (made at the control's scale on first use);
+// nothing here owns a GDI object beyond a call. Main thread only.
+
+#include <span>
 
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
@@ -21,36 +27,63 @@ namespace tabrix {
 
 class TEmbeddedControls;
 
+// A cell shown with its split lines (the root: its frame; data cells: their
+// record separators) on top of the normal view, each with its subtree:
+// over its borders (as while its edge is dragged), or under them (as after
+// it was drawn in the work-space view and then in the normal one).
+struct TSplitLineCell {
+  TCell* Cell = nullptr;
+  bool OverBorders = false;
+};
+
 // How a painting looks beyond what the cells' own states say.
 struct TPaintOptions {
-  // The root's frame and the split lines of the work-space view; the
-  // control's own colour paints them out again.
+  // The root's frame and the split lines of the work-space view.
   TColor SplitLineColor = clGrayText;
+  std::span<const TSplitLineCell> SplitLineCells;
 };
 
 class TCellPainter {
  public:
-  // `canvas` must have a device context for the whole life of the painter.
-  TCellPainter(TCustomCellControl* control, TCanvas* canvas, const TPaintOptions& options = {})
-      : FControl(control), FCanvas(canvas), FOptions(options) {}
+  // `canvas` must have a device context for the whole life of the painter;
+  // its clip is read once, here.
+  TCellPainter(TCustomCellControl* control, TCanvas* canvas, const TPaintOptions& options = {});
 
   // Paints `cell` and its subtree (the root by its own rules: its frame in
   // the work-space view). A cell without parent other than the root paints
   // nothing.
   void Draw(TCell* cell, bool workSpace);
 
+  // The root's frame alone, when it shows as split lines (the work-space
+  // view, kept lines): the window draws it again over what it paints
+  // around the root.
+  void DrawRootFrame(TCell* root, bool workSpace);
+
   // One solid-or-styled pen line of width 1 from `a` to `b`.
   void DrawLine(const TPoint& a, const TPoint& b, TColor color, TPenStyle style);
 
-  // The controls embedded in cells, placed over each leaf as it paints
-  // (null: none).
+  // The controls embedded in cells: a leaf with one paints nothing (null:
+  // none).
   TEmbeddedControls* Embedded = nullptr;
 
  private:
-  void DrawRoot(TCell* root, bool workSpace);
-  void DrawCell(TCell* cell, bool workSpace);
-  void DrawInterior(TCell* cell, bool workSpace);
-  void DrawContents(TCell* cell, TRect rect);
+  // What a cell shows around its contents: the work-space view draws split
+  // lines instead of borders; kept split lines come with the borders, under
+  // or over them.
+  struct TView {
+    bool WorkSpace = false;
+    bool Kept = false;
+    bool KeptOver = false;
+  };
+  // `view` with what is kept for `cell` itself.
+  TView ViewOf(const TCell* cell, TView view) const;
+  void DrawRoot(TCell* root, TView view);
+  void DrawCell(TCell* cell, TView view);
+  void DrawInterior(TCell* cell, TView view);
+  // The split line (the root: its frame) and the borders of a painted cell.
+  void DrawEdges(TCell* cell, TView view);
+  void DrawFrame(const TRect& r, TColor color);
+  void DrawContents(TCell* cell, const TRect& rect);
   void DrawBackground(TCell* cell, const TRect& rect);
   // `stateColours`: the DC's text colour is the look's, for every run.
   void DrawText(TCell* cell, const TRect& rect, bool stateColours);
@@ -59,10 +92,16 @@ class TCellPainter {
   TCustomCellControl* FControl;
   TCanvas* FCanvas;
   TPaintOptions FOptions;
+  // The control's ClipDrawRect cut to the canvas's clip.
+  TRect FClip;
 };
 
 // The place of an in-place editor: the inner rectangle of the shrunk
 // bounds with right and bottom + 1.
 TRect EditRect(TCell* cell);
+
+// Every pixel painting `cell` (and its subtree) may touch: its bounds with
+// the reach of the root's frame and of the widest border line.
+TRect PaintedArea(TCell* cell);
 
 }  // namespace tabrix

@@ -708,7 +708,7 @@ void TCell::BeginUpdate() { Notify(this, ncBeginUpdate); }
 void TCell::EndUpdate() { Notify(this, ncEndUpdate); }
 
 void TCell::Draw(bool workSpace) {
-  if (FOwner) FOwner->View()->DrawCell(this, workSpace);
+  if (FOwner) FOwner->View()->InvalidateCell(this, workSpace);
 }
 
 // Repaints through the outermost enclosing data cell (its records repeat

@@ -40,8 +40,11 @@ class TCellView {
   // The in-place editor takes the edited cell's font and colour.
   virtual void UpdateEditor(TCell* cell) {}
 
-  // Paints a cell on screen (cells call it through TCell::Draw).
-  virtual void DrawCell(TCell* cell, bool workSpace) {}
+  // A cell is to be shown anew (cells call it through TCell::Draw): the
+  // window lays it out at once and repaints its area at its next painting.
+  // With `workSpace` the cell shows its split lines (the work-space view)
+  // until the window is next repainted as a whole.
+  virtual void InvalidateCell(TCell* cell, bool workSpace) {}
 
   // ---- Scroll bars
   virtual void UpdateScrollBars() {}

@@ -121,7 +121,7 @@ void TRoot::ClearContents() {
 }
 
 void TRoot::Draw(bool workSpace) {
-  if (FOwner) FOwner->View()->DrawCell(this, workSpace);
+  if (FOwner) FOwner->View()->InvalidateCell(this, workSpace);
 }
 
 }  // namespace tabrix

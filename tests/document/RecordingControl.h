@@ -27,7 +27,7 @@ class TRecordingView : public TCellView {
  public:
   explicit TRecordingView(TRecordingControl* control) : FControl(control) {}
   bool Visible() const override;
-  void DrawCell(TCell* cell, bool workSpace) override;
+  void InvalidateCell(TCell* cell, bool workSpace) override;
 
  private:
   TRecordingControl* FControl;
@@ -76,7 +76,9 @@ class TRecordingControl : public TCustomCellControl {
 };
 
 inline bool TRecordingView::Visible() const { return FControl->Shown; }
-inline void TRecordingView::DrawCell(TCell* cell, bool workSpace) { FControl->Draws.emplace_back(cell, workSpace); }
+inline void TRecordingView::InvalidateCell(TCell* cell, bool workSpace) {
+  FControl->Draws.emplace_back(cell, workSpace);
+}
 
 // Builds rows under `parent` (split vertically) at the given offsets; the
 // first must be 0. Answers the rows in order.
