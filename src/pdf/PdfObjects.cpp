@@ -138,6 +138,25 @@ std::string PdfDeflate(std::string_view data) {
   return std::string(buffer.get(), produced);
 }
 
+std::string PdfInflate(std::string_view deflated) {
+  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!decompressor) throw EOutOfMemory("Inflate");
+  // The inflated size is not stored: the room is doubled until it holds it.
+  std::string data(std::max<std::size_t>(deflated.size() * 4, 4096), '\0');
+  for (;;) {
+    std::size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(decompressor.get(), deflated.data(), deflated.size(),
+                                                                data.data(), data.size(), &produced);
+    if (result == LIBDEFLATE_SUCCESS) {
+      data.resize(produced);
+      return data;
+    }
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE) throw EPdfInvalidOperation("Inflate");
+    data.resize(data.size() * 2);
+  }
+}
+
 // ---- TPdfObject ----
 
 void TPdfObject::WriteBareValue(TPdfWrite& w) {
@@ -449,10 +468,24 @@ void TPdfStream::Seal() {
       data = std::move(compressed);
     } else {
       FFilter.clear();
+      FFilterDropped = true;
     }
   }
   FSealedSize = data.size();
   FSealed = true;
+}
+
+void TPdfStream::Unseal() {
+  if (!FSealed) return;
+  std::string& data = FMemory->Data();
+  if (FFilterDropped) {
+    FFilter = "FlateDecode";
+    FFilterDropped = false;
+  } else if (FFilter == "FlateDecode") {
+    data = PdfInflate(data);
+  }
+  FSealedSize = 0;
+  FSealed = false;
 }
 
 void TPdfStream::WriteBareValue(TPdfWrite& w) {

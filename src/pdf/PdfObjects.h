@@ -304,6 +304,12 @@ class TPdfStream : public TPdfObject {
   // different streams may be sealed on different threads at once.
   void Seal();
   bool Sealed() const { return FSealed; }
+  // Takes a sealed stream back to the data it had before sealing (inflated
+  // again when sealing deflated it) and to the filter it had, so that its
+  // data may be rewritten and the stream sealed anew. Nothing to do for a
+  // stream not sealed. Raises EPdfInvalidOperation for deflated data that
+  // does not inflate.
+  void Unseal();
   const AnsiString& Filter() const { return FFilter; }
   void SetFilter(AnsiString filter) { FFilter = std::move(filter); }
   void SetDoNotEncrypt(bool value) { FDoNotEncrypt = value; }
@@ -318,6 +324,8 @@ class TPdfStream : public TPdfObject {
   std::unique_ptr<TPdfWrite> FWriter;
   TPdfNumber* FLength = nullptr;
   bool FSealed = false;
+  // Sealing left data too short to deflate plain and dropped the filter.
+  bool FFilterDropped = false;
   std::size_t FSealedSize = 0;
 };
 
@@ -334,5 +342,8 @@ class TPdfOptionalContentGroup final : public TPdfDictionary {
 
 // zlib-format deflate (header and checksum trailer) at level 7.
 std::string PdfDeflate(std::string_view data);
+// The data PdfDeflate made `deflated` of. Raises EPdfInvalidOperation for
+// bytes that are not such data.
+std::string PdfInflate(std::string_view deflated);
 
 }  // namespace tabrix
