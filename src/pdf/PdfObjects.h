@@ -295,7 +295,9 @@ class TPdfStream : public TPdfObject {
   TPdfWrite& Writer() { return *FWriter; }
   // Room for `bytes` of data in all, made now: data of a size known in
   // advance (an image) is then stored without being copied as it grows.
-  void ReserveData(std::size_t bytes) { FMemory->Data().reserve(bytes); }
+  // Room for large data is taken, where it can be, from the data of a
+  // stream sealed before (Seal gives it back).
+  void ReserveData(std::size_t bytes);
   // Finishes the data now, in the form writing stores it: deflated when the
   // filter is FlateDecode (data shorter than kMinCompressedSize stays plain
   // and loses the filter), so that only that form stays in memory. Nothing
