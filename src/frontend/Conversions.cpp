@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
@@ -154,61 +156,186 @@ std::unique_ptr<TCellReport> WriteVectorPages(TPdfDocument& pdf, TCustomCellCont
   return report;
 }
 
-// Raster pages, one bitmap at a time; `stamps` (may be null) are drawn on
-// every page or on the last one only.
-void WriteRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
-                      const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage,
-                      std::int64_t maxPagePixels = 0) {
-  const TPageSize size = RasterPageSize(report);
-  if (maxPagePixels > 0 && std::int64_t{size.Width} * size.Height > maxPagePixels)
-    throw EConvertError(u"The raster pages of the document are larger than the conversion may make");
-  SetDefaultPageSize(pdf, size);
-  const int count = report.MetafileCount();
-  int written = 0;
-  // One bitmap serves every page, made white again before each page after
-  // the first: a page-sized picture is not allocated and freed per page.
-  TBitmap bitmap(size.Width, size.Height);
-  const TRect whole(0, 0, bitmap.Width(), bitmap.Height());
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) {
-      bitmap.Canvas()->Brush()->SetColor(clWhite);
-      bitmap.Canvas()->Brush()->SetStyle(bsSolid);
-      bitmap.Canvas()->FillRect(whole);
+// Raster pages written one at a time as they come, each made into its
+// image and deflated at once, its records let go. Every page of a file gets
+// the one size that holds what all pages draw (RasterPageSize), which a
+// document's conversion knows only once its last page is laid out; so each
+// page is drawn on a bitmap of the size that holds the pages so far. Every
+// page is drawn at its own device pixels from the top-left corner, so at a
+// larger size a page shows the same pixels with white columns and rows
+// added: at the end, the image of a page made before a later page enlarged
+// the size gets them added. A page whose drawing comes near the right or
+// bottom edge of its bitmap (a cell that column pages carry on beyond the
+// print area, text whose ink passes its box) might have been cut there, and
+// a larger page would show more of it: such a page keeps its records until
+// the end, and is drawn again at the final size when that differs.
+class TRasterPages {
+ public:
+  // `maxPagePixels` (0: no bound) bounds the pixels of the page size.
+  TRasterPages(TPdfDocument& pdf, const TPageImageFactory& pageImage, std::int64_t maxPagePixels)
+      : FPdf(pdf), FPageImage(pageImage), FMaxPagePixels(maxPagePixels) {}
+
+  // Pages from now on get at least `size` (the size only grows). Raises
+  // EConvertError once it passes the bound on pixels.
+  void Hold(TPageSize size) {
+    size.Width = std::max(size.Width, FSize.Width);
+    size.Height = std::max(size.Height, FSize.Height);
+    if (size == FSize) return;
+    if (FMaxPagePixels > 0 && std::int64_t{size.Width} * size.Height > FMaxPagePixels)
+      throw EConvertError(u"The raster pages of the document are larger than the conversion may make");
+    FSize = size;
+    // A page-sized picture is made only when the size grows, not per page.
+    FBitmap = std::make_unique<TBitmap>(FSize.Width, FSize.Height);
+    FBitmapUsed = false;
+  }
+
+  // Draws `page` (may be null: a blank page) on a page of the size held,
+  // `stamps` (may be null) over it, and writes its image as the next page.
+  // A page whose image cannot be made is left out; the next page keeps its
+  // own name. Answers whether the page's records are needed again: only
+  // when `sizeFinal` is false and the page comes near the edge of its
+  // bitmap; the caller then keeps them, unchanged, until Finish.
+  bool Add(TMetafile* page, const TStampList* stamps, bool sizeFinal) {
+    DrawPage(page, stamps);
+    bool keep = false;
+    if (!sizeFinal && page && !page->Empty()) {
+      const TRect drawn = MetafileDrawnArea(page->Handle());
+      keep = !drawn.IsEmpty() && (std::int64_t{drawn.Right} + kInkBeyondBounds > FSize.Width ||
+                                  std::int64_t{drawn.Bottom} + kInkBeyondBounds > FSize.Height);
     }
-    // A failure while the page is painted ends the conversion.
-    if (TMetafile* page = PrepareMetafile(report.Metafile(i)); page && !page->Empty()) {
-      const TRect frame = MetafileFrameArea(page->Handle());
-      if (frame.IsEmpty())
-        bitmap.Canvas()->Draw(0, 0, page);
-      else
-        bitmap.Canvas()->StretchDraw(frame, page);
-    }
-    if (stamps && (!onlyLast || i == count - 1)) DrawStamps(*stamps, bitmap.Canvas());
-    // Its records are not needed again.
-    if (TMetafile* page = report.Metafile(i)) page->Clear();
-    // A page whose image cannot be made is left out (or left blank once it
-    // was added); the next page keeps its own name.
-    const std::string name = std::to_string(i);
+    const std::string name = std::to_string(FCount++);
     try {
-      std::unique_ptr<TPdfXObject> image = pageImage(&pdf, &bitmap);
+      std::unique_ptr<TPdfXObject> image = FPageImage(&FPdf, FBitmap.get());
       TPdfXObject* stored = image.get();
-      pdf.AddXObject(name, std::move(image));
+      FPdf.AddXObject(name, std::move(image));
       // Deflated now, on a worker: kept raw until the save, every page's
       // pixels would stay in memory at once.
-      pdf.SealStreamLater(stored);
-      pdf.AddPage();
-      ++written;
-      pdf.Canvas().DrawXObject(0, 0, static_cast<float>(pdf.DefaultPageWidth()),
-                               static_cast<float>(pdf.DefaultPageHeight()), name);
+      FPdf.SealStreamLater(stored);
+      FWritten.push_back({FPdf.AddPage(), stored, name, FSize, keep ? page : nullptr});
     } catch (const Exception&) {
+      keep = false;
+    }
+    return keep;
+  }
+
+  // Gives every page the final size and draws its image over it. Raises
+  // EConvertError when no page could be made into an image.
+  void Finish(const UnicodeString& fileName) {
+    if (FWritten.empty()) {
+      UnicodeString message = u"Cannot convert to \"";
+      message += ExtractFileName(fileName);
+      message += u"\": no page could be made into an image";
+      throw EConvertError(message);
+    }
+    SetDefaultPageSize(FPdf, FSize);
+    bool waited = false;
+    for (const TWritten& w : FWritten) {
+      if (w.Size == FSize) continue;
+      // The page's image is changed in place: its deflating must be done.
+      if (!waited) FPdf.WaitForSealedStreams();
+      waited = true;
+      auto* image = dynamic_cast<TPdfImage*>(w.Image);
+      if (!image) throw std::logic_error("a raster page image that is not a TPdfImage cannot take a larger size");
+      if (w.Records) {
+        DrawPage(w.Records, nullptr);
+        image->Refill(FBitmap.get());
+      } else {
+        image->Reframe(FSize.Width, FSize.Height);
+      }
+      FPdf.SealStreamLater(image);
+    }
+    TPdfCanvas& canvas = FPdf.Canvas();
+    for (const TWritten& w : FWritten) {
+      w.Page->SetPageWidth(FSize.Width);
+      w.Page->SetPageHeight(FSize.Height);
+      canvas.SetPage(w.Page);
+      canvas.DrawXObject(0, 0, static_cast<float>(FSize.Width), static_cast<float>(FSize.Height), w.Name);
     }
   }
-  if (written == 0) {
-    UnicodeString message = u"Cannot convert to \"";
-    message += ExtractFileName(fileName);
-    message += u"\": no page could be made into an image";
-    throw EConvertError(message);
+
+ private:
+  // How far the ink of a page may pass the bounds its metafile records
+  // (text is bounded by its advances and cell, not by its glyphs), in pixels.
+  static constexpr int kInkBeyondBounds = 32;
+
+  struct TWritten {
+    TPdfPage* Page;
+    TPdfXObject* Image;
+    std::string Name;
+    TPageSize Size;        // the size it was drawn at
+    TMetafile* Records;    // kept to draw it again, or null
+  };
+
+  void DrawPage(TMetafile* page, const TStampList* stamps) {
+    // The bitmap starts white; after a page it is made white again.
+    if (FBitmapUsed) {
+      const TRect whole(0, 0, FBitmap->Width(), FBitmap->Height());
+      FBitmap->Canvas()->Brush()->SetColor(clWhite);
+      FBitmap->Canvas()->Brush()->SetStyle(bsSolid);
+      FBitmap->Canvas()->FillRect(whole);
+    }
+    FBitmapUsed = true;
+    // A failure while the page is painted ends the conversion.
+    if (page && !page->Empty()) {
+      const TRect frame = MetafileFrameArea(page->Handle());
+      if (frame.IsEmpty())
+        FBitmap->Canvas()->Draw(0, 0, page);
+      else
+        FBitmap->Canvas()->StretchDraw(frame, page);
+    }
+    if (stamps) DrawStamps(*stamps, FBitmap->Canvas());
   }
+
+  TPdfDocument& FPdf;
+  const TPageImageFactory& FPageImage;
+  const std::int64_t FMaxPagePixels;
+  TPageSize FSize;
+  std::unique_ptr<TBitmap> FBitmap;
+  bool FBitmapUsed = false;
+  int FCount = 0;
+  std::vector<TWritten> FWritten;
+};
+
+// The raster pages of the laid-out `report`, whose size is known before the
+// first is drawn; `stamps` (may be null) are drawn on every page or on the
+// last one only.
+void WriteLaidOutRasterPages(TPdfDocument& pdf, const TCellReport& report, const UnicodeString& fileName,
+                             const TStampList* stamps, bool onlyLast, const TPageImageFactory& pageImage) {
+  TRasterPages pages(pdf, pageImage, 0);
+  pages.Hold(RasterPageSize(report));
+  const int count = report.MetafileCount();
+  for (int i = 0; i < count; ++i) {
+    TMetafile* page = PrepareMetafile(report.Metafile(i));
+    pages.Add(page, stamps && (!onlyLast || i == count - 1) ? stamps : nullptr, /*sizeFinal=*/true);
+    // Its records are not needed again.
+    if (page) page->Clear();
+  }
+  pages.Finish(fileName);
+}
+
+// The raster pages of `control` laid out into `pdf`, each drawn as soon as
+// the layout finishes it (TRasterPages). Returns the layout's report.
+std::unique_ptr<TCellReport> WriteRasterPages(TPdfDocument& pdf, TCustomCellControl* control,
+                                              const UnicodeString& fileName, const TPageImageFactory& pageImage,
+                                              const TConversionBounds& bounds) {
+  TRasterPages pages(pdf, pageImage, bounds.MaxRasterPagePixels);
+  TRect all;
+  TCellReport* laidOut = nullptr;
+  const auto writePage = [&](TMetafile& page) {
+    const TRect& area = laidOut->Bounds();
+    Unite(all, PageDrawnArea(page, area, laidOut->PrintRun().PrintMovePageHorizontal, /*inPoints=*/false));
+    pages.Hold(PageSizeHolding(PrintAreaPageSize(area, kRasterPageFactors), all));
+    // Its records are let go unless the page may have to be drawn again.
+    if (!pages.Add(PrepareMetafile(&page), nullptr, /*sizeFinal=*/false)) page.Clear();
+  };
+  std::unique_ptr<TCellReport> report = LayOut(control, [&](TCellReport& r) {
+    laidOut = &r;
+    r.OnPageRecorded = writePage;
+    BoundPages(r, bounds);
+  });
+  report->OnPageRecorded = nullptr;
+  pages.Finish(fileName);
+  return report;
 }
 
 // One document converted and handed to `save`, while the report whose page
@@ -219,8 +346,7 @@ void ConvertDocumentThen(TCustomCellControl* control, const UnicodeString& fileN
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
   std::unique_ptr<TCellReport> report;
   if (asBitmap) {
-    report = LayOut(control, [&](TCellReport& r) { BoundPages(r, bounds); });
-    WriteRasterPages(*pdf, *report, fileName, nullptr, false, pageImage, bounds.MaxRasterPagePixels);
+    report = WriteRasterPages(*pdf, control, fileName, pageImage, bounds);
   } else {
     report = WriteVectorPages(*pdf, control, bounds);
   }
@@ -259,7 +385,7 @@ void ConvertEnvelope(TXMLNodes* root, const UnicodeString& fileName, bool onlyLa
   control->Canvas()->SetHandle(dc);
   const std::unique_ptr<TCellReport> report = LayOut(control.get());
   const std::unique_ptr<TPdfDocument> pdf = CreateConversionPdf();
-  WriteRasterPages(*pdf, *report, fileName, &stamps, onlyLast, pageImage);
+  WriteLaidOutRasterPages(*pdf, *report, fileName, &stamps, onlyLast, pageImage);
   SaveConversionPdf(*pdf, fileName);
   // Freed in reverse: the PDF document, the report, the control, the stamps.
 }

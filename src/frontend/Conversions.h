@@ -77,7 +77,11 @@ struct TConversionRoutines {
 // Makes the image XObject of one raster page from the page's bitmap, not
 // yet registered in `pdf`; raises an Exception when it cannot. A page whose
 // image fails is left out of the file. The bitmap is the page's only during
-// the call, and is not to be changed: the next page is drawn on it.
+// the call, and is not to be changed: the next page is drawn on it. Pages
+// are made as the layout finishes them, on a bitmap of the size that holds
+// the pages so far: an image made before a later page enlarged the size is
+// given the final size in place (TPdfImage::Reframe, Refill), so the image
+// must be a TPdfImage of the bitmap's pixels as PdfPageImages makes it.
 using TPageImageFactory = std::function<std::unique_ptr<TPdfXObject>(TPdfDocument* pdf, TBitmap* page)>;
 
 // The converter's own: an image of the bitmap's pixels (TPdfImage).
@@ -87,7 +91,8 @@ TPageImageFactory PdfPageImages();
 // 0 bounds nothing. A conversion that would pass a bound raises
 // EConvertError as soon as it knows: the layout at the first page past
 // MaxPages (the pages before it are written as usual), a raster conversion
-// once the laid-out pages give their size and before any is painted.
+// at the first page whose drawing, with the pages before it, makes the page
+// size larger than MaxRasterPagePixels, before that page is painted.
 struct TConversionBounds {
   std::int32_t MaxPages = 0;
   std::int64_t MaxRasterPagePixels = 0;

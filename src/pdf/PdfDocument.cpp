@@ -285,6 +285,10 @@ TPdfStreamSealer& TPdfDocument::Sealer() {
 
 void TPdfDocument::SealStreamLater(TPdfStream* stream) { Sealer().SealLater(stream); }
 
+void TPdfDocument::WaitForSealedStreams() {
+  if (FSealer) FSealer->Wait();
+}
+
 // Deflating dominates the writing of a large file, and every stream's data
 // is final here, so all of them are deflated at once on the workers before
 // the single-threaded writing. Only streams known to add nothing while they

@@ -62,6 +62,9 @@ class TPdfDocument {
   // Nothing may be written to it afterwards. Saving waits for it; a failure
   // to seal fails the save.
   void SealStreamLater(TPdfStream* stream);
+  // Returns once every stream handed to SealStreamLater is sealed; raises
+  // the first failure to seal one.
+  void WaitForSealedStreams();
 
   // XObject registry. RegisterXObject registers `object` in the
   // cross-reference when it is still direct (taking ownership) and names it;

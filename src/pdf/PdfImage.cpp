@@ -221,13 +221,6 @@ void TPdfImage::FromBitmap(TBitmap* bitmap) {
     return;
   }
   a->AddItem("ColorSpace", "DeviceRGB");
-  TBitmap converted;
-  TBitmap* source = bitmap;
-  if (format != pf24bit && format != pf32bit && format != pfDevice) {
-    converted.Assign(bitmap);
-    converted.SetPixelFormat(pf24bit);
-    source = &converted;
-  }
   if (format == pf24bit && bitmap->Transparent()) {
     const TColor key = bitmap->TransparentColor();
     const int r = key & 0xFF, g = (key >> 8) & 0xFF, b = (key >> 16) & 0xFF;
@@ -236,14 +229,72 @@ void TPdfImage::FromBitmap(TBitmap* bitmap) {
     a->AddItem("Mask", std::move(mask));
   }
   SetSize(width, height, 8);
+  AddRgbRows(bitmap);
+}
+
+void TPdfImage::AddRgbRows(TBitmap* bitmap) {
+  const TPixelFormat format = bitmap->PixelFormat();
+  TBitmap converted;
+  TBitmap* source = bitmap;
+  if (format != pf24bit && format != pf32bit && format != pfDevice) {
+    converted.Assign(bitmap);
+    converted.SetPixelFormat(pf24bit);
+    source = &converted;
+  }
+  const int width = bitmap->Empty() ? 0 : bitmap->Width();
+  const int height = bitmap->Empty() ? 0 : bitmap->Height();
   ReserveData(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   const std::size_t step = source->PixelFormat() == pf24bit ? 3 : 4;
   if (height == 0) return;
   // The rows of a DIB lie equally far apart (upwards in a bottom-up one):
   // the distance is found once rather than each row looked up.
+  TPdfWrite& w = Writer();
   const Byte* first = source->ScanLine(0);
   const std::ptrdiff_t rowStep = height > 1 ? source->ScanLine(1) - first : 0;
   for (int y = 0; y < height; ++y) w.AddRGB(first + y * rowStep, step, width);
+}
+
+bool TPdfImage::IsPlainRgb() const {
+  const TPdfDictionary* a = Attributes();
+  const TPdfName* space = a->PdfNameByName("ColorSpace");
+  const TPdfNumber* bits = a->PdfNumberByName("BitsPerComponent");
+  return space && space->Value() == "DeviceRGB" && bits && bits->Value() == 8 && !a->ValueByName("Mask") &&
+         a->PdfNumberByName("Width") && a->PdfNumberByName("Height") &&
+         (Filter().empty() || Filter() == "FlateDecode");
+}
+
+void TPdfImage::Resize(int width, int height) {
+  Attributes()->PdfNumberByName("Width")->SetValue(width);
+  Attributes()->PdfNumberByName("Height")->SetValue(height);
+  FPixelWidth = width;
+  FPixelHeight = height;
+}
+
+void TPdfImage::Reframe(int width, int height) {
+  if (!IsPlainRgb() || width < FPixelWidth || height < FPixelHeight) throw EPdfInvalidOperation("Reframe");
+  if (width == FPixelWidth && height == FPixelHeight) return;
+  Unseal();
+  Writer().Save();
+  std::string& data = FMemory->Data();
+  const std::size_t oldRow = static_cast<std::size_t>(FPixelWidth) * 3;
+  const std::size_t newRow = static_cast<std::size_t>(width) * 3;
+  if (data.size() != oldRow * static_cast<std::size_t>(FPixelHeight)) throw EPdfInvalidOperation("Reframe");
+  std::string framed(newRow * static_cast<std::size_t>(height), '\xFF');
+  for (std::size_t y = 0; y < static_cast<std::size_t>(FPixelHeight); ++y)
+    framed.replace(y * newRow, oldRow, data, y * oldRow, oldRow);
+  data = std::move(framed);
+  Resize(width, height);
+}
+
+void TPdfImage::Refill(TBitmap* bitmap) {
+  if (!IsPlainRgb() || !bitmap) throw EPdfInvalidOperation("Refill");
+  const TPixelFormat format = bitmap->PixelFormat();
+  if (format == pf1bit || format == pf4bit || format == pf8bit) throw EPdfInvalidOperation("Refill");
+  Unseal();
+  Writer().Save();
+  FMemory->Data().clear();
+  AddRgbRows(bitmap);
+  Resize(bitmap->Empty() ? 0 : bitmap->Width(), bitmap->Empty() ? 0 : bitmap->Height());
 }
 
 }  // namespace tabrix

@@ -41,6 +41,18 @@ class TPdfImage final : public TPdfXObject {
 
   int PixelWidth() const { return FPixelWidth; }
   int PixelHeight() const { return FPixelHeight; }
+  // An image of 8-bit RGB pixels (one made of a bitmap of more than 8 bits
+  // per pixel) made `width` x `height` pixels, sealed or not: its pixels
+  // keep their place from the top-left corner, and the columns and rows
+  // added are white. Sealed data is inflated again and the image is left
+  // unsealed. Raises EPdfInvalidOperation "Reframe" for any other image
+  // or for a side that would shrink.
+  void Reframe(int width, int height);
+  // The pixels of such an image replaced, sealed or not, by those of
+  // `bitmap` (more than 8 bits per pixel, drawn as a new image of it
+  // would be) whose size it takes; it is left unsealed. Raises
+  // EPdfInvalidOperation "Refill" for any other image or bitmap.
+  void Refill(TBitmap* bitmap);
   const TPdfImageHash& Hash() const { return FHash; }
   void SetHash(const TPdfImageHash& hash) { FHash = hash; }
 
@@ -48,7 +60,13 @@ class TPdfImage final : public TPdfXObject {
   void FromGraphic(TPdfDocument* doc, TGraphic* graphic);
   void FromJpegPicture(TPdfDocument* doc, TJPEGImage* jpeg);
   void FromBitmap(TBitmap* bitmap);
+  // The rows of `bitmap` (24 or 32 bits per pixel, or made so) as RGB.
+  void AddRgbRows(TBitmap* bitmap);
   void SetSize(int width, int height, int bitsPerComponent);
+  // Whether the image holds 8-bit RGB pixels without a mask.
+  bool IsPlainRgb() const;
+  // The /Width and /Height entries set where they stand.
+  void Resize(int width, int height);
 
   int FPixelHeight = 0;
   int FPixelWidth = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/PdfDocument.h"
@@ -121,6 +122,48 @@ void WriteUnicodeHexString(TPdfWrite& w, std::u16string_view text) {
   w.Add('<').AddHex(bytes).Add('>');
 }
 
+// The raw data of large streams (page images), given back once they are
+// deflated and taken by the next: a page-sized buffer allocated anew for
+// every page lands, between the allocations of a layout going on, on fresh
+// memory that the system maps and clears page by page, which costs more
+// than packing the pixels into it. A few buffers are kept at most.
+class TRawDataPool {
+ public:
+  static constexpr std::size_t kMinSize = std::size_t{1} << 20;
+
+  // An empty buffer holding `bytes` without growing; empty when none is kept.
+  std::string Take(std::size_t bytes) {
+    const std::lock_guard<std::mutex> guard(FLock);
+    for (auto it = FFree.begin(); it != FFree.end(); ++it) {
+      if (it->capacity() < bytes) continue;
+      std::string taken = std::move(*it);
+      FFree.erase(it);
+      return taken;
+    }
+    return {};
+  }
+  void Give(std::string&& data) noexcept {
+    if (data.capacity() < kMinSize) return;
+    try {
+      const std::lock_guard<std::mutex> guard(FLock);
+      if (FFree.size() >= kMaxKept) return;
+      data.clear();
+      FFree.push_back(std::move(data));
+    } catch (...) {
+    }
+  }
+
+ private:
+  static constexpr std::size_t kMaxKept = 4;
+  std::mutex FLock;
+  std::vector<std::string> FFree;
+};
+
+TRawDataPool& RawDataPool() {
+  static TRawDataPool pool;
+  return pool;
+}
+
 }  // namespace
 
 std::string PdfDeflate(std::string_view data) {
@@ -136,6 +179,25 @@ std::string PdfDeflate(std::string_view data) {
   // A buffer of the bound always holds the output.
   if (produced == 0) throw EOutOfMemory("Deflate");
   return std::string(buffer.get(), produced);
+}
+
+std::string PdfInflate(std::string_view deflated) {
+  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!decompressor) throw EOutOfMemory("Inflate");
+  // The inflated size is not stored: the room is doubled until it holds it.
+  std::string data(std::max<std::size_t>(deflated.size() * 4, 4096), '\0');
+  for (;;) {
+    std::size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(decompressor.get(), deflated.data(), deflated.size(),
+                                                                data.data(), data.size(), &produced);
+    if (result == LIBDEFLATE_SUCCESS) {
+      data.resize(produced);
+      return data;
+    }
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE) throw EPdfInvalidOperation("Inflate");
+    data.resize(data.size() * 2);
+  }
 }
 
 // ---- TPdfObject ----
@@ -436,6 +498,15 @@ TPdfStream::TPdfStream(TPdfDocument* doc)
 
 TPdfStream::~TPdfStream() = default;
 
+void TPdfStream::ReserveData(std::size_t bytes) {
+  std::string& data = FMemory->Data();
+  if (bytes >= TRawDataPool::kMinSize && data.empty() && data.capacity() < bytes) {
+    std::string kept = RawDataPool().Take(bytes);
+    if (kept.capacity() >= bytes) data = std::move(kept);
+  }
+  data.reserve(bytes);
+}
+
 void TPdfStream::Seal() {
   if (FSealed) return;
   FWriter->Save();
@@ -446,13 +517,27 @@ void TPdfStream::Seal() {
       // The deflate buffer is sized for the worst case; a page image would
       // otherwise keep nearly its raw size reserved.
       compressed.shrink_to_fit();
-      data = std::move(compressed);
+      RawDataPool().Give(std::exchange(data, std::move(compressed)));
     } else {
       FFilter.clear();
+      FFilterDropped = true;
     }
   }
   FSealedSize = data.size();
   FSealed = true;
+}
+
+void TPdfStream::Unseal() {
+  if (!FSealed) return;
+  std::string& data = FMemory->Data();
+  if (FFilterDropped) {
+    FFilter = "FlateDecode";
+    FFilterDropped = false;
+  } else if (FFilter == "FlateDecode") {
+    data = PdfInflate(data);
+  }
+  FSealedSize = 0;
+  FSealed = false;
 }
 
 void TPdfStream::WriteBareValue(TPdfWrite& w) {

@@ -295,7 +295,9 @@ class TPdfStream : public TPdfObject {
   TPdfWrite& Writer() { return *FWriter; }
   // Room for `bytes` of data in all, made now: data of a size known in
   // advance (an image) is then stored without being copied as it grows.
-  void ReserveData(std::size_t bytes) { FMemory->Data().reserve(bytes); }
+  // Room for large data is taken, where it can be, from the data of a
+  // stream sealed before (Seal gives it back).
+  void ReserveData(std::size_t bytes);
   // Finishes the data now, in the form writing stores it: deflated when the
   // filter is FlateDecode (data shorter than kMinCompressedSize stays plain
   // and loses the filter), so that only that form stays in memory. Nothing
@@ -304,6 +306,12 @@ class TPdfStream : public TPdfObject {
   // different streams may be sealed on different threads at once.
   void Seal();
   bool Sealed() const { return FSealed; }
+  // Takes a sealed stream back to the data it had before sealing (inflated
+  // again when sealing deflated it) and to the filter it had, so that its
+  // data may be rewritten and the stream sealed anew. Nothing to do for a
+  // stream not sealed. Raises EPdfInvalidOperation for deflated data that
+  // does not inflate.
+  void Unseal();
   const AnsiString& Filter() const { return FFilter; }
   void SetFilter(AnsiString filter) { FFilter = std::move(filter); }
   void SetDoNotEncrypt(bool value) { FDoNotEncrypt = value; }
@@ -318,6 +326,8 @@ class TPdfStream : public TPdfObject {
   std::unique_ptr<TPdfWrite> FWriter;
   TPdfNumber* FLength = nullptr;
   bool FSealed = false;
+  // Sealing left data too short to deflate plain and dropped the filter.
+  bool FFilterDropped = false;
   std::size_t FSealedSize = 0;
 };
 
@@ -334,5 +344,8 @@ class TPdfOptionalContentGroup final : public TPdfDictionary {
 
 // zlib-format deflate (header and checksum trailer) at level 7.
 std::string PdfDeflate(std::string_view data);
+// The data PdfDeflate made `deflated` of. Raises EPdfInvalidOperation for
+// bytes that are not such data.
+std::string PdfInflate(std::string_view deflated);
 
 }  // namespace tabrix

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/CustomCellControl.h"
+#include "foundation/XMLNodes.h"
 #include "frontend/Conversions.h"
 #include "pdf/PdfObjects.h"
 #include "pdf/PdfStreams.h"
@@ -138,6 +139,49 @@ TEST(Conversions, EveryPageShowsItsDrawingAtTheFileSize) {
   ASSERT_GE(top, 0);
   EXPECT_EQ(FirstInkedRow(first), top);
   EXPECT_EQ(testing::PdfText(file, 1, 1).find("Row 0"), 0u);
+}
+
+// Raster pages are made as the layout finishes them, on the size that holds
+// the pages so far; a page made before a later one enlarged the size is
+// given the final size at the end. An envelope's document is laid out
+// whole before its first page is drawn, at the final size from the start:
+// without stamps it must come out byte for byte as the document does.
+TEST(Conversions, RasterPagesMadeAsLaidOutAreThePagesMadeAtTheFinalSize) {
+  const TClockOverride clock(EncodeDate(2026, 12, 13) + EncodeTime(15, 4, 5, 0));
+  struct Case {
+    const char* name;
+    test::ZvkDocument document;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"two pages of one size", BorderedRows(40)});
+  {
+    // A short first page (its only row ends it) before the full pages,
+    // whose drawing with wide margins makes the page taller.
+    test::ZvkDocument d = BorderedRows(60);
+    d.Root.Children[0].OptionBits |= OutLinesToRecordFlags(TCellOutLines{olPageBreaker});
+    d.Margins = {40, 40, 40, 40};
+    cases.push_back({"a short first page", d});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = test::BuildZvk(c.document);
+    TempFolder dir;
+    const auto asDocument = dir / "document.pdf", asEnvelope = dir / "envelope.pdf";
+    {
+      TLoadedDocument loaded(bytes);
+      ConvertDocument(loaded.Control.get(), Utf8ToUtf16(asDocument.string()), /*asBitmap=*/true);
+    }
+    {
+      TXMLNodes root;
+      TStringStream data(bytes);
+      root.SetData(&data);
+      const TConverterDC dc;
+      ConvertEnvelope(&root, Utf8ToUtf16(asEnvelope.string()), /*onlyLast=*/false, dc.Handle());
+    }
+    const std::string expected = ReadFileBytes(asEnvelope);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(ReadFileBytes(asDocument) == expected);
+  }
 }
 
 TEST(Conversions, FuzzRegressionInputsConvert) {
