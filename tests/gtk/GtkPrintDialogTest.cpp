@@ -7,6 +7,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -166,7 +167,8 @@ class TDialogUser {
     return *this;
   }
 
-  // `key` (an X key name) pressed until `done` holds.
+  // The key `key` answers (an X key name) pressed until `done` holds; no key
+  // while it answers none.
   TDialogUser& PressUntil(const std::string& what, std::function<std::string()> key, std::function<bool()> done) {
     FSteps.Then(
         what,
@@ -175,6 +177,7 @@ class TDialogUser {
           for (const auto& [value, count] : sent)
             if (FReleased[value] < count) return false;
           const std::string name = key();
+          if (name.empty()) return false;
           ++sent[gdk_keyval_to_lower(gdk_keyval_from_name(name.c_str()))];
           Shell("xdotool key " + name);
           return false;
@@ -183,21 +186,28 @@ class TDialogUser {
     return *this;
   }
 
-  // The queue `printer` chosen in the list with the arrow keys.
+  // The queue `printer` chosen in the list with the arrow keys. The dialog
+  // selects the printer of the list's cursor in its own time (a key may
+  // move the cursor well before the selection follows), so no key goes
+  // while the cursor is on the queue's row: one more would move it off.
   TDialogUser& Chooses(const std::string& printer) {
+    FChosen = printer;
+    auto row = [this, printer] {
+      const std::vector<std::string> names = ListedPrinters(PrinterList(FDialog));
+      return static_cast<int>(std::find(names.begin(), names.end(), printer) - names.begin());
+    };
     PressUntil(
         "the printer list focused", [] { return "Tab"; },
         [this] { return FocusedWidget(FDialog) == GTK_WIDGET(PrinterList(FDialog)); });
     return PressUntil(
         printer + " chosen",
-        [this, printer] {
-          GtkTreeView* list = PrinterList(FDialog);
-          const std::vector<std::string> names = ListedPrinters(list);
-          int target = 0;
-          while (target < static_cast<int>(names.size()) && names[target] != printer) ++target;
-          return CursorRow(list) < target ? "Down" : "Up";
+        [this, row]() -> std::string {
+          const int cursor = CursorRow(PrinterList(FDialog)), target = row();
+          return cursor == target ? "" : cursor < target ? "Down" : "Up";
         },
-        [this, printer] { return SelectedPrinter(FDialog) == printer; });
+        [this, row, printer] {
+          return CursorRow(PrinterList(FDialog)) == row() && SelectedPrinter(FDialog) == printer;
+        });
   }
 
   // The copies typed into their field, reached by its mnemonic.
@@ -214,7 +224,8 @@ class TDialogUser {
   // The last key, once the chosen queue's details are in.
   TDialogUser& Answers(const std::string& key) {
     FSteps.Then(
-        "the chosen queue's details", [this] { return DetailsIn(FDialog); }, [key] { Shell("xdotool key " + key); });
+        "the chosen queue's details", [this] { return SelectedPrinter(FDialog) == FChosen && DetailsIn(FDialog); },
+        [key] { Shell("xdotool key " + key); });
     return *this;
   }
 
@@ -224,6 +235,7 @@ class TDialogUser {
  private:
   TSteps FSteps{60000};
   GtkPrintUnixDialog* FDialog = nullptr;
+  std::string FChosen;
   // Key releases the dialog has had, by key value.
   std::map<guint, int> FReleased;
 };
