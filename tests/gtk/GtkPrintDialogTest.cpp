@@ -298,7 +298,10 @@ TEST(GtkPrintDialog, ChoosesTheQueueAndTheCopiesOrLeavesAllAsItWas) {
   printer->BeginDoc();
   printer->Canvas()->TextOut(100, 100, u"Печать");
   printer->EndDoc();
-  EXPECT_TRUE(test::SettleUntil(120000, [&] { return test::PrintJobDone(second); })) << cupsd.ErrorLog();
+  // Whichever queue the job reached, once it has.
+  EXPECT_TRUE(test::SettleUntil(120000, [&] { return test::PrintJobDone(first) || test::PrintJobDone(second); }))
+      << cupsd.ErrorLog();
+  EXPECT_TRUE(test::PrintJobDone(second));
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(testing::PdfInfo(second).Pages, 3);
   cupsSetServer(nullptr);
