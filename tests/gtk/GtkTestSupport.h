@@ -290,7 +290,9 @@ inline bool InstallGtkBackendOn(const TXvfb& xvfb, std::optional<TInstall>& part
   if (!UseGtkDisplay(xvfb.Display())) return false;
   auto backend = CreateGtkBackend(inputMethod);
   if (!backend) return false;
-  parts.emplace(TProcessParts{std::move(backend)});
+  TProcessParts made;
+  made.Desktop = std::move(backend);
+  parts.emplace(std::move(made));
   return true;
 }
 

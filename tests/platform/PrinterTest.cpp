@@ -266,7 +266,7 @@ TEST(PrinterSetupDialog, HeadlessAnswersAsScripted) {
   TPrinterSetupDialog dialog;
   EXPECT_FALSE(dialog.Execute());  // no one to ask
 
-  auto old = HeadlessBackend()->AnswerPrintSetups(ScriptedPrinterSetup({false, 1, poLandscape, 4}));
+  auto old = HeadlessBackend()->AnswerPrintSetups(ScriptedPrinterSetup({false, 1, poLandscape, 4, {}}));
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(Printer()->PrinterIndex(), 0);
   EXPECT_EQ(Printer()->Orientation(), poPortrait);
