@@ -51,6 +51,7 @@ class THeadlessBackend final : public TWindowBackend {
   }
   bool FileDialog(TFileDialogRequest& request) override { return FFileDialog && FFileDialog(request); }
   bool PrintSetupDialog(TPrintSetupRequest& request) override { return FPrintSetup && FPrintSetup(request); }
+  void Present(HWND window, const TGdiBitmap&, const RECT& dirty) override { FPresented.push_back({window, dirty}); }
 
   // Moves the clock forward.
   void Advance(DWORD ms) { FTime += ms; }
@@ -72,6 +73,13 @@ class THeadlessBackend final : public TWindowBackend {
   // in that window's coordinates.
   HWND CaretTopLevel() const { return FCaretTop; }
   const RECT& CaretRect() const { return FCaret; }
+  // Every rectangle presented since the last TakePresented, in order: what
+  // a desktop would have been asked to show again.
+  struct TPresented {
+    HWND Window;
+    RECT Dirty;
+  };
+  std::vector<TPresented> TakePresented() { return std::exchange(FPresented, {}); }
   // How the next dialogs answer (null: cancelled); each answers the one it
   // replaces.
   TFileDialogAnswerer AnswerFileDialogs(TFileDialogAnswerer answer) {
@@ -92,6 +100,7 @@ class THeadlessBackend final : public TWindowBackend {
   RECT FCaret{};
   TFileDialogAnswerer FFileDialog;
   TPrintSetupAnswerer FPrintSetup;
+  std::vector<TPresented> FPresented;
 };
 
 std::unique_ptr<TWindowBackend> CreateHeadlessBackend();
