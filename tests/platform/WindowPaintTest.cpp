@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "WindowTestKit.h"
@@ -300,13 +301,13 @@ TEST(WindowPaint, CaretInvertsItsPixelsAndBlinks) {
   DestroyCaret();
 }
 
-// What reaches the desktop after a change: the pixels that changed and no
-// others, in the top-level's coordinates. Two children side by side, one with
-// a border and a vertical scroll bar; each change is made after everything
-// was painted and presented.
+// What reaches the desktop after a change: the part that changed and
+// nothing else, in the top-level's coordinates. Two children side by side,
+// one with a border and a vertical scroll bar, each of its own colour; each
+// change is made after everything was painted and presented.
 struct TPresentCase {
   const char* name;
-  // Makes the change; answers the part of the top-level that changed.
+  // Makes the change; answers the part of the top-level it may change.
   std::function<TRegion(HWND top, HWND framed, HWND plain)> change;
 };
 
@@ -334,19 +335,20 @@ TEST_P(WindowPresent, OnlyWhatChangedIsPresented) {
   ASSERT_NE(backend, nullptr);
   TWindowKit kit;
   const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60);
-  const HWND framed = kit.Make("framed", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 5, 5, 40, 40, top);
+  const HWND framed = kit.Make("framed", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 5, 5, 40, 52, top);
   const HWND plain = kit.Make("plain", WS_CHILD | WS_VISIBLE, 50, 5, 40, 40, top);
   SCROLLINFO si;
   si.fMask = SIF_ALL;
   si.nMax = 99;
   si.nPage = 25;
   SetScrollInfo(framed, SB_VERT, &si, TRUE);
-  COLORREF color = RGB(255, 0, 0);
+  std::map<std::uint32_t, COLORREF> colors{
+      {top.Id, RGB(255, 255, 255)}, {framed.Id, RGB(255, 0, 0)}, {plain.Id, RGB(0, 0, 255)}};
   for (HWND w : {top, framed, plain})
-    kit.Handle(w, [&color](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, color); });
+    kit.Handle(w, [&colors](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, colors[w.Id]); });
   UpdateAllWindows();
   backend->TakePresented();
-  color = RGB(0, 255, 0);
+  for (auto& entry : colors) entry.second = RGB(0, 255, 0);
 
   const TRegion expected = GetParam().change(top, framed, plain);
   UpdateAllWindows();
@@ -355,10 +357,10 @@ TEST_P(WindowPresent, OnlyWhatChangedIsPresented) {
     EXPECT_EQ(p.Window, top);
     presented = TRegion::Combine(presented, TRegion(p.Dirty), RGN_OR);
   }
-  const RECT got = presented.Box(), want = expected.Box();
-  EXPECT_TRUE(presented == expected) << "presented box " << got.left << "," << got.top << "," << got.right << ","
-                                     << got.bottom << " in " << presented.Rects().size() << " rectangles; changed box "
-                                     << want.left << "," << want.top << "," << want.right << "," << want.bottom;
+  EXPECT_FALSE(presented.IsEmpty());
+  const RECT beyond = TRegion::Combine(presented, expected, RGN_DIFF).Box();
+  EXPECT_TRUE(IsRectEmpty(&beyond)) << "presented beyond the change: " << beyond.left << "," << beyond.top << ","
+                                    << beyond.right << "," << beyond.bottom;
   // What was composed piecemeal is what composing the whole surface afresh
   // gives (touching the top-level with no change composes all of it).
   const TGdiBitmap* s = WindowSurface(top);
@@ -387,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    }},
                       TPresentCase{"ScrollBarMoved",
                                    [](HWND top, HWND framed, HWND) {
-                                     SetScrollPos(framed, SB_VERT, 50, TRUE);
+                                     SetScrollPos(framed, SB_VERT, 75, TRUE);
                                      RECT client;
                                      GetClientRect(framed, &client);
                                      return TRegion::Combine(TRegion(OnTop(top, framed)),

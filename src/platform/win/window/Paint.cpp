@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/win/window/WindowInternal.h"
 
@@ -43,9 +44,30 @@ HBITMAP MakeBacking(LONG width, LONG height) {
   return CreateDIBSection(HDC(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
+// Grows `changed` by the pixels [left, right) of row y.
+void AddChanged(RECT& changed, LONG left, LONG right, LONG y) {
+  const RECT row{left, y, right, y + 1};
+  UnionRect(&changed, &changed, &row);
+}
+
+// Writes `bytes` bytes of `src` over `dst` (a row of 32-bit pixels starting
+// at x = `left`) where they differ, and grows `changed` by the pixels that
+// did.
+void WriteChanged(BYTE* dst, const BYTE* src, std::size_t bytes, LONG left, LONG y, RECT& changed) {
+  if (std::memcmp(dst, src, bytes) == 0) return;
+  std::size_t first = 0, last = bytes / 4;
+  while (first < last && std::memcmp(dst + first * 4, src + first * 4, 4) == 0) ++first;
+  while (last > first && std::memcmp(dst + (last - 1) * 4, src + (last - 1) * 4, 4) == 0) --last;
+  std::memcpy(dst + first * 4, src + first * 4, (last - first) * 4);
+  AddChanged(changed, left + static_cast<LONG>(first), left + static_cast<LONG>(last), y);
+}
+
 // Copies the rectangle `src` of `from` to (dx, dy) of `to`, clipped to both
-// bitmaps and to `clip` (in `to`'s pixels). Both are 32-bit top-down.
-void CopyPixels(const TGdiBitmap& from, RECT src, TGdiBitmap& to, LONG dx, LONG dy, const RECT& clip) {
+// bitmaps and to `clip` (in `to`'s pixels). Both are 32-bit top-down. With
+// `changed`, only pixels that differ are written, and `changed` grows by
+// them.
+void CopyPixels(const TGdiBitmap& from, RECT src, TGdiBitmap& to, LONG dx, LONG dy, const RECT& clip,
+                RECT* changed = nullptr) {
   // Clip the source to its bitmap, then the destination to its bitmap and clip.
   src.left = std::max<LONG>(src.left, 0);
   src.top = std::max<LONG>(src.top, 0);
@@ -63,8 +85,12 @@ void CopyPixels(const TGdiBitmap& from, RECT src, TGdiBitmap& to, LONG dx, LONG 
   const bool up = &from == &to && oy > 0;
   for (LONG i = 0; i < dst.bottom - dst.top; ++i) {
     const LONG y = up ? dst.bottom - 1 - i : dst.top + i;
-    std::memmove(to.Row(y) + static_cast<std::size_t>(dst.left) * 4,
-                 from.Row(y - oy) + static_cast<std::size_t>(dst.left - ox) * 4, bytes);
+    BYTE* target = to.Row(y) + static_cast<std::size_t>(dst.left) * 4;
+    const BYTE* source = from.Row(y - oy) + static_cast<std::size_t>(dst.left - ox) * 4;
+    if (changed && &from != &to)
+      WriteChanged(target, source, bytes, dst.left, y, *changed);
+    else
+      std::memmove(target, source, bytes);
   }
 }
 
@@ -105,16 +131,18 @@ HDC MakeWindowDc(TWindow* w, bool whole, const TRegion* clip) {
 
 // Copies the parts `area` (surface coordinates) of `from`, whose origin lies
 // at (ox, oy) of the surface; black where the window has no bitmap yet.
-void CopyArea(const TGdiBitmap* from, LONG ox, LONG oy, TGdiBitmap& surface, const TRegion& area) {
+// `changed` grows by the pixels of the surface that took another value.
+void CopyArea(const TGdiBitmap* from, LONG ox, LONG oy, TGdiBitmap& surface, const TRegion& area, RECT& changed) {
   for (const RECT& r : area.Rects()) {
     if (from) {
-      CopyPixels(*from, RECT{0, 0, from->Width(), from->Height()}, surface, ox, oy, r);
+      CopyPixels(*from, RECT{0, 0, from->Width(), from->Height()}, surface, ox, oy, r, &changed);
       continue;
     }
     const LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, surface.Width());
     if (right <= left) continue;
+    const std::vector<BYTE> black(static_cast<std::size_t>(right - left) * 4, 0);
     for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, surface.Height()); ++y)
-      std::memset(surface.Row(y) + static_cast<std::size_t>(left) * 4, 0, static_cast<std::size_t>(right - left) * 4);
+      WriteChanged(surface.Row(y) + static_cast<std::size_t>(left) * 4, black.data(), black.size(), left, y, changed);
   }
 }
 
@@ -122,8 +150,9 @@ void CopyArea(const TGdiBitmap* from, LONG ox, LONG oy, TGdiBitmap& surface, con
 // window origin at (ox, oy), and takes that part out of `todo`. Each pixel is
 // copied once, from the topmost window that shows there: the children first,
 // topmost first, each within its parent's client area, then the window's own
-// client area and frame.
-void ComposeWindow(TWindow* w, TGdiBitmap& surface, LONG ox, LONG oy, TRegion& todo) {
+// client area and frame. `changed` grows by the pixels that took another
+// value: a window may well draw again what it showed already.
+void ComposeWindow(TWindow* w, TGdiBitmap& surface, LONG ox, LONG oy, TRegion& todo, RECT& changed) {
   RECT whole = WindowBounds(w);
   OffsetRect(&whole, ox, oy);
   if (!todo.Intersects(whole)) return;
@@ -138,10 +167,10 @@ void ComposeWindow(TWindow* w, TGdiBitmap& surface, LONG ox, LONG oy, TRegion& t
     if (inClient.IsEmpty()) break;
     TWindow* c = FindWindowObject(h);
     if (c && c->IsVisibleSelf())
-      ComposeWindow(c, surface, client.left + c->Rect.left, client.top + c->Rect.top, inClient);
+      ComposeWindow(c, surface, client.left + c->Rect.left, client.top + c->Rect.top, inClient, changed);
   }
-  CopyArea(BitmapOf(w->ClientBitmap), client.left, client.top, surface, inClient);
-  CopyArea(BitmapOf(w->FrameBitmap), ox, oy, surface, TRegion::Combine(mine, clientRegion, RGN_DIFF));
+  CopyArea(BitmapOf(w->ClientBitmap), client.left, client.top, surface, inClient, changed);
+  CopyArea(BitmapOf(w->FrameBitmap), ox, oy, surface, TRegion::Combine(mine, clientRegion, RGN_DIFF), changed);
 }
 
 // A changed part made of more rectangles than these is composed, or goes to
@@ -276,15 +305,24 @@ void ComposeSurface(TWindow* top, bool present) {
     top->SurfaceDirty = TRegion(all);
   }
   // Only what changed is composed again; the caret's pixels always are, so
-  // that its blink phase is drawn over fresh pixels.
-  TRegion dirty = TRegion::Combine(top->SurfaceDirty, TRegion(CaretRectOnSurface(top)), RGN_OR);
+  // that its blink phase is drawn over fresh pixels. Each part of what was
+  // composed goes to the desktop as the box of its pixels that changed.
+  const RECT caret = CaretRectOnSurface(top);
+  TRegion dirty = TRegion::Combine(top->SurfaceDirty, TRegion(caret), RGN_OR);
   dirty = TRegion::Combine(dirty, TRegion(all), RGN_AND);
   top->SurfaceDirty = TRegion();
   top->SurfaceStale = false;
   if (!dirty.IsEmpty()) {
-    top->PresentDirty = TRegion::Combine(top->PresentDirty, dirty, RGN_OR);
-    ComposeWindow(top, *surface, 0, 0, dirty);
+    std::vector<RECT> changed;
+    for (const RECT& r : dirty.Rects()) {
+      TRegion part(r);
+      RECT box{};
+      ComposeWindow(top, *surface, 0, 0, part, box);
+      if (!IsRectEmpty(&box)) changed.push_back(box);
+    }
     DrawCaretOnSurface(top, *surface);
+    if (!IsRectEmpty(&caret)) changed.push_back(caret);
+    top->PresentDirty = TRegion::Combine(top->PresentDirty, TRegion::FromRects(changed.data(), changed.size()), RGN_OR);
   }
   // The caret's window may have moved with no word from its owner.
   if (present) TellCaret();
