@@ -195,6 +195,32 @@ TEST_F(CellControlTest, TheStripUncoveredByAScrollIsRepainted) {
   EXPECT_EQ(Pixel(50, 250), ColorToRGB(clLime));
 }
 
+// A key that moves the selection by one cell repaints those two cells, and
+// only their pixels go to the desktop.
+TEST_F(CellControlTest, MovingTheSelectionPresentsOnlyTheCellsItLeavesAndReaches) {
+  MakeGrid(8, 3);
+  Click(50, 50);
+  Settle();
+  HeadlessBackend()->TakePresented();
+  user.Key(VK_DOWN);
+  Settle();
+  ASSERT_EQ(control->SelectedCell(), Cell(1, 0));
+  // The two cells (rows 0 and 1 of the first column) and their shared edges,
+  // on the form's surface.
+  RECT top;
+  GetWindowRect(form->Handle(), &top);
+  const TPoint origin = Screen(0, 0);
+  const LONG dx = origin.X - top.left, dy = origin.Y - top.top;
+  const TRegion cells(RECT{dx - 1, dy - 1, dx + 102, dy + 202});
+  TRegion presented;
+  for (const auto& p : HeadlessBackend()->TakePresented())
+    presented = TRegion::Combine(presented, TRegion(p.Dirty), RGN_OR);
+  EXPECT_FALSE(presented.IsEmpty());
+  const RECT outside = TRegion::Combine(presented, cells, RGN_DIFF).Box();
+  EXPECT_TRUE(IsRectEmpty(&outside)) << "presented beyond the two cells: " << outside.left << "," << outside.top << ","
+                                     << outside.right << "," << outside.bottom;
+}
+
 TEST_F(CellControlTest, ALongDocumentScrolledToItsMiddleShowsEveryRowInView) {
   // Far more rows than the view holds, 9 pixels each, in colours that
   // repeat every seven rows; scrolled so that rows are cut at both edges.

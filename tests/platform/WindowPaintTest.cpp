@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
 #include "WindowTestKit.h"
 #include "platform/win/window/ScrollBarParts.h"
 #include "support/PngShot.h"
@@ -295,6 +300,120 @@ TEST(WindowPaint, CaretInvertsItsPixelsAndBlinks) {
   EXPECT_EQ(WindowSurface(top)->GetPixelColor(4, 4), RGB(255, 255, 255));
   DestroyCaret();
 }
+
+// What reaches the desktop after a change: the part that changed and
+// nothing else, in the top-level's coordinates. Two children side by side,
+// one with a border and a vertical scroll bar, each of its own colour; each
+// change is made after everything was painted and presented.
+struct TPresentCase {
+  const char* name;
+  // Makes the change; answers the part of the top-level it may change.
+  std::function<TRegion(HWND top, HWND framed, HWND plain)> change;
+};
+
+class WindowPresent : public ::testing::TestWithParam<TPresentCase> {};
+
+// A window's rectangle, or a rectangle of its client area, in the
+// coordinates of the top-level `top`.
+RECT OnTop(HWND top, HWND w, const RECT* client = nullptr) {
+  RECT t, r;
+  GetWindowRect(top, &t);
+  if (client) {
+    POINT o{0, 0};
+    ClientToScreen(w, &o);
+    r = *client;
+    OffsetRect(&r, o.x, o.y);
+  } else {
+    GetWindowRect(w, &r);
+  }
+  OffsetRect(&r, -t.left, -t.top);
+  return r;
+}
+
+TEST_P(WindowPresent, OnlyWhatChangedIsPresented) {
+  THeadlessBackend* backend = HeadlessBackend();
+  ASSERT_NE(backend, nullptr);
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60);
+  const HWND framed = kit.Make("framed", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 5, 5, 40, 52, top);
+  const HWND plain = kit.Make("plain", WS_CHILD | WS_VISIBLE, 50, 5, 40, 40, top);
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  si.nMax = 99;
+  si.nPage = 25;
+  SetScrollInfo(framed, SB_VERT, &si, TRUE);
+  std::map<std::uint32_t, COLORREF> colors{
+      {top.Id, RGB(255, 255, 255)}, {framed.Id, RGB(255, 0, 0)}, {plain.Id, RGB(0, 0, 255)}};
+  for (HWND w : {top, framed, plain})
+    kit.Handle(w, [&colors](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, colors[w.Id]); });
+  UpdateAllWindows();
+  backend->TakePresented();
+  for (auto& entry : colors) entry.second = RGB(0, 255, 0);
+
+  const TRegion expected = GetParam().change(top, framed, plain);
+  UpdateAllWindows();
+  TRegion presented;
+  for (const auto& p : backend->TakePresented()) {
+    EXPECT_EQ(p.Window, top);
+    presented = TRegion::Combine(presented, TRegion(p.Dirty), RGN_OR);
+  }
+  EXPECT_FALSE(presented.IsEmpty());
+  const RECT beyond = TRegion::Combine(presented, expected, RGN_DIFF).Box();
+  EXPECT_TRUE(IsRectEmpty(&beyond)) << "presented beyond the change: " << beyond.left << "," << beyond.top << ","
+                                    << beyond.right << "," << beyond.bottom;
+  // What was composed piecemeal is what composing the whole surface afresh
+  // gives (touching the top-level with no change composes all of it).
+  const TGdiBitmap* s = WindowSurface(top);
+  const std::vector<BYTE> piecemeal(s->Bits(), s->Bits() + s->BitsSize());
+  SetWindowPos(top, HWND(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  s = WindowSurface(top);
+  EXPECT_TRUE(std::equal(piecemeal.begin(), piecemeal.end(), s->Bits()));
+  DestroyCaret();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WindowPresent,
+    ::testing::Values(TPresentCase{"PartOfAChild",
+                                   [](HWND top, HWND, HWND plain) {
+                                     const RECT part{10, 12, 20, 16};
+                                     InvalidateRect(plain, &part, FALSE);
+                                     return TRegion(OnTop(top, plain, &part));
+                                   }},
+                      TPresentCase{"PartsOfTwoChildrenApart",
+                                   [](HWND top, HWND framed, HWND plain) {
+                                     const RECT a{1, 1, 4, 4}, b{30, 30, 35, 38};
+                                     InvalidateRect(framed, &a, FALSE);
+                                     InvalidateRect(plain, &b, FALSE);
+                                     return TRegion::Combine(TRegion(OnTop(top, framed, &a)),
+                                                             TRegion(OnTop(top, plain, &b)), RGN_OR);
+                                   }},
+                      TPresentCase{"ScrollBarMoved",
+                                   [](HWND top, HWND framed, HWND) {
+                                     SetScrollPos(framed, SB_VERT, 75, TRUE);
+                                     RECT client;
+                                     GetClientRect(framed, &client);
+                                     return TRegion::Combine(TRegion(OnTop(top, framed)),
+                                                             TRegion(OnTop(top, framed, &client)), RGN_DIFF);
+                                   }},
+                      TPresentCase{"ChildMoved",
+                                   [](HWND top, HWND, HWND plain) {
+                                     const RECT before = OnTop(top, plain);
+                                     SetWindowPos(plain, HWND(), 52, 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+                                     return TRegion::Combine(TRegion(before), TRegion(OnTop(top, plain)), RGN_OR);
+                                   }},
+                      TPresentCase{"CaretMoved",
+                                   [](HWND top, HWND, HWND plain) {
+                                     CreateCaret(plain, HBITMAP(), 2, 5);
+                                     SetCaretPos(3, 3);
+                                     ShowCaret(plain);
+                                     UpdateAllWindows();
+                                     HeadlessBackend()->TakePresented();
+                                     const RECT before{3, 3, 5, 8}, after{20, 10, 22, 15};
+                                     SetCaretPos(20, 10);
+                                     return TRegion::Combine(TRegion(OnTop(top, plain, &before)),
+                                                             TRegion(OnTop(top, plain, &after)), RGN_OR);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPaint, WindowsLeaveNoHandlesBehind) {
   auto round = [] {

@@ -28,10 +28,6 @@ namespace {
 struct TGtkWindow {
   GtkWidget* Window = nullptr;
   GtkWidget* Area = nullptr;
-  std::vector<unsigned char> Pixels;  // the last surface presented, 32-bit rows
-  int Width = 0;
-  int Height = 0;
-  int Stride = 0;
   // The geometry last asked of GTK (or reported by it): a change the window
   // system makes is passed on only when it differs, and a configure event
   // that only confirms it is not passed back. Nothing is asked at first, so
@@ -196,27 +192,18 @@ class TGtkBackend final : public TWindowBackend {
     FWindows.erase(it);
   }
 
+  // Nothing is copied here: GTK is asked to draw the changed part again, and
+  // its draw handler reads the window system's surface itself, within the
+  // parts asked for.
   void Present(HWND window, const TGdiBitmap& surface, const RECT& dirty) override {
     auto it = FWindows.find(window.Id);
     if (it == FWindows.end()) return;
-    TGtkWindow& w = it->second;
-    RECT copy = dirty;
-    if (w.Width != surface.Width() || w.Height != surface.Height() || w.Pixels.empty()) {
-      // A new size: the whole surface, once.
-      w.Width = surface.Width();
-      w.Height = surface.Height();
-      w.Stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w.Width);
-      w.Pixels.assign(static_cast<std::size_t>(w.Stride) * static_cast<std::size_t>(w.Height), 0);
-      copy = RECT{0, 0, w.Width, w.Height};
-    }
-    const int left = std::clamp<int>(copy.left, 0, w.Width), right = std::clamp<int>(copy.right, left, w.Width);
-    const int top = std::clamp<int>(copy.top, 0, w.Height), bottom = std::clamp<int>(copy.bottom, top, w.Height);
+    const int left = std::clamp<int>(dirty.left, 0, surface.Width());
+    const int right = std::clamp<int>(dirty.right, left, surface.Width());
+    const int top = std::clamp<int>(dirty.top, 0, surface.Height());
+    const int bottom = std::clamp<int>(dirty.bottom, top, surface.Height());
     if (right <= left || bottom <= top) return;
-    for (int y = top; y < bottom; ++y)
-      std::memcpy(w.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w.Stride) +
-                      static_cast<std::size_t>(left) * 4,
-                  surface.Row(y) + static_cast<std::size_t>(left) * 4, static_cast<std::size_t>(right - left) * 4);
-    gtk_widget_queue_draw_area(w.Area, GtkPos(left), GtkPos(top), GtkSize(right) - GtkPos(left),
+    gtk_widget_queue_draw_area(it->second.Area, GtkPos(left), GtkPos(top), GtkSize(right) - GtkPos(left),
                                GtkSize(bottom) - GtkPos(top));
   }
 
@@ -402,12 +389,19 @@ class TGtkBackend final : public TWindowBackend {
       gdk_seat_grab(seat, g, GDK_SEAT_CAPABILITY_POINTER, FALSE, nullptr, nullptr, nullptr, nullptr);
   }
 
+  // Draws the window's surface as the window system holds it (composed up to
+  // date first); GTK has clipped `cr` to the parts to draw.
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer id) {
-    auto it = Self().FWindows.find(GPOINTER_TO_UINT(id));
-    if (it == Self().FWindows.end() || it->second.Pixels.empty()) return TRUE;
-    TGtkWindow& w = it->second;
-    cairo_surface_t* s =
-        cairo_image_surface_create_for_data(w.Pixels.data(), CAIRO_FORMAT_RGB24, w.Width, w.Height, w.Stride);
+    const HWND window = HWND::FromId(GPOINTER_TO_UINT(id));
+    if (Self().FWindows.find(window.Id) == Self().FWindows.end()) return TRUE;
+    const TGdiBitmap* surface = WindowSurface(window);
+    if (!surface || !surface->Bits() || surface->BitCount() != 32 || !surface->TopDown()) return TRUE;
+    const int width = surface->Width(), height = surface->Height();
+    const int stride = static_cast<int>(surface->Stride());
+    if (stride != cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width)) return TRUE;
+    // Only read: cairo takes the pixels for a source and writes none.
+    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<unsigned char*>(surface->Bits()),
+                                                             CAIRO_FORMAT_RGB24, width, height, stride);
     // One surface pixel on one device pixel: drawn at the monitor's
     // resolution, never enlarged.
     cairo_surface_set_device_scale(s, Self().FScale, Self().FScale);

@@ -16,7 +16,7 @@ namespace {
 
 void RedrawFrame(TWindow* w) {
   w->FrameNeeded = true;
-  MarkSurfaceStale(w);
+  MarkFrameStale(w);
 }
 
 // The rectangle a size loop makes of `start` with the pointer moved by

@@ -51,6 +51,12 @@ class THeadlessBackend final : public TWindowBackend {
   }
   bool FileDialog(TFileDialogRequest& request) override { return FFileDialog && FFileDialog(request); }
   bool PrintSetupDialog(TPrintSetupRequest& request) override { return FPrintSetup && FPrintSetup(request); }
+  void Present(HWND window, const TGdiBitmap&, const RECT& dirty) override {
+    // Nobody may ever take them: only the latest are kept.
+    if (FPresented.size() >= kPresentedKept)
+      FPresented.erase(FPresented.begin(), FPresented.begin() + kPresentedKept / 2);
+    FPresented.push_back({window, dirty});
+  }
 
   // Moves the clock forward.
   void Advance(DWORD ms) { FTime += ms; }
@@ -72,6 +78,13 @@ class THeadlessBackend final : public TWindowBackend {
   // in that window's coordinates.
   HWND CaretTopLevel() const { return FCaretTop; }
   const RECT& CaretRect() const { return FCaret; }
+  // Every rectangle presented since the last TakePresented (the latest few
+  // thousand), in order: what a desktop would have been asked to show again.
+  struct TPresented {
+    HWND Window;
+    RECT Dirty;
+  };
+  std::vector<TPresented> TakePresented() { return std::exchange(FPresented, {}); }
   // How the next dialogs answer (null: cancelled); each answers the one it
   // replaces.
   TFileDialogAnswerer AnswerFileDialogs(TFileDialogAnswerer answer) {
@@ -92,6 +105,8 @@ class THeadlessBackend final : public TWindowBackend {
   RECT FCaret{};
   TFileDialogAnswerer FFileDialog;
   TPrintSetupAnswerer FPrintSetup;
+  static constexpr std::size_t kPresentedKept = 4096;
+  std::vector<TPresented> FPresented;
 };
 
 std::unique_ptr<TWindowBackend> CreateHeadlessBackend();

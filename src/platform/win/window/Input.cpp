@@ -259,7 +259,7 @@ HWND SetActiveWindow(HWND window) {
     SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(window.Id));
     if ((o = FindWindowObject(old)) != nullptr) {
       o->FrameNeeded = true;
-      MarkSurfaceStale(o);
+      MarkFrameStale(o);
     }
     // The focus leaves with the activation.
     if (ws.Focus && (ws.Focus == old || IsChild(old, ws.Focus))) {
@@ -275,7 +275,7 @@ HWND SetActiveWindow(HWND window) {
     SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), static_cast<LPARAM>(old.Id));
     if ((w = FindWindowObject(window)) != nullptr) {
       w->FrameNeeded = true;
-      MarkSurfaceStale(w);
+      MarkFrameStale(w);
     }
   }
   WindowBackend().Activated(ws.Active);

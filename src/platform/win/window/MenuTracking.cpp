@@ -386,7 +386,7 @@ std::vector<RECT> MenuBarLayoutOf(TWindow* w, TMenuObject* m) {
 void RedrawBar(TTracking& t) {
   if (TWindow* w = FindWindowObject(t.Bar)) {
     w->FrameNeeded = true;
-    MarkSurfaceStale(w);
+    MarkFrameStale(w);
     UpdateWindow(t.Bar);
   }
 }
@@ -634,7 +634,7 @@ BOOL FinishLoop(TTracking& t, TTracking* outer, bool popup) {
     t.BarHot = -1;
     if (TWindow* w = FindWindowObject(t.Bar)) {
       w->FrameNeeded = true;
-      MarkSurfaceStale(w);
+      MarkFrameStale(w);
     }
   }
   if (IsWindow(t.Owner)) {

@@ -236,7 +236,7 @@ BOOL DrawMenuBar(HWND window) {
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
   w->FrameNeeded = true;
-  MarkSurfaceStale(w);
+  MarkFrameStale(w);
   return TRUE;
 }
 

@@ -260,6 +260,9 @@ void DrawScrollBarParts(HDC dc, const TScrollBarParts& parts, bool vertical, boo
 }
 
 void DefNcPaint(TWindow* w) {
+  // A window whose client area is all of it has no frame to draw (nor a
+  // frame bitmap to make for it).
+  if (w->Client == RECT{0, 0, w->Rect.right - w->Rect.left, w->Rect.bottom - w->Rect.top}) return;
   const HDC dc = GetWindowDC(w->Handle());
   if (!dc) return;
   const TNcLayout l = LayoutOf(w);

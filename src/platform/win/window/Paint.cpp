@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/win/window/WindowInternal.h"
 
@@ -11,16 +13,25 @@ namespace tabrix {
 
 namespace {
 
-// DCs handed out by GetDC/GetWindowDC/BeginPaint, by DC id. Lives as long as
-// the windows do (some are destroyed at exit, with the application).
-std::map<std::uint32_t, HWND>& WindowDcs() {
-  static auto* dcs = new std::map<std::uint32_t, HWND>;
+// A DC handed out by GetDC/GetWindowDC/BeginPaint: its window, and the part
+// of the window (window coordinates) that drawing through it can change on
+// the screen: its system clip within what composition shows of its bitmap.
+// Releasing the DC marks that part for composition.
+struct TWindowDc {
+  HWND Window;
+  TRegion Reach;
+};
+
+// The window DCs by DC id. Lives as long as the windows do (some are
+// destroyed at exit, with the application).
+std::map<std::uint32_t, TWindowDc>& WindowDcs() {
+  static auto* dcs = new std::map<std::uint32_t, TWindowDc>;
   return *dcs;
 }
 
 TGdiBitmap* BitmapOf(HBITMAP h) { return dynamic_cast<TGdiBitmap*>(FindGdiObjectLink(h.Id)); }
 
-// A 32-bit top-down bitmap of at least 1 x 1 pixels, filled with `fill`.
+// A 32-bit top-down bitmap of at least 1 x 1 pixels, black.
 HBITMAP MakeBacking(LONG width, LONG height) {
   BITMAPINFO bi;
   bi.bmiHeader.biSize = 40;
@@ -33,9 +44,30 @@ HBITMAP MakeBacking(LONG width, LONG height) {
   return CreateDIBSection(HDC(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
+// Grows `changed` by the pixels [left, right) of row y.
+void AddChanged(RECT& changed, LONG left, LONG right, LONG y) {
+  const RECT row{left, y, right, y + 1};
+  UnionRect(&changed, &changed, &row);
+}
+
+// Writes `bytes` bytes of `src` over `dst` (a row of 32-bit pixels starting
+// at x = `left`) where they differ, and grows `changed` by the pixels that
+// did.
+void WriteChanged(BYTE* dst, const BYTE* src, std::size_t bytes, LONG left, LONG y, RECT& changed) {
+  if (std::memcmp(dst, src, bytes) == 0) return;
+  std::size_t first = 0, last = bytes / 4;
+  while (first < last && std::memcmp(dst + first * 4, src + first * 4, 4) == 0) ++first;
+  while (last > first && std::memcmp(dst + (last - 1) * 4, src + (last - 1) * 4, 4) == 0) --last;
+  std::memcpy(dst + first * 4, src + first * 4, (last - first) * 4);
+  AddChanged(changed, left + static_cast<LONG>(first), left + static_cast<LONG>(last), y);
+}
+
 // Copies the rectangle `src` of `from` to (dx, dy) of `to`, clipped to both
-// bitmaps and to `clip` (in `to`'s pixels). Both are 32-bit top-down.
-void CopyPixels(const TGdiBitmap& from, RECT src, TGdiBitmap& to, LONG dx, LONG dy, const RECT& clip) {
+// bitmaps and to `clip` (in `to`'s pixels). Both are 32-bit top-down. With
+// `changed`, only pixels that differ are written, and `changed` grows by
+// them.
+void CopyPixels(const TGdiBitmap& from, RECT src, TGdiBitmap& to, LONG dx, LONG dy, const RECT& clip,
+                RECT* changed = nullptr) {
   // Clip the source to its bitmap, then the destination to its bitmap and clip.
   src.left = std::max<LONG>(src.left, 0);
   src.top = std::max<LONG>(src.top, 0);
@@ -53,8 +85,12 @@ void CopyPixels(const TGdiBitmap& from, RECT src, TGdiBitmap& to, LONG dx, LONG 
   const bool up = &from == &to && oy > 0;
   for (LONG i = 0; i < dst.bottom - dst.top; ++i) {
     const LONG y = up ? dst.bottom - 1 - i : dst.top + i;
-    std::memmove(to.Row(y) + static_cast<std::size_t>(dst.left) * 4,
-                 from.Row(y - oy) + static_cast<std::size_t>(dst.left - ox) * 4, bytes);
+    BYTE* target = to.Row(y) + static_cast<std::size_t>(dst.left) * 4;
+    const BYTE* source = from.Row(y - oy) + static_cast<std::size_t>(dst.left - ox) * 4;
+    if (changed && &from != &to)
+      WriteChanged(target, source, bytes, dst.left, y, *changed);
+    else
+      std::memmove(target, source, bytes);
   }
 }
 
@@ -62,35 +98,85 @@ RECT ClientBounds(const TWindow* w) {
   return RECT{0, 0, w->Client.right - w->Client.left, w->Client.bottom - w->Client.top};
 }
 
-HDC MakeWindowDc(TWindow* w, bool whole) {
-  const HBITMAP bitmap = whole ? w->FrameBitmap : w->ClientBitmap;
+RECT WindowBounds(const TWindow* w) { return RECT{0, 0, w->Rect.right - w->Rect.left, w->Rect.bottom - w->Rect.top}; }
+
+// What composition shows of the frame bitmap: the window less its client area
+// (window coordinates).
+TRegion FrameArea(const TWindow* w) { return TRegion::Combine(TRegion(WindowBounds(w)), TRegion(w->Client), RGN_DIFF); }
+
+// The backing bitmap `h`, made (black) when the window has none yet.
+HBITMAP& Backing(HBITMAP& h, LONG width, LONG height) {
+  if (!h) h = MakeBacking(width, height);
+  return h;
+}
+
+// A DC on the frame bitmap (`whole`: GetWindowDC) or the client bitmap,
+// whose system clip will be `clip` (the DC's coordinates; null: none).
+HDC MakeWindowDc(TWindow* w, bool whole, const TRegion* clip) {
+  const RECT bounds = whole ? WindowBounds(w) : ClientBounds(w);
+  const HBITMAP bitmap = whole ? Backing(w->FrameBitmap, bounds.right, bounds.bottom)
+                               : Backing(w->ClientBitmap, bounds.right, bounds.bottom);
   if (!bitmap) return HDC();
   const HDC dc = CreateCompatibleDC(HDC());
   SelectObject(dc, bitmap);
-  WindowDcs()[dc.Id] = w->Handle();
+  TRegion reach = clip ? TRegion::Combine(*clip, TRegion(bounds), RGN_AND) : TRegion(bounds);
+  if (whole) {
+    reach = TRegion::Combine(reach, FrameArea(w), RGN_AND);
+  } else {
+    reach.Offset(w->Client.left, w->Client.top);
+  }
+  WindowDcs()[dc.Id] = TWindowDc{w->Handle(), std::move(reach)};
   return dc;
 }
 
-// Composes `w` (its frame, its client area, then its children, bottom of the
-// z-order first) onto `surface` with its window origin at (ox, oy), clipped
-// to `clip`.
-void ComposeWindow(TWindow* w, TGdiBitmap& surface, LONG ox, LONG oy, const RECT& clip) {
-  const LONG ww = w->Rect.right - w->Rect.left, wh = w->Rect.bottom - w->Rect.top;
-  RECT own{std::max(clip.left, ox), std::max(clip.top, oy), std::min(clip.right, ox + ww),
-           std::min(clip.bottom, oy + wh)};
-  if (own.right <= own.left || own.bottom <= own.top) return;
-  if (const TGdiBitmap* frame = BitmapOf(w->FrameBitmap)) CopyPixels(*frame, RECT{0, 0, ww, wh}, surface, ox, oy, own);
-  const LONG cx = ox + w->Client.left, cy = oy + w->Client.top;
-  const RECT clientClip{std::max(own.left, cx), std::max(own.top, cy),
-                        std::min(own.right, cx + (w->Client.right - w->Client.left)),
-                        std::min(own.bottom, cy + (w->Client.bottom - w->Client.top))};
-  if (const TGdiBitmap* client = BitmapOf(w->ClientBitmap))
-    CopyPixels(*client, ClientBounds(w), surface, cx, cy, clientClip);
-  for (auto it = w->Children.rbegin(); it != w->Children.rend(); ++it) {
-    TWindow* c = FindWindowObject(*it);
-    if (c && c->IsVisibleSelf()) ComposeWindow(c, surface, cx + c->Rect.left, cy + c->Rect.top, clientClip);
+// Copies the parts `area` (surface coordinates) of `from`, whose origin lies
+// at (ox, oy) of the surface; black where the window has no bitmap yet.
+// `changed` grows by the pixels of the surface that took another value.
+void CopyArea(const TGdiBitmap* from, LONG ox, LONG oy, TGdiBitmap& surface, const TRegion& area, RECT& changed) {
+  for (const RECT& r : area.Rects()) {
+    if (from) {
+      CopyPixels(*from, RECT{0, 0, from->Width(), from->Height()}, surface, ox, oy, r, &changed);
+      continue;
+    }
+    const LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, surface.Width());
+    if (right <= left) continue;
+    const std::vector<BYTE> black(static_cast<std::size_t>(right - left) * 4, 0);
+    for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, surface.Height()); ++y)
+      WriteChanged(surface.Row(y) + static_cast<std::size_t>(left) * 4, black.data(), black.size(), left, y, changed);
   }
 }
+
+// Composes the part of `todo` (surface coordinates) that `w` covers, its
+// window origin at (ox, oy), and takes that part out of `todo`. Each pixel is
+// copied once, from the topmost window that shows there: the children first,
+// topmost first, each within its parent's client area, then the window's own
+// client area and frame. `changed` grows by the pixels that took another
+// value: a window may well draw again what it showed already.
+void ComposeWindow(TWindow* w, TGdiBitmap& surface, LONG ox, LONG oy, TRegion& todo, RECT& changed) {
+  RECT whole = WindowBounds(w);
+  OffsetRect(&whole, ox, oy);
+  if (!todo.Intersects(whole)) return;
+  const TRegion wholeRegion(whole);
+  const TRegion mine = TRegion::Combine(todo, wholeRegion, RGN_AND);
+  todo = TRegion::Combine(todo, wholeRegion, RGN_DIFF);
+  RECT client = w->Client;
+  OffsetRect(&client, ox, oy);
+  const TRegion clientRegion(client);
+  TRegion inClient = TRegion::Combine(mine, clientRegion, RGN_AND);
+  for (HWND h : w->Children) {
+    if (inClient.IsEmpty()) break;
+    TWindow* c = FindWindowObject(h);
+    if (c && c->IsVisibleSelf())
+      ComposeWindow(c, surface, client.left + c->Rect.left, client.top + c->Rect.top, inClient, changed);
+  }
+  CopyArea(BitmapOf(w->ClientBitmap), client.left, client.top, surface, inClient, changed);
+  CopyArea(BitmapOf(w->FrameBitmap), ox, oy, surface, TRegion::Combine(mine, clientRegion, RGN_DIFF), changed);
+}
+
+// A changed part made of more rectangles than these is composed, or goes to
+// the desktop, as its bounding box.
+constexpr std::size_t kMostDirtyRects = 64;
+constexpr std::size_t kMostPresentedRects = 16;
 
 void AddUpdate(TWindow* w, const TRegion& region, bool erase) {
   const TRegion clipped = TRegion::Combine(region, TRegion(ClientBounds(w)), RGN_AND);
@@ -149,21 +235,19 @@ bool RecalcClient(TWindow* w) {
   const LONG ww = w->Rect.right - w->Rect.left, wh = w->Rect.bottom - w->Rect.top;
   const LONG cw = w->Client.right - w->Client.left, ch = w->Client.bottom - w->Client.top;
 
+  // A bitmap made already takes the new size; what was painted stays where it
+  // was. One not made yet stays so. The surface is composed afresh anyway.
   auto resize = [](HBITMAP& h, LONG width, LONG height) {
     TGdiBitmap* old = BitmapOf(h);
-    if (old && old->Width() == std::max<LONG>(width, 1) && old->Height() == std::max<LONG>(height, 1)) return;
+    if (!old || (old->Width() == std::max<LONG>(width, 1) && old->Height() == std::max<LONG>(height, 1))) return;
     const HBITMAP fresh = MakeBacking(width, height);
-    if (old) {
-      // What was painted stays where it was.
-      if (TGdiBitmap* n = BitmapOf(fresh))
-        CopyPixels(*old, RECT{0, 0, old->Width(), old->Height()}, *n, 0, 0, RECT{0, 0, n->Width(), n->Height()});
-      DeleteObject(h);
-    }
+    if (TGdiBitmap* n = BitmapOf(fresh))
+      CopyPixels(*old, RECT{0, 0, old->Width(), old->Height()}, *n, 0, 0, RECT{0, 0, n->Width(), n->Height()});
+    DeleteObject(h);
     h = fresh;
   };
   resize(w->FrameBitmap, ww, wh);
   resize(w->ClientBitmap, cw, ch);
-  if (!w->IsChild()) resize(w->Surface, ww, wh);
   w->Update = TRegion::Combine(w->Update, TRegion(RECT{0, 0, cw, ch}), RGN_AND);
   w->FrameNeeded = true;
   MarkSurfaceStale(w);
@@ -172,7 +256,7 @@ bool RecalcClient(TWindow* w) {
 
 void ReleasePaintResources(TWindow* w) {
   for (auto it = WindowDcs().begin(); it != WindowDcs().end();) {
-    if (it->second == w->Handle()) {
+    if (it->second.Window == w->Handle()) {
       DeleteDC(HDC::FromId(it->first));
       it = WindowDcs().erase(it);
     } else {
@@ -185,40 +269,71 @@ void ReleasePaintResources(TWindow* w) {
   }
 }
 
-void MarkSurfaceStale(TWindow* w) {
+void MarkSurfaceStale(TWindow* w) { MarkSurfaceStale(w, TRegion(WindowBounds(w))); }
+
+void MarkSurfaceStale(TWindow* w, const TRegion& area) {
   TWindow* top = TopLevelOf(w);
   if (!top) return;
-  const POINT o = WindowScreenOrigin(w), t = WindowScreenOrigin(top);
-  const RECT covered{o.x - t.x, o.y - t.y, o.x - t.x + (w->Rect.right - w->Rect.left),
-                     o.y - t.y + (w->Rect.bottom - w->Rect.top)};
-  UnionRect(&top->SurfaceDirty, &top->SurfaceDirty, &covered);
+  if (!area.IsEmpty()) {
+    const POINT o = WindowScreenOrigin(w), t = WindowScreenOrigin(top);
+    TRegion onSurface = area;
+    onSurface.Offset(o.x - t.x, o.y - t.y);
+    top->SurfaceDirty = TRegion::Combine(top->SurfaceDirty, onSurface, RGN_OR);
+    // Many scattered pieces are composed as their bounding box.
+    if (top->SurfaceDirty.Rects().size() > kMostDirtyRects) top->SurfaceDirty = TRegion(top->SurfaceDirty.Box());
+  }
   top->SurfaceStale = true;
   WindowBackend().Wake();
 }
 
+void MarkFrameStale(TWindow* w) { MarkSurfaceStale(w, FrameArea(w)); }
+
+void MarkChildPlaceStale(TWindow* parent, const RECT& rect) {
+  RECT place = rect;
+  OffsetRect(&place, parent->Client.left, parent->Client.top);
+  MarkSurfaceStale(parent, TRegion(place));
+}
+
 void ComposeSurface(TWindow* top, bool present) {
+  const RECT all = WindowBounds(top);
   TGdiBitmap* surface = BitmapOf(top->Surface);
-  if (!surface) return;
-  const RECT all{0, 0, surface->Width(), surface->Height()};
-  // Only what changed is composed again; the caret's pixels always are, so
-  // that its blink phase is drawn over fresh pixels.
-  RECT dirty = top->SurfaceDirty;
-  const RECT caret = CaretRectOnSurface(top);
-  UnionRect(&dirty, &dirty, &caret);
-  IntersectRect(&dirty, &dirty, &all);
-  if (!IsRectEmpty(&dirty)) {
-    ComposeWindow(top, *surface, 0, 0, dirty);
-    DrawCaretOnSurface(top, *surface);
-    UnionRect(&top->PresentDirty, &top->PresentDirty, &dirty);
+  if (!surface || surface->Width() != std::max<LONG>(all.right, 1) ||
+      surface->Height() != std::max<LONG>(all.bottom, 1)) {
+    if (top->Surface) DeleteObject(top->Surface);
+    top->Surface = MakeBacking(all.right, all.bottom);
+    if (!(surface = BitmapOf(top->Surface))) return;
+    top->SurfaceDirty = TRegion(all);
   }
-  top->SurfaceDirty = RECT{};
+  // Only what changed is composed again; the caret's pixels always are, so
+  // that its blink phase is drawn over fresh pixels. Each part of what was
+  // composed goes to the desktop as the box of its pixels that changed.
+  const RECT caret = CaretRectOnSurface(top);
+  TRegion dirty = TRegion::Combine(top->SurfaceDirty, TRegion(caret), RGN_OR);
+  dirty = TRegion::Combine(dirty, TRegion(all), RGN_AND);
+  top->SurfaceDirty = TRegion();
   top->SurfaceStale = false;
+  if (!dirty.IsEmpty()) {
+    std::vector<RECT> changed;
+    for (const RECT& r : dirty.Rects()) {
+      TRegion part(r);
+      RECT box{};
+      ComposeWindow(top, *surface, 0, 0, part, box);
+      if (!IsRectEmpty(&box)) changed.push_back(box);
+    }
+    DrawCaretOnSurface(top, *surface);
+    if (!IsRectEmpty(&caret)) changed.push_back(caret);
+    top->PresentDirty = TRegion::Combine(top->PresentDirty, TRegion::FromRects(changed.data(), changed.size()), RGN_OR);
+  }
   // The caret's window may have moved with no word from its owner.
   if (present) TellCaret();
-  if (present && !IsRectEmpty(&top->PresentDirty)) {
-    const RECT changed = top->PresentDirty;
-    top->PresentDirty = RECT{};
-    WindowBackend().Present(top->Handle(), *surface, changed);
+  if (present && !top->PresentDirty.IsEmpty()) {
+    const TRegion changed = std::exchange(top->PresentDirty, TRegion());
+    const HWND handle = top->Handle();
+    if (changed.Rects().size() > kMostPresentedRects) {
+      WindowBackend().Present(handle, *surface, changed.Box());
+    } else {
+      for (const RECT& r : changed.Rects()) WindowBackend().Present(handle, *surface, r);
+    }
   }
 }
 
@@ -341,7 +456,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   w->Update = TRegion();
   w->EraseNeeded = false;
   w->InternalPaint = false;
-  const HDC dc = MakeWindowDc(w, false);
+  const HDC dc = MakeWindowDc(w, false, &update);
   if (!dc) return HDC();
   // The update region clips everything drawn until EndPaint; it is the DC's
   // system clip, so the procedure's own clip calls start from no clip.
@@ -366,18 +481,22 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
 HDC GetDC(HWND window) {
   if (!window) return GetDC(nullptr);
   TWindow* w = FindWindowObject(window);
-  return w ? MakeWindowDc(w, false) : HDC();
+  return w ? MakeWindowDc(w, false, nullptr) : HDC();
 }
 
 HDC GetWindowDC(HWND window) {
   if (!window) return GetDC(nullptr);
   TWindow* w = FindWindowObject(window);
-  return w ? MakeWindowDc(w, true) : HDC();
+  return w ? MakeWindowDc(w, true, nullptr) : HDC();
 }
 
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags) {
   constexpr DWORD DCX_WINDOW = 0x1;
-  const HDC dc = (flags & DCX_WINDOW) ? GetWindowDC(window) : GetDC(window);
+  TWindow* w = FindWindowObject(window);
+  const TRegion clipRegion = RegionOf(clip);
+  const HDC dc = !window ? GetDC(nullptr)
+                 : w     ? MakeWindowDc(w, flags & DCX_WINDOW, clip ? &clipRegion : nullptr)
+                         : HDC();
   if (dc && clip) {
     SelectClipRgn(dc, clip);
     SetMetaRgn(dc);
@@ -389,16 +508,16 @@ int ReleaseDC(HWND window, HDC dc) {
   if (!window) return ReleaseDC(nullptr, dc);
   auto it = WindowDcs().find(dc.Id);
   if (it == WindowDcs().end()) return 0;
-  const HWND owner = it->second;
+  const TWindowDc released = std::move(it->second);
   WindowDcs().erase(it);
   DeleteDC(dc);
-  if (TWindow* w = FindWindowObject(owner)) MarkSurfaceStale(w);
+  if (TWindow* w = FindWindowObject(released.Window)) MarkSurfaceStale(w, released.Reach);
   return 1;
 }
 
 HWND WindowFromDC(HDC dc) {
   auto it = WindowDcs().find(dc.Id);
-  return it == WindowDcs().end() ? HWND() : it->second;
+  return it == WindowDcs().end() ? HWND() : it->second.Window;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,7 +559,10 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scrollRect, const RE
         SetWindowPos(c, HWND(), r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
-  MarkSurfaceStale(w);
+  // The moved pixels; a strip left to paint is marked when it is painted.
+  TRegion scrolled = areaRegion;
+  scrolled.Offset(w->Client.left, w->Client.top);
+  MarkSurfaceStale(w, scrolled);
   return uncovered.Complexity();
 }
 

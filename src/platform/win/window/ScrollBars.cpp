@@ -20,7 +20,7 @@ bool InRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 
 void RedrawFrame(TWindow* w) {
   w->FrameNeeded = true;
-  MarkSurfaceStale(w);
+  MarkFrameStale(w);
 }
 
 TScrollBarState* BarOf(HWND window, int bar, TWindow** out = nullptr) {

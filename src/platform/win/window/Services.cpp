@@ -158,10 +158,17 @@ int NextTimerTimeout(DWORD threadId) {
 
 namespace {
 
+// The caret's pixels where it shows now need composing again: before a
+// change (its old place shows what lies under it) and after.
+void MarkCaretStale() {
+  TWindow* w = FindWindowObject(Ws().Caret.Window);
+  if (TWindow* top = w ? TopLevelOf(w) : nullptr) MarkSurfaceStale(top, TRegion(CaretRectOnSurface(top)));
+}
+
 void CaretChanged() {
   TCaret& c = Ws().Caret;
   c.Since = GetTickCount();
-  if (TWindow* w = FindWindowObject(c.Window)) MarkSurfaceStale(w);
+  MarkCaretStale();
   TellCaret();
 }
 
@@ -183,7 +190,7 @@ BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height) {
 BOOL DestroyCaret() {
   TCaret& c = Ws().Caret;
   if (!c.Window) return FALSE;
-  if (TWindow* w = FindWindowObject(c.Window)) MarkSurfaceStale(w);
+  MarkCaretStale();
   c = TCaret{};
   TellCaret();
   return TRUE;
@@ -192,6 +199,7 @@ BOOL DestroyCaret() {
 BOOL ShowCaret(HWND window) {
   TCaret& c = Ws().Caret;
   if (!c.Window || (window && window != c.Window) || c.HideCount == 0) return FALSE;
+  MarkCaretStale();
   --c.HideCount;
   CaretChanged();
   return TRUE;
@@ -200,6 +208,7 @@ BOOL ShowCaret(HWND window) {
 BOOL HideCaret(HWND window) {
   TCaret& c = Ws().Caret;
   if (!c.Window || (window && window != c.Window)) return FALSE;
+  MarkCaretStale();
   ++c.HideCount;
   CaretChanged();
   return TRUE;
@@ -208,6 +217,7 @@ BOOL HideCaret(HWND window) {
 BOOL SetCaretPos(int x, int y) {
   TCaret& c = Ws().Caret;
   if (!c.Window) return FALSE;
+  MarkCaretStale();
   c.Pos = POINT{x, y};
   CaretChanged();
   return TRUE;

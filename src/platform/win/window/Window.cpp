@@ -109,7 +109,7 @@ void FreeUp(HWND h) {
   if (w->IsChild()) {
     if (TWindow* p = FindWindowObject(w->Parent)) {
       RemoveFrom(p->Children, h);
-      MarkSurfaceStale(p);
+      if (w->IsVisibleSelf()) MarkChildPlaceStale(p, w->Rect);
     }
   } else {
     RemoveFrom(ws.TopLevels, h);
@@ -614,7 +614,12 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   }
   // A child's old place shows its parent again.
   TWindow* parent = w->IsChild() ? FindWindowObject(w->Parent) : nullptr;
-  MarkSurfaceStale(parent && (moved || sized || hiding) ? parent : w);
+  if (parent && (moved || sized || hiding)) {
+    MarkChildPlaceStale(parent, old);
+    MarkChildPlaceStale(parent, w->Rect);
+  } else {
+    MarkSurfaceStale(w);
+  }
   if (hiding) FocusLeaving(w);
   if (!w->IsChild()) {
     if (hiding && Ws().Active == window) SetActiveWindow(NextActiveAfter(w));
@@ -1029,7 +1034,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       w->Text = FromCString(reinterpret_cast<const WCHAR*>(lParam));
       if (!w->IsChild()) {
         w->FrameNeeded = true;
-        MarkSurfaceStale(w);
+        MarkFrameStale(w);
         WindowBackend().TopLevelChanged(window);
       }
       return TRUE;

@@ -38,10 +38,12 @@
 //     inside their top-level's surface.
 //   - Surface: every top-level window has a 32-bit top-down bitmap of its
 //     window size (WindowSurface in WinUser.h), composed from its windows'
-//     paintings. Present is called after painting changed `dirty` (window
-//     coordinates of the top-level; only that part changed since the last
-//     Present); the back end copies what it needs then or later, from the
-//     main thread.
+//     paintings; only the parts that changed are composed again. Present is
+//     called after painting changed `dirty` (window coordinates of the
+//     top-level; only that part changed since the last Present), once for
+//     each rectangle of what changed; the back end copies what it needs then,
+//     or reads WindowSurface later, from the main thread (which composes
+//     what changed since, so that it shows the latest pixels).
 //   - Decoration: the window system draws the whole window, frame, caption
 //     with its boxes and menu bar included, in the classic look, and runs
 //     the caption's close box, moving by the caption and sizing by the frame

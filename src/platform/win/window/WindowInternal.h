@@ -62,17 +62,21 @@ class TWindow final : public TGdiObject {
   bool InternalPaint = false;
   bool RedrawOff = false;  // WM_SETREDRAW FALSE
 
-  // Backing bitmaps (32-bit top-down): the whole window and the client area.
+  // Backing bitmaps (32-bit top-down): the whole window, of which only the
+  // frame (the part outside the client area) is ever shown, and the client
+  // area. Each is made when something first draws into it: until then the
+  // window shows black there, as a fresh bitmap would, and a window that is
+  // never shown, or has no frame, costs nothing.
   HBITMAP FrameBitmap;
   HBITMAP ClientBitmap;
-  // Top-level windows: the composed surface and the part changed since the
-  // last Present.
+  // Top-level windows: the composed surface (made when first composed, again
+  // at each new size) and the part changed since the last Present.
   HBITMAP Surface;
   bool SurfaceStale = true;
   // Surface coordinates: what must be composed again, and what was composed
   // and not yet presented.
-  RECT SurfaceDirty{};
-  RECT PresentDirty{};
+  TRegion SurfaceDirty;
+  TRegion PresentDirty;
   // The caption box held down by the mouse (HTCLOSE, ...; 0: none).
   LRESULT PressedCaptionBox = 0;
   // Top-level windows: the rectangle to go back to from the maximised or
@@ -188,8 +192,16 @@ bool IsShown(const TWindow* w);
 void RaiseTopLevel(TWindow* w);
 // Queues a message for the thread of `window` (input: the input queue).
 void QueueMessage(DWORD threadId, const MSG& msg, bool input);
-// Marks the part of `w`'s top-level that `w` covers as needing composition.
+// Marks the part of `w`'s top-level that `w` covers as needing composition;
+// with `area`, only that part of `w` (window coordinates).
 void MarkSurfaceStale(TWindow* w);
+void MarkSurfaceStale(TWindow* w, const TRegion& area);
+// The same for the frame alone (the window less its client area): what a
+// WM_NCPAINT changes.
+void MarkFrameStale(TWindow* w);
+// The same for a place `rect` in the client area of `parent` (a child's
+// rectangle, before or after a move).
+void MarkChildPlaceStale(TWindow* parent, const RECT& rect);
 // Recomputes the client rectangle (WM_NCCALCSIZE) and reallocates the
 // backing bitmaps; true when the client size changed.
 bool RecalcClient(TWindow* w);
