@@ -8,6 +8,7 @@
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
+#include "foundation/SlotPool.h"
 #include "platform/vcl/format/Format.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/system/Exceptions.h"
@@ -54,7 +55,25 @@ bool SameBrush(const TBrush& a, const TBrush& b) {
   return a.Color() == b.Color() && a.Style() == b.Style() && a.Bitmap() == b.Bitmap();
 }
 
+TSlotPool& CellPool() {
+  // Never destroyed: cells still alive when the statics go (those of a
+  // control kept in a static) give their slots back afterwards.
+  static TSlotPool* const pool = new TSlotPool(sizeof(TCell));
+  return *pool;
+}
+
 }  // namespace
+
+void* TCell::operator new(std::size_t size) {
+  return size == sizeof(TCell) ? CellPool().Allocate() : ::operator new(size);
+}
+
+void TCell::operator delete(void* cell, std::size_t size) noexcept {
+  if (size == sizeof(TCell))
+    CellPool().Free(cell);
+  else
+    ::operator delete(cell);
+}
 
 TCell::TCell(TCustomCellControl* owner, std::int32_t offset)
     : FOwner(owner), FOffset(offset), FBrush(DefaultCellBrush()), FFont(DefaultCellFont()) {

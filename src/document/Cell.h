@@ -25,6 +25,7 @@
 // Changes are reported upward with Notify(Sender, Code): through the parents
 // to the root and from there to the control (TCustomCellControl::CellNotify).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -67,6 +68,11 @@ class TCell : public TPersistent {
   ~TCell() override;
   TCell(const TCell&) = delete;
   TCell& operator=(const TCell&) = delete;
+  // Plain cells come from one pool of cell-sized slots shared by every
+  // control (foundation/SlotPool.h); derived cells, being larger, from the
+  // heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* cell, std::size_t size) noexcept;
 
   // A new child of `parent` at `offset` that takes the parent's look (font,
   // brush, alignments, options, output type, borders) and the opposite split
