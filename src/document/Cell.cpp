@@ -8,6 +8,7 @@
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
+#include "foundation/SlotPool.h"
 #include "platform/vcl/format/Format.h"
 #include "platform/vcl/format/Rounding.h"
 #include "platform/vcl/system/Exceptions.h"
@@ -54,7 +55,25 @@ bool SameBrush(const TBrush& a, const TBrush& b) {
   return a.Color() == b.Color() && a.Style() == b.Style() && a.Bitmap() == b.Bitmap();
 }
 
+TSlotPool& CellPool() {
+  // Never destroyed: cells still alive when the statics go (those of a
+  // control kept in a static) give their slots back afterwards.
+  static TSlotPool* const pool = new TSlotPool(sizeof(TCell));
+  return *pool;
+}
+
 }  // namespace
+
+void* TCell::operator new(std::size_t size) {
+  return size == sizeof(TCell) ? CellPool().Allocate() : ::operator new(size);
+}
+
+void TCell::operator delete(void* cell, std::size_t size) noexcept {
+  if (size == sizeof(TCell))
+    CellPool().Free(cell);
+  else
+    ::operator delete(cell);
+}
 
 TCell::TCell(TCustomCellControl* owner, std::int32_t offset)
     : FOwner(owner), FOffset(offset), FBrush(DefaultCellBrush()), FFont(DefaultCellFont()) {
@@ -308,7 +327,7 @@ std::unique_ptr<TCell> TCell::UnlinkChild(TCell* child) {
     if (FChilds) FChilds->FPrev = nullptr;
   }
   child->FPrev = nullptr;
-  if (FLastCl == child) FLastCl = nullptr;
+  if (FOwner && FOwner->AddedChild() == child) FOwner->SetAddedChild(nullptr);
   return owned;
 }
 
@@ -328,7 +347,6 @@ void TCell::ClearChildren() {
     FreeUnlinked(parent->UnlinkChild(c));
     c = parent;
   }
-  FLastCl = nullptr;
   Notify(this, ncEndUpdate);
 }
 
@@ -348,7 +366,7 @@ std::int32_t Sum(std::int64_t value) { return ClampInt64ToInt32(value); }
 std::int32_t TCell::GetLeft() {
   if (!FParent) return 0;
   std::int64_t x = FParent->Left();
-  if (FParent->FBrowseType == btRight) x += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->FRecordSize;
+  if (FParent->FBrowseType == btRight) x += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->RecordSize();
   if (Horizontal()) x += ScaledOffset();
   return Sum(x);
 }
@@ -356,15 +374,15 @@ std::int32_t TCell::GetLeft() {
 std::int32_t TCell::GetTop() {
   if (!FParent) return 0;
   std::int64_t y = FParent->Top();
-  if (FParent->FBrowseType == btDown) y += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->FRecordSize;
+  if (FParent->FBrowseType == btDown) y += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->RecordSize();
   if (Vertical()) y += ScaledOffset();
   return Sum(y);
 }
 
 std::int32_t TCell::GetSelfWidth() {
   if (!FParent) return 0;
-  if (Vertical()) return FParent->FBrowseType == btRight ? FParent->FRecordSize : FParent->Width();
-  return FParent->FBrowseType == btDown ? FParent->FRecordSize : FParent->Height();
+  if (Vertical()) return FParent->FBrowseType == btRight ? FParent->RecordSize() : FParent->Width();
+  return FParent->FBrowseType == btDown ? FParent->RecordSize() : FParent->Height();
 }
 
 std::int32_t TCell::GetSelfHeight() {
@@ -372,9 +390,9 @@ std::int32_t TCell::GetSelfHeight() {
   if (FNext) return Sum(static_cast<std::int64_t>(FNext->ScaledOffset()) - ScaledOffset() + 1);
   std::int32_t along;
   if (Vertical())
-    along = FParent->FBrowseType == btDown ? FParent->FRecordSize : FParent->Height();
+    along = FParent->FBrowseType == btDown ? FParent->RecordSize() : FParent->Height();
   else
-    along = FParent->FBrowseType == btRight ? FParent->FRecordSize : FParent->Width();
+    along = FParent->FBrowseType == btRight ? FParent->RecordSize() : FParent->Width();
   return Sum(static_cast<std::int64_t>(along) - ScaledOffset() + 1);
 }
 
@@ -389,8 +407,8 @@ std::int32_t TCell::GetBottom() {
 }
 
 std::int32_t TCell::SplitExtent() {
-  if (FVertical) return FBrowseType == btDown ? FRecordSize : Height();
-  return FBrowseType == btRight ? FRecordSize : Width();
+  if (FVertical) return FBrowseType == btDown ? RecordSize() : Height();
+  return FBrowseType == btRight ? RecordSize() : Width();
 }
 
 std::int32_t TCell::GetMinExtent(bool vertical) {
@@ -434,7 +452,7 @@ void TCell::ParentTakesHeight(std::int32_t value) {
   if (!FParent) return;
   if (FParent->FBrowseType == btDown) {
     if (FParent->FChilds) value = std::max(value, FParent->GetMinExtent(true));
-    FParent->FRecordSize = value;
+    FParent->SetExtra(&TCellExtras::RecordSize, value);
   } else {
     FParent->SetHeight(value);
   }
@@ -444,7 +462,7 @@ void TCell::ParentTakesWidth(std::int32_t value) {
   if (!FParent) return;
   if (FParent->FBrowseType == btRight) {
     if (FParent->FChilds) value = std::max(value, FParent->GetMinExtent(false));
-    FParent->FRecordSize = value;
+    FParent->SetExtra(&TCellExtras::RecordSize, value);
   } else {
     FParent->SetWidth(value);
   }
@@ -658,7 +676,7 @@ TCell* TCell::GetPointCell(std::int32_t x, std::int32_t y) {
     FDrawRecord = r;
     const TChildRange near = NearChildren(x, y);
     for (TCell* c = near.First; c != near.End && !hit; c = c->FNext.get()) hit = c->GetPointCell(x, y);
-    if (hit && FBrowseType != btNone && r != FCurrentRecord) FNewCurrentRecord = r;
+    if (hit && FBrowseType != btNone && r != CurrentRecord()) SetExtra(&TCellExtras::NewCurrentRecord, r);
   }
   FDrawRecord = saved;
   return hit;
@@ -677,7 +695,7 @@ TCell* TCell::GetOffsetCell(std::int32_t x, std::int32_t y) {
     FDrawRecord = r;
     const TChildRange near = NearChildren(x, y);
     for (TCell* c = near.First; c != near.End && !hit; c = c->FNext.get()) hit = c->GetOffsetCell(x, y);
-    if (hit && FBrowseType != btNone) FSizingRecord = r;
+    if (hit && FBrowseType != btNone) SetExtra(&TCellExtras::SizingRecord, r);
   }
   FDrawRecord = saved;
   return hit;

@@ -25,6 +25,7 @@
 // Changes are reported upward with Notify(Sender, Code): through the parents
 // to the root and from there to the control (TCustomCellControl::CellNotify).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -67,6 +68,11 @@ class TCell : public TPersistent {
   ~TCell() override;
   TCell(const TCell&) = delete;
   TCell& operator=(const TCell&) = delete;
+  // Plain cells come from one pool of cell-sized slots shared by every
+  // control (foundation/SlotPool.h); derived cells, being larger, from the
+  // heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* cell, std::size_t size) noexcept;
 
   // A new child of `parent` at `offset` that takes the parent's look (font,
   // brush, alignments, options, output type, borders) and the opposite split
@@ -366,13 +372,13 @@ class TCell : public TPersistent {
   // Record slots of a data cell as painting and printing last laid them out.
   std::int32_t SlotCount() const { return FRecordCount; }
   void SetSlotCount(std::int32_t value) { FRecordCount = value; }
-  std::int32_t RecordSize() const { return FRecordSize; }
+  std::int32_t RecordSize() const { return ExtrasValue().RecordSize; }
   std::int32_t DrawRecord() const { return FDrawRecord; }
   void SetDrawRecord(std::int32_t value) { FDrawRecord = value; }
-  std::int32_t CurrentRecord() const { return FCurrentRecord; }
-  void SetCurrentRecord(std::int32_t value) { FCurrentRecord = value; }
-  std::int32_t NewCurrentRecord() const { return FNewCurrentRecord; }
-  std::int32_t SizingRecord() const { return FSizingRecord; }
+  std::int32_t CurrentRecord() const { return ExtrasValue().CurrentRecord; }
+  void SetCurrentRecord(std::int32_t value) { SetExtra(&TCellExtras::CurrentRecord, value); }
+  std::int32_t NewCurrentRecord() const { return ExtrasValue().NewCurrentRecord; }
+  std::int32_t SizingRecord() const { return ExtrasValue().SizingRecord; }
   bool Loading() const { return FLoading; }
   void SetLoading(bool value) { FLoading = value; }
   std::int32_t PageNum() const { return FPageIndex; }
@@ -547,7 +553,6 @@ class TCell : public TPersistent {
   std::int32_t FOffset;
   std::int32_t FPageIndex = 0;
   std::unique_ptr<TCell> FChilds;
-  TCell* FLastCl = nullptr;
   // Shared (see the head comment); a shared font has no change handler.
   TSharedValue<TBrush> FBrush;
   TSharedValue<TFont> FFont;
@@ -566,18 +571,19 @@ class TCell : public TPersistent {
   // The cached display text (GetDrawText), made on the first one kept.
   std::unique_ptr<UnicodeString> FDrawText;
   UnicodeString FText;
-  // Record slots: geometry and printing read and set them on every cell.
-  std::int32_t FRecordCount = 0, FRecordSize = 0, FDrawRecord = 0, FCurrentRecord = 0, FNewCurrentRecord = 0,
-               FSizingRecord = 0;
+  // Record slots: geometry and printing read and set them on every cell
+  // (the record size and the current, new current and sizing records are
+  // only ever other than 0 in data cells, and live in the extras block).
+  std::int32_t FRecordCount = 0, FDrawRecord = 0;
 
   struct TClusterDeleter {
     void operator()(TCluster* cluster) const;
   };
   // What most cells of a document leave at its default: name, formula and
-  // format, edit and link settings, tab and title, the data binding, the
-  // picture, the text runs, the user's data. Made by the first write of a
-  // value other than the default (Extras()); until then every read sees the
-  // defaults (ExtrasValue()).
+  // format, edit and link settings, tab and title, the data binding and the
+  // record state of a data cell, the picture, the text runs, the user's
+  // data. Made by the first write of a value other than the default
+  // (Extras()); until then every read sees the defaults (ExtrasValue()).
   struct TCellExtras {
     UnicodeString Name, Formula, Format;
     UnicodeString ControlClass, Mask, EditMask, LinkedCell, Tab, Title;
@@ -589,6 +595,7 @@ class TCell : public TPersistent {
     std::int32_t DataScrollPos = 0;
     TCell* DataParent = nullptr;
     TCluster* Cluster = nullptr;
+    std::int32_t RecordSize = 0, CurrentRecord = 0, NewCurrentRecord = 0, SizingRecord = 0;
     std::unique_ptr<TGraphic> Picture;
     // The formatted text's runs (rich text), the display text's runs, and
     // which of the two drawing uses (or runs set for it alone).

@@ -35,7 +35,8 @@ TCell* TCell::AddCell(std::int32_t offset) {
     first->SetExtra(&TCellExtras::Format, SelfFormat());
     first->SetExtra(&TCellExtras::Formula, Formula());
   }
-  TCell* after = (FLastCl && FLastCl->FOffset <= offset) ? FLastCl : FChilds.get();
+  TCell* hint = FOwner ? FOwner->AddedChild() : nullptr;
+  TCell* after = (hint && hint->FParent == this && hint->FOffset <= offset) ? hint : FChilds.get();
   if (after->FOffset > offset) {
     // Only the first child can lie beyond the offset; it stays first (its
     // offset is always 0, so this needs a negative offset).
@@ -43,7 +44,7 @@ TCell* TCell::AddCell(std::int32_t offset) {
   }
   while (after->FNext && after->FNext->FOffset <= offset) after = after->FNext.get();
   TCell* child = LinkChild(NewChild(this, offset), after);
-  FLastCl = child;
+  if (FOwner) FOwner->SetAddedChild(child);
   return child;
 }
 
@@ -54,7 +55,7 @@ TCell* TCell::AddChild(std::int32_t offset, const UnicodeString& tab, const Unic
   child->SetExtra(&TCellExtras::Tab, tab);
   child->SetExtra(&TCellExtras::Format, format);
   child->SetExtra(&TCellExtras::Mask, mask);
-  FLastCl = child;
+  if (FOwner) FOwner->SetAddedChild(child);
   return child;
 }
 
@@ -69,7 +70,6 @@ std::unique_ptr<TCell> TCell::RemoveChildKeepingLink(TCell* cell) {
   ClearChildIndex();
   if (cell->FNext) cell->FNext->FOffset = cell->FOffset;
   std::unique_ptr<TCell> removed = UnlinkChild(cell);
-  FLastCl = nullptr;
   if (FChilds && !FChilds->FNext) {
     TCell* only = FChilds.get();
     if (!only->FChilds) {

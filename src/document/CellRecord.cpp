@@ -299,7 +299,7 @@ void TCellRecordIO::WriteData(TCell* cell, TCellWriter& writer, TFontTable* tabl
 
   if (flags & kRecBinding) {
     writer.WriteBoolean(cell->FBrowseType == btDown);
-    writer.WriteInteger(cell->FRecordSize);
+    writer.WriteInteger(cell->RecordSize());
     const bool holdsMain = extras.Cluster && extras.Cluster->IsMainCluster();
     writer.WriteBoolean(holdsMain);
     if (holdsMain) extras.Cluster->Store(writer);

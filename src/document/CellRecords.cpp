@@ -72,8 +72,8 @@ void TCell::SetBrowseType(TBrowseType value) {
     cell->FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
   };
   if (FBrowseType == btNone) {
-    FRecordSize = value == btDown ? Height() : Width();
-    if (FRecordSize != 0) {
+    SetExtra(&TCellExtras::RecordSize, value == btDown ? Height() : Width());
+    if (RecordSize() != 0) {
       TCellExtras& extras = Extras();
       if (!extras.Cluster) {
         extras.MainCluster.reset(new TCluster());
@@ -85,10 +85,10 @@ void TCell::SetBrowseType(TBrowseType value) {
     FBrowseType = value;
   } else if (value == btNone) {
     if (FBrowseType == btDown)
-      SetHeight(FRecordSize);
+      SetHeight(RecordSize());
     else
-      SetWidth(FRecordSize);
-    FRecordSize = 0;
+      SetWidth(RecordSize());
+    SetExtra(&TCellExtras::RecordSize, 0);
     FBrowseType = btNone;
     if (Cluster() && Cluster()->IsMainCluster()) {
       ForEach([](TCell* c) {
@@ -107,7 +107,7 @@ void TCell::SetBrowseType(TBrowseType value) {
 
 void TCell::LoadDataCell(TBrowseType browseType, std::int32_t recordSize, std::unique_ptr<TCluster> cluster) {
   FBrowseType = browseType;
-  FRecordSize = recordSize;
+  SetExtra(&TCellExtras::RecordSize, recordSize);
   TCluster* main = cluster.release();
   if (main || FExtras) Extras().MainCluster.reset(main);
   if (main) FExtras->Cluster = main;
@@ -119,7 +119,7 @@ std::int32_t TCell::RecordCount() const { return Cluster() ? Cluster()->GetRecor
 
 void TCell::SetRecordSize(std::int32_t value) {
   if (FBrowseType == btNone) return;
-  FRecordSize = value;
+  SetExtra(&TCellExtras::RecordSize, value);
   Notify(this, ncChanged);
 }
 
@@ -127,21 +127,21 @@ std::int32_t TCell::VisibleRecordCount() {
   if (FBrowseType == btNone) return 1;
   // A record size of 0 or below (a cell that had no extent when it became a
   // data cell, or a stored one) holds no whole slots: it shows one.
-  if (FRecordSize <= 0) return 1;
+  if (RecordSize() <= 0) return 1;
   const std::int64_t extent =
       FBrowseType == btDown ? static_cast<std::int64_t>(Bottom()) - Top() : static_cast<std::int64_t>(Right()) - Left();
-  return ClampInt64ToInt32((extent + 2) / FRecordSize);
+  return ClampInt64ToInt32((extent + 2) / RecordSize());
 }
 
 std::int32_t TCell::SlotsInExtent(std::int32_t extent) const {
-  if (FBrowseType == btNone || FRecordSize <= 0) return 1;
-  return std::max(extent / FRecordSize, 1);
+  if (FBrowseType == btNone || RecordSize() <= 0) return 1;
+  return std::max(extent / RecordSize(), 1);
 }
 
 void TCell::SetVisibleRecordCount(std::int32_t value) {
   if (FBrowseType == btNone || DataParent()) return;
   const std::int32_t n = std::max(value, 1);
-  const std::int32_t extent = ClampInt64ToInt32(static_cast<std::int64_t>(FRecordSize) * n);
+  const std::int32_t extent = ClampInt64ToInt32(static_cast<std::int64_t>(RecordSize()) * n);
   if (FBrowseType == btDown)
     SetHeight(extent);
   else
@@ -151,16 +151,16 @@ void TCell::SetVisibleRecordCount(std::int32_t value) {
 
 std::int32_t TCell::GetRecordLeft() {
   const std::int32_t left = Left();
-  return FBrowseType == btRight ? ClampInt64ToInt32(left + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : left;
+  return FBrowseType == btRight ? ClampInt64ToInt32(left + static_cast<std::int64_t>(FDrawRecord) * RecordSize()) : left;
 }
 
 std::int32_t TCell::GetRecordTop() {
   const std::int32_t top = Top();
-  return FBrowseType == btDown ? ClampInt64ToInt32(top + static_cast<std::int64_t>(FDrawRecord) * FRecordSize) : top;
+  return FBrowseType == btDown ? ClampInt64ToInt32(top + static_cast<std::int64_t>(FDrawRecord) * RecordSize()) : top;
 }
 
-std::int32_t TCell::GetRecordWidth() { return FBrowseType == btRight ? FRecordSize : Width(); }
-std::int32_t TCell::GetRecordHeight() { return FBrowseType == btDown ? FRecordSize : Height(); }
+std::int32_t TCell::GetRecordWidth() { return FBrowseType == btRight ? RecordSize() : Width(); }
+std::int32_t TCell::GetRecordHeight() { return FBrowseType == btDown ? RecordSize() : Height(); }
 
 // ---- The current record
 
@@ -185,7 +185,7 @@ void TCell::SetRecordIndex(std::int32_t value) {
   } else {
     slot = r - extras.DataScrollPos;
   }
-  FCurrentRecord = FDrawRecord = FNewCurrentRecord = slot;
+  extras.CurrentRecord = extras.NewCurrentRecord = FDrawRecord = slot;
   if (Cluster()) Cluster()->SetRecordIndex(r);
   Notify(this, ncRecordChanged);
   UpdateLinks();
@@ -305,9 +305,10 @@ void TCell::SetRecordText(const UnicodeString& value) {
 
 void TCell::ApplyCurrentRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
-    d->FDrawRecord = d->FCurrentRecord = d->FNewCurrentRecord;
+    d->FDrawRecord = d->NewCurrentRecord();
+    d->SetCurrentRecord(d->FDrawRecord);
     if (!d->Cluster()) continue;
-    const std::int32_t record = ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->FNewCurrentRecord);
+    const std::int32_t record = ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->NewCurrentRecord());
     if (record != d->RecordIndex()) {
       d->RecordOperation(roMoving, true);
       d->Cluster()->SetRecordIndex(record);
@@ -322,26 +323,26 @@ void TCell::ApplyCurrentRecord() {
 
 void TCell::RestoreSizingRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
-    d->FNewCurrentRecord = d->FCurrentRecord;
-    d->FDrawRecord = d->FSizingRecord;
+    d->SetExtra(&TCellExtras::NewCurrentRecord, d->CurrentRecord());
+    d->FDrawRecord = d->SizingRecord();
     if (d->Cluster())
-      d->Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->FSizingRecord));
+      d->Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->SizingRecord()));
   }
 }
 
 void TCell::ForgetHitRecord() {
-  for (TCell* d : EnclosingDataCells(this)) d->FNewCurrentRecord = d->FCurrentRecord;
+  for (TCell* d : EnclosingDataCells(this)) d->SetExtra(&TCellExtras::NewCurrentRecord, d->CurrentRecord());
 }
 
 bool TCell::IsNewRecordCurrent() {
   for (TCell* d : EnclosingDataCells(this))
-    if (d->FCurrentRecord != d->FNewCurrentRecord) return false;
+    if (d->CurrentRecord() != d->NewCurrentRecord()) return false;
   return true;
 }
 
 bool TCell::IsDrawRecordCurrent() {
   for (TCell* d : EnclosingDataCells(this))
-    if (d->FCurrentRecord != d->FDrawRecord) return false;
+    if (d->CurrentRecord() != d->FDrawRecord) return false;
   return true;
 }
 
@@ -355,6 +356,6 @@ void TCell::SelectRecordSlot(std::int32_t slot) {
   if (Cluster()) Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(DataScrollPos()) + slot));
 }
 
-void TCell::RestoreCurrentSlot() { SelectRecordSlot(FCurrentRecord); }
+void TCell::RestoreCurrentSlot() { SelectRecordSlot(CurrentRecord()); }
 
 }  // namespace tabrix

@@ -199,6 +199,7 @@ void TCustomCellControl::ForgetCell(TCell* cell) {
   if (FSelectedCell == cell) FSelectedCell = nullptr;
   if (FHandPointCell == cell) FHandPointCell = nullptr;
   if (FInplaceCell == cell) FInplaceCell = nullptr;
+  if (FAddedChild == cell) FAddedChild = nullptr;
   std::erase(FSourceList, cell);
   FView->CellFreed(cell);
   if (FAutomationLink) FAutomationLink->CellFreed(cell);

@@ -141,6 +141,12 @@ class TCustomCellControl : public TPersistent {
   // Random access to the children of the document's cells that have many
   // (painting and hit tests search them by offset).
   TChildIndex& ChildIndex() { return FChildIndex; }
+  // The child the last AddCell or AddChild linked, where the next AddCell
+  // into the same parent starts its search (rows are mostly added in order);
+  // null once that child is unlinked. One for the control rather than one in
+  // every cell.
+  TCell* AddedChild() const { return FAddedChild; }
+  void SetAddedChild(TCell* cell) { FAddedChild = cell; }
 
   // ---- Notifications from the cells
   virtual int CellNotify(TCell* sender, TCellNotifyCode code);
@@ -335,6 +341,7 @@ class TCustomCellControl : public TPersistent {
   std::uint16_t FScaleMul = kDefaultScale;
   std::uint16_t FScaleDiv = kDefaultScale;
   TChildIndex FChildIndex;
+  TCell* FAddedChild = nullptr;
   std::unique_ptr<TPageParameters> FPageParameters;
   // Goes after the root, so that it hears of every cell of the tree freed.
   std::unique_ptr<TAutomationLink> FAutomationLink;

@@ -111,8 +111,9 @@ UnicodeString AnsiToUnicode(std::string_view text, unsigned codePage) {
   codePage = Resolve(codePage);
   if (codePage == CP_UTF8) return Utf8ToUtf16(text);
   const char16_t* high = HighTable(codePage);
-  UnicodeString out;
-  out.resize(text.size());
+  // Made at its final length: growing an empty string doubles its room, and
+  // a document's texts are kept as read.
+  UnicodeString out(text.size(), u'\0');
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     out[i] = c < 0x80 ? c : high[c - 0x80];
