@@ -111,7 +111,10 @@ class GtkDesktop : public test::TDisplayTest {
     form.SetBounds(200, 150, 400, 300);
     form.Show();
     const std::string name = Utf16ToUtf8(title);
-    return test::WaitOnScreen(form.Handle()) && test::SettleUntil(20000, [&] { return !test::XWindow(name).empty(); });
+    // Bounds for a loaded machine: a window manager's answer can take long
+    // there, and only a failing run waits them out.
+    return test::WaitOnScreen(form.Handle(), 60000) &&
+           test::SettleUntil(60000, [&] { return !test::XWindow(name).empty(); });
   }
 };
 
