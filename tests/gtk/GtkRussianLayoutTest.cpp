@@ -60,24 +60,16 @@ class GtkRussianLayout : public test::TEditorTest {
   }
 };
 
-TEST_F(GtkRussianLayout, TypedLettersAreCyrillic) {
+TEST_F(GtkRussianLayout, TypedTextIsCyrillicAndCtrlWithTheKeyOfSSavesIt) {
   TCell* cell = nullptr;
   TCellEditorForm& form = OpenAt(u"от 13.12.2026", cell);
   ASSERT_FALSE(HasFatalFailure());
   const UnicodeString typed = u"Счёт оплачен";
   ASSERT_EQ(Shell("xdotool type --delay 60 '" + Utf16ToUtf8(typed) + "' && xdotool key Return"), 0);
   SettleUntil(30000, [&] { return !form.Control()->EditorMode() && cell->GetText() == typed; });
-  EXPECT_EQ(Utf16ToUtf8(cell->GetText()), Utf16ToUtf8(typed));
-}
-
-TEST_F(GtkRussianLayout, CtrlWithTheKeyOfSSaves) {
-  TCell* cell = nullptr;
-  TCellEditorForm& form = OpenAt(u"от 13.12.2026", cell);
-  ASSERT_FALSE(HasFatalFailure());
-  const UnicodeString typed = u"Сохранено";
-  ASSERT_EQ(Shell("xdotool type --delay 60 '" + Utf16ToUtf8(typed) + "' && xdotool key Return"), 0);
-  ASSERT_TRUE(SettleUntil(30000, [&] { return !form.Control()->EditorMode() && cell->GetText() == typed; }));
+  ASSERT_EQ(Utf16ToUtf8(cell->GetText()), Utf16ToUtf8(typed));
   ASSERT_TRUE(form.Control()->Modified());
+
   ASSERT_EQ(Shell("xdotool key ctrl+Cyrillic_yeru"), 0);
   EXPECT_TRUE(SettleUntil(20000, [&] { return !form.Control()->Modified(); })) << "Ctrl+Ы saved nothing";
   // What was saved is what was typed.

@@ -6,13 +6,12 @@
 // the window system's input: pointer and buttons at screen coordinates, keys
 // as virtual keys of their place (GtkKeys.h) carrying the text the input
 // method typed for them (TranslateMessage makes it WM_CHAR, so a menu
-// shortcut types nothing), and
-// text an input method commits later as WM_CHAR of its own, so that
-// Cyrillic layouts and input methods work; the caret's rectangle goes to
-// the input method context, which shows its windows there. The desktop's
-// clipboard, cursors and beep are the desktop's; waiting and timers run the
-// GLib main loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11
-// under Xvfb.
+// shortcut types nothing), and text an input method commits later as
+// WM_CHAR of its own, so that Cyrillic layouts and input methods work; the
+// caret's rectangle goes to the input method context, which shows its
+// windows there. The desktop's clipboard, cursors and beep are the
+// desktop's; waiting and timers run the GLib main loop. It works wherever
+// GTK 3 runs (X11, Wayland); tests use X11 under Xvfb.
 //
 // A scaled monitor (GDK_SCALE, the desktop's scale) is shown at its device
 // resolution: the window system's coordinates are device pixels, the screen
