@@ -30,6 +30,7 @@
 #include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/window/Menus.h"
 #include "support/PrivateCupsd.h"
 #include "support/TempFolder.h"
 
@@ -130,6 +131,14 @@ class TEditorTest : public TDisplayTest {
     return *FEditor;
   }
 
+  // `cell` of `control` made one-line (Return ends its edit) and clicked.
+  static void SelectCell(TCellControl* control, TCell* cell) {
+    ASSERT_NE(cell, nullptr);
+    cell->IncludeOutLines(TCellOutLines{olSingleLine});
+    ASSERT_EQ(Click(control->ClientToScreen(Middle(cell))), 0);
+    ASSERT_TRUE(SettleUntil(20000, [&] { return control->StoredSelectedCell() == cell; }));
+  }
+
   // What the screen shows of `form` as the artifact `name`, once the screen
   // shows the form's surface; false when it never did.
   bool Shot(TCustomForm& form, const std::string& name) {
@@ -149,6 +158,21 @@ class TEditorTest : public TDisplayTest {
     TXwd xwd;
     setenv("TABRIX_SCREENSHOTS", Artifacts().c_str(), 1);
     if (GrabScreen(xwd)) WriteWindowShot(xwd, form.Handle(), name);
+  }
+
+  // Alt with the key of Ф (the Russian layout's) opens "&Файл" of `form`,
+  // then Escape closes it again.
+  void AltWithTheMnemonicOpensTheFileMenu(TCellEditorForm& form) {
+    TSteps user;
+    user.Then("Alt+Ф", [] { Shell("xdotool key alt+Cyrillic_ef"); })
+        .Then("the File menu open", [] { return TrackedMenuWindow() != HWND(); },
+              [&] {
+                Picture(form, "file-menu");
+                Shell("xdotool key Escape Escape");
+              })
+        .Then("the menu closed", [] { return TrackedMenuWindow() == HWND(); }, [] {});
+    SettleUntil(120000, [&] { return user.Over(); });
+    EXPECT_EQ(user.Failure(), "");
   }
 
   // The preview opened from the File menu of `form`; `act` runs, inside

@@ -50,12 +50,7 @@ class GtkCellEditor : public test::TEditorTest {
     return form;
   }
   // `cell` made one-line (Return ends its edit) and clicked.
-  void Select(TCell* cell) {
-    ASSERT_NE(cell, nullptr);
-    cell->IncludeOutLines(TCellOutLines{olSingleLine});
-    ASSERT_EQ(Click(Control->ClientToScreen(Middle(cell))), 0);
-    ASSERT_TRUE(SettleUntil(20000, [&] { return Control->StoredSelectedCell() == cell; }));
-  }
+  void Select(TCell* cell) { SelectCell(Control, cell); }
 
   TCellControl* Control = nullptr;
 };

@@ -4,14 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "gtk/GtkCellEditorSupport.h"
-#include "platform/win/window/Menus.h"
 
 namespace tabrix {
 namespace {
-
-using test::SettleUntil;
-using test::Shell;
-using test::TSteps;
 
 using GtkEditorMenuKeys = test::TEditorTest;
 
@@ -20,17 +15,7 @@ using GtkEditorMenuKeys = test::TEditorTest;
 // the mnemonic in the WM_SYSCHAR that follows WM_SYSKEYDOWN.
 TEST_F(GtkEditorMenuKeys, AltWithTheMnemonicOpensTheFileMenu) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox could not start here";
-  TCellEditorForm& form = OpenEditor(Folder / "sample.zvk");
-  TSteps user;
-  user.Then("Alt+Ф", [] { Shell("xdotool key alt+Cyrillic_ef"); })
-      .Then("the File menu open", [] { return TrackedMenuWindow() != HWND(); },
-            [&] {
-              Picture(form, "file-menu");
-              Shell("xdotool key Escape Escape");
-            })
-      .Then("the menu closed", [] { return TrackedMenuWindow() == HWND(); }, [] {});
-  SettleUntil(120000, [&] { return user.Over(); });
-  EXPECT_EQ(user.Failure(), "");
+  AltWithTheMnemonicOpensTheFileMenu(OpenEditor(Folder / "sample.zvk"));
 }
 
 }  // namespace

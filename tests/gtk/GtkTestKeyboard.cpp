@@ -1,6 +1,7 @@
 // The test server's keyboard: a second group with the Russian letters on
-// the keys of the Russian layout.
+// the keys of the Russian layout, or the layouts a desktop sets.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ bool AddRussianKeyboardGroup(const std::string& display) {
   XSync(x, False);
   XCloseDisplay(x);
   return complete;
+}
+
+bool SetKeyboardLayouts(const std::string& display, const std::string& layouts) {
+  return std::system(("setxkbmap -display " + display + " -layout " + layouts).c_str()) == 0;
 }
 
 }  // namespace tabrix::test

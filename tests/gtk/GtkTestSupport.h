@@ -45,6 +45,12 @@ namespace tabrix::test {
 // letter found no key or the server could not be reached.
 bool AddRussianKeyboardGroup(const std::string& display);
 
+// Gives the keyboard of the X server at `display` the XKB layouts
+// `layouts` ("ru,us": Russian first, and active), as a person's desktop
+// sets them; false when setxkbmap failed. Programs already connected read
+// the new map when the server announces it.
+bool SetKeyboardLayouts(const std::string& display, const std::string& layouts);
+
 // Makes the display `name` GTK's default one when GTK opened another before
 // (an earlier test's server, in the same process); false when it cannot be
 // opened. GTK opens the first display itself.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gtk/GtkFileDialog.h"
+#include "platform/gtk/GtkKeys.h"
 #include "platform/gtk/GtkPrintDialog.h"
 #include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/strings/CodePages.h"
@@ -461,10 +462,7 @@ class TGtkBackend final : public TWindowBackend {
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
     const bool down = e->type == GDK_KEY_PRESS;
-    guint latin = e->keyval;
-    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), e->hardware_keycode,
-                                        static_cast<GdkModifierType>(0), 0, &latin, nullptr, nullptr, nullptr);
-    const int vk = VirtualKeyFromKeyval(e->keyval, latin);
+    const int vk = VirtualKeyOfEvent(*e);
     // Alt with a character key: input methods type nothing then, but the
     // character is the key's mnemonic (WM_SYSCHAR after WM_SYSKEYDOWN).
     std::u16string chars;
@@ -614,63 +612,6 @@ TScreenMetrics PrimaryMonitor() {
 }
 
 }  // namespace
-
-int VirtualKeyFromKeyval(unsigned keyval, unsigned latin) {
-  switch (keyval) {
-    case GDK_KEY_BackSpace: return VK_BACK;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: return VK_RETURN;
-    case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_space: return VK_SPACE;
-    case GDK_KEY_Shift_L:
-    case GDK_KEY_Shift_R: return VK_SHIFT;
-    case GDK_KEY_Control_L:
-    case GDK_KEY_Control_R: return VK_CONTROL;
-    case GDK_KEY_Alt_L:
-    case GDK_KEY_Alt_R: return VK_MENU;
-    case GDK_KEY_Page_Up: return VK_PRIOR;
-    case GDK_KEY_Page_Down: return VK_NEXT;
-    case GDK_KEY_End: return VK_END;
-    case GDK_KEY_Home: return VK_HOME;
-    case GDK_KEY_Left: return VK_LEFT;
-    case GDK_KEY_Up: return VK_UP;
-    case GDK_KEY_Right: return VK_RIGHT;
-    case GDK_KEY_Down: return VK_DOWN;
-    case GDK_KEY_Insert: return VK_INSERT;
-    case GDK_KEY_Delete: return VK_DELETE;
-    case GDK_KEY_Menu: return VK_APPS;
-    case GDK_KEY_KP_Add: return VK_ADD;
-    case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
-    case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
-    case GDK_KEY_KP_Divide: return VK_DIVIDE;
-    default: break;
-  }
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return VK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
-  if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + static_cast<int>(keyval - GDK_KEY_KP_0);
-  // Letters and digits: the key's place in the Latin layout, whatever
-  // layout typed it (a Cyrillic letter's key is the Latin letter's key).
-  for (unsigned k : {keyval, latin}) {
-    if (k >= GDK_KEY_a && k <= GDK_KEY_z) return 'A' + static_cast<int>(k - GDK_KEY_a);
-    if (k >= GDK_KEY_A && k <= GDK_KEY_Z) return 'A' + static_cast<int>(k - GDK_KEY_A);
-    if (k >= GDK_KEY_0 && k <= GDK_KEY_9) return '0' + static_cast<int>(k - GDK_KEY_0);
-  }
-  switch (latin) {
-    case GDK_KEY_comma: return VK_OEM_COMMA;
-    case GDK_KEY_period: return VK_OEM_PERIOD;
-    case GDK_KEY_minus: return VK_OEM_MINUS;
-    case GDK_KEY_equal: return VK_OEM_PLUS;
-    case GDK_KEY_bracketleft: return VK_OEM_4;
-    case GDK_KEY_bracketright: return VK_OEM_6;
-    case GDK_KEY_semicolon: return VK_OEM_1;
-    case GDK_KEY_apostrophe: return VK_OEM_7;
-    case GDK_KEY_slash: return VK_OEM_2;
-    case GDK_KEY_grave: return VK_OEM_3;
-    case GDK_KEY_backslash: return VK_OEM_5;
-    default: return 0;
-  }
-}
 
 std::unique_ptr<TWindowBackend> CreateGtkBackend(GtkIMContext* inputMethod) {
   // The window system draws into its own bitmaps and never through GL; left

@@ -3,15 +3,15 @@
 // becomes a GTK window (owned popups and menus GTK popup windows) without
 // decorations, since our frames and captions are painted by the window
 // system itself; its surface is shown in a drawing area. GDK events become
-// the window system's input: pointer and buttons at screen coordinates, key
-// values as virtual keys carrying the text the input method typed for them
-// (TranslateMessage makes it WM_CHAR, so a menu shortcut types nothing), and
-// text an input method commits later as WM_CHAR of its own, so that
-// Cyrillic layouts and input methods work; the caret's rectangle goes to
-// the input method context, which shows its windows there. The desktop's
-// clipboard, cursors and beep are the desktop's; waiting and timers run the
-// GLib main loop. It works wherever GTK 3 runs (X11, Wayland); tests use X11
-// under Xvfb.
+// the window system's input: pointer and buttons at screen coordinates, keys
+// as virtual keys of their place (GtkKeys.h) carrying the text the input
+// method typed for them (TranslateMessage makes it WM_CHAR, so a menu
+// shortcut types nothing), and text an input method commits later as
+// WM_CHAR of its own, so that Cyrillic layouts and input methods work; the
+// caret's rectangle goes to the input method context, which shows its
+// windows there. The desktop's clipboard, cursors and beep are the
+// desktop's; waiting and timers run the GLib main loop. It works wherever
+// GTK 3 runs (X11, Wayland); tests use X11 under Xvfb.
 //
 // A scaled monitor (GDK_SCALE, the desktop's scale) is shown at its device
 // resolution: the window system's coordinates are device pixels, the screen
@@ -38,9 +38,5 @@ namespace tabrix {
 // `inputMethod` (owned from then on) is the input method context keys and
 // the caret go to; null takes the desktop's own (GtkIMMulticontext).
 std::unique_ptr<TWindowBackend> CreateGtkBackend(GtkIMContext* inputMethod = nullptr);
-
-// The GDK key value's virtual key (0 for keys without one); `latin` is the
-// key value the same physical key has in the first (Latin) layout group.
-int VirtualKeyFromKeyval(unsigned keyval, unsigned latin);
 
 }  // namespace tabrix
