@@ -97,6 +97,19 @@ TEST_F(WindowMenu, MnemonicChoosesItsItem) {
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 2);
 }
 
+TEST_F(WindowMenu, EndMenuEndsALoopWaitingForInput) {
+  AppendMenuW(menu, MF_STRING, 1, u"One");
+  // Ended from outside while the loop waits; nothing is pressed after.
+  HeadlessBackend()->Script([] { EXPECT_TRUE(EndMenu()); });
+  bool waitedAgain = false;
+  HeadlessBackend()->Script([&] { waitedAgain = true; });
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0);
+  EXPECT_FALSE(waitedAgain) << "the loop went on waiting after EndMenu";
+  EXPECT_EQ(TrackedMenuWindow(), HWND());
+  EXPECT_FALSE(EndMenu());  // no menu is open any more
+  HeadlessBackend()->RunScript();
+}
+
 TEST_F(WindowMenu, PressOutsideCancels) {
   OwnerDrawn(2);
   kit.Watch({WM_COMMAND});

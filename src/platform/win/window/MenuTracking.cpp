@@ -737,6 +737,9 @@ HWND TrackedMenuWindow() { return Current && !Current->Levels.empty() ? Current-
 BOOL EndMenu() {
   if (!Current) return FALSE;
   Current->Done = true;
+  // The loop may be waiting for input that never comes (the bar held by
+  // the keyboard, nothing pressed): a message wakes it to see it is done.
+  PostMessageW(Current->Owner, WM_NULL, 0, 0);
   return TRUE;
 }
 
