@@ -90,6 +90,26 @@ TEST_F(WindowMenu, EnterOnADisabledItemChoosesNothing) {
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0);
 }
 
+TEST_F(WindowMenu, TheKeyThatChoosesOrLeavesTypesNothingAfterwards) {
+  // Enter's or Esc's character, left behind by the loop, would act on the
+  // window under the menu (a form closes on either).
+  AppendMenuW(menu, MF_STRING, 1, u"One");
+  kit.Watch({WM_CHAR, WM_SYSCHAR});
+  const struct {
+    int Key;
+    const char16_t* Chars;
+    BOOL Chosen;
+  } cases[] = {{VK_RETURN, u"\r", 1}, {VK_ESCAPE, u"\x1b", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    user.Later().Key(VK_DOWN);
+    user.Later().Key(c.Key, c.Chars);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), c.Chosen);
+    PumpMessages();
+    EXPECT_EQ(kit.Log, Strings{});
+  }
+}
+
 TEST_F(WindowMenu, MnemonicChoosesItsItem) {
   AppendMenuW(menu, MF_STRING, 1, u"&Open");
   AppendMenuW(menu, MF_STRING, 2, u"&Сохранить");

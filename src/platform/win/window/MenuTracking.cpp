@@ -504,47 +504,49 @@ void ButtonReleased(TTracking& t, POINT p) {
   Choose(t, static_cast<std::size_t>(level), false);
 }
 
-void KeyPressed(TTracking& t, WPARAM key) {
+// Acts on a key that moves in, opens, chooses or leaves the menu; false for
+// any other key.
+bool KeyPressed(TTracking& t, WPARAM key) {
   const std::size_t deepest = t.Levels.empty() ? 0 : t.Levels.size() - 1;
   switch (key) {
     case VK_UP:
     case VK_DOWN:
       if (t.Levels.empty()) {
         SetBarHot(t, t.BarHot, true, true);
-        return;
+        return true;
       }
       Step(t, deepest, key == VK_DOWN ? 1 : -1);
-      return;
+      return true;
     case VK_RIGHT: {
       const TMenuEntry* hot = HotItem(t, deepest);
       if (hot && hot->SubMenu)
         OpenSubmenu(t, deepest, true);
       else if (t.Bar)
         StepBar(t, 1);
-      return;
+      return true;
     }
     case VK_LEFT:
       if (t.Levels.size() > 1)
         CloseLevelsAbove(t, t.Levels.size() - 1);
       else if (t.Bar)
         StepBar(t, -1);
-      return;
+      return true;
     case VK_RETURN:
       if (t.Levels.empty())
         SetBarHot(t, t.BarHot, true, true);
       else
         Choose(t, deepest, true);
-      return;
+      return true;
     case VK_ESCAPE:
       // One level closes; the bar stays selected when its menu closes.
       if (t.Levels.size() > 1 || (t.Bar && t.Levels.size() == 1))
         CloseLevelsAbove(t, t.Levels.size() - 1);
       else
         t.Done = true;
-      return;
+      return true;
     case VK_MENU:
-    case VK_F10: t.Done = true; return;
-    default: return;
+    case VK_F10: t.Done = true; return true;
+    default: return false;
   }
 }
 
@@ -586,8 +588,10 @@ void HandleTrackingMessage(TTracking& t, const MSG& m) {
       return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      TranslateMessage(&m);
-      KeyPressed(t, m.wParam);
+      // A key the menu acts on types nothing: its character (Enter's, Esc's)
+      // would reach the window under the menu once the loop has ended.
+      // Other keys type their character, which may be a mnemonic.
+      if (!KeyPressed(t, m.wParam)) TranslateMessage(&m);
       return;
     case WM_KEYUP:
     case WM_SYSKEYUP: return;
