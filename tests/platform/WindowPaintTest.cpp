@@ -333,6 +333,9 @@ RECT OnTop(HWND top, HWND w, const RECT* client = nullptr) {
 TEST_P(WindowPresent, OnlyWhatChangedIsPresented) {
   THeadlessBackend* backend = HeadlessBackend();
   ASSERT_NE(backend, nullptr);
+  // The windows' colours outlive the kit: its windows paint while it
+  // destroys them.
+  std::map<std::uint32_t, COLORREF> colors;
   TWindowKit kit;
   const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60);
   const HWND framed = kit.Make("framed", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 5, 5, 40, 52, top);
@@ -342,8 +345,7 @@ TEST_P(WindowPresent, OnlyWhatChangedIsPresented) {
   si.nMax = 99;
   si.nPage = 25;
   SetScrollInfo(framed, SB_VERT, &si, TRUE);
-  std::map<std::uint32_t, COLORREF> colors{
-      {top.Id, RGB(255, 255, 255)}, {framed.Id, RGB(255, 0, 0)}, {plain.Id, RGB(0, 0, 255)}};
+  colors = {{top.Id, RGB(255, 255, 255)}, {framed.Id, RGB(255, 0, 0)}, {plain.Id, RGB(0, 0, 255)}};
   for (HWND w : {top, framed, plain})
     kit.Handle(w, [&colors](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, colors[w.Id]); });
   UpdateAllWindows();
