@@ -191,8 +191,6 @@ void TCellControl::MoveScrollPosition(bool horizontal, std::int32_t delta) {
 }
 
 void TCellControl::ResetScrollPositions() {
-  // The document is about to be replaced: its cells go without a word.
-  FSplitLineCells.clear();
   if (!HandleAllocated()) return;
   FHorzScrollBar->SetPosition(0);
   FVertScrollBar->SetPosition(0);
@@ -319,7 +317,7 @@ void TCellControl::ChangeScalePercent(std::uint16_t value) {
   const TPoint saved = root->ScrollPoint();
   UpdateScrollBars();
   root->SetScrollPoint(TPoint(MulDiv(saved.X, ScaleMul(), ScaleDiv()), MulDiv(saved.Y, ScaleMul(), ScaleDiv())));
-  HideSplitLines();
+  // Invalidate also forgets the split lines kept on screen.
   Invalidate();
   UpdateScrollBars();
 }

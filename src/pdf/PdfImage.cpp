@@ -290,7 +290,7 @@ void TPdfImage::Refill(TBitmap* bitmap) {
   if (!IsPlainRgb() || !bitmap) throw EPdfInvalidOperation("Refill");
   const TPixelFormat format = bitmap->PixelFormat();
   if (format == pf1bit || format == pf4bit || format == pf8bit) throw EPdfInvalidOperation("Refill");
-  Unseal();
+  Unseal(false);
   Writer().Save();
   FMemory->Data().clear();
   AddRgbRows(bitmap);

@@ -181,12 +181,13 @@ std::string PdfDeflate(std::string_view data) {
   return std::string(buffer.get(), produced);
 }
 
-std::string PdfInflate(std::string_view deflated) {
+std::string PdfInflate(std::string_view deflated, std::size_t expected) {
   const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
       libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
   if (!decompressor) throw EOutOfMemory("Inflate");
-  // The inflated size is not stored: the room is doubled until it holds it.
-  std::string data(std::max<std::size_t>(deflated.size() * 4, 4096), '\0');
+  // The room starts at the size expected (or a guess) and is doubled until
+  // it holds the data.
+  std::string data(expected ? expected : std::max<std::size_t>(deflated.size() * 4, 4096), '\0');
   for (;;) {
     std::size_t produced = 0;
     const libdeflate_result result = libdeflate_zlib_decompress(decompressor.get(), deflated.data(), deflated.size(),
@@ -500,7 +501,14 @@ TPdfStream::~TPdfStream() = default;
 
 void TPdfStream::ReserveData(std::size_t bytes) {
   std::string& data = FMemory->Data();
-  if (bytes >= TRawDataPool::kMinSize && data.empty() && data.capacity() < bytes) {
+  if (bytes < TRawDataPool::kMinSize) {
+    data.reserve(bytes);
+    return;
+  }
+  // Only such streams give their buffer back once deflated: one of them
+  // will take it.
+  FPooledData = true;
+  if (data.empty() && data.capacity() < bytes) {
     std::string kept = RawDataPool().Take(bytes);
     if (kept.capacity() >= bytes) data = std::move(kept);
   }
@@ -517,7 +525,9 @@ void TPdfStream::Seal() {
       // The deflate buffer is sized for the worst case; a page image would
       // otherwise keep nearly its raw size reserved.
       compressed.shrink_to_fit();
-      RawDataPool().Give(std::exchange(data, std::move(compressed)));
+      FRawSize = data.size();
+      std::string raw = std::exchange(data, std::move(compressed));
+      if (FPooledData) RawDataPool().Give(std::move(raw));
     } else {
       FFilter.clear();
       FFilterDropped = true;
@@ -527,14 +537,17 @@ void TPdfStream::Seal() {
   FSealed = true;
 }
 
-void TPdfStream::Unseal() {
+void TPdfStream::Unseal(bool keepData) {
   if (!FSealed) return;
   std::string& data = FMemory->Data();
   if (FFilterDropped) {
     FFilter = "FlateDecode";
     FFilterDropped = false;
   } else if (FFilter == "FlateDecode") {
-    data = PdfInflate(data);
+    if (keepData)
+      data = PdfInflate(data, FRawSize);
+    else
+      data.clear();
   }
   FSealedSize = 0;
   FSealed = false;

@@ -310,8 +310,9 @@ class TPdfStream : public TPdfObject {
   // again when sealing deflated it) and to the filter it had, so that its
   // data may be rewritten and the stream sealed anew. Nothing to do for a
   // stream not sealed. Raises EPdfInvalidOperation for deflated data that
-  // does not inflate.
-  void Unseal();
+  // does not inflate. Without `keepData` the data is dropped instead, for a
+  // caller that writes it all anew.
+  void Unseal(bool keepData = true);
   const AnsiString& Filter() const { return FFilter; }
   void SetFilter(AnsiString filter) { FFilter = std::move(filter); }
   void SetDoNotEncrypt(bool value) { FDoNotEncrypt = value; }
@@ -329,6 +330,11 @@ class TPdfStream : public TPdfObject {
   // Sealing left data too short to deflate plain and dropped the filter.
   bool FFilterDropped = false;
   std::size_t FSealedSize = 0;
+  // The data's size before sealing deflated it.
+  std::size_t FRawSize = 0;
+  // Reserved as a large buffer: it goes back to the buffers kept for reuse
+  // once deflated.
+  bool FPooledData = false;
 };
 
 // Base of images, forms and the object stream.
@@ -344,8 +350,9 @@ class TPdfOptionalContentGroup final : public TPdfDictionary {
 
 // zlib-format deflate (header and checksum trailer) at level 7.
 std::string PdfDeflate(std::string_view data);
-// The data PdfDeflate made `deflated` of. Raises EPdfInvalidOperation for
-// bytes that are not such data.
-std::string PdfInflate(std::string_view deflated);
+// The data PdfDeflate made `deflated` of; `expected`, when known, is its
+// size (room is made for that first). Raises EPdfInvalidOperation for bytes
+// that are not such data.
+std::string PdfInflate(std::string_view deflated, std::size_t expected = 0);
 
 }  // namespace tabrix
