@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -416,6 +417,123 @@ INSTANTIATE_TEST_SUITE_P(
                                                              TRegion(OnTop(top, plain, &after)), RGN_OR);
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Scrolling a window whose surface is composed already: the surface moves
+// what it shows of the window along, and composes only the rest. A list with
+// a border shows rows of many colours from its scroll offset; a sibling may
+// lie over it, a child in it, the caret on it, and drawing not yet composed
+// in it. After the scroll and its paint, the surface is what composing it
+// afresh gives, and every pixel that changed was presented.
+struct TScrollCase {
+  const char* name;
+  int dx, dy;
+  bool sibling = false;   // a window over part of the list
+  bool child = false;     // a window in the list (it moves with the scroll)
+  bool caret = false;     // the caret shown in the list
+  bool drawn = false;     // drawing in the list not yet composed
+  bool part = false;      // only a part of the client area scrolls
+  bool outside = false;   // the list reaches out of its parent's client area
+};
+
+class WindowScrollSurface : public ::testing::TestWithParam<TScrollCase> {};
+
+TEST_P(WindowScrollSurface, ScrolledPixelsShowAsAFreshComposeWould) {
+  const TScrollCase& c = GetParam();
+  THeadlessBackend* backend = HeadlessBackend();
+  ASSERT_NE(backend, nullptr);
+  // What the windows paint outlives the kit: its windows paint while it
+  // destroys them.
+  POINT offset{0, 0};
+  std::map<std::uint32_t, COLORREF> solid;
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE | (c.outside ? WS_BORDER : 0), 10, 10, 100, 80);
+  // Made first, the sibling lies over the list.
+  const HWND over = c.sibling ? kit.Make("over", WS_CHILD | WS_VISIBLE, 30, 20, 20, 15, top) : HWND();
+  const HWND list = kit.Make("list", WS_CHILD | WS_VISIBLE | WS_BORDER, c.outside ? 50 : 5, c.outside ? 30 : 5,
+                             60, 60, top);
+  const HWND inside = c.child ? kit.Make("inside", WS_CHILD | WS_VISIBLE, 8, 20, 10, 10, list) : HWND();
+  // The list's content is a pattern of its scroll offset: row and column
+  // each pick a colour.
+  kit.Handle(list, [&offset](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(w, &ps);
+    RECT client;
+    GetClientRect(w, &client);
+    for (LONG y = client.top; y < client.bottom; y += 2) {
+      for (LONG x = client.left; x < client.right; x += 3) {
+        const LONG py = y + offset.y, px = x + offset.x;
+        const HBRUSH b = CreateSolidBrush(RGB((py * 37) & 255, (px * 53) & 255, ((px + py) * 11) & 255));
+        const RECT cell{x, y, x + 3, y + 2};
+        FillRect(dc, &cell, b);
+        DeleteObject(b);
+      }
+    }
+    EndPaint(w, &ps);
+    return true;
+  });
+  solid = {{top.Id, RGB(255, 255, 255)}, {over.Id, RGB(255, 0, 0)}, {inside.Id, RGB(0, 255, 0)}};
+  for (HWND w : {top, over, inside})
+    if (w) kit.Handle(w, [&solid](HWND w, UINT m, WPARAM, LPARAM, LRESULT&) { return FillOnPaint(w, m, solid[w.Id]); });
+  if (c.caret) {
+    CreateCaret(list, HBITMAP(), 2, 9);
+    SetCaretPos(12, 30);
+    ShowCaret(list);
+  }
+  UpdateAllWindows();
+  const TGdiBitmap* s = WindowSurface(top);
+  const std::vector<BYTE> before(s->Bits(), s->Bits() + s->BitsSize());
+  backend->TakePresented();
+  if (c.drawn) {
+    // Through a DC that can reach the spot alone.
+    const HRGN spot = CreateRectRgn(20, 10, 40, 30);
+    const HDC dc = GetDCEx(list, spot, 0);
+    const RECT all{0, 0, 60, 60};
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(list, dc);
+    DeleteObject(spot);
+  }
+
+  offset.x -= c.dx;
+  offset.y -= c.dy;
+  if (c.part) {
+    const RECT area{0, 10, 58, 40};
+    ScrollWindowEx(list, c.dx, c.dy, &area, &area, HRGN(), nullptr, SW_INVALIDATE);
+  } else {
+    ScrollWindow(list, c.dx, c.dy, nullptr, nullptr);
+  }
+  UpdateAllWindows();
+
+  s = WindowSurface(top);
+  const std::vector<BYTE> piecemeal(s->Bits(), s->Bits() + s->BitsSize());
+  TRegion presented;
+  for (const auto& p : backend->TakePresented()) presented = TRegion::Combine(presented, TRegion(p.Dirty), RGN_OR);
+  for (LONG y = 0; y < s->Height(); ++y)
+    for (LONG x = 0; x < s->Width(); ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * s->Stride() + static_cast<std::size_t>(x) * 4;
+      if (std::memcmp(&before[at], &piecemeal[at], 4) != 0 && !presented.Contains(x, y))
+        ADD_FAILURE() << "changed but not presented at " << x << "," << y;
+    }
+  SetWindowPos(top, HWND(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  s = WindowSurface(top);
+  EXPECT_TRUE(std::equal(piecemeal.begin(), piecemeal.end(), s->Bits()));
+  if (c.caret) DestroyCaret();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrolls, WindowScrollSurface,
+                         ::testing::Values(TScrollCase{"Up", 0, -7}, TScrollCase{"Down", 0, 5},
+                                           TScrollCase{"Left", -4, 0}, TScrollCase{"Right", 6, 0},
+                                           TScrollCase{"Diagonal", 3, -4},
+                                           TScrollCase{"UnderASibling", 0, -7, true},
+                                           TScrollCase{"WithAChild", 0, 6, false, true},
+                                           TScrollCase{"WithTheCaret", 0, -5, false, false, true},
+                                           TScrollCase{"OverDrawingNotComposed", 0, 4, false, false, false, true},
+                                           TScrollCase{"PartOfTheArea", 0, -6, false, false, false, false, true},
+                                           TScrollCase{"PartOfTheAreaUnderAChildThatStays", 0, -6, false, true,
+                                                       false, false, true},
+                                           TScrollCase{"ReachingOutOfItsParent", -5, 0, false, false, false, false,
+                                                       false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPaint, WindowsLeaveNoHandlesBehind) {
   auto round = [] {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "platform/gtk/GtkFileDialog.h"
@@ -93,7 +94,12 @@ class TGtkBackend final : public TWindowBackend {
     return true;
   }
 
-  void Wake() override { g_main_context_wakeup(nullptr); }
+  // Only another thread's post needs to end a wait: the main thread looks
+  // for its own work before it waits again (WaitMessage peeks first), and a
+  // wake-up sent from it only costs the next wait a turn of the loop.
+  void Wake() override {
+    if (std::this_thread::get_id() != FMainThread) g_main_context_wakeup(nullptr);
+  }
 
   void TopLevelCreated(HWND window) override {
     TGtkWindow& w = FWindows[window.Id];
@@ -575,6 +581,7 @@ class TGtkBackend final : public TWindowBackend {
   TScreenMetrics FScreen;
   int FScale = 1;
   gint64 FStart = 0;
+  std::thread::id FMainThread = std::this_thread::get_id();
   // Added to a desktop event's time to give the window system's (EventTime).
   DWORD FEventClockShift = 0;
   bool FEventClockKnown = false;

@@ -54,10 +54,16 @@ void AddChanged(RECT& changed, LONG left, LONG right, LONG y) {
 // at x = `left`) where they differ, and grows `changed` by the pixels that
 // did.
 void WriteChanged(BYTE* dst, const BYTE* src, std::size_t bytes, LONG left, LONG y, RECT& changed) {
-  if (std::memcmp(dst, src, bytes) == 0) return;
-  std::size_t first = 0, last = bytes / 4;
-  while (first < last && std::memcmp(dst + first * 4, src + first * 4, 4) == 0) ++first;
-  while (last > first && std::memcmp(dst + (last - 1) * 4, src + (last - 1) * 4, 4) == 0) --last;
+  // Whole runs of 8 pixels first, from each end, then pixel by pixel.
+  constexpr std::size_t kRun = 8 * 4;
+  std::size_t first = 0, last = bytes;
+  while (first + kRun <= last && std::memcmp(dst + first, src + first, kRun) == 0) first += kRun;
+  while (first < last && std::memcmp(dst + first, src + first, 4) == 0) first += 4;
+  if (first == last) return;
+  while (last - first >= kRun && std::memcmp(dst + last - kRun, src + last - kRun, kRun) == 0) last -= kRun;
+  while (std::memcmp(dst + last - 4, src + last - 4, 4) == 0) last -= 4;
+  first /= 4;
+  last /= 4;
   std::memcpy(dst + first * 4, src + first * 4, (last - first) * 4);
   AddChanged(changed, left + static_cast<LONG>(first), left + static_cast<LONG>(last), y);
 }
@@ -213,6 +219,98 @@ TRegion RegionOf(HRGN h) {
 void Validate(TWindow* w, const TRegion& area) {
   w->Update = TRegion::Combine(w->Update, area, RGN_DIFF);
   if (w->Update.IsEmpty()) w->EraseNeeded = false;
+}
+
+// Where composition shows `w`'s client bitmap on its top-level's surface
+// (surface coordinates): its client area within each ancestor's client
+// area, less what is composed over it there (its visible children, the
+// siblings before it and before each ancestor). Empty when it or an
+// ancestor is hidden. `clientOrigin` answers where its client area begins.
+TRegion ClientShownOnSurface(TWindow* w, POINT& clientOrigin) {
+  std::vector<TWindow*> chain{w};
+  while (chain.back()->IsChild()) {
+    if (!chain.back()->IsVisibleSelf()) return TRegion();
+    TWindow* parent = FindWindowObject(chain.back()->Parent);
+    if (!parent) return TRegion();
+    chain.push_back(parent);
+  }
+  TRegion shown(WindowBounds(chain.back()));
+  POINT origin{0, 0};  // of the window at this level, on the surface
+  for (std::size_t i = chain.size() - 1; i > 0; --i) {
+    TWindow* parent = chain[i];
+    TWindow* child = chain[i - 1];
+    const POINT client{origin.x + parent->Client.left, origin.y + parent->Client.top};
+    RECT clientRect = ClientBounds(parent);
+    OffsetRect(&clientRect, client.x, client.y);
+    shown = TRegion::Combine(shown, TRegion(clientRect), RGN_AND);
+    for (HWND h : parent->Children) {
+      if (h == child->Handle()) break;
+      TWindow* above = FindWindowObject(h);
+      if (!above || !above->IsVisibleSelf()) continue;
+      RECT r = above->Rect;
+      OffsetRect(&r, client.x, client.y);
+      shown = TRegion::Combine(shown, TRegion(r), RGN_DIFF);
+    }
+    origin = POINT{client.x + child->Rect.left, client.y + child->Rect.top};
+    RECT whole = WindowBounds(child);
+    OffsetRect(&whole, origin.x, origin.y);
+    shown = TRegion::Combine(shown, TRegion(whole), RGN_AND);
+  }
+  clientOrigin = POINT{origin.x + w->Client.left, origin.y + w->Client.top};
+  RECT clientRect = ClientBounds(w);
+  OffsetRect(&clientRect, clientOrigin.x, clientOrigin.y);
+  shown = TRegion::Combine(shown, TRegion(clientRect), RGN_AND);
+  for (HWND h : w->Children) {
+    TWindow* c = FindWindowObject(h);
+    if (!c || !c->IsVisibleSelf()) continue;
+    RECT r = c->Rect;
+    OffsetRect(&r, clientOrigin.x, clientOrigin.y);
+    shown = TRegion::Combine(shown, TRegion(r), RGN_DIFF);
+  }
+  return shown;
+}
+
+// The client pixels of `area` (client coordinates) of `w` moved by (dx, dy):
+// the surface moves what it shows of them too, where it shows them up to
+// date (not waiting to be composed, not under the caret), so that only the
+// rest of the area is composed again. The moved part is presented as it is.
+// A move along both axes is composed as before.
+void ScrollSurface(TWindow* w, const RECT& area, int dx, int dy) {
+  TRegion scrolled{area};
+  scrolled.Offset(w->Client.left, w->Client.top);
+  TWindow* top = TopLevelOf(w);
+  TGdiBitmap* surface = top ? BitmapOf(top->Surface) : nullptr;
+  const RECT all = top ? WindowBounds(top) : RECT{};
+  if (!surface || (dx != 0 && dy != 0) || (dx == 0 && dy == 0) || IsRectEmpty(&area) ||
+      surface->Width() != std::max<LONG>(all.right, 1) || surface->Height() != std::max<LONG>(all.bottom, 1)) {
+    MarkSurfaceStale(w, scrolled);
+    return;
+  }
+  POINT origin{};
+  const TRegion shown = ClientShownOnSurface(w, origin);
+  RECT onSurface = area;
+  OffsetRect(&onSurface, origin.x, origin.y);
+  const TRegion target = TRegion::Combine(TRegion(onSurface), shown, RGN_AND);
+  TRegion sources = TRegion::Combine(target, top->SurfaceDirty, RGN_DIFF);
+  sources = TRegion::Combine(sources, TRegion(CaretRectOnSurface(top)), RGN_DIFF);
+  sources.Offset(dx, dy);
+  const TRegion moved = TRegion::Combine(target, sources, RGN_AND);
+  // Rectangles in the order that reads each source before it is written:
+  // against the direction of the move.
+  const std::vector<RECT>& rects = moved.Rects();
+  const bool backwards = dy > 0 || dx > 0;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const RECT& r = rects[backwards ? rects.size() - 1 - i : i];
+    CopyPixels(*surface, RECT{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy}, *surface, r.left, r.top, r);
+  }
+  top->PresentDirty = TRegion::Combine(top->PresentDirty, moved, RGN_OR);
+  // What composition shows of the area and did not move is composed again;
+  // the rest of the area lies under other windows, or outside.
+  const TRegion rest = TRegion::Combine(target, moved, RGN_DIFF);
+  top->SurfaceDirty = TRegion::Combine(top->SurfaceDirty, rest, RGN_OR);
+  if (top->SurfaceDirty.Rects().size() > kMostDirtyRects) top->SurfaceDirty = TRegion(top->SurfaceDirty.Box());
+  top->SurfaceStale = true;
+  WindowBackend().Wake();
 }
 
 }  // namespace
@@ -560,9 +658,7 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scrollRect, const RE
     }
   }
   // The moved pixels; a strip left to paint is marked when it is painted.
-  TRegion scrolled = areaRegion;
-  scrolled.Offset(w->Client.left, w->Client.top);
-  MarkSurfaceStale(w, scrolled);
+  ScrollSurface(w, area, dx, dy);
   return uncovered.Complexity();
 }
 
