@@ -211,6 +211,90 @@ TEST_F(GtkDisplay, OwnedWindowOpenedOverAShownFormShowsItsSurface) {
   EXPECT_EQ(test::RedPixels(xwd, probe, TRect(0, 0, 200, 10)), 198 * 9);
 }
 
+// A control whose content is a pattern of its scroll offset, scrolled with
+// ScrollWindow as a list scrolls: only the strip uncovered is painted.
+class TScrollingProbe : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  void ScrollBy(int dx, int dy) {
+    Offset.X -= dx;
+    Offset.Y -= dy;
+    ScrollWindow(Handle(), dx, dy, nullptr, nullptr);
+  }
+  TPoint Offset{0, 0};
+
+ protected:
+  void Paint() override {
+    for (int y = 0; y < Height(); y += 3)
+      for (int x = 0; x < Width(); x += 4) {
+        const int px = x + Offset.X, py = y + Offset.Y;
+        Canvas()->Brush()->SetColor(
+            static_cast<TColor>(RGB((py * 29) & 255, (px * 41) & 255, ((px + py) * 13) & 255)));
+        Canvas()->FillRect(TRect(x, y, x + 4, y + 3));
+      }
+  }
+};
+
+// Pixels of the top-level `window` where the screen differs from its
+// surface, outside `hidden` (screen coordinates: a window over it).
+int MismatchesOutside(const TXwd& xwd, HWND window, const RECT& hidden) {
+  const TGdiBitmap* surface = WindowSurface(window);
+  RECT wr;
+  GetWindowRect(window, &wr);
+  int mismatches = 0;
+  for (int y = 0; y < surface->Height(); ++y)
+    for (int x = 0; x < surface->Width(); ++x) {
+      const POINT p{wr.left + x, wr.top + y};
+      if (PtInRect(&hidden, p)) continue;
+      const COLORREF c = surface->GetPixelColor(x, y);
+      mismatches += xwd.At(p.x, p.y) != ((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    }
+  return mismatches;
+}
+
+// Scrolls move the window's pixels on the screen as on its surface: after
+// scrolls in every direction, some before the last ones were drawn, and
+// scrolls that move pixels out from under a window lying over the form, the
+// screen shows the surface.
+TEST_F(GtkDisplay, ScrolledPixelsShowAsTheSurfaceHoldsThem) {
+  TForm form(nullptr);
+  test::SetUpForm(form, u"Scrolls", 100, 100, 360, 280);
+  auto* probe = test::PlaceControl<TScrollingProbe>(form, 10, 10, 300, 200);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  TXwd xwd;
+  std::string first;
+  ASSERT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+  const std::pair<int, int> moves[] = {{0, -7}, {0, -7}, {0, 5}, {-6, 0}, {9, 0}, {0, -12}, {3, -4}};
+  for (int round = 0; round < 3; ++round)
+    for (const auto& [dx, dy] : moves) {
+      probe->ScrollBy(dx, dy);
+      // Now and then the loop runs, so that some moves find the pixels
+      // before them drawn and some do not.
+      if (round == 1) probe->Update();
+    }
+  EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+
+  // A window over the probe's lower half: the pixels under it move out.
+  TOwnedForm cover(nullptr, form.Handle());
+  cover.BorderStyle = TFormBorderStyle::bsNone;
+  const TPoint at = probe->ClientToScreen(TPoint(40, 120));
+  cover.SetBounds(at.X, at.Y, 200, 60);
+  cover.Show();
+  ASSERT_TRUE(test::WaitOnScreen(cover.Handle()));
+  const RECT hidden{at.X, at.Y, at.X + 200, at.Y + 60};
+  for (int i = 0; i < 4; ++i) probe->ScrollBy(0, -20);
+  int mismatches = -1;
+  SettleUntil(20000, [&] {
+    test::SyncDisplay();
+    mismatches = test::GrabScreen(xwd) ? MismatchesOutside(xwd, form.Handle(), hidden) : -1;
+    return mismatches == 0;
+  });
+  EXPECT_EQ(mismatches, 0);
+  test::WriteScreenShot(xwd, "gtk-display-scrolled-under-a-window");
+  cover.Hide();
+  EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+}
+
 TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
   TForm form(nullptr);
   test::SetUpForm(form, u"Closing", 100, 100, 300, 200);

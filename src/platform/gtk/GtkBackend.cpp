@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <thread>
 #include <vector>
@@ -42,9 +43,40 @@ struct TGtkWindow {
   // state and is not taken back.
   bool ZoomAsked = false;
   gint64 ZoomAskedUntil = 0;
+#ifdef GDK_WINDOWING_X11
+  // The graphics context that moves the window's pixels on the server
+  // (made at the first move), and its display.
+  GC MoveGc = nullptr;
+  Display* MoveGcDisplay = nullptr;
+  // The moves sent to the server and not yet known to be behind its latest
+  // report on the window (the request's serial, the pixels moved there and
+  // by how much).
+  struct TScreenMove {
+    unsigned long Serial;
+    RECT Moved;
+    int Dx, Dy;
+  };
+  std::deque<TScreenMove> Moves;
+#endif
 };
 
+// Frees what the window holds on the server beside its GTK window.
+void ReleaseServerParts(TGtkWindow& w) {
+#ifdef GDK_WINDOWING_X11
+  if (w.MoveGc) XFreeGC(w.MoveGcDisplay, w.MoveGc);
+  w.MoveGc = nullptr;
+#else
+  (void)w;
+#endif
+}
+
 TScreenMetrics PrimaryMonitor();
+
+#ifdef GDK_WINDOWING_X11
+// The server reports on every move (NoExpose at least); this many moves are
+// kept should its reports stop coming.
+constexpr std::size_t kMovesKept = 256;
+#endif
 
 class TGtkBackend final : public TWindowBackend {
  public:
@@ -65,7 +97,10 @@ class TGtkBackend final : public TWindowBackend {
   }
   ~TGtkBackend() override {
     if (FImWindow) gtk_im_context_set_client_window(FIm, nullptr);
-    for (auto& [id, w] : FWindows) gtk_widget_destroy(w.Window);
+    for (auto& [id, w] : FWindows) {
+      ReleaseServerParts(w);
+      gtk_widget_destroy(w.Window);
+    }
     g_object_unref(FIm);
     // What is left goes to the display now: nothing touches the connection
     // afterwards, so its server may stop before the process ends (GTK ends a
@@ -195,6 +230,7 @@ class TGtkBackend final : public TWindowBackend {
       FImWindow = nullptr;
       FImTop = 0;
     }
+    ReleaseServerParts(it->second);
     gtk_widget_destroy(it->second.Window);
     FWindows.erase(it);
   }
@@ -212,6 +248,14 @@ class TGtkBackend final : public TWindowBackend {
     if (right <= left || bottom <= top) return;
     gtk_widget_queue_draw_area(it->second.Area, GtkPos(left), GtkPos(top), GtkSize(right) - GtkPos(left),
                                GtkSize(bottom) - GtkPos(top));
+  }
+
+  // On X the window's own pixels move on the server, and only what was
+  // waiting to be drawn there moves along to be drawn at its new place;
+  // elsewhere (or when the server's pixels may not be the window's) the
+  // moved part is drawn again.
+  void PresentMoved(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) override {
+    if (!MoveOnScreen(window, surface, moved, dx, dy)) Present(window, surface, moved);
   }
 
   void Activated(HWND window) override {
@@ -395,6 +439,97 @@ class TGtkBackend final : public TWindowBackend {
     if (GdkWindow* g = gtk_widget_get_window(it->second.Area))
       gdk_seat_grab(seat, g, GDK_SEAT_CAPABILITY_POINTER, FALSE, nullptr, nullptr, nullptr, nullptr);
   }
+
+  bool MoveOnScreen(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) {
+#ifdef GDK_WINDOWING_X11
+    auto it = FWindows.find(window.Id);
+    if (it == FWindows.end() || FScale != 1 || IsRectEmpty(&moved)) return false;
+    TGtkWindow& w = it->second;
+    GdkWindow* top = gtk_widget_get_window(w.Window);
+    GdkWindow* area = gtk_widget_get_window(w.Area);
+    if (!top || !area || !GDK_IS_X11_WINDOW(top) || !gdk_window_is_viewable(top)) return false;
+    // The area fills the window at the surface's size: window, surface and
+    // area pixels are one.
+    int ax = 0, ay = 0;
+    gdk_window_get_position(area, &ax, &ay);
+    if (ax != 0 || ay != 0 || gdk_window_get_width(top) != surface.Width() ||
+        gdk_window_get_height(top) != surface.Height() || gdk_window_get_width(area) != surface.Width() ||
+        gdk_window_get_height(area) != surface.Height())
+      return false;
+    Display* x = GDK_WINDOW_XDISPLAY(top);
+    const Window xid = GDK_WINDOW_XID(top);
+    if (!w.MoveGc) {
+      XGCValues values{};
+      values.graphics_exposures = True;
+      w.MoveGc = XCreateGC(x, xid, GCGraphicsExposures, &values);
+      w.MoveGcDisplay = x;
+      gdk_window_add_filter(top, &TGtkBackend::OnMoveExposure, GUINT_TO_POINTER(window.Id));
+    }
+    // What GDK was to draw moves with the pixels: the parts of it the move
+    // reads are drawn at their new place too.
+    cairo_region_t* pending = gdk_window_get_update_area(top);
+    if (w.Moves.size() >= kMovesKept) w.Moves.pop_front();
+    w.Moves.push_back(TGtkWindow::TScreenMove{NextRequest(x), moved, dx, dy});
+    XCopyArea(x, xid, xid, w.MoveGc, moved.left - dx, moved.top - dy, static_cast<unsigned>(moved.right - moved.left),
+              static_cast<unsigned>(moved.bottom - moved.top), moved.left, moved.top);
+    if (pending) {
+      cairo_region_t* along = cairo_region_copy(pending);
+      const cairo_rectangle_int_t source{moved.left - dx, moved.top - dy, moved.right - moved.left,
+                                         moved.bottom - moved.top};
+      cairo_region_intersect_rectangle(along, &source);
+      cairo_region_translate(along, dx, dy);
+      cairo_region_union(pending, along);
+      gdk_window_invalidate_region(top, pending, TRUE);
+      cairo_region_destroy(along);
+      cairo_region_destroy(pending);
+    }
+    return true;
+#else
+    (void)window, (void)surface, (void)moved, (void)dx, (void)dy;
+    return false;
+#endif
+  }
+
+#ifdef GDK_WINDOWING_X11
+  // What the server reports of the window's pixels, for the moves made
+  // since: a move read pixels the server did not have (a window lay over
+  // them) and says where they went (GraphicsExpose), or the server lost
+  // pixels (Expose, which GDK draws again itself). Either report is of the
+  // pixels as they lay before the moves the server made after it, and those
+  // moves carried what was lost along: that is drawn again too.
+  static GdkFilterReturn OnMoveExposure(GdkXEvent* xevent, GdkEvent*, gpointer id) {
+    const auto* e = static_cast<const XEvent*>(xevent);
+    if (e->type != GraphicsExpose && e->type != Expose && e->type != NoExpose) return GDK_FILTER_CONTINUE;
+    auto it = Self().FWindows.find(GPOINTER_TO_UINT(id));
+    if (it == Self().FWindows.end()) return GDK_FILTER_CONTINUE;
+    TGtkWindow& w = it->second;
+    const unsigned long serial = e->xany.serial;
+    // Moves the server made before this report are behind every later one.
+    while (!w.Moves.empty() && static_cast<long>(w.Moves.front().Serial - serial) <= 0) w.Moves.pop_front();
+    if (e->type == NoExpose) return GDK_FILTER_CONTINUE;
+    const bool graphics = e->type == GraphicsExpose;
+    const cairo_rectangle_int_t lost = graphics ? cairo_rectangle_int_t{e->xgraphicsexpose.x, e->xgraphicsexpose.y,
+                                                                        e->xgraphicsexpose.width,
+                                                                        e->xgraphicsexpose.height}
+                                                : cairo_rectangle_int_t{e->xexpose.x, e->xexpose.y, e->xexpose.width,
+                                                                        e->xexpose.height};
+    cairo_region_t* redraw = cairo_region_create_rectangle(&lost);
+    for (const TGtkWindow::TScreenMove& m : w.Moves) {
+      cairo_region_t* carried = cairo_region_copy(redraw);
+      const cairo_rectangle_int_t source{m.Moved.left - m.Dx, m.Moved.top - m.Dy, m.Moved.right - m.Moved.left,
+                                         m.Moved.bottom - m.Moved.top};
+      cairo_region_intersect_rectangle(carried, &source);
+      cairo_region_translate(carried, m.Dx, m.Dy);
+      cairo_region_union(redraw, carried);
+      cairo_region_destroy(carried);
+    }
+    if (!graphics) cairo_region_subtract_rectangle(redraw, &lost);  // GDK's own
+    if (!cairo_region_is_empty(redraw))
+      if (GdkWindow* g = gtk_widget_get_window(w.Window)) gdk_window_invalidate_region(g, redraw, TRUE);
+    cairo_region_destroy(redraw);
+    return GDK_FILTER_CONTINUE;
+  }
+#endif
 
   // Draws the window's surface as the window system holds it (composed up to
   // date first); GTK has clipped `cr` to the parts to draw.

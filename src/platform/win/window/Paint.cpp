@@ -273,7 +273,8 @@ TRegion ClientShownOnSurface(TWindow* w, POINT& clientOrigin) {
 // The client pixels of `area` (client coordinates) of `w` moved by (dx, dy):
 // the surface moves what it shows of them too, where it shows them up to
 // date (not waiting to be composed, not under the caret), so that only the
-// rest of the area is composed again. The moved part is presented as it is.
+// rest of the area is composed again. The desktop is told of the move at
+// once.
 // A move along both axes is composed as before.
 void ScrollSurface(TWindow* w, const RECT& area, int dx, int dy) {
   TRegion scrolled{area};
@@ -303,7 +304,12 @@ void ScrollSurface(TWindow* w, const RECT& area, int dx, int dy) {
     const RECT& r = rects[backwards ? rects.size() - 1 - i : i];
     CopyPixels(*surface, RECT{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy}, *surface, r.left, r.top, r);
   }
-  top->PresentDirty = TRegion::Combine(top->PresentDirty, moved, RGN_OR);
+  // The desktop sees the move after what changed before it.
+  if (!moved.IsEmpty()) {
+    for (const RECT& r : std::exchange(top->PresentDirty, TRegion()).Rects())
+      WindowBackend().Present(top->Handle(), *surface, r);
+    for (const RECT& r : moved.Rects()) WindowBackend().PresentMoved(top->Handle(), *surface, r, dx, dy);
+  }
   // What composition shows of the area and did not move is composed again;
   // the rest of the area lies under other windows, or outside.
   const TRegion rest = TRegion::Combine(target, moved, RGN_DIFF);

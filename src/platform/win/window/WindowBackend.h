@@ -14,7 +14,8 @@
 //
 // Services, and what a back end does for each:
 //   windows     show, move, hide and destroy top-level windows and their
-//               surfaces (TopLevel*, Present, Activated, CaptureChanged)
+//               surfaces (TopLevel*, Present, PresentMoved, Activated,
+//               CaptureChanged)
 //   time        TickCount, Wait and Wake
 //   input       pointer, buttons, wheel, keys and text, handed to the input
 //               functions of WinUser.h while the window system waits
@@ -167,6 +168,14 @@ class TWindowBackend {
   virtual void TopLevelChanged(HWND window) {}
   virtual void TopLevelDestroyed(HWND window) {}
   virtual void Present(HWND window, const TGdiBitmap& surface, const RECT& dirty) {}
+  // The surface's pixels `moved` (window coordinates of the top-level) are
+  // the ones presented at (-dx, -dy) of there: a scroll moved them, and
+  // everything changed before the move was presented first. A back end may
+  // move what it shows likewise instead of showing them again; by default
+  // they are presented as changed.
+  virtual void PresentMoved(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) {
+    Present(window, surface, moved);
+  }
   // The window system activated `window` (0: none of ours is active).
   virtual void Activated(HWND window) {}
   // Mouse capture began (window) or ended (0): a desktop back end grabs the
