@@ -433,6 +433,7 @@ struct TScrollCase {
   bool drawn = false;     // drawing in the list not yet composed
   bool part = false;      // only a part of the client area scrolls
   bool outside = false;   // the list reaches out of its parent's client area
+  bool composed = false;  // a change composed and not yet presented
 };
 
 class WindowScrollSurface : public ::testing::TestWithParam<TScrollCase> {};
@@ -493,6 +494,14 @@ TEST_P(WindowScrollSurface, ScrolledPixelsShowAsAFreshComposeWould) {
     ReleaseDC(list, dc);
     DeleteObject(spot);
   }
+  if (c.composed) {
+    // Painted and composed, as a desktop's draw composes; presenting waits.
+    const RECT part{5, 5, 30, 25};
+    offset.y += 1;
+    InvalidateRect(list, &part, FALSE);
+    UpdateWindow(list);
+    WindowSurface(top);
+  }
 
   offset.x -= c.dx;
   offset.y -= c.dy;
@@ -532,7 +541,9 @@ INSTANTIATE_TEST_SUITE_P(Scrolls, WindowScrollSurface,
                                            TScrollCase{"PartOfTheAreaUnderAChildThatStays", 0, -6, false, true,
                                                        false, false, true},
                                            TScrollCase{"ReachingOutOfItsParent", -5, 0, false, false, false, false,
-                                                       false, true}),
+                                                       false, true},
+                                           TScrollCase{"AfterAChangeComposedAndNotPresented", 0, -3, false, false,
+                                                       false, false, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPaint, WindowsLeaveNoHandlesBehind) {

@@ -306,8 +306,8 @@ void ScrollSurface(TWindow* w, const RECT& area, int dx, int dy) {
   }
   // The desktop sees the move after what changed before it.
   if (!moved.IsEmpty()) {
-    for (const RECT& r : std::exchange(top->PresentDirty, TRegion()).Rects())
-      WindowBackend().Present(top->Handle(), *surface, r);
+    const TRegion before = std::exchange(top->PresentDirty, TRegion());
+    for (const RECT& r : before.Rects()) WindowBackend().Present(top->Handle(), *surface, r);
     for (const RECT& r : moved.Rects()) WindowBackend().PresentMoved(top->Handle(), *surface, r, dx, dy);
   }
   // What composition shows of the area and did not move is composed again;
