@@ -10,7 +10,8 @@
 //   start_cpu_s   the editor's processor time until its window settled
 //   open_mib      peak memory (VmHWM) once the window is settled
 //   down_ms, pagedown_ms  the editor's processor time per key (user +
-//                 system of the whole process, /proc/<pid>/stat)
+//                 system of the whole process: its threads' schedstat, in
+//                 nanoseconds)
 //   down_wall_ms, pagedown_wall_ms  mean wall time from a press to the last
 //                 change of its screen
 //   unchanged     keys after which the screen did not change (at the end of
@@ -32,6 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -78,6 +81,36 @@ TProcStat ReadStat(const std::string& file) {
 }
 
 TProcStat ReadStat(pid_t pid) { return ReadStat("/proc/" + std::to_string(pid) + "/stat"); }
+
+// The processor time of each thread of the process in seconds, by thread
+// id (its schedstat, exact where the stat's clock ticks are 10 ms).
+std::map<std::string, double> ReadTaskCpu(pid_t pid) {
+  std::map<std::string, double> cpu;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return cpu;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+    unsigned long long ns = 0;
+    if (in >> ns) cpu[entry->d_name] = static_cast<double>(ns) / 1e9;
+  }
+  closedir(dir);
+  return cpu;
+}
+
+// The processor seconds the process spent since `before` (ReadTaskCpu):
+// threads started since count whole; a thread that ended since counts
+// nothing (GLib's pool threads end once idle a while; they do next to
+// nothing).
+double CpuSince(pid_t pid, const std::map<std::string, double>& before) {
+  double spent = 0;
+  for (const auto& [task, seconds] : ReadTaskCpu(pid)) {
+    const auto it = before.find(task);
+    spent += seconds - (it == before.end() ? 0 : it->second);
+  }
+  return spent;
+}
 
 // Whether no thread of the process runs or waits for the disk: a main
 // thread waiting for its workers sleeps while they load.
@@ -284,7 +317,7 @@ class TProbe {
 // changed nothing into `unchanged`.
 bool MeasureKey(TProbe& probe, pid_t pid, KeySym key, int count, double& cpuPerKey, double& wallPerKey,
                 int& unchanged) {
-  const double cpu0 = ReadStat(pid).Cpu;
+  const std::map<std::string, double> tasks0 = ReadTaskCpu(pid);
   double wall = 0;
   for (int i = 0; i < count; ++i) {
     const auto pressed = Clock::now();
@@ -303,7 +336,7 @@ bool MeasureKey(TProbe& probe, pid_t pid, KeySym key, int count, double& cpuPerK
   Clock::time_point last;
   bool changed = false;
   if (!probe.Settle(std::chrono::milliseconds(500), std::chrono::seconds(60), last, changed)) return false;
-  cpuPerKey = (ReadStat(pid).Cpu - cpu0) / count;
+  cpuPerKey = CpuSince(pid, tasks0) / count;
   wallPerKey = wall / count;
   return true;
 }
