@@ -180,9 +180,10 @@ void ApplyGlyphState(cairo_t* cr, TGlyphState& last, const TGlyphState& want) {
 // a new one. Other formats draw through a TCairoTarget of their own.
 class TKeptTextContext {
  public:
-  // The context for `target` clipped to its clip, or null when the bitmap
-  // is not drawn in place. `state` is what the context was last set to.
-  static cairo_t* For(TRasterTarget& target, TGlyphState*& state) {
+  // The context for `target` clipped to `clip` (device rectangles, none
+  // for nothing), or null when the bitmap is not drawn in place. `state` is
+  // what the context was last set to.
+  static cairo_t* For(TRasterTarget& target, const std::vector<RECT>& clip, TGlyphState*& state) {
     TGdiBitmap& bm = target.Bitmap();
     const int w = bm.Width();
     if (bm.BitCount() != 32 || bm.Info.biCompression != BI_RGB ||
@@ -206,7 +207,6 @@ class TKeptTextContext {
     }
     // The pixels may have been written by others since the last text.
     cairo_surface_mark_dirty(k.FSurface);
-    const std::vector<RECT>& clip = target.Clip().Rects();
     if (!k.FClipSet || k.FClip != clip) {
       cairo_reset_clip(k.FCr);
       for (const RECT& r : clip) {
@@ -299,6 +299,15 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   const TDcState& s = dc.State();
   const TRealizedFont& font = dc.Font();
   const TEXTMETRICW& tm = font.Metrics();
+  // The ETO_CLIPPED rectangle, met with the target's clip when something is
+  // drawn that needs it: glyphs wholly inside it are drawn under the
+  // target's clip alone, which stays the same from one text to the next.
+  std::optional<RECT> pendingClip;
+  auto clipped = [&]() -> TRasterTarget& {
+    if (pendingClip) target.IntersectClip(*pendingClip);
+    pendingClip.reset();
+    return target;
+  };
 
   // ETO_OPAQUE fills the rectangle with the background colour, text or not.
   if (rect) {
@@ -307,7 +316,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     dc.LogicalToDevice(r, b);
     const RECT device = NormalizedRect(RECT{RoundToInt32(l), RoundToInt32(t), RoundToInt32(r), RoundToInt32(b)});
     if (options & ETO_OPAQUE) target.FillRect(device, TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
-    if (options & ETO_CLIPPED) target.IntersectClip(device);
+    if (options & ETO_CLIPPED) pendingClip = device;
   }
   if (count == 0 || !text) return;
 
@@ -361,6 +370,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec origin = at(startAlong, baseDown - ascentL);
     const TVec end = at(startAlong + total, baseDown - ascentL);
     const TVec below = at(startAlong, baseDown + descentL);
+    clipped();
     target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y},
                            TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
                       TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
@@ -423,17 +433,30 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const bool upright = gx.y == 0 && gy.x == 0 && gx.x > 0 && gy.y > 0;
     const bool synthetic = font.Match().SynthBold || font.Match().SynthItalic;
     if (aliased && upright && !synthetic && GlyphScaleDrawable(fm) && target.Ready() &&
-        DrawAliasedGlyphs(target, *file, glyphs, gx.x, gy.y, color))
+        DrawAliasedGlyphs(clipped(), *file, glyphs, gx.x, gy.y, color))
       glyphs.clear();
     if (!glyphs.empty() && GlyphScaleDrawable(fm)) {
       const TGlyphState want{file->CairoFace(font.Match().SynthBold, font.Match().SynthItalic), fm,
                              TextFontOptions(aliased, angle == 0), color};
+      // A rectangle clip met with the ETO_CLIPPED rectangle here makes no
+      // region.
+      const std::vector<RECT>& targetClip = target.Clip().Rects();
+      thread_local std::vector<RECT> clip;
+      if (pendingClip && targetClip.size() == 1) {
+        const RECT &p = targetClip.front(), &q = *pendingClip;
+        const RECT both{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                        std::min(p.bottom, q.bottom)};
+        clip.clear();
+        if (!IsRectEmptyStrict(both)) clip.push_back(both);
+      } else {
+        clip = clipped().Clip().Rects();
+      }
       TGlyphState* last = nullptr;
-      cairo_t* cr = TKeptTextContext::For(target, last);
+      cairo_t* cr = TKeptTextContext::For(target, clip, last);
       std::optional<TCairoTarget> ct;
       TGlyphState fresh;
       if (!cr) {
-        ct.emplace(target);
+        ct.emplace(clipped());
         cr = ct->Context();
         last = &fresh;
       }
@@ -459,6 +482,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec a = at(startAlong, baseDown + offsetDown);
     const TVec b = at(startAlong + total, baseDown + offsetDown);
     const TVec c = at(startAlong, baseDown + offsetDown + thickness);
+    clipped();
     target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()),
                       TBrushPaint::Solid(color), R2_COPYPEN);
   };
