@@ -630,7 +630,9 @@ std::shared_ptr<const TRealizedFont> RealizeFont(const LOGFONTW& logFont, double
   thread_local std::vector<TEntry> kept;
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (kept[i].ScaleX != scaleX || kept[i].ScaleY != scaleY || !SameLogFont(kept[i].LogFont, logFont)) continue;
-    if (i > 0) std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    if (i > 0)
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     return kept.front().Font;
   }
   auto font = std::make_shared<const TRealizedFont>(logFont, scaleX, scaleY);
