@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "GdiTestDc.h"
 #include "platform/win/gdi/Gdi.h"
 
 namespace tabrix {
@@ -77,94 +78,57 @@ TTextStep InFont(int x, int y, const std::u16string& face, int height, LONG weig
   return s;
 }
 
-// A 24- or 32-bit DIB section of white pixels with a memory DC.
-class TBitmapDc {
- public:
-  TBitmapDc(int width, int height, bool topDown, WORD bits = 32) : FWidth(width), FHeight(height) {
-    Dc = CreateCompatibleDC(HDC());
-    BITMAPINFO bi{};
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = topDown ? -height : height;
-    bi.bmiHeader.biBitCount = bits;
-    void* pixels = nullptr;
-    FBitmap = CreateDIBSection(Dc, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    FOld = SelectObject(Dc, FBitmap);
-    const RECT all{0, 0, width, height};
-    FillRect(Dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+// Draws `s` with a font of its own, leaving the DC's mapping and clip as
+// they were.
+void Draw(HDC dc, const TTextStep& s) {
+  LOGFONTW lf{};
+  lf.lfHeight = s.Height;
+  lf.lfWeight = s.Weight;
+  lf.lfItalic = s.Italic ? 1 : 0;
+  lf.lfUnderline = s.Underline ? 1 : 0;
+  lf.lfQuality = s.Quality;
+  lf.lfEscapement = lf.lfOrientation = s.Escapement;
+  std::copy(s.Face.begin(), s.Face.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  const HGDIOBJ old = SelectObject(dc, font);
+  SetTextColor(dc, s.Color);
+  SetBkColor(dc, RGB(255, 255, 0));
+  SetBkMode(dc, s.Opaque ? OPAQUE : TRANSPARENT);
+  if (s.Scale != 1) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1000, 1000, nullptr);
+    const int view = static_cast<int>(std::lround(1000 * s.Scale));
+    SetViewportExtEx(dc, view, view, nullptr);
   }
-  ~TBitmapDc() {
-    SelectObject(Dc, FOld);
-    DeleteObject(FBitmap);
-    DeleteDC(Dc);
-  }
-  TBitmapDc(const TBitmapDc&) = delete;
-  TBitmapDc& operator=(const TBitmapDc&) = delete;
-
-  void Draw(const TTextStep& s) {
-    LOGFONTW lf{};
-    lf.lfHeight = s.Height;
-    lf.lfWeight = s.Weight;
-    lf.lfItalic = s.Italic ? 1 : 0;
-    lf.lfUnderline = s.Underline ? 1 : 0;
-    lf.lfQuality = s.Quality;
-    lf.lfEscapement = lf.lfOrientation = s.Escapement;
-    std::copy(s.Face.begin(), s.Face.end(), lf.lfFaceName);
-    const HFONT font = CreateFontIndirectW(&lf);
-    const HGDIOBJ old = SelectObject(Dc, font);
-    SetTextColor(Dc, s.Color);
-    SetBkColor(Dc, RGB(255, 255, 0));
-    SetBkMode(Dc, s.Opaque ? OPAQUE : TRANSPARENT);
-    if (s.Scale != 1) {
-      SetMapMode(Dc, MM_ANISOTROPIC);
-      SetWindowExtEx(Dc, 1000, 1000, nullptr);
-      const int view = static_cast<int>(std::lround(1000 * s.Scale));
-      SetViewportExtEx(Dc, view, view, nullptr);
-    } else {
-      SetMapMode(Dc, MM_TEXT);
-    }
-    if (!IsRectEmptyStrict(s.Region))
-      IntersectClipRect(Dc, s.Region.left, s.Region.top, s.Region.right, s.Region.bottom);
-    const bool clip = !IsRectEmptyStrict(s.Clip);
-    ExtTextOutW(Dc, s.X, s.Y, clip ? ETO_CLIPPED : 0, clip ? &s.Clip : nullptr, s.Text.data(),
-                static_cast<UINT>(s.Text.size()), nullptr);
-    SetMapMode(Dc, MM_TEXT);
-    SelectClipRgn(Dc, nullptr);
-    SelectObject(Dc, old);
-    DeleteObject(font);
-  }
-
-  // Copies all pixels from `from`.
-  void CopyFrom(const TBitmapDc& from) { BitBlt(Dc, 0, 0, FWidth, FHeight, from.Dc, 0, 0, SRCCOPY); }
-
-  COLORREF Px(int x, int y) const { return GetPixel(Dc, x, y); }
-
-  HDC Dc;
-
- private:
-  int FWidth, FHeight;
-  HBITMAP FBitmap;
-  HGDIOBJ FOld;
-};
+  if (!IsRectEmptyStrict(s.Region)) IntersectClipRect(dc, s.Region.left, s.Region.top, s.Region.right, s.Region.bottom);
+  const bool clip = !IsRectEmptyStrict(s.Clip);
+  ExtTextOutW(dc, s.X, s.Y, clip ? ETO_CLIPPED : 0, clip ? &s.Clip : nullptr, s.Text.data(),
+              static_cast<UINT>(s.Text.size()), nullptr);
+  SetMapMode(dc, MM_TEXT);
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
 
 class RasterTextSequence : public testing::TestWithParam<TSequenceCase> {};
 
 TEST_P(RasterTextSequence, KeptContextDrawsAsAFreshOne) {
   constexpr int kWidth = 240, kHeight = 120;
   for (const bool topDown : {true, false}) {
-    TBitmapDc kept(kWidth, kHeight, topDown);
-    for (const TTextStep& s : GetParam().Steps) kept.Draw(s);
+    TTestDc kept(kWidth, kHeight, topDown);
+    for (const TTextStep& s : GetParam().Steps) Draw(kept.Dc, s);
     // Every step's bitmap stays until the end, so that none has pixels
     // where an earlier one had them.
-    TBitmapDc fresh(kWidth, kHeight, topDown);
-    std::vector<std::unique_ptr<TBitmapDc>> own;
+    TTestDc fresh(kWidth, kHeight, topDown);
+    std::vector<std::unique_ptr<TTestDc>> own;
     for (const TTextStep& s : GetParam().Steps) {
-      own.push_back(std::make_unique<TBitmapDc>(kWidth, kHeight, topDown));
-      own.back()->CopyFrom(fresh);
-      own.back()->Draw(s);
-      fresh.CopyFrom(*own.back());
+      own.push_back(std::make_unique<TTestDc>(kWidth, kHeight, topDown));
+      BitBlt(own.back()->Dc, 0, 0, kWidth, kHeight, fresh.Dc, 0, 0, SRCCOPY);
+      Draw(own.back()->Dc, s);
+      BitBlt(fresh.Dc, 0, 0, kWidth, kHeight, own.back()->Dc, 0, 0, SRCCOPY);
     }
-    TBitmapDc other(kWidth, kHeight, topDown, 24);
-    for (const TTextStep& s : GetParam().Steps) other.Draw(s);
+    TTestDc other(kWidth, kHeight, topDown, 24);
+    for (const TTextStep& s : GetParam().Steps) Draw(other.Dc, s);
     int differing = 0, otherDiffering = 0, firstX = -1, firstY = -1, otherX = -1, otherY = -1, inked = 0;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {

@@ -185,10 +185,7 @@ class TKeptTextContext {
   // what the context was last set to.
   static cairo_t* For(TRasterTarget& target, const std::vector<RECT>& clip, TGlyphState*& state) {
     TGdiBitmap& bm = target.Bitmap();
-    const int w = bm.Width();
-    if (bm.BitCount() != 32 || bm.Info.biCompression != BI_RGB ||
-        static_cast<int>(bm.Stride()) != cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w))
-      return nullptr;
+    if (!CairoDrawsInPlace(bm)) return nullptr;
     std::vector<TKeptTextContext>& kept = Kept();
     std::size_t i = 0;
     while (i < kept.size() && !kept[i].Fits(bm)) ++i;
@@ -209,11 +206,7 @@ class TKeptTextContext {
     cairo_surface_mark_dirty(k.FSurface);
     if (!k.FClipSet || k.FClip != clip) {
       cairo_reset_clip(k.FCr);
-      for (const RECT& r : clip) {
-        cairo_rectangle(k.FCr, r.left, r.top, static_cast<double>(r.right) - r.left,
-                        static_cast<double>(r.bottom) - r.top);
-      }
-      cairo_clip(k.FCr);
+      ClipCairoTo(k.FCr, clip);
       k.FClip = clip;
       k.FClipSet = true;
     }
@@ -234,19 +227,7 @@ class TKeptTextContext {
       : FBits(bm.Bits()), FWidth(bm.Width()), FHeight(bm.Height()), FTopDown(bm.TopDown()) {
     FSurface = cairo_image_surface_create_for_data(bm.Bits(), CAIRO_FORMAT_RGB24, FWidth, FHeight,
                                                    static_cast<int>(bm.Stride()));
-    if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) return;
-    FCr = cairo_create(FSurface);
-    if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
-      cairo_destroy(FCr);
-      FCr = nullptr;
-      return;
-    }
-    if (!FTopDown) {
-      // Memory row 0 is the bottom of the picture: device row y is memory row h-1-y.
-      cairo_matrix_t flip;
-      cairo_matrix_init(&flip, 1, 0, 0, -1, 0, FHeight);
-      cairo_transform(FCr, &flip);
-    }
+    FCr = CreateDeviceContextOn(FSurface, FHeight, !FTopDown);
   }
   ~TKeptTextContext() { Release(); }
   TKeptTextContext(TKeptTextContext&& o) noexcept { *this = std::move(o); }
