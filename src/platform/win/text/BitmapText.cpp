@@ -280,9 +280,9 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   const TDcState& s = dc.State();
   const TRealizedFont& font = dc.Font();
   const TEXTMETRICW& tm = font.Metrics();
-  // The ETO_CLIPPED rectangle, met with the target's clip when something is
-  // drawn that needs it: glyphs wholly inside it are drawn under the
-  // target's clip alone, which stays the same from one text to the next.
+  // The ETO_CLIPPED rectangle, met with the target's clip (a new region)
+  // only when something is drawn that needs it: glyphs on a kept context
+  // meet it with a rectangular clip without one.
   std::optional<RECT> pendingClip;
   auto clipped = [&]() -> TRasterTarget& {
     if (pendingClip) target.IntersectClip(*pendingClip);
