@@ -1,5 +1,6 @@
 #pragma once
-// A memory DC drawing into a white 32-bit DIB section, for pixel tests.
+// A memory DC drawing into a white DIB section (32 bits a pixel unless told
+// otherwise), for pixel tests.
 
 #include <string>
 
@@ -10,12 +11,12 @@ namespace tabrix {
 class TTestDc {
  public:
   // `topDown` selects the DIB's row order.
-  TTestDc(int width, int height, bool topDown = true) : Width(width), Height(height) {
+  TTestDc(int width, int height, bool topDown = true, WORD bitCount = 32) : Width(width), Height(height) {
     Dc = CreateCompatibleDC(HDC());
     BITMAPINFO bi{};
     bi.bmiHeader.biWidth = width;
     bi.bmiHeader.biHeight = topDown ? -height : height;
-    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biBitCount = bitCount;
     void* bits = nullptr;
     Bitmap = CreateDIBSection(Dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     Bits = static_cast<BYTE*>(bits);

@@ -6,12 +6,39 @@
 
 namespace tabrix {
 
+bool CairoDrawsInPlace(const TGdiBitmap& bm) {
+  return bm.BitCount() == 32 && bm.Info.biCompression == BI_RGB &&
+         static_cast<int>(bm.Stride()) == cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, bm.Width());
+}
+
+cairo_t* CreateDeviceContextOn(cairo_surface_t* surface, int height, bool bottomUp) {
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_t* cr = cairo_create(surface);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    return nullptr;
+  }
+  if (bottomUp) {
+    // Memory row 0 is the bottom of the picture: device row y is memory row h-1-y.
+    cairo_matrix_t flip;
+    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, height);
+    cairo_transform(cr, &flip);
+  }
+  return cr;
+}
+
+void ClipCairoTo(cairo_t* cr, const std::vector<RECT>& rects) {
+  for (const RECT& r : rects) {
+    cairo_rectangle(cr, r.left, r.top, static_cast<double>(r.right) - r.left, static_cast<double>(r.bottom) - r.top);
+  }
+  cairo_clip(cr);
+}
+
 TCairoTarget::TCairoTarget(TRasterTarget& target) : FTarget(target) {
   if (!target.Ready()) return;
   TGdiBitmap& bm = target.Bitmap();
   const int w = bm.Width(), h = bm.Height();
-  const bool direct = bm.BitCount() == 32 && bm.Info.biCompression == BI_RGB &&
-                      static_cast<int>(bm.Stride()) == cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+  const bool direct = CairoDrawsInPlace(bm);
   if (direct) {
     FSurface = cairo_image_surface_create_for_data(bm.Bits(), CAIRO_FORMAT_RGB24, w, h, static_cast<int>(bm.Stride()));
   } else {
@@ -26,23 +53,9 @@ TCairoTarget::TCairoTarget(TRasterTarget& target) : FTarget(target) {
     }
     FSurface = cairo_image_surface_create_for_data(FCopy.data(), CAIRO_FORMAT_RGB24, w, h, stride);
   }
-  if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) return;
-  FCr = cairo_create(FSurface);
-  if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(FCr);
-    FCr = nullptr;
-    return;
-  }
-  if (direct && !bm.TopDown()) {
-    // Memory row 0 is the bottom of the picture: device row y is memory row h-1-y.
-    cairo_matrix_t flip;
-    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, h);
-    cairo_transform(FCr, &flip);
-  }
-  for (const RECT& r : target.Clip().Rects()) {
-    cairo_rectangle(FCr, r.left, r.top, static_cast<double>(r.right) - r.left, static_cast<double>(r.bottom) - r.top);
-  }
-  cairo_clip(FCr);
+  FCr = CreateDeviceContextOn(FSurface, h, direct && !bm.TopDown());
+  if (!FCr) return;
+  ClipCairoTo(FCr, target.Clip().Rects());
 }
 
 TCairoTarget::~TCairoTarget() {

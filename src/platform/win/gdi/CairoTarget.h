@@ -15,6 +15,18 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace tabrix {
 
+// True when cairo draws on the bitmap's own pixels: 32-bit BI_RGB rows of
+// the stride cairo gives RGB24 surfaces of its width.
+bool CairoDrawsInPlace(const TGdiBitmap& bm);
+// A context on `surface` (`height` rows) in device pixels, y down: with
+// `bottomUp`, memory row 0 is the bottom of the picture. Null when cairo
+// fails.
+cairo_t* CreateDeviceContextOn(cairo_surface_t* surface, int height, bool bottomUp);
+
+// Intersects the clip of `cr` with the union of `rects` (device pixels);
+// no rectangle clips everything.
+void ClipCairoTo(cairo_t* cr, const std::vector<RECT>& rects);
+
 class TCairoTarget {
  public:
   explicit TCairoTarget(TRasterTarget& target);

@@ -240,7 +240,7 @@ const TRealizedFont& TDeviceContext::Font() const {
   if (!FRealized || FRealizedKey.FontId != id || FRealizedKey.Scale != sy || FRealizedKey.ScaleX != sx) {
     LOGFONTW lf;
     if (FState.Font) lf = FState.Font->LogFont;
-    FRealized = std::make_shared<const TRealizedFont>(lf, sx, sy);
+    FRealized = RealizeFont(lf, sx, sy);
     FRealizedKey = TRealizedKey{id, sy, sx, FCaps.LogPixelsY};
   }
   return *FRealized;

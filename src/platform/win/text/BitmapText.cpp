@@ -7,11 +7,13 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Numeric.h"
@@ -124,6 +126,153 @@ bool DrawAliasedGlyphs(TRasterTarget& target, const TFontFile& file, const std::
   return true;
 }
 
+// Font options by antialiasing (none or grey) and hint style (slight or
+// none): made once, as cairo copies them into each context.
+const cairo_font_options_t* TextFontOptions(bool aliased, bool hinted) {
+  static const std::array<cairo_font_options_t*, 4> options = [] {
+    std::array<cairo_font_options_t*, 4> made{};
+    for (int i = 0; i < 4; ++i) {
+      cairo_font_options_t* fo = cairo_font_options_create();
+      // Grey antialiasing unless the font asks for none (then glyph pixels
+      // are all-or-nothing, which stamps with a transparent white rely on).
+      cairo_font_options_set_antialias(fo, (i & 1) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_hint_style(fo, (i & 2) ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
+      made[static_cast<std::size_t>(i)] = fo;
+    }
+    return made;
+  }();
+  return options[(aliased ? 1u : 0u) | (hinted ? 2u : 0u)];
+}
+
+// What the glyphs are drawn with, as last set on a kept context.
+struct TGlyphState {
+  cairo_font_face_t* Face = nullptr;
+  cairo_matrix_t Matrix{};
+  const cairo_font_options_t* Options = nullptr;
+  COLORREF Color = CLR_INVALID;
+};
+
+bool SameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+  return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
+
+// Sets on `cr` what differs from `last`, which becomes `want`. Setting the
+// face, matrix or options again, even to the same values, would make cairo
+// look its scaled font up once more.
+void ApplyGlyphState(cairo_t* cr, TGlyphState& last, const TGlyphState& want) {
+  if (want.Face != last.Face) cairo_set_font_face(cr, want.Face);
+  if (!last.Face || !SameMatrix(want.Matrix, last.Matrix)) cairo_set_font_matrix(cr, &want.Matrix);
+  if (want.Options != last.Options) cairo_set_font_options(cr, want.Options);
+  if (want.Color != last.Color) {
+    cairo_set_source_rgb(cr, GetRValue(want.Color) / 255.0, GetGValue(want.Color) / 255.0,
+                         GetBValue(want.Color) / 255.0);
+  }
+  last = want;
+}
+
+// A cairo context over the pixels of a 32-bit bitmap, kept from one text to
+// the next while the same pixels are drawn on: making a surface and a
+// context for every text, and cairo finding its scaled font again for each,
+// cost about as much as drawing the glyphs of a short text. The context
+// holds only what every text sets (clip, font, colour) and the bitmap's
+// row order, so a text drawn on a kept context shows the same pixels as on
+// a new one. Other formats draw through a TCairoTarget of their own.
+class TKeptTextContext {
+ public:
+  // The context for `target` clipped to `clip` (device rectangles, none
+  // for nothing), or null when the bitmap is not drawn in place. `state` is
+  // what the context was last set to.
+  static cairo_t* For(TRasterTarget& target, const std::vector<RECT>& clip, TGlyphState*& state) {
+    TGdiBitmap& bm = target.Bitmap();
+    if (!CairoDrawsInPlace(bm)) return nullptr;
+    std::vector<TKeptTextContext>& kept = Kept();
+    std::size_t i = 0;
+    while (i < kept.size() && !kept[i].Fits(bm)) ++i;
+    if (i == kept.size()) {
+      if (kept.size() == kKept) kept.pop_back();
+      kept.emplace(kept.begin(), bm);
+      i = 0;
+    } else if (i > 0) {
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+    TKeptTextContext& k = kept.front();
+    if (!k.FCr) {
+      kept.erase(kept.begin());
+      return nullptr;
+    }
+    // The pixels may have been written by others since the last text.
+    cairo_surface_mark_dirty(k.FSurface);
+    if (!k.FClipSet || k.FClip != clip) {
+      cairo_reset_clip(k.FCr);
+      ClipCairoTo(k.FCr, clip);
+      k.FClip = clip;
+      k.FClipSet = true;
+    }
+    state = &k.FState;
+    return k.FCr;
+  }
+
+  // After drawing on the context `For` gave: a context that failed is
+  // dropped (a new one is made for the next text).
+  static void Done(cairo_t* cr) {
+    std::vector<TKeptTextContext>& kept = Kept();
+    if (kept.empty() || kept.front().FCr != cr) return;
+    cairo_surface_flush(kept.front().FSurface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) kept.erase(kept.begin());
+  }
+
+  explicit TKeptTextContext(TGdiBitmap& bm)
+      : FBits(bm.Bits()), FWidth(bm.Width()), FHeight(bm.Height()), FTopDown(bm.TopDown()) {
+    FSurface = cairo_image_surface_create_for_data(bm.Bits(), CAIRO_FORMAT_RGB24, FWidth, FHeight,
+                                                   static_cast<int>(bm.Stride()));
+    FCr = CreateDeviceContextOn(FSurface, FHeight, !FTopDown);
+  }
+  ~TKeptTextContext() { Release(); }
+  TKeptTextContext(TKeptTextContext&& o) noexcept { *this = std::move(o); }
+  TKeptTextContext& operator=(TKeptTextContext&& o) noexcept {
+    if (this != &o) {
+      Release();
+      FBits = o.FBits, FWidth = o.FWidth, FHeight = o.FHeight, FTopDown = o.FTopDown;
+      FSurface = std::exchange(o.FSurface, nullptr);
+      FCr = std::exchange(o.FCr, nullptr);
+      FClip = std::move(o.FClip);
+      FClipSet = o.FClipSet;
+      FState = o.FState;
+    }
+    return *this;
+  }
+
+ private:
+  // A few bitmaps take turns (a window's back buffer, a cell's own picture).
+  static constexpr std::size_t kKept = 4;
+  static std::vector<TKeptTextContext>& Kept() {
+    thread_local std::vector<TKeptTextContext> kept;
+    return kept;
+  }
+  // The surface only points at the pixels: one over the same pixels, rows
+  // and order draws where a new one would, whichever bitmap owns them now.
+  bool Fits(TGdiBitmap& bm) const {
+    return FBits == bm.Bits() && FWidth == bm.Width() && FHeight == bm.Height() && FTopDown == bm.TopDown();
+  }
+  void Release() {
+    if (FCr) cairo_destroy(FCr);
+    if (FSurface) cairo_surface_destroy(FSurface);
+    FCr = nullptr;
+    FSurface = nullptr;
+  }
+
+  BYTE* FBits = nullptr;
+  int FWidth = 0, FHeight = 0;
+  bool FTopDown = false;
+  cairo_surface_t* FSurface = nullptr;
+  cairo_t* FCr = nullptr;
+  std::vector<RECT> FClip;
+  bool FClipSet = false;
+  TGlyphState FState;
+};
+
 }  // namespace
 
 void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT options, const RECT* rect,
@@ -131,6 +280,15 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   const TDcState& s = dc.State();
   const TRealizedFont& font = dc.Font();
   const TEXTMETRICW& tm = font.Metrics();
+  // The ETO_CLIPPED rectangle, met with the target's clip (a new region)
+  // only when something is drawn that needs it: glyphs on a kept context
+  // meet it with a rectangular clip without one.
+  std::optional<RECT> pendingClip;
+  auto clipped = [&]() -> TRasterTarget& {
+    if (pendingClip) target.IntersectClip(*pendingClip);
+    pendingClip.reset();
+    return target;
+  };
 
   // ETO_OPAQUE fills the rectangle with the background colour, text or not.
   if (rect) {
@@ -139,7 +297,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     dc.LogicalToDevice(r, b);
     const RECT device = NormalizedRect(RECT{RoundToInt32(l), RoundToInt32(t), RoundToInt32(r), RoundToInt32(b)});
     if (options & ETO_OPAQUE) target.FillRect(device, TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
-    if (options & ETO_CLIPPED) target.IntersectClip(device);
+    if (options & ETO_CLIPPED) pendingClip = device;
   }
   if (count == 0 || !text) return;
 
@@ -193,6 +351,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec origin = at(startAlong, baseDown - ascentL);
     const TVec end = at(startAlong + total, baseDown - ascentL);
     const TVec below = at(startAlong, baseDown + descentL);
+    clipped();
     target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y},
                            TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
                       TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
@@ -255,30 +414,46 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const bool upright = gx.y == 0 && gy.x == 0 && gx.x > 0 && gy.y > 0;
     const bool synthetic = font.Match().SynthBold || font.Match().SynthItalic;
     if (aliased && upright && !synthetic && GlyphScaleDrawable(fm) && target.Ready() &&
-        DrawAliasedGlyphs(target, *file, glyphs, gx.x, gy.y, color))
+        DrawAliasedGlyphs(clipped(), *file, glyphs, gx.x, gy.y, color))
       glyphs.clear();
-    std::optional<TCairoTarget> ct;
-    if (!glyphs.empty() && GlyphScaleDrawable(fm)) ct.emplace(target);
-    if (cairo_t* cr = ct ? ct->Context() : nullptr) {
-      cairo_set_font_face(cr, file->CairoFace(font.Match().SynthBold, font.Match().SynthItalic));
-      cairo_set_font_matrix(cr, &fm);
-      cairo_font_options_t* fo = cairo_font_options_create();
-      // Grey antialiasing unless the font asks for none (then glyph pixels are
-      // all-or-nothing, which stamps with a transparent white rely on).
-      cairo_font_options_set_antialias(fo, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-      cairo_font_options_set_hint_style(fo, angle == 0 ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
-      cairo_set_font_options(cr, fo);
-      cairo_font_options_destroy(fo);
-      cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
-      // cairo sets shown glyphs at whole pixels, each rounded on its own:
-      // glyphs between pixels are filled as outlines at their exact places.
-      if (between) {
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-        cairo_fill(cr);
+    if (!glyphs.empty() && GlyphScaleDrawable(fm)) {
+      const TGlyphState want{file->CairoFace(font.Match().SynthBold, font.Match().SynthItalic), fm,
+                             TextFontOptions(aliased, angle == 0), color};
+      // A rectangle clip met with the ETO_CLIPPED rectangle here makes no
+      // region.
+      const std::vector<RECT>& targetClip = target.Clip().Rects();
+      thread_local std::vector<RECT> clip;
+      if (pendingClip && targetClip.size() == 1) {
+        const RECT &p = targetClip.front(), &q = *pendingClip;
+        const RECT both{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                        std::min(p.bottom, q.bottom)};
+        clip.clear();
+        if (!IsRectEmptyStrict(both)) clip.push_back(both);
       } else {
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        clip = clipped().Clip().Rects();
+      }
+      TGlyphState* last = nullptr;
+      cairo_t* cr = TKeptTextContext::For(target, clip, last);
+      std::optional<TCairoTarget> ct;
+      TGlyphState fresh;
+      if (!cr) {
+        ct.emplace(clipped());
+        cr = ct->Context();
+        last = &fresh;
+      }
+      if (cr) {
+        ApplyGlyphState(cr, *last, want);
+        // cairo sets shown glyphs at whole pixels, each rounded on its own:
+        // glyphs between pixels are filled as outlines at their exact places.
+        if (between) {
+          cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+          cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+          cairo_fill(cr);
+          cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        } else {
+          cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        }
+        if (!ct) TKeptTextContext::Done(cr);
       }
     }
   }
@@ -288,6 +463,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     const TVec a = at(startAlong, baseDown + offsetDown);
     const TVec b = at(startAlong + total, baseDown + offsetDown);
     const TVec c = at(startAlong, baseDown + offsetDown + thickness);
+    clipped();
     target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()),
                       TBrushPaint::Solid(color), R2_COPYPEN);
   };

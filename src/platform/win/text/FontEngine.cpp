@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -602,6 +604,41 @@ TRealizedFont::TRealizedFont(const LOGFONTW& logFont, double scaleX, double scal
   tm.tmPitchAndFamily =
       static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | ((f && f->FixedPitch) ? 0 : TMPF_FIXED_PITCH));
   tm.tmCharSet = CharsetOf(logFont.lfCharSet);
+}
+
+namespace {
+
+bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
+  if (std::memcmp(&a, &b, offsetof(LOGFONTW, lfFaceName)) != 0) return false;
+  for (std::size_t i = 0; i < std::size(a.lfFaceName); ++i) {
+    if (a.lfFaceName[i] != b.lfFaceName[i]) return false;
+    if (a.lfFaceName[i] == 0) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const TRealizedFont> RealizeFont(const LOGFONTW& logFont, double scaleX, double scaleY) {
+  struct TEntry {
+    LOGFONTW LogFont;
+    double ScaleX, ScaleY;
+    std::shared_ptr<const TRealizedFont> Font;
+  };
+  // The fonts used last first: a document's few fonts at the present zoom.
+  constexpr std::size_t kKept = 32;
+  thread_local std::vector<TEntry> kept;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].ScaleX != scaleX || kept[i].ScaleY != scaleY || !SameLogFont(kept[i].LogFont, logFont)) continue;
+    if (i > 0)
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return kept.front().Font;
+  }
+  auto font = std::make_shared<const TRealizedFont>(logFont, scaleX, scaleY);
+  if (kept.size() == kKept) kept.pop_back();
+  kept.insert(kept.begin(), TEntry{logFont, scaleX, scaleY, font});
+  return font;
 }
 
 unsigned TRealizedFont::GlyphIndex(char32_t c) const {

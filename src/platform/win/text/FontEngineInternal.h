@@ -180,6 +180,12 @@ class TRealizedFont {
   mutable std::vector<std::int32_t> FDirectGlyphs;
 };
 
+// The realisation of `logFont` at a scale, shared by every DC of this thread
+// that asks for the same font at the same scale: a font realised again for
+// each DC (a paint's DC, a cell's own font) would look up its glyphs and
+// advances afresh each time.
+std::shared_ptr<const TRealizedFont> RealizeFont(const LOGFONTW& logFont, double scaleX, double scaleY);
+
 // The glyph of each code unit (0 for the second unit of a pair).
 std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes);
 
