@@ -179,19 +179,34 @@ void TRasterTarget::Plot(LONG x, LONG y, COLORREF color, int rop2) {
 
 void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, int rop2) {
   if (!FBitmap || paint.IsNull() || rop2 == R2_NOP) return;
-  const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
+  // A rectangle meets the clip's rectangles one by one (they do not overlap,
+  // so every visible pixel is visited once, as through the combined region).
+  const auto eachVisible = [&](auto&& visit) {
+    if (area.Rects().size() != 1) {
+      const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
+      for (const RECT& r : visible.Rects()) visit(r);
+      return;
+    }
+    const RECT& a = area.Rects().front();
+    for (const RECT& c : FClip.Rects()) {
+      if (c.top >= a.bottom) break;  // bands are sorted by top
+      const RECT both{std::max(c.left, a.left), std::max(c.top, a.top), std::min(c.right, a.right),
+                      std::min(c.bottom, a.bottom)};
+      if (!IsRectEmptyStrict(both)) visit(both);
+    }
+  };
   COLORREF solid = 0;
   if (rop2 == R2_COPYPEN && paint.IsSolid(solid) && Direct32()) {
     // The common case of page backgrounds and cell fills.
-    for (const RECT& r : visible.Rects()) FillSpans(r, solid);
+    eachVisible([&](const RECT& r) { FillSpans(r, solid); });
     return;
   }
   if (rop2 == R2_COPYPEN && Direct32()) {
     // Pattern and hatch brushes (the scroll bars' tracks).
-    for (const RECT& r : visible.Rects()) FillTiled(r, paint);
+    eachVisible([&](const RECT& r) { FillTiled(r, paint); });
     return;
   }
-  for (const RECT& r : visible.Rects()) {
+  eachVisible([&](const RECT& r) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       for (LONG x = r.left; x < r.right; ++x) {
         COLORREF c;
@@ -203,7 +218,7 @@ void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, in
         }
       }
     }
-  }
+  });
 }
 
 bool TRasterTarget::Direct32() const { return FBitmap->BitCount() == 32 && FBitmap->Info.biCompression == BI_RGB; }
