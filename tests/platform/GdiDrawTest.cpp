@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "GdiTestDc.h"
 #include "platform/win/strings/CodePages.h"
@@ -422,6 +424,121 @@ TEST(RasterFill, HatchAndPatternBrushes) {
   DeleteObject(pattern);
   DeleteObject(mono);
   DeleteObject(hatch);
+}
+
+// Pattern and hatch brushes fill a 32-bit bitmap a tile at a time and any
+// other bitmap pixel by pixel: both must give the same pixels for every kind
+// of brush, brush origin, area and clip.
+TEST(RasterFill, TiledBrushesPaintAsPixelByPixel) {
+  struct TBrushCase {
+    const char* Name;
+    std::function<HBRUSH()> Make;
+    int BkMode;
+  };
+  // Monochrome patterns of odd sizes; rows padded to 16 bits.
+  const auto mono = [](int w, int h, const std::vector<BYTE>& rows) {
+    const HBITMAP bm = CreateBitmap(w, h, 1, 1, rows.data());
+    const HBRUSH b = CreatePatternBrush(bm);
+    DeleteObject(bm);
+    return b;
+  };
+  // A 5 x 3 32-bit DIB whose every pixel differs.
+  const auto colour = [] {
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + 5 * 3 * 4);
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = 5;
+    h.biHeight = 3;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    std::memcpy(dib.data(), &h, sizeof h);
+    for (int i = 0; i < 15; ++i) {
+      BYTE* p = dib.data() + sizeof h + 4 * i;
+      p[0] = static_cast<BYTE>(17 * i);
+      p[1] = static_cast<BYTE>(255 - 13 * i);
+      p[2] = static_cast<BYTE>(40 + 7 * i);
+    }
+    return CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS);
+  };
+  const std::vector<TBrushCase> brushes = {
+      {"hatch cross, opaque", [] { return CreateHatchBrush(HS_CROSS, RGB(10, 20, 30)); }, OPAQUE},
+      {"hatch diagonal cross, transparent", [] { return CreateHatchBrush(HS_DIAGCROSS, RGB(200, 0, 90)); },
+       TRANSPARENT},
+      {"hatch forward diagonal, opaque", [] { return CreateHatchBrush(HS_FDIAGONAL, RGB(0, 128, 0)); }, OPAQUE},
+      {"mono 2 x 2 checker", [&] { return mono(2, 2, {0x40, 0, 0x80, 0}); }, OPAQUE},
+      {"mono 3 x 5", [&] { return mono(3, 5, {0x20, 0, 0xC0, 0, 0x00, 0, 0xA0, 0, 0x60, 0}); }, OPAQUE},
+      {"mono 8 x 1, transparent mode", [&] { return mono(8, 1, {0x5A, 0}); }, TRANSPARENT},
+      {"colour 5 x 3", colour, OPAQUE},
+  };
+  const std::vector<POINT> origins = {{0, 0}, {3, -5}, {-7, 2}, {INT_MAX, INT_MIN}};
+  struct TArea {
+    const char* Name;
+    std::vector<RECT> Rects;  // united into one region
+    RECT Clip;                // empty: no clip
+  };
+  const std::vector<TArea> areas = {
+      {"whole bitmap", {{0, 0, 37, 29}}, {}},
+      {"narrower than a tile", {{4, 3, 6, 27}}, {}},
+      {"past every edge", {{-9, -4, 50, 40}}, {}},
+      {"an L of two bands", {{2, 1, 30, 9}, {2, 9, 11, 26}}, {}},
+      {"clipped", {{0, 0, 37, 29}}, {5, 6, 22, 13}},
+  };
+  for (const TBrushCase& bc : brushes) {
+    for (const POINT& origin : origins) {
+      for (const TArea& area : areas) {
+        SCOPED_TRACE(std::string(bc.Name) + ", " + area.Name + ", origin " + std::to_string(origin.x) + "," +
+                     std::to_string(origin.y));
+        // The same drawing into a 32-bit bitmap (either row order) and a 24-bit one.
+        auto draw = [&](HDC dc) {
+          const HBRUSH brush = bc.Make();
+          ASSERT_TRUE(brush);
+          SetBkMode(dc, bc.BkMode);
+          SetTextColor(dc, RGB(1, 2, 250));
+          SetBkColor(dc, RGB(240, 230, 5));
+          SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+          if (!IsRectEmpty(&area.Clip)) IntersectClipRect(dc, area.Clip.left, area.Clip.top, area.Clip.right,
+                                                           area.Clip.bottom);
+          const HRGN region = CreateRectRgn(0, 0, 0, 0);
+          for (const RECT& r : area.Rects) {
+            const HRGN part = CreateRectRgnIndirect(&r);
+            CombineRgn(region, region, part, RGN_OR);
+            DeleteObject(part);
+          }
+          EXPECT_TRUE(FillRgn(dc, region, brush));
+          SelectClipRgn(dc, HRGN());
+          DeleteObject(region);
+          DeleteObject(brush);
+        };
+        TTestDc topDown(37, 29, true), bottomUp(37, 29, false);
+        draw(topDown.Dc);
+        draw(bottomUp.Dc);
+        const HDC dc24 = CreateCompatibleDC(HDC());
+        BITMAPINFO bi{};
+        bi.bmiHeader.biWidth = 37;
+        bi.bmiHeader.biHeight = -29;
+        bi.bmiHeader.biBitCount = 24;
+        void* bits = nullptr;
+        const HBITMAP bm24 = CreateDIBSection(dc24, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = SelectObject(dc24, bm24);
+        const RECT all{0, 0, 37, 29};
+        FillRect(dc24, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        draw(dc24);
+        const auto px24 = FindGdiObjectAs<TGdiBitmap>(bm24);
+        int wrong = 0;
+        for (int y = 0; y < 29; ++y) {
+          for (int x = 0; x < 37; ++x) {
+            const COLORREF want = px24->GetPixelColor(x, y);
+            wrong += topDown.Px(x, y) != want;
+            wrong += bottomUp.Px(x, y) != want;
+          }
+        }
+        EXPECT_EQ(wrong, 0) << topDown.Picture();
+        SelectObject(dc24, old);
+        DeleteObject(bm24);
+        DeleteDC(dc24);
+      }
+    }
+  }
 }
 
 TEST(RasterFill, PathsFillStrokeAndClip) {

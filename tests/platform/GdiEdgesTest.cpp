@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "GdiTestDc.h"
 #include "platform/win/gdi/GdiEdges.h"
 #include "platform/win/gdi/SystemColors.h"
@@ -52,6 +55,34 @@ TEST(GdiEdgesMore, MiddleFillsTheInsideWithTheFaceColour) {
   DrawEdge(t.Dc, &r, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
   EXPECT_EQ(t.Px(2, 2), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(r.left, 0);  // without BF_ADJUST the rectangle stays
+}
+
+// The helpers fill with the DC's own brush on a bitmap: what the caller set
+// up (the selected brush and the DC brush's colour) is as it was afterwards.
+TEST(GdiEdgesMore, HelpersLeaveTheDcsBrushesAsTheyWere) {
+  struct THelper {
+    const char* Name;
+    std::function<void(HDC, RECT&)> Draw;
+  };
+  const std::vector<THelper> helpers = {
+      {"edge with middle", [](HDC dc, RECT& r) { DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE); }},
+      {"scroll arrow", [](HDC dc, RECT& r) { DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLDOWN); }},
+      {"pushed button", [](HDC dc, RECT& r) { DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED); }},
+  };
+  for (const THelper& h : helpers) {
+    SCOPED_TRACE(h.Name);
+    TTestDc t(12, 12);
+    const HBRUSH mine = CreateSolidBrush(RGB(9, 8, 7));
+    const HGDIOBJ before = SelectObject(t.Dc, mine);
+    SetDCBrushColor(t.Dc, RGB(1, 2, 3));
+    RECT r{0, 0, 12, 12};
+    h.Draw(t.Dc, r);
+    EXPECT_EQ(GetCurrentObject(t.Dc, OBJ_BRUSH), HGDIOBJ(mine));
+    EXPECT_EQ(SetDCBrushColor(t.Dc, RGB(0, 0, 0)), RGB(1, 2, 3));
+    EXPECT_NE(t.Px(11, 11), RGB(255, 255, 255));  // it drew
+    SelectObject(t.Dc, before);
+    DeleteObject(mine);
+  }
 }
 
 TEST(GdiEdgesMore, FocusRectangleIsDottedAndASecondOneRemovesIt) {

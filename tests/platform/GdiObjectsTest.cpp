@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/win/gdi/Gdi.h"
@@ -58,6 +59,14 @@ TEST(GdiHandles, SelectedObjectOutlivesItsHandle) {
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   DeleteDC(dc);
   EXPECT_EQ(DeviceContextFromHandle(dc), nullptr);
+}
+
+TEST(GdiHandles, ADcDeletedOnAnotherThreadIsGoneOnThisOne) {
+  const HDC dc = CreateCompatibleDC(HDC());
+  ASSERT_NE(DeviceContextFromHandle(dc), nullptr);
+  std::thread([dc] { EXPECT_TRUE(DeleteDC(dc)); }).join();
+  EXPECT_EQ(DeviceContextFromHandle(dc), nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 0);
 }
 
 TEST(GdiHandles, DeleteObjectRefusesDeviceContexts) {

@@ -224,6 +224,16 @@ RECT TDeviceContext::DeviceBounds() const {
 }
 
 TRegion TDeviceContext::EffectiveClip() const {
+  // One clip region inside the device is the answer itself (a drawing call
+  // into a painted window asks this every time).
+  const bool clipOnly = FState.ClipRegion && !FState.MetaRegion, metaOnly = !FState.ClipRegion && FState.MetaRegion;
+  if (clipOnly || metaOnly) {
+    const TRegion& only = clipOnly ? *FState.ClipRegion : *FState.MetaRegion;
+    const RECT bounds = DeviceBounds(), box = only.Box();
+    if (only.IsEmpty() ||
+        (bounds.left <= box.left && bounds.top <= box.top && box.right <= bounds.right && box.bottom <= bounds.bottom))
+      return only;
+  }
   TRegion clip(DeviceBounds());
   if (FState.ClipRegion) clip = TRegion::Combine(clip, *FState.ClipRegion, RGN_AND);
   if (FState.MetaRegion) clip = TRegion::Combine(clip, *FState.MetaRegion, RGN_AND);

@@ -96,6 +96,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   TDeviceContext* ctx = Dc(dc);
   auto obj = FindGdiObject(object.Id);
   if (!ctx || !obj) return HGDIOBJ();
+  // The state takes over the reference found (the object lives on in it).
+  const TGdiObject& selected = *obj;
   TDcState& s = ctx->MutableState();
   HGDIOBJ old;
   switch (obj->ObjectType()) {
@@ -103,17 +105,17 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     case OBJ_EXTPEN:
       old = s.PenHandle;
       s.PenHandle = HPEN(object);
-      s.Pen = std::static_pointer_cast<TGdiPen>(obj);
+      s.Pen = std::static_pointer_cast<TGdiPen>(std::move(obj));
       break;
     case OBJ_BRUSH:
       old = s.BrushHandle;
       s.BrushHandle = HBRUSH(object);
-      s.Brush = std::static_pointer_cast<TGdiBrush>(obj);
+      s.Brush = std::static_pointer_cast<TGdiBrush>(std::move(obj));
       break;
     case OBJ_FONT:
       old = s.FontHandle;
       s.FontHandle = HFONT(object);
-      s.Font = std::static_pointer_cast<TGdiFont>(obj);
+      s.Font = std::static_pointer_cast<TGdiFont>(std::move(obj));
       break;
     case OBJ_BITMAP: {
       if (ctx->ObjectType() != OBJ_MEMDC) return HGDIOBJ();
@@ -125,7 +127,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       }
       old = s.BitmapHandle;
       s.BitmapHandle = HBITMAP(object);
-      s.Bitmap = std::static_pointer_cast<TGdiBitmap>(obj);
+      s.Bitmap = std::static_pointer_cast<TGdiBitmap>(std::move(obj));
       break;
     }
     case OBJ_REGION: {
@@ -134,7 +136,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     }
     default: return HGDIOBJ();
   }
-  ctx->Backend().SelectObject(*ctx, object, *obj);
+  ctx->Backend().SelectObject(*ctx, object, selected);
   return old;
 }
 

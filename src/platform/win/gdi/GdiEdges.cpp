@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win/gdi/DeviceContext.h"
 #include "platform/win/gdi/SystemColors.h"
 
 namespace tabrix {
@@ -11,8 +12,18 @@ namespace {
 // Fills a rectangle with one solid colour (a PATCOPY blit, as FillRect).
 void Fill(HDC dc, LONG left, LONG top, LONG right, LONG bottom, COLORREF color) {
   if (right <= left || bottom <= top) return;
-  const HBRUSH brush = CreateSolidBrush(color);
   const RECT r{left, top, right, bottom};
+  const TDeviceContext* ctx = DeviceContextFromHandle(dc);
+  if (ctx && ctx->ObjectType() == OBJ_MEMDC) {
+    // A bitmap's DC paints the same pixels with its DC brush, which spares
+    // making and deleting a brush for every line of an edge; a recording DC
+    // keeps getting a brush of its own.
+    const COLORREF old = SetDCBrushColor(dc, color);
+    FillRect(dc, &r, HBRUSH(GetStockObject(DC_BRUSH)));
+    SetDCBrushColor(dc, old);
+    return;
+  }
+  const HBRUSH brush = CreateSolidBrush(color);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
 }

@@ -51,6 +51,9 @@ class TSpinLock {
 
 struct THandleTable {
   TSpinLock Lock;
+  // Counts the objects taken out of the table, changed under the lock: a
+  // look-up remembered at one count still holds while the count stays.
+  std::atomic<std::uint64_t> Removals{0};
   std::vector<std::unique_ptr<THandlePage>> Pages;  // by id >> kHandlePageBits
   std::size_t Count = 0;
   // Ids start above the small numbers so that a stray integer is not a handle.
@@ -67,6 +70,16 @@ THandleTable& Table() {
   static THandleTable* table = new THandleTable;  // outlives every static user
   return *table;
 }
+
+// The object last found by each thread. Ids are never reused, so the entry
+// is right as long as no object has left the table since it was made; most
+// GDI calls come in runs on one DC, which then skip the table's lock.
+struct TLastFound {
+  std::uint32_t Id = 0;
+  std::uint64_t Removals = 0;
+  TGdiObject* Object = nullptr;
+};
+thread_local TLastFound tLastFound;
 
 int CopyOut(const void* data, int dataSize, int size, void* out) {
   if (!out) return dataSize;
@@ -109,9 +122,14 @@ std::shared_ptr<TGdiObject> FindGdiObject(std::uint32_t id) {
 TGdiObject* FindGdiObjectLink(std::uint32_t id) {
   if (id == 0) return nullptr;
   THandleTable& t = Table();
+  TLastFound& last = tLastFound;
+  if (last.Id == id && last.Removals == t.Removals.load(std::memory_order_acquire)) return last.Object;
   std::lock_guard<TSpinLock> guard(t.Lock);
   std::shared_ptr<TGdiObject>* slot = t.Slot(id);
-  return slot ? slot->get() : nullptr;
+  TGdiObject* object = slot ? slot->get() : nullptr;
+  // An id not (yet) in the table is not remembered.
+  if (object) last = TLastFound{id, t.Removals.load(std::memory_order_relaxed), object};
+  return object;
 }
 
 bool UnregisterGdiObject(std::uint32_t id) {
@@ -124,6 +142,7 @@ bool UnregisterGdiObject(std::uint32_t id) {
     if (!slot || !*slot || (*slot)->IsStock()) return false;
     doomed = std::move(*slot);
     slot->reset();
+    t.Removals.fetch_add(1, std::memory_order_release);
     --t.Count;
     const std::size_t page = id >> kHandlePageBits;
     // The page that ids are still handed out from stays.

@@ -147,6 +147,14 @@ bool TBrushPaint::ColorAt(LONG x, LONG y, COLORREF& color) const {
   }
 }
 
+SIZE TBrushPaint::Period() const {
+  switch (FStyle) {
+    case BS_SOLID: return SIZE{1, 1};
+    case BS_HATCHED: return SIZE{8, 8};
+    default: return SIZE{FPattern.Width(), FPattern.Height()};
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 TRasterTarget::TRasterTarget(TDeviceContext& dc) : FDc(dc) {
@@ -171,14 +179,34 @@ void TRasterTarget::Plot(LONG x, LONG y, COLORREF color, int rop2) {
 
 void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, int rop2) {
   if (!FBitmap || paint.IsNull() || rop2 == R2_NOP) return;
-  const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
+  // A rectangle meets the clip's rectangles one by one (they do not overlap,
+  // so every visible pixel is visited once, as through the combined region).
+  const auto eachVisible = [&](auto&& visit) {
+    if (area.Rects().size() != 1) {
+      const TRegion visible = TRegion::Combine(area, FClip, RGN_AND);
+      for (const RECT& r : visible.Rects()) visit(r);
+      return;
+    }
+    const RECT& a = area.Rects().front();
+    for (const RECT& c : FClip.Rects()) {
+      if (c.top >= a.bottom) break;  // bands are sorted by top
+      const RECT both{std::max(c.left, a.left), std::max(c.top, a.top), std::min(c.right, a.right),
+                      std::min(c.bottom, a.bottom)};
+      if (!IsRectEmptyStrict(both)) visit(both);
+    }
+  };
   COLORREF solid = 0;
   if (rop2 == R2_COPYPEN && paint.IsSolid(solid) && Direct32()) {
     // The common case of page backgrounds and cell fills.
-    for (const RECT& r : visible.Rects()) FillSpans(r, solid);
+    eachVisible([&](const RECT& r) { FillSpans(r, solid); });
     return;
   }
-  for (const RECT& r : visible.Rects()) {
+  if (rop2 == R2_COPYPEN && Direct32()) {
+    // Pattern and hatch brushes (the scroll bars' tracks).
+    eachVisible([&](const RECT& r) { FillTiled(r, paint); });
+    return;
+  }
+  eachVisible([&](const RECT& r) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       for (LONG x = r.left; x < r.right; ++x) {
         COLORREF c;
@@ -190,7 +218,7 @@ void TRasterTarget::FillRegion(const TRegion& area, const TBrushPaint& paint, in
         }
       }
     }
-  }
+  });
 }
 
 bool TRasterTarget::Direct32() const { return FBitmap->BitCount() == 32 && FBitmap->Info.biCompression == BI_RGB; }
@@ -206,6 +234,41 @@ void TRasterTarget::FillSpans(const RECT& r, COLORREF color) {
   BYTE* first = FBitmap->Row(top) + offset;
   for (std::size_t at = 0; at < bytes; at += 4) std::memcpy(first + at, px, 4);
   for (LONG y = top + 1; y < bottom; ++y) std::memcpy(FBitmap->Row(y) + offset, first, bytes);
+}
+
+void TRasterTarget::FillTiled(const RECT& r, const TBrushPaint& paint) {
+  const LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, FBitmap->Width());
+  const LONG top = std::max<LONG>(r.top, 0), bottom = std::min<LONG>(r.bottom, FBitmap->Height());
+  if (left >= right || top >= bottom) return;
+  const SIZE period = paint.Period();
+  const std::size_t width = static_cast<std::size_t>(right - left);
+  const std::size_t cycle = std::min(width, static_cast<std::size_t>(std::max<LONG>(period.cx, 1)));
+  const std::size_t offset = 4 * static_cast<std::size_t>(left), bytes = 4 * width;
+  const bool every = paint.CoversEveryPixel();
+  // Rows a tile's height apart are alike when every pixel is painted.
+  const LONG tileRows = std::max<LONG>(period.cy, 1);
+  const LONG built = every && bottom - top > tileRows ? top + tileRows : bottom;
+  std::vector<BYTE> pixels(4 * cycle);
+  std::vector<char> painted(cycle);
+  for (LONG y = top; y < built; ++y) {
+    for (std::size_t i = 0; i < cycle; ++i) {
+      COLORREF c = 0;
+      painted[i] = paint.ColorAt(left + static_cast<LONG>(i), y, c);
+      const BYTE px[4] = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
+      std::memcpy(&pixels[4 * i], px, 4);
+    }
+    BYTE* row = FBitmap->Row(y) + offset;
+    if (every) {
+      // One period, then the written part doubled (always whole periods).
+      std::memcpy(row, pixels.data(), 4 * cycle);
+      for (std::size_t done = 4 * cycle; done < bytes; done *= 2)
+        std::memcpy(row + done, row, std::min(done, bytes - done));
+    } else {
+      for (std::size_t i = 0, k = 0; i < width; ++i, k = k + 1 == cycle ? 0 : k + 1)
+        if (painted[k]) std::memcpy(row + 4 * i, &pixels[4 * k], 4);
+    }
+  }
+  for (LONG y = built; y < bottom; ++y) std::memcpy(FBitmap->Row(y) + offset, FBitmap->Row(y - tileRows) + offset, bytes);
 }
 
 bool TRasterTarget::StraightSolidLine(long long x0, long long y0, long long x1, long long y1, COLORREF color) {

@@ -43,6 +43,11 @@ class TBrushPaint {
   // Colour at the device pixel; false where a hatched brush in TRANSPARENT
   // mode leaves the pixel alone.
   bool ColorAt(LONG x, LONG y, COLORREF& color) const;
+  // The size of the tile the brush repeats across the device (1 x 1 for a
+  // solid colour).
+  SIZE Period() const;
+  // False where ColorAt can leave pixels alone (a hatch in TRANSPARENT mode).
+  bool CoversEveryPixel() const { return !FNull && (FStyle != BS_HATCHED || FOpaque); }
 
  private:
   bool FNull = true;
@@ -92,6 +97,11 @@ class TRasterTarget {
   // Paints the part of `r` inside the bitmap with `color` (Direct32 only;
   // no clip).
   void FillSpans(const RECT& r, COLORREF color);
+  // Paints the part of `r` inside the bitmap with a patterned or hatched
+  // `paint` through R2_COPYPEN (Direct32 only; no clip): a tile's period of
+  // each row is asked of the brush, the rest of the row and the rows of
+  // later tiles are copies.
+  void FillTiled(const RECT& r, const TBrushPaint& paint);
   // A solid R2_COPYPEN line along an axis (Direct32 only), its last pixel
   // left out, clipped; false for any other line.
   bool StraightSolidLine(long long x0, long long y0, long long x1, long long y1, COLORREF color);
