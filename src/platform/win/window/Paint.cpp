@@ -54,14 +54,14 @@ void AddChanged(RECT& changed, LONG left, LONG right, LONG y) {
 // at x = `left`) where they differ, and grows `changed` by the pixels that
 // did.
 void WriteChanged(BYTE* dst, const BYTE* src, std::size_t bytes, LONG left, LONG y, RECT& changed) {
-  // Whole runs of 8 pixels first, from each end, then pixel by pixel.
-  constexpr std::size_t kRun = 8 * 4;
+  // Runs of 64 pixels first, from each end, then of 8, then pixel by pixel:
+  // rows of a table hold long runs of equal pixels.
   std::size_t first = 0, last = bytes;
-  while (first + kRun <= last && std::memcmp(dst + first, src + first, kRun) == 0) first += kRun;
-  while (first < last && std::memcmp(dst + first, src + first, 4) == 0) first += 4;
+  for (const std::size_t run : {std::size_t{64 * 4}, std::size_t{8 * 4}, std::size_t{4}})
+    while (first + run <= last && std::memcmp(dst + first, src + first, run) == 0) first += run;
   if (first == last) return;
-  while (last - first >= kRun && std::memcmp(dst + last - kRun, src + last - kRun, kRun) == 0) last -= kRun;
-  while (std::memcmp(dst + last - 4, src + last - 4, 4) == 0) last -= 4;
+  for (const std::size_t run : {std::size_t{64 * 4}, std::size_t{8 * 4}, std::size_t{4}})
+    while (last - first >= run && std::memcmp(dst + last - run, src + last - run, run) == 0) last -= run;
   first /= 4;
   last /= 4;
   std::memcpy(dst + first * 4, src + first * 4, (last - first) * 4);
