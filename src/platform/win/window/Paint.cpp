@@ -274,8 +274,7 @@ TRegion ClientShownOnSurface(TWindow* w, POINT& clientOrigin) {
 // the surface moves what it shows of them too, where it shows them up to
 // date (not waiting to be composed, not under the caret), so that only the
 // rest of the area is composed again. The desktop is told of the move at
-// once.
-// A move along both axes is composed as before.
+// once. A move along both axes is composed as before.
 void ScrollSurface(TWindow* w, const RECT& area, int dx, int dy) {
   TRegion scrolled{area};
   scrolled.Offset(w->Client.left, w->Client.top);
@@ -312,11 +311,7 @@ void ScrollSurface(TWindow* w, const RECT& area, int dx, int dy) {
   }
   // What composition shows of the area and did not move is composed again;
   // the rest of the area lies under other windows, or outside.
-  const TRegion rest = TRegion::Combine(target, moved, RGN_DIFF);
-  top->SurfaceDirty = TRegion::Combine(top->SurfaceDirty, rest, RGN_OR);
-  if (top->SurfaceDirty.Rects().size() > kMostDirtyRects) top->SurfaceDirty = TRegion(top->SurfaceDirty.Box());
-  top->SurfaceStale = true;
-  WindowBackend().Wake();
+  MarkSurfaceStale(top, TRegion::Combine(target, moved, RGN_DIFF));
 }
 
 }  // namespace
