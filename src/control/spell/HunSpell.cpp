@@ -131,9 +131,12 @@ std::optional<std::string> ReadDictionaryFile(const std::string& path) {
   return bytes;
 }
 
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing past U+10FFFF, no sequence cut short.
-bool IsWellFormedUtf8(std::string_view bytes) {
+// UTF-8 as the library reads it: well-formed (no stray continuation byte,
+// no overlong form, no surrogate, no sequence cut short) and of the Basic
+// Multilingual Plane only. The library reads a character past U+FFFF as one
+// it cannot tell and then miscounts the word's length: suggesting from an
+// affix file holding one read past the end of its buffers.
+bool IsUtf8TheLibraryReads(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[i]);
@@ -149,10 +152,6 @@ bool IsWellFormedUtf8(std::string_view bytes) {
       length = 3;
       if (b == 0xE0) low = 0xA0;
       if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
     } else {
       return false;
     }
@@ -168,28 +167,91 @@ bool IsWellFormedUtf8(std::string_view bytes) {
   return true;
 }
 
+// Calls `f` with each line of a dictionary file, its byte order mark and
+// line ends left out, until `f` returns false; false then.
+template <typename F>
+bool EachLine(std::string_view text, F&& f) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!f(text.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The fields of a line, split at blanks and tabs.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = line.find_first_not_of(" \t");
+  while (start != std::string_view::npos) {
+    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    fields.push_back(line.substr(start, end - start));
+    start = line.find_first_not_of(" \t", end);
+  }
+  return fields;
+}
+
+// A number as the library reads it: atoi, whose result is the low 32 bits
+// of what strtol makes of the text.
+int LibraryNumber(std::string_view text) {
+  const std::string digits(text);
+  return static_cast<int>(std::strtol(digits.c_str(), nullptr, 10));
+}
+
 // True when a SET line of the affix file names UTF-8 (in any letter case).
 // Every such line counts, wherever it stands.
 bool DeclaresUtf8(std::string_view affix) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (affix.substr(0, kBom.size()) == kBom) affix.remove_prefix(kBom.size());
-  std::size_t start = 0;
-  while (start < affix.size()) {
-    std::size_t end = affix.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = affix.size();
-    std::string_view line = affix.substr(start, end - start);
-    start = end + 1;
-    if (line.size() < 4 || line.substr(0, 3) != "SET" || (line[3] != ' ' && line[3] != '\t')) continue;
-    line.remove_prefix(3);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) continue;
-    line.remove_prefix(first);
-    const std::string_view name = line.substr(0, line.find_first_of(" \t"));
-    if (name.size() == 5 && std::equal(name.begin(), name.end(), "UTF-8",
-                                       [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) == y; }))
+  return !EachLine(affix, [](std::string_view line) {
+    if (line.size() < 4 || line.substr(0, 3) != "SET" || (line[3] != ' ' && line[3] != '\t')) return true;
+    const std::vector<std::string_view> fields = Fields(line.substr(3));
+    if (fields.empty()) return true;
+    const std::string_view name = fields.front();
+    return !(name.size() == 5 && std::equal(name.begin(), name.end(), "UTF-8", [](char x, char y) {
+      return std::toupper(static_cast<unsigned char>(x)) == y;
+    }));
+  });
+}
+
+// The library makes room for a table of the affix file (replacements,
+// affixes, compound rules...) by the count on its first line before reading
+// its entries, and for the word list by the count on its first line: counts
+// of a billion took gigabytes for files of a few bytes. A count is believed
+// while it is no larger than the lines that could follow it (every entry of
+// the affix file stands on a line of its own, every word takes a byte and
+// its line end), which every real dictionary meets.
+// The library takes a line for a table's first when it begins with the
+// table's keyword (longer words too; AF and AM only standing alone); the
+// count follows the keyword, or for affixes the affix flag and the cross
+// product mark.
+bool CountsFitTheFiles(std::string_view affix, std::string_view words) {
+  const std::size_t affixLines = static_cast<std::size_t>(std::count(affix.begin(), affix.end(), '\n')) + 1;
+  const bool affixFits = EachLine(affix, [affixLines](std::string_view line) {
+    static constexpr std::string_view kTables[] = {"REP", "MAP", "BREAK", "ICONV", "OCONV", "COMPOUNDRULE",
+                                                   "CHECKCOMPOUNDPATTERN", "PFX", "SFX"};
+    const std::vector<std::string_view> fields = Fields(line);
+    if (fields.empty() || line.front() == ' ' || line.front() == '\t') return true;
+    const std::string_view keyword = fields.front();
+    std::size_t countField = 1;
+    if (keyword.starts_with("PFX") || keyword.starts_with("SFX"))
+      countField = 3;
+    else if (keyword != "AF" && keyword != "AM" &&
+             std::none_of(std::begin(kTables), std::end(kTables),
+                          [keyword](std::string_view table) { return keyword.starts_with(table); }))
       return true;
-  }
-  return false;
+    if (fields.size() <= countField) return true;
+    const int count = LibraryNumber(fields[countField]);
+    return count <= 0 || static_cast<std::size_t>(count) <= affixLines;
+  });
+  if (!affixFits) return false;
+  std::string_view first = words.substr(0, words.find('\n'));
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (first.starts_with(kBom)) first.remove_prefix(kBom.size());
+  const int count = LibraryNumber(first);
+  return count <= 0 || static_cast<std::size_t>(count) <= words.size();
 }
 
 bool IsPlainFile(const std::string& path) {
@@ -264,20 +326,22 @@ bool TDictionary::Load(const UnicodeString& language) {
     if (!IsReadableFile(affix) || !IsReadableFile(dictionary)) continue;
     // The library trusts the bytes of a dictionary to be in the encoding it
     // declares (it crashed suggesting words from an affix file that was
-    // not), and reads whatever size a file has: a file past the limit, or a
-    // UTF-8 one that is not well-formed, leaves the language unloaded.
+    // not), and reads whatever size a file has: a file past the limit, a
+    // table or word list claiming more entries than it can hold, or a UTF-8
+    // one the library does not read as it should, leaves the language
+    // unloaded.
     const std::optional<std::string> affixBytes = ReadDictionaryFile(affix);
     const std::optional<std::string> dictionaryBytes = ReadDictionaryFile(dictionary);
-    if (!affixBytes || !dictionaryBytes) break;
-    const bool wellFormed = IsWellFormedUtf8(*affixBytes) && IsWellFormedUtf8(*dictionaryBytes);
-    if (!wellFormed && DeclaresUtf8(*affixBytes)) break;
+    if (!affixBytes || !dictionaryBytes || !CountsFitTheFiles(*affixBytes, *dictionaryBytes)) break;
+    const bool readable = IsUtf8TheLibraryReads(*affixBytes) && IsUtf8TheLibraryReads(*dictionaryBytes);
+    if (!readable && DeclaresUtf8(*affixBytes)) break;
     FSpell = api->Create(affix.c_str(), dictionary.c_str());
     if (!FSpell) break;
     FApi = api;
     const char* encoding = api->GetDicEncoding(FSpell);
     ParseDicEncoding(encoding ? encoding : "");
     // What the library made of the SET line is the last word on it.
-    if (!wellFormed && FEncoding == rvhseUTF8) {
+    if (!readable && FEncoding == rvhseUTF8) {
       UnLoad();
       break;
     }

@@ -230,8 +230,9 @@ TEST(HunSpell, DictionariesLoadOnFirstUse) {
   EXPECT_TRUE(speller.Active());
 }
 
-// A dictionary whose bytes are not in the encoding it declares, or that is
-// far larger than any real one, is not loaded; the others beside it are.
+// A dictionary whose bytes are not in the encoding it declares, that is far
+// larger than any real one, or whose word list claims more words than it
+// could hold, is not loaded; the others beside it are.
 TEST(HunSpell, DictionariesNotInTheirDeclaredEncodingAreNotLoaded) {
   struct Case {
     const char* name;
@@ -245,10 +246,25 @@ TEST(HunSpell, DictionariesNotInTheirDeclaredEncodingAreNotLoaded) {
       {"wordsbad", "SET UTF-8\n", "2\nкошка\n\xE0\x80\xAF\n", false},
       {"surrogate", "SET UTF-8\n", "1\n\xED\xA0\x80x\n", false},
       {"cut", "SET UTF-8\n", "1\nкош\xD0", false},
+      // Past U+FFFF the library miscounts a word's characters.
+      {"trywide", "SET UTF-8\nTRY а\xF0\x9F\x98\x80е\n", "1\nкошка\n", false},
+      {"wordwide", "SET UTF-8\n", "1\nко\xF2\xAD\xBA\xAFшка\n", false},
+      // The library would size its table for this many words up front.
+      {"count", "SET UTF-8\n", "222222222\nкошка\n", false},
+      {"bomcount", "SET UTF-8\n", "\xEF\xBB\xBF 99999\nкошка\n", false},
+      // So it would for a table of the affix file, by the count on its first line.
+      {"reptable", "SET UTF-8\nREP 999999999\n", "1\nкошка\n", false},
+      {"maptable", "SET UTF-8\nMAPPING\t99999\n", "1\nкошка\n", false},
+      {"sfxtable", "SET UTF-8\nSFX S Y 1111111111\nSFX S 0 s .\n", "1\nкошка/S\n", false},
+      {"aliases", "SET UTF-8\nAF 7999\nAF S\n", "1\nкошка/1\n", false},
       // An 8-bit dictionary may hold any byte.
       {"cp", "SET microsoft-cp1251\n" + Cp1251(u"TRY аеиопр\n"), Cp1251(u"1\nмир\n"), true},
       {"latinbytes", "TRY ae\n", "1\ncaf\xE9\n", true},
       {"fine", "SET UTF-8\nTRY аеиопр\n", "1\nпривет\n", true},
+      // A count a little above the words a list holds is harmless.
+      {"roughcount", "SET UTF-8\n", "5\nслово\n", true},
+      {"tables", "SET UTF-8\nREP 1\nREP а о\nSFX S Y 2\nSFX S 0 и .\nSFX S 0 у .\n  REP 9999\nAFX 9999\n",
+       "1\nслон/S\n", true},
   };
   Dictionaries d;
   std::vector<UnicodeString> expected = {u"cyr", u"latin", u"lower", u"utf"};
@@ -271,6 +287,7 @@ TEST(HunSpell, DictionariesNotInTheirDeclaredEncodingAreNotLoaded) {
   speller.Suggest(u"кушка", &suggestions);
   EXPECT_GE(suggestions.IndexOf(u"кошка"), 0);
   EXPECT_TRUE(speller.Spell(u"привет"));
+  EXPECT_TRUE(speller.Spell(u"слону"));
 
   // Asked for by name, such a dictionary does not load either.
   TDictionary* named = speller.Dictionaries().Add();
