@@ -324,7 +324,9 @@ TEST_F(InplaceEditTest, TheRichEditorCommitsWhatItsRtfWouldGiveTheCell) {
     }
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
-    if (expected.Header.Flags & rhColorTaken) EXPECT_EQ(cell->FontValue().Color(), expected.Header.Color);
+    if (expected.Header.Flags & rhColorTaken) {
+      EXPECT_EQ(cell->FontValue().Color(), expected.Header.Color);
+    }
     if (expected.Header.Flags & rhFontTaken) {
       LOGFONTW taken{};
       GetObjectW(HFONT::FromId(expected.Header.Font), sizeof taken, &taken);

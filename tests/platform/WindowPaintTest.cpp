@@ -281,6 +281,48 @@ TEST(WindowPaint, ScrollBarIsDrawnWithArrowsTrackAndThumb) {
   EXPECT_NE(s->GetPixelColor(x + 8, 25), GetSysColor(COLOR_BTNFACE));
 }
 
+// A bar is drawn again when what it shows changes, not on every call: over
+// a long range most positions leave the thumb where it is.
+TEST(WindowPaint, AScrollBarIsDrawnAgainOnlyWhenItsLookChanges) {
+  TWindowKit kit;
+  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 60, 100);
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  si.nMin = 0;
+  si.nMax = 99999;
+  si.nPage = 25;
+  si.nPos = 0;
+  SetScrollInfo(top, SB_VERT, &si, TRUE);
+  UpdateAllWindows();
+  kit.Watch({WM_NCPAINT});
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {"a line down", [&] { SetScrollPos(top, SB_VERT, 1, TRUE); }, false},
+      {"the same again", [&] { SetScrollInfo(top, SB_VERT, &si, TRUE); }, false},
+      {"half way", [&] { SetScrollPos(top, SB_VERT, 50000, TRUE); }, true},
+      {"a page more", [&] { SetScrollPos(top, SB_VERT, 50025, TRUE); }, false},
+      {"a shorter range", [&] { SetScrollRange(top, SB_VERT, 0, 199, TRUE); }, true},
+      {"not redrawn", [&] { SetScrollPos(top, SB_VERT, 0, FALSE); }, false},
+      {"redrawn where it was left", [&] { SetScrollPos(top, SB_VERT, 0, TRUE); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    kit.Log.clear();
+    step.change();
+    UpdateAllWindows();
+    EXPECT_EQ(kit.Log.size(), step.drawn ? 1u : 0u);
+  }
+  // What the screen shows is the bar as it stands.
+  const TGdiBitmap* s = WindowSurface(top);
+  const int x = 60 - 17;
+  EXPECT_EQ(s->GetPixelColor(x + 8, 20), GetSysColor(COLOR_BTNFACE));  // the thumb, back at the top
+  EXPECT_NE(s->GetPixelColor(x + 8, 60), s->GetPixelColor(x + 9, 60));  // the track's checker below it
+}
+
 TEST(WindowPaint, CaretInvertsItsPixelsAndBlinks) {
   TWindowKit kit;
   const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);

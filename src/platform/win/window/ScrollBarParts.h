@@ -17,6 +17,9 @@ struct TScrollBarState {
   int TrackPos = 0;
   bool Tracking = false;
   bool Disabled = false;
+  // Changed without being drawn (asked not to redraw): drawn at the next
+  // call that redraws, whatever it changes.
+  bool Undrawn = false;
 };
 
 struct TScrollBarParts {
@@ -30,6 +33,8 @@ struct TScrollBarParts {
   int TrackStart = 0;  // pixels along the bar, from the bar's start
   int TrackLength = 0;
   int ThumbLength = 0;
+
+  bool operator==(const TScrollBarParts&) const = default;
 };
 
 constexpr int kMinThumb = 8;

@@ -23,6 +23,22 @@ void RedrawFrame(TWindow* w) {
   MarkFrameStale(w);
 }
 
+// What a bar shows: where it and its parts lie, and whether it is enabled.
+// A bar whose look stays as it was is not drawn again: a long document's
+// thumb moves a pixel only every so many lines.
+struct TBarLook {
+  RECT Area{};
+  TScrollBarParts Parts;
+  bool Disabled = false;
+
+  bool operator==(const TBarLook&) const = default;
+};
+
+TBarLook LookOf(const TWindow* w, int bar) {
+  const RECT area = ScrollBarRect(w, bar);
+  return TBarLook{area, ScrollBarPartsOf(w->Bars[bar], area, bar == SB_VERT), w->Bars[bar].Disabled};
+}
+
 TScrollBarState* BarOf(HWND window, int bar, TWindow** out = nullptr) {
   TWindow* w = FindWindowObject(window);
   if (!w || (bar != SB_HORZ && bar != SB_VERT)) return nullptr;
@@ -105,6 +121,7 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
   TWindow* w = nullptr;
   TScrollBarState* s = BarOf(window, bar, &w);
   if (!s || !info) return 0;
+  const TBarLook before = LookOf(w, bar);
   if (info->fMask & SIF_RANGE) {
     s->Min = info->nMin;
     s->Max = std::max(info->nMax, info->nMin);
@@ -129,7 +146,12 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
       SetBarShown(w, bar, false);
     }
   }
-  if ((w = FindWindowObject(window)) != nullptr && redraw) RedrawFrame(w);
+  if ((w = FindWindowObject(window)) != nullptr) {
+    TScrollBarState& now = w->Bars[bar];
+    const bool changed = now.Undrawn || !(LookOf(w, bar) == before);
+    now.Undrawn = changed && !redraw;
+    if (changed && redraw) RedrawFrame(w);
+  }
   return pos;
 }
 
