@@ -48,6 +48,11 @@ struct TGtkWindow {
   // (made at the first move), and its display.
   GC MoveGc = nullptr;
   Display* MoveGcDisplay = nullptr;
+  // Whether the window's visual takes the surface's pixels as they are
+  // (24 bits of red, green and blue in a 32-bit pixel): known at the first
+  // put.
+  bool PutChecked = false;
+  bool PutFits = false;
   // The moves sent to the server and not yet known to be behind its latest
   // report on the window (the request's serial, the pixels moved there and
   // by how much).
@@ -235,9 +240,11 @@ class TGtkBackend final : public TWindowBackend {
     FWindows.erase(it);
   }
 
-  // Nothing is copied here: GTK is asked to draw the changed part again, and
-  // its draw handler reads the window system's surface itself, within the
-  // parts asked for.
+  // On X the changed part goes to the window's pixels on the server at once.
+  // Elsewhere (or when the server's pixels may not be the window's) nothing
+  // is copied here: GTK is asked to draw the changed part again, and its
+  // draw handler reads the window system's surface itself, within the parts
+  // asked for.
   void Present(HWND window, const TGdiBitmap& surface, const RECT& dirty) override {
     auto it = FWindows.find(window.Id);
     if (it == FWindows.end()) return;
@@ -246,6 +253,7 @@ class TGtkBackend final : public TWindowBackend {
     const int top = std::clamp<int>(dirty.top, 0, surface.Height());
     const int bottom = std::clamp<int>(dirty.bottom, top, surface.Height());
     if (right <= left || bottom <= top) return;
+    if (PutOnScreen(window, it->second, surface, RECT{left, top, right, bottom})) return;
     gtk_widget_queue_draw_area(it->second.Area, GtkPos(left), GtkPos(top), GtkSize(right) - GtkPos(left),
                                GtkSize(bottom) - GtkPos(top));
   }
@@ -440,31 +448,89 @@ class TGtkBackend final : public TWindowBackend {
       gdk_seat_grab(seat, g, GDK_SEAT_CAPABILITY_POINTER, FALSE, nullptr, nullptr, nullptr, nullptr);
   }
 
-  bool MoveOnScreen(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) {
 #ifdef GDK_WINDOWING_X11
-    auto it = FWindows.find(window.Id);
-    if (it == FWindows.end() || FScale != 1 || IsRectEmpty(&moved)) return false;
-    TGtkWindow& w = it->second;
+  // The window's X window when its pixels are the surface's one for one (the
+  // area fills the window at the surface's size, at scale 1, mapped), with
+  // the graphics context that draws on it made.
+  GdkWindow* ServerWindow(HWND window, TGtkWindow& w, const TGdiBitmap& surface) {
+    if (FScale != 1) return nullptr;
     GdkWindow* top = gtk_widget_get_window(w.Window);
     GdkWindow* area = gtk_widget_get_window(w.Area);
-    if (!top || !area || !GDK_IS_X11_WINDOW(top) || !gdk_window_is_viewable(top)) return false;
-    // The area fills the window at the surface's size: window, surface and
-    // area pixels are one.
+    if (!top || !area || !GDK_IS_X11_WINDOW(top) || !gdk_window_is_viewable(top)) return nullptr;
     int ax = 0, ay = 0;
     gdk_window_get_position(area, &ax, &ay);
     if (ax != 0 || ay != 0 || gdk_window_get_width(top) != surface.Width() ||
         gdk_window_get_height(top) != surface.Height() || gdk_window_get_width(area) != surface.Width() ||
         gdk_window_get_height(area) != surface.Height())
-      return false;
-    Display* x = GDK_WINDOW_XDISPLAY(top);
-    const Window xid = GDK_WINDOW_XID(top);
+      return nullptr;
     if (!w.MoveGc) {
+      Display* x = GDK_WINDOW_XDISPLAY(top);
       XGCValues values{};
       values.graphics_exposures = True;
-      w.MoveGc = XCreateGC(x, xid, GCGraphicsExposures, &values);
+      w.MoveGc = XCreateGC(x, GDK_WINDOW_XID(top), GCGraphicsExposures, &values);
       w.MoveGcDisplay = x;
       gdk_window_add_filter(top, &TGtkBackend::OnMoveExposure, GUINT_TO_POINTER(window.Id));
     }
+    return top;
+  }
+#endif
+
+  // Puts the part `rect` of the surface (within it) on the window's pixels
+  // on the server: at once, in order with the moves, with no GTK draw (a
+  // turn of its frame clock, a buffer and a copy of the pixels into it).
+  bool PutOnScreen(HWND window, TGtkWindow& w, const TGdiBitmap& surface, const RECT& rect) {
+#ifdef GDK_WINDOWING_X11
+    if (!surface.Bits() || surface.BitCount() != 32 || !surface.TopDown() ||
+        surface.Stride() != static_cast<std::size_t>(surface.Width()) * 4)
+      return false;
+    GdkWindow* top = ServerWindow(window, w, surface);
+    if (!top) return false;
+    if (!w.PutChecked) {
+      GdkVisual* visual = gdk_window_get_visual(top);
+      guint32 red = 0, green = 0, blue = 0;
+      gdk_visual_get_red_pixel_details(visual, &red, nullptr, nullptr);
+      gdk_visual_get_green_pixel_details(visual, &green, nullptr, nullptr);
+      gdk_visual_get_blue_pixel_details(visual, &blue, nullptr, nullptr);
+      w.PutFits = gdk_visual_get_depth(visual) == 24 && red == 0xFF0000 && green == 0xFF00 && blue == 0xFF;
+      w.PutChecked = true;
+    }
+    if (!w.PutFits) return false;
+    // The surface's own pixels, read in place: blue, green, red and a
+    // spare byte, lowest first.
+    XImage image{};
+    image.width = surface.Width();
+    image.height = surface.Height();
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(const_cast<BYTE*>(surface.Bits()));
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = 24;
+    image.bytes_per_line = static_cast<int>(surface.Stride());
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0xFF00;
+    image.blue_mask = 0xFF;
+    if (!XInitImage(&image)) return false;
+    XPutImage(GDK_WINDOW_XDISPLAY(top), GDK_WINDOW_XID(top), w.MoveGc, &image, rect.left, rect.top, rect.left,
+              rect.top, static_cast<unsigned>(rect.right - rect.left), static_cast<unsigned>(rect.bottom - rect.top));
+    return true;
+#else
+    (void)window, (void)w, (void)surface, (void)rect;
+    return false;
+#endif
+  }
+
+  bool MoveOnScreen(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) {
+#ifdef GDK_WINDOWING_X11
+    auto it = FWindows.find(window.Id);
+    if (it == FWindows.end() || IsRectEmpty(&moved)) return false;
+    TGtkWindow& w = it->second;
+    GdkWindow* top = ServerWindow(window, w, surface);
+    if (!top) return false;
+    Display* x = GDK_WINDOW_XDISPLAY(top);
+    const Window xid = GDK_WINDOW_XID(top);
     // What GDK was to draw moves with the pixels: the parts of it the move
     // reads are drawn at their new place too.
     cairo_region_t* pending = gdk_window_get_update_area(top);
