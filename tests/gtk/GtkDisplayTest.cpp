@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtk/GtkTestSupport.h"
@@ -222,14 +228,15 @@ class TScrollingProbe : public TCustomControl {
     ScrollWindow(Handle(), dx, dy, nullptr, nullptr);
   }
   TPoint Offset{0, 0};
+  int Shade = 0;  // added to every colour painted from now on
 
  protected:
   void Paint() override {
     for (int y = 0; y < Height(); y += 3)
       for (int x = 0; x < Width(); x += 4) {
         const int px = x + Offset.X, py = y + Offset.Y;
-        Canvas()->Brush()->SetColor(
-            static_cast<TColor>(RGB((py * 29) & 255, (px * 41) & 255, ((px + py) * 13) & 255)));
+        Canvas()->Brush()->SetColor(static_cast<TColor>(
+            RGB((py * 29 + Shade) & 255, (px * 41 + Shade) & 255, ((px + py) * 13 + Shade) & 255)));
         Canvas()->FillRect(TRect(x, y, x + 4, y + 3));
       }
   }
@@ -247,7 +254,7 @@ int MismatchesOutside(const TXwd& xwd, HWND window, const RECT& hidden) {
       const POINT p{wr.left + x, wr.top + y};
       if (PtInRect(&hidden, p)) continue;
       const COLORREF c = surface->GetPixelColor(x, y);
-      mismatches += xwd.At(p.x, p.y) != ((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+      mismatches += xwd.At(p.x, p.y) != static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
     }
   return mismatches;
 }
@@ -292,6 +299,64 @@ TEST_F(GtkDisplay, ScrolledPixelsShowAsTheSurfaceHoldsThem) {
   EXPECT_EQ(mismatches, 0);
   test::WriteScreenShot(xwd, "gtk-display-scrolled-under-a-window");
   cover.Hide();
+  EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+}
+
+// Holds the X server still until this thread next waits on anything (the
+// server, as the only thing this thread can wait on in between), then lets
+// it go; lets it go at the end of the scope in any case.
+class TServerHold {
+ public:
+  explicit TServerHold(pid_t server) : FServer(server), FThread(gettid()) {
+    kill(FServer, SIGSTOP);
+    FWatch = std::thread([this] {
+      while (!FEnd && !Waiting()) std::this_thread::yield();
+      kill(FServer, SIGCONT);
+    });
+  }
+  ~TServerHold() {
+    FEnd = true;
+    FWatch.join();
+  }
+
+ private:
+  bool Waiting() const {
+    std::ifstream in("/proc/self/task/" + std::to_string(FThread) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+  }
+  pid_t FServer;
+  pid_t FThread;
+  std::atomic<bool> FEnd{false};
+  std::thread FWatch;
+};
+
+// Large changes go to the screen through memory shared with the server,
+// which reads it only when it carries the put out: a change written there
+// again before that, and moved aside in between, would show where the first
+// one was moved. The server is held still through each round, so that it
+// carries out nothing it is not waited for.
+TEST_F(GtkDisplay, LargeChangesMovedBeforeTheServerDrewThemShowAsTheSurfaceHoldsThem) {
+  TForm form(nullptr);
+  test::SetUpForm(form, u"Large", 100, 100, 660, 360);
+  auto* probe = test::PlaceControl<TScrollingProbe>(form, 10, 10, 600, 300);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  TXwd xwd;
+  std::string first;
+  ASSERT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+  for (int round = 1; round <= 4; ++round) {
+    const TServerHold hold(FDisplay.ServerPid());
+    probe->Shade = round * 40;
+    probe->Invalidate();
+    UpdateAllWindows();  // all of it again
+    probe->ScrollBy(9, 0);  // the left half's last columns to the right half's first
+    probe->Shade += 20;
+    const RECT half{0, 0, 300, 300};
+    InvalidateRect(probe->Handle(), &half, TRUE);
+    UpdateAllWindows();  // the left half again, and the strip the scroll uncovered
+  }
   EXPECT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
 }
 

@@ -102,6 +102,7 @@ class TXvfb {
   }
   const std::string& Display() const { return FDisplay; }
   bool RussianKeys() const { return FRussianKeys; }
+  pid_t Pid() const { return FPid; }
 
  private:
   pid_t FPid = -1;
@@ -362,6 +363,7 @@ class TGtkDisplay {
     return "GTK could not open " + FXvfb.Display();
   }
   const std::string& Display() const { return FXvfb.Display(); }
+  pid_t ServerPid() const { return FXvfb.Pid(); }
 
  private:
   TXvfb& FXvfb;

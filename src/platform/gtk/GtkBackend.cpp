@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
+// After Xlib's types, which gdkx.h brings.
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
 namespace tabrix {
@@ -53,6 +58,19 @@ struct TGtkWindow {
   // put.
   bool PutChecked = false;
   bool PutFits = false;
+  // Memory shared with the server, laid out as the surface, through which
+  // large parts go to the server without passing through the connection:
+  // made at the first large put, made again for a surface of another size.
+  // The server reads it when it carries out a put, so a part it may still
+  // be reading is not written again before it is known to be done.
+  struct TSharedStage {
+    XShmSegmentInfo Segment{};
+    XImage* Image = nullptr;
+    RECT Reading{};  // the box of the parts put since the server was last known done
+    unsigned long LastSerial = 0;
+  };
+  std::unique_ptr<TSharedStage> Stage;
+  bool StageRefused = false;  // the server shares no memory with us
   // The moves sent to the server and not yet known to be behind its latest
   // report on the window (the request's serial, the pixels moved there and
   // by how much).
@@ -66,8 +84,20 @@ struct TGtkWindow {
 };
 
 // Frees what the window holds on the server beside its GTK window.
+#ifdef GDK_WINDOWING_X11
+void ReleaseStage(Display* x, std::unique_ptr<TGtkWindow::TSharedStage>& stage) {
+  if (!stage) return;
+  XShmDetach(x, &stage->Segment);
+  stage->Image->data = nullptr;  // the shared block, not the image's own
+  XDestroyImage(stage->Image);
+  shmdt(stage->Segment.shmaddr);
+  stage.reset();
+}
+#endif
+
 void ReleaseServerParts(TGtkWindow& w) {
 #ifdef GDK_WINDOWING_X11
+  if (w.MoveGcDisplay) ReleaseStage(w.MoveGcDisplay, w.Stage);
   if (w.MoveGc) XFreeGC(w.MoveGcDisplay, w.MoveGc);
   w.MoveGc = nullptr;
 #else
@@ -495,6 +525,7 @@ class TGtkBackend final : public TWindowBackend {
       w.PutChecked = true;
     }
     if (!w.PutFits) return false;
+    if (PutShared(w, top, surface, rect)) return true;
     // The surface's own pixels, read in place: blue, green, red and a
     // spare byte, lowest first.
     XImage image{};
@@ -521,6 +552,87 @@ class TGtkBackend final : public TWindowBackend {
     return false;
 #endif
   }
+
+#ifdef GDK_WINDOWING_X11
+  // Puts a large part through memory shared with the server: the part is
+  // copied there and the server reads it from there, where through the
+  // connection it would be copied into the connection's buffer and then
+  // through the socket. False when the part is small, or the server cannot
+  // share memory (another machine's, or one that may not read ours).
+  bool PutShared(TGtkWindow& w, GdkWindow* top, const TGdiBitmap& surface, const RECT& rect) {
+    constexpr LONG kLeastSharedPixels = 64 * 1024;
+    const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (w.StageRefused || width * height < kLeastSharedPixels) return false;
+    Display* x = GDK_WINDOW_XDISPLAY(top);
+    if (w.Stage && (w.Stage->Image->width != surface.Width() || w.Stage->Image->height != surface.Height()))
+      ReleaseStage(x, w.Stage);
+    if (!w.Stage && !(w.Stage = MakeStage(top, surface.Width(), surface.Height()))) {
+      w.StageRefused = true;
+      return false;
+    }
+    TGtkWindow::TSharedStage& stage = *w.Stage;
+    // A part the server may still be reading waits until it is done.
+    if (!IsRectEmpty(&stage.Reading)) {
+      RECT both{};
+      const bool done = static_cast<long>(LastKnownRequestProcessed(x) - stage.LastSerial) >= 0;
+      if (!done && IntersectRect(&both, &stage.Reading, &rect)) XSync(x, False);
+      if (done || !IsRectEmpty(&both)) stage.Reading = RECT{};
+    }
+    const std::size_t stride = surface.Stride();
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+      const std::size_t offset = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.left) * 4;
+      std::memcpy(stage.Segment.shmaddr + offset, surface.Bits() + offset, bytes);
+    }
+    stage.LastSerial = NextRequest(x);
+    XShmPutImage(x, GDK_WINDOW_XID(top), w.MoveGc, stage.Image, rect.left, rect.top, rect.left, rect.top,
+                 static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+    UnionRect(&stage.Reading, &stage.Reading, &rect);
+    return true;
+  }
+
+  // A block shared with the server for a surface of `width` x `height`
+  // pixels; none when the server has no shared memory or cannot attach it.
+  // The block is private to us and the server, and is removed as soon as
+  // both hold it, so that it goes with the last of them.
+  static std::unique_ptr<TGtkWindow::TSharedStage> MakeStage(GdkWindow* top, int width, int height) {
+    Display* x = GDK_WINDOW_XDISPLAY(top);
+    if (!XShmQueryExtension(x)) return nullptr;
+    auto stage = std::make_unique<TGtkWindow::TSharedStage>();
+    Visual* visual = GDK_VISUAL_XVISUAL(gdk_window_get_visual(top));
+    stage->Image = XShmCreateImage(x, visual, 24, ZPixmap, nullptr, &stage->Segment, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height));
+    if (!stage->Image) return nullptr;
+    if (stage->Image->bits_per_pixel != 32 || stage->Image->byte_order != LSBFirst ||
+        stage->Image->bytes_per_line != width * 4) {
+      XDestroyImage(stage->Image);
+      return nullptr;
+    }
+    const std::size_t size = static_cast<std::size_t>(stage->Image->bytes_per_line) * static_cast<std::size_t>(height);
+    stage->Segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    void* address = stage->Segment.shmid >= 0 ? shmat(stage->Segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (address == reinterpret_cast<void*>(-1)) {
+      if (stage->Segment.shmid >= 0) shmctl(stage->Segment.shmid, IPC_RMID, nullptr);
+      XDestroyImage(stage->Image);
+      return nullptr;
+    }
+    stage->Segment.shmaddr = stage->Image->data = static_cast<char*>(address);
+    stage->Segment.readOnly = True;
+    GdkDisplay* display = gdk_window_get_display(top);
+    gdk_x11_display_error_trap_push(display);
+    XShmAttach(x, &stage->Segment);
+    XSync(x, False);
+    const bool attached = gdk_x11_display_error_trap_pop(display) == 0;
+    shmctl(stage->Segment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+      stage->Image->data = nullptr;
+      XDestroyImage(stage->Image);
+      shmdt(address);
+      return nullptr;
+    }
+    return stage;
+  }
+#endif
 
   bool MoveOnScreen(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) {
 #ifdef GDK_WINDOWING_X11
