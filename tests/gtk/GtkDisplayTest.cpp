@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -304,19 +305,20 @@ TEST_F(GtkDisplay, ScrolledPixelsShowAsTheSurfaceHoldsThem) {
 
 // Holds the X server still until this thread next waits on anything (the
 // server, as the only thing this thread can wait on in between), then lets
-// it go; lets it go at the end of the scope in any case.
+// it go; lets it go at the end of the scope, or after 20 s, in any case.
 class TServerHold {
  public:
   explicit TServerHold(pid_t server) : FServer(server), FThread(gettid()) {
-    kill(FServer, SIGSTOP);
+    if (FServer <= 0 || kill(FServer, SIGSTOP) != 0) return;
     FWatch = std::thread([this] {
-      while (!FEnd && !Waiting()) std::this_thread::yield();
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!FEnd && !Waiting() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
       kill(FServer, SIGCONT);
     });
   }
   ~TServerHold() {
     FEnd = true;
-    FWatch.join();
+    if (FWatch.joinable()) FWatch.join();
   }
 
  private:

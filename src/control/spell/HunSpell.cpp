@@ -220,37 +220,53 @@ bool DeclaresUtf8(std::string_view affix) {
 // affixes, compound rules...) by the count on its first line before reading
 // its entries, and for the word list by the count on its first line: counts
 // of a billion took gigabytes for files of a few bytes. A count is believed
-// while it is no larger than the lines that could follow it (every entry of
-// the affix file stands on a line of its own, every word takes a byte and
-// its line end), which every real dictionary meets.
+// while the entries it announces can be there: as many lines of the table
+// after its first (every entry stands on a line of its own that begins with
+// the table's keyword), and for the word list no more words than bytes.
 // The library takes a line for a table's first when it begins with the
-// table's keyword (longer words too; AF and AM only standing alone); the
-// count follows the keyword, or for affixes the affix flag and the cross
-// product mark.
+// table's keyword (longer words too; AF and AM only standing alone) and it
+// is not one of the entries of the table before; the count follows the
+// keyword, or for affixes the affix flag and the cross product mark.
 bool CountsFitTheFiles(std::string_view affix, std::string_view words) {
-  const std::size_t affixLines = static_cast<std::size_t>(std::count(affix.begin(), affix.end(), '\n')) + 1;
-  const bool affixFits = EachLine(affix, [affixLines](std::string_view line) {
-    static constexpr std::string_view kTables[] = {"REP", "MAP", "BREAK", "ICONV", "OCONV", "COMPOUNDRULE",
-                                                   "CHECKCOMPOUNDPATTERN", "PFX", "SFX"};
+  static constexpr std::string_view kTables[] = {"REP",          "MAP", "BREAK", "ICONV", "OCONV",
+                                                 "COMPOUNDRULE", "CHECKCOMPOUNDPATTERN", "PFX", "SFX"};
+  constexpr int kPrefixes = 7, kSuffixes = 8;
+  constexpr int kAliasFlags = std::size(kTables), kAliasMorphs = kAliasFlags + 1, kKinds = kAliasMorphs + 1;
+  // The table a line belongs to, or -1; its count when it is a table's first.
+  auto kindOf = [](std::string_view line, int* count) {
     const std::vector<std::string_view> fields = Fields(line);
-    if (fields.empty() || line.front() == ' ' || line.front() == '\t') return true;
+    if (fields.empty() || line.front() == ' ' || line.front() == '\t') return -1;
     const std::string_view keyword = fields.front();
-    std::size_t countField = 1;
-    if (keyword.starts_with("PFX") || keyword.starts_with("SFX"))
-      countField = 3;
-    else if (keyword != "AF" && keyword != "AM" &&
-             std::none_of(std::begin(kTables), std::end(kTables),
-                          [keyword](std::string_view table) { return keyword.starts_with(table); }))
+    int kind = keyword == "AF" ? kAliasFlags : keyword == "AM" ? kAliasMorphs : -1;
+    for (int k = 0; k < kAliasFlags && kind < 0; ++k)
+      if (keyword.starts_with(kTables[k])) kind = k;
+    const std::size_t field = kind == kPrefixes || kind == kSuffixes ? 3 : 1;
+    *count = kind >= 0 && fields.size() > field ? LibraryNumber(fields[field]) : 0;
+    return kind;
+  };
+  int total[kKinds] = {}, seen[kKinds] = {}, entries[kKinds] = {};
+  int count = 0;
+  EachLine(affix, [&](std::string_view line) {
+    if (const int kind = kindOf(line, &count); kind >= 0) ++total[kind];
+    return true;
+  });
+  const bool affixFits = EachLine(affix, [&](std::string_view line) {
+    const int kind = kindOf(line, &count);
+    if (kind < 0) return true;
+    ++seen[kind];
+    if (entries[kind] > 0) {  // an entry of the table before
+      --entries[kind];
       return true;
-    if (fields.size() <= countField) return true;
-    const int count = LibraryNumber(fields[countField]);
-    return count <= 0 || static_cast<std::size_t>(count) <= affixLines;
+    }
+    if (count <= 0) return true;
+    entries[kind] = count;
+    return count <= total[kind] - seen[kind];
   });
   if (!affixFits) return false;
   std::string_view first = words.substr(0, words.find('\n'));
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (first.starts_with(kBom)) first.remove_prefix(kBom.size());
-  const int count = LibraryNumber(first);
+  count = LibraryNumber(first);
   return count <= 0 || static_cast<std::size_t>(count) <= words.size();
 }
 
@@ -335,7 +351,12 @@ bool TDictionary::Load(const UnicodeString& language) {
     if (!affixBytes || !dictionaryBytes || !CountsFitTheFiles(*affixBytes, *dictionaryBytes)) break;
     const bool readable = IsUtf8TheLibraryReads(*affixBytes) && IsUtf8TheLibraryReads(*dictionaryBytes);
     if (!readable && DeclaresUtf8(*affixBytes)) break;
-    FSpell = api->Create(affix.c_str(), dictionary.c_str());
+    // The library throws when it runs out of memory reading a file.
+    try {
+      FSpell = api->Create(affix.c_str(), dictionary.c_str());
+    } catch (...) {
+      FSpell = nullptr;
+    }
     if (!FSpell) break;
     FApi = api;
     const char* encoding = api->GetDicEncoding(FSpell);

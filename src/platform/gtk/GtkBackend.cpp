@@ -85,6 +85,10 @@ struct TGtkWindow {
 
 // Frees what the window holds on the server beside its GTK window.
 #ifdef GDK_WINDOWING_X11
+// The serial of the request just sent: read once it is sent, as another
+// library on the connection may have sent requests of its own meanwhile.
+unsigned long SentRequest(Display* x) { return NextRequest(x) - 1; }
+
 void ReleaseStage(Display* x, std::unique_ptr<TGtkWindow::TSharedStage>& stage) {
   if (!stage) return;
   XShmDetach(x, &stage->Segment);
@@ -584,9 +588,9 @@ class TGtkBackend final : public TWindowBackend {
       const std::size_t offset = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.left) * 4;
       std::memcpy(stage.Segment.shmaddr + offset, surface.Bits() + offset, bytes);
     }
-    stage.LastSerial = NextRequest(x);
     XShmPutImage(x, GDK_WINDOW_XID(top), w.MoveGc, stage.Image, rect.left, rect.top, rect.left, rect.top,
                  static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+    stage.LastSerial = SentRequest(x);
     UnionRect(&stage.Reading, &stage.Reading, &rect);
     return true;
   }
@@ -646,10 +650,10 @@ class TGtkBackend final : public TWindowBackend {
     // What GDK was to draw moves with the pixels: the parts of it the move
     // reads are drawn at their new place too.
     cairo_region_t* pending = gdk_window_get_update_area(top);
-    if (w.Moves.size() >= kMovesKept) w.Moves.pop_front();
-    w.Moves.push_back(TGtkWindow::TScreenMove{NextRequest(x), moved, dx, dy});
     XCopyArea(x, xid, xid, w.MoveGc, moved.left - dx, moved.top - dy, static_cast<unsigned>(moved.right - moved.left),
               static_cast<unsigned>(moved.bottom - moved.top), moved.left, moved.top);
+    if (w.Moves.size() >= kMovesKept) w.Moves.pop_front();
+    w.Moves.push_back(TGtkWindow::TScreenMove{SentRequest(x), moved, dx, dy});
     if (pending) {
       cairo_region_t* along = cairo_region_copy(pending);
       const cairo_rectangle_int_t source{moved.left - dx, moved.top - dy, moved.right - moved.left,

@@ -257,6 +257,8 @@ TEST(HunSpell, DictionariesNotInTheirDeclaredEncodingAreNotLoaded) {
       {"maptable", "SET UTF-8\nMAPPING\t99999\n", "1\nкошка\n", false},
       {"sfxtable", "SET UTF-8\nSFX S Y 1111111111\nSFX S 0 s .\n", "1\nкошка/S\n", false},
       {"aliases", "SET UTF-8\nAF 7999\nAF S\n", "1\nкошка/1\n", false},
+      // Lines enough, but not of the table.
+      {"blanks", "SET UTF-8\nREP 40\n" + std::string(60, '\n'), "1\nкошка\n", false},
       // An 8-bit dictionary may hold any byte.
       {"cp", "SET microsoft-cp1251\n" + Cp1251(u"TRY аеиопр\n"), Cp1251(u"1\nмир\n"), true},
       {"latinbytes", "TRY ae\n", "1\ncaf\xE9\n", true},
@@ -265,6 +267,8 @@ TEST(HunSpell, DictionariesNotInTheirDeclaredEncodingAreNotLoaded) {
       {"roughcount", "SET UTF-8\n", "5\nслово\n", true},
       {"tables", "SET UTF-8\nREP 1\nREP а о\nSFX S Y 2\nSFX S 0 и .\nSFX S 0 у .\n  REP 9999\nAFX 9999\n",
        "1\nслон/S\n", true},
+      // An entry is no table's first line: numbered flags in aliases.
+      {"numbered", "SET UTF-8\nFLAG num\nAF 1\nAF 501\nSFX 501 Y 1\nSFX 501 0 ы .\n", "1\nкит/1\n", true},
   };
   Dictionaries d;
   std::vector<UnicodeString> expected = {u"cyr", u"latin", u"lower", u"utf"};
@@ -288,6 +292,7 @@ TEST(HunSpell, DictionariesNotInTheirDeclaredEncodingAreNotLoaded) {
   EXPECT_GE(suggestions.IndexOf(u"кошка"), 0);
   EXPECT_TRUE(speller.Spell(u"привет"));
   EXPECT_TRUE(speller.Spell(u"слону"));
+  EXPECT_TRUE(speller.Spell(u"киты"));
 
   // Asked for by name, such a dictionary does not load either.
   TDictionary* named = speller.Dictionaries().Add();
