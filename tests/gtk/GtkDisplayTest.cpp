@@ -243,6 +243,17 @@ class TScrollingProbe : public TCustomControl {
   }
 };
 
+// `form`, titled `title`, shown on the screen with a scrolling probe of
+// `width` x `height` pixels 10 pixels inside it; null when the screen does
+// not show it (`first` then tells where).
+TScrollingProbe* ShowScrollingProbe(TForm& form, const char16_t* title, int width, int height, TXwd& xwd,
+                                    std::string& first) {
+  test::SetUpForm(form, title, 100, 100, width + 60, height + 80);
+  auto* probe = test::PlaceControl<TScrollingProbe>(form, 10, 10, width, height);
+  if (!test::ShowOnScreen(form) || !test::WaitScreenShows(form.Handle(), xwd, first)) return nullptr;
+  return probe;
+}
+
 // Pixels of the top-level `window` where the screen differs from its
 // surface, outside `hidden` (screen coordinates: a window over it).
 int MismatchesOutside(const TXwd& xwd, HWND window, const RECT& hidden) {
@@ -266,12 +277,10 @@ int MismatchesOutside(const TXwd& xwd, HWND window, const RECT& hidden) {
 // screen shows the surface.
 TEST_F(GtkDisplay, ScrolledPixelsShowAsTheSurfaceHoldsThem) {
   TForm form(nullptr);
-  test::SetUpForm(form, u"Scrolls", 100, 100, 360, 280);
-  auto* probe = test::PlaceControl<TScrollingProbe>(form, 10, 10, 300, 200);
-  ASSERT_TRUE(test::ShowOnScreen(form));
   TXwd xwd;
   std::string first;
-  ASSERT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+  auto* probe = ShowScrollingProbe(form, u"Scrolls", 300, 200, xwd, first);
+  ASSERT_NE(probe, nullptr) << "first at " << first;
   const std::pair<int, int> moves[] = {{0, -7}, {0, -7}, {0, 5}, {-6, 0}, {9, 0}, {0, -12}, {3, -4}};
   for (int round = 0; round < 3; ++round)
     for (const auto& [dx, dy] : moves) {
@@ -342,12 +351,10 @@ class TServerHold {
 // carries out nothing it is not waited for.
 TEST_F(GtkDisplay, LargeChangesMovedBeforeTheServerDrewThemShowAsTheSurfaceHoldsThem) {
   TForm form(nullptr);
-  test::SetUpForm(form, u"Large", 100, 100, 660, 360);
-  auto* probe = test::PlaceControl<TScrollingProbe>(form, 10, 10, 600, 300);
-  ASSERT_TRUE(test::ShowOnScreen(form));
   TXwd xwd;
   std::string first;
-  ASSERT_TRUE(test::WaitScreenShows(form.Handle(), xwd, first)) << "first at " << first;
+  auto* probe = ShowScrollingProbe(form, u"Large", 600, 300, xwd, first);
+  ASSERT_NE(probe, nullptr) << "first at " << first;
   for (int round = 1; round <= 4; ++round) {
     const TServerHold hold(FDisplay.ServerPid());
     probe->Shade = round * 40;

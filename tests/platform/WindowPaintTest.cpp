@@ -251,15 +251,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TScrollInfoCase{"NegativePosition", 0, 99, 10, -4, SIF_ALL, true, 0, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowPaint, ScrollBarIsDrawnWithArrowsTrackAndThumb) {
-  TWindowKit kit;
+// A 60 x 100 window with a vertical bar over 0..`max`, `page` of it shown,
+// drawn; the bar's settings in `si`.
+HWND MakeWithBar(TWindowKit& kit, int max, UINT page, SCROLLINFO& si) {
   const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 60, 100);
-  SCROLLINFO si;
+  si = SCROLLINFO{};
   si.fMask = SIF_ALL;
-  si.nMax = 99;
-  si.nPage = 25;
+  si.nMax = max;
+  si.nPage = page;
   SetScrollInfo(top, SB_VERT, &si, TRUE);
   UpdateAllWindows();
+  return top;
+}
+
+TEST(WindowPaint, ScrollBarIsDrawnWithArrowsTrackAndThumb) {
+  TWindowKit kit;
+  SCROLLINFO si;
+  const HWND top = MakeWithBar(kit, 99, 25, si);
   Shoot(top, "window-scroll-bar");
   const TGdiBitmap* s = WindowSurface(top);
   // Arrows at y 0..16 and 83..99; the track's 66 pixels hold a thumb of
@@ -285,15 +293,8 @@ TEST(WindowPaint, ScrollBarIsDrawnWithArrowsTrackAndThumb) {
 // a long range most positions leave the thumb where it is.
 TEST(WindowPaint, AScrollBarIsDrawnAgainOnlyWhenItsLookChanges) {
   TWindowKit kit;
-  const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 60, 100);
   SCROLLINFO si;
-  si.fMask = SIF_ALL;
-  si.nMin = 0;
-  si.nMax = 99999;
-  si.nPage = 25;
-  si.nPos = 0;
-  SetScrollInfo(top, SB_VERT, &si, TRUE);
-  UpdateAllWindows();
+  const HWND top = MakeWithBar(kit, 99999, 25, si);
   kit.Watch({WM_NCPAINT});
   struct Step {
     const char* what;
