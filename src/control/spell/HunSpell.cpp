@@ -205,15 +205,17 @@ int LibraryNumber(std::string_view text) {
 // True when a SET line of the affix file names UTF-8 (in any letter case).
 // Every such line counts, wherever it stands.
 bool DeclaresUtf8(std::string_view affix) {
-  return !EachLine(affix, [](std::string_view line) {
+  bool found = false;
+  EachLine(affix, [&found](std::string_view line) {
     if (line.size() < 4 || line.substr(0, 3) != "SET" || (line[3] != ' ' && line[3] != '\t')) return true;
     const std::vector<std::string_view> fields = Fields(line.substr(3));
-    if (fields.empty()) return true;
-    const std::string_view name = fields.front();
-    return !(name.size() == 5 && std::equal(name.begin(), name.end(), "UTF-8", [](char x, char y) {
-      return std::toupper(static_cast<unsigned char>(x)) == y;
-    }));
+    const std::string_view name = fields.empty() ? std::string_view() : fields.front();
+    found = name.size() == 5 && std::equal(name.begin(), name.end(), "UTF-8", [](char x, char y) {
+              return std::toupper(static_cast<unsigned char>(x)) == y;
+            });
+    return !found;
   });
+  return found;
 }
 
 // The library makes room for a table of the affix file (replacements,

@@ -83,7 +83,6 @@ struct TGtkWindow {
 #endif
 };
 
-// Frees what the window holds on the server beside its GTK window.
 #ifdef GDK_WINDOWING_X11
 // The serial of the request just sent: read once it is sent, as another
 // library on the connection may have sent requests of its own meanwhile.
@@ -99,6 +98,7 @@ void ReleaseStage(Display* x, std::unique_ptr<TGtkWindow::TSharedStage>& stage) 
 }
 #endif
 
+// Frees what the window holds on the server beside its GTK window.
 void ReleaseServerParts(TGtkWindow& w) {
 #ifdef GDK_WINDOWING_X11
   if (w.MoveGcDisplay) ReleaseStage(w.MoveGcDisplay, w.Stage);
