@@ -339,6 +339,26 @@ TEST_F(WindowFrame, AltAloneSelectsTheBarAndArrowsWalkIt) {
   EXPECT_TRUE(kit.Log.empty());
 }
 
+// Alt went down in a window that the desktop then closed, and its release
+// never came: the next key, with the desktop saying no Alt is held, lets
+// Alt go (no menu) and types its character.
+TEST_F(WindowFrame, AltWhoseReleaseWentElsewhereGoesUpWithTheNextKey) {
+  AddMenuBar();
+  SetFocus(frame);
+  user.KeyDown(VK_MENU);
+  kit.Watch({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR, WM_ENTERMENULOOP});
+  InputModifiersHeld(false, false, false);
+  user.Key('A', u"a");
+  EXPECT_EQ(kit.Log, (Strings{"frame:WM_SYSKEYUP 18", "frame:WM_KEYDOWN 65", "frame:WM_CHAR U+0061",
+                              "frame:WM_KEYUP 65"}));
+  EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+  // A modifier the desktop says is held stays down.
+  user.KeyDown(VK_CONTROL);
+  InputModifiersHeld(false, true, false);
+  EXPECT_NE(GetAsyncKeyState(VK_CONTROL), 0);
+  user.KeyUp(VK_CONTROL);
+}
+
 TEST_F(WindowFrame, EscapeLeavesTheBarSelectedThenLeavesIt) {
   AddMenuBar();
   user.Later().Key(VK_ESCAPE);

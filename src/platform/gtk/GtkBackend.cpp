@@ -759,9 +759,16 @@ class TGtkBackend final : public TWindowBackend {
     }
   }
 
+  // The modifiers the desktop says are held before a key, a button or the
+  // wheel: a release that went to a window gone since is made good first.
+  static void HeldModifiers(guint state) {
+    InputModifiersHeld(state & GDK_SHIFT_MASK, state & GDK_CONTROL_MASK, state & GDK_MOD1_MASK);
+  }
+
   static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer) {
     // The window system makes double clicks itself.
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
+    HeldModifiers(e->state);
     const int x = Self().Device(e->x_root), y = Self().Device(e->y_root);
     const DWORD time = Self().EventTime(e->time);
     InputMouseMove(x, y, time);
@@ -775,6 +782,7 @@ class TGtkBackend final : public TWindowBackend {
   }
 
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+    HeldModifiers(e->state);
     int delta = 0;
     if (e->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
     if (e->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
@@ -784,6 +792,7 @@ class TGtkBackend final : public TWindowBackend {
   }
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
+    HeldModifiers(e->state);
     const bool down = e->type == GDK_KEY_PRESS;
     const int vk = VirtualKeyOfEvent(*e);
     // Alt with a character key: input methods type nothing then, but the

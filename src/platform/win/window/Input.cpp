@@ -3,6 +3,7 @@
 // activation.
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/win/window/WindowInternal.h"
 
@@ -172,6 +173,15 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars) {
   }
   QueueInput(target, message, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(static_cast<std::int32_t>(lParam)),
              id);
+}
+
+void InputModifiersHeld(bool shift, bool control, bool alt) {
+  const std::pair<int, bool> held[] = {{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}};
+  for (const auto& [key, down] : held) {
+    if (down || !(Ws().AsyncKeys[key] & 0x80)) continue;
+    if (key == VK_MENU) Ws().AltAlone = false;
+    InputKey(key, false);
+  }
 }
 
 void InputText(const std::u16string& text) {

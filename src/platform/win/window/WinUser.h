@@ -144,6 +144,12 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars = {});
 // Text committed by an input method without a key of its own: WM_CHAR per
 // code unit to the focus window.
 void InputText(const std::u16string& text);
+// Which of Shift, Control and Alt the desktop says are held, as it says
+// with each key and button. One held here whose release never came (a
+// window the desktop closed with Alt+F4 was gone before Alt went up) goes
+// up now, to the focus window as any release: a late release, which
+// selects no menu.
+void InputModifiersHeld(bool shift, bool control, bool alt);
 
 // ---- Keyboard state, focus, activation, capture
 SHORT GetKeyState(int virtualKey);       // as of the last message retrieved
