@@ -14,21 +14,27 @@ namespace tabrix {
 
 namespace {
 
+// cairo holds coordinates in 24.8 fixed point: no farther from the origin
+// than this.
+constexpr double kCairoReach = 1 << 23;
+
 // The widest line worth stroking over `path` on `target`. cairo's round
 // joins and caps take vertices in proportion to the square root of the
 // radius, so a width read from a file (billions of pixels) could ask for
 // gigabytes. A pen four times as wide as the extent of the path and the
 // surface together already covers every pixel of the surface a wider one
 // covers (with any ends and joins but bevelled joins of spikes sharper than
-// about 30 degrees), so the width is held to that.
+// about 30 degrees), so the width is held to that. The extent counts only
+// as far as cairo reaches: a path placed far beyond (a world transform
+// read from a file) widened no pen without bound.
 double CoveringWidth(const TGdiPath& path, TRasterTarget& target, double width) {
   double left = 0, top = 0;
   double right = target.Bitmap().Width(), bottom = target.Bitmap().Height();
   for (const TPathPoint& p : path.Points()) {
-    left = std::min(left, p.x);
-    top = std::min(top, p.y);
-    right = std::max(right, p.x);
-    bottom = std::max(bottom, p.y);
+    left = std::min(left, std::max(p.x, -kCairoReach));
+    top = std::min(top, std::max(p.y, -kCairoReach));
+    right = std::max(right, std::min(p.x, kCairoReach));
+    bottom = std::max(bottom, std::min(p.y, kCairoReach));
   }
   const double extent = std::hypot(right - left, bottom - top) + 1;
   return std::min(width, 4 * extent);
