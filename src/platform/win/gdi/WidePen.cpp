@@ -24,9 +24,9 @@ constexpr double kCairoReach = 1 << 23;
 // gigabytes. A pen four times as wide as the extent of the path and the
 // surface together already covers every pixel of the surface a wider one
 // covers (with any ends and joins but bevelled joins of spikes sharper than
-// about 30 degrees), so the width is held to that. The extent counts only
-// as far as cairo reaches: a path placed far beyond (a world transform
-// read from a file) widened no pen without bound.
+// about 30 degrees), so the width is held to that. The extent counts a
+// path only as far as cairo reaches: one placed far beyond by a world
+// transform read from a file would let the width grow without bound.
 double CoveringWidth(const TGdiPath& path, TRasterTarget& target, double width) {
   double left = 0, top = 0;
   double right = target.Bitmap().Width(), bottom = target.Bitmap().Height();

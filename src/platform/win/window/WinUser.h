@@ -145,7 +145,7 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars = {});
 // code unit to the focus window.
 void InputText(const std::u16string& text);
 // Which of Shift, Control and Alt the desktop says are held, as it says
-// with each key and button. One held here whose release never came (a
+// with each key, button and wheel turn. One held here whose release never came (a
 // window the desktop closed with Alt+F4 was gone before Alt went up) goes
 // up now, to the focus window as any release: a late release, which
 // selects no menu.
