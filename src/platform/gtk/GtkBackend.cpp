@@ -88,11 +88,16 @@ struct TGtkWindow {
 // library on the connection may have sent requests of its own meanwhile.
 unsigned long SentRequest(Display* x) { return NextRequest(x) - 1; }
 
+// Frees an image whose pixels are the shared block's, never its own.
+void DestroySharedImage(XImage* image) {
+  image->data = nullptr;
+  XDestroyImage(image);
+}
+
 void ReleaseStage(Display* x, std::unique_ptr<TGtkWindow::TSharedStage>& stage) {
   if (!stage) return;
   XShmDetach(x, &stage->Segment);
-  stage->Image->data = nullptr;  // the shared block, not the image's own
-  XDestroyImage(stage->Image);
+  DestroySharedImage(stage->Image);
   shmdt(stage->Segment.shmaddr);
   stage.reset();
 }
@@ -607,18 +612,20 @@ class TGtkBackend final : public TWindowBackend {
     stage->Image = XShmCreateImage(x, visual, 24, ZPixmap, nullptr, &stage->Segment, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height));
     if (!stage->Image) return nullptr;
-    if (stage->Image->bits_per_pixel != 32 || stage->Image->byte_order != LSBFirst ||
-        stage->Image->bytes_per_line != width * 4) {
-      XDestroyImage(stage->Image);
+    const auto refuse = [&stage] {
+      DestroySharedImage(stage->Image);
       return nullptr;
-    }
+    };
+    if (stage->Image->bits_per_pixel != 32 || stage->Image->byte_order != LSBFirst ||
+        stage->Image->bytes_per_line != width * 4)
+      return refuse();
     const std::size_t size = static_cast<std::size_t>(stage->Image->bytes_per_line) * static_cast<std::size_t>(height);
     stage->Segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    void* address = stage->Segment.shmid >= 0 ? shmat(stage->Segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (stage->Segment.shmid < 0) return refuse();
+    void* address = shmat(stage->Segment.shmid, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
-      if (stage->Segment.shmid >= 0) shmctl(stage->Segment.shmid, IPC_RMID, nullptr);
-      XDestroyImage(stage->Image);
-      return nullptr;
+      shmctl(stage->Segment.shmid, IPC_RMID, nullptr);
+      return refuse();
     }
     stage->Segment.shmaddr = stage->Image->data = static_cast<char*>(address);
     stage->Segment.readOnly = True;
@@ -629,10 +636,8 @@ class TGtkBackend final : public TWindowBackend {
     const bool attached = gdk_x11_display_error_trap_pop(display) == 0;
     shmctl(stage->Segment.shmid, IPC_RMID, nullptr);
     if (!attached) {
-      stage->Image->data = nullptr;
-      XDestroyImage(stage->Image);
       shmdt(address);
-      return nullptr;
+      return refuse();
     }
     return stage;
   }
