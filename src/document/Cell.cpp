@@ -364,6 +364,7 @@ std::int32_t Sum(std::int64_t value) { return ClampInt64ToInt32(value); }
 }  // namespace
 
 std::int32_t TCell::GetLeft() {
+  if (FOwner) FOwner->CountEdgesWorkedOut(1);
   if (!FParent) return 0;
   std::int64_t x = FParent->Left();
   if (FParent->FBrowseType == btRight) x += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->RecordSize();
@@ -372,6 +373,7 @@ std::int32_t TCell::GetLeft() {
 }
 
 std::int32_t TCell::GetTop() {
+  if (FOwner) FOwner->CountEdgesWorkedOut(1);
   if (!FParent) return 0;
   std::int64_t y = FParent->Top();
   if (FParent->FBrowseType == btDown) y += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->RecordSize();
@@ -397,11 +399,13 @@ std::int32_t TCell::GetSelfHeight() {
 }
 
 std::int32_t TCell::GetRight() {
+  if (FOwner) FOwner->CountEdgesWorkedOut(1);
   if (Vertical()) return Sum(static_cast<std::int64_t>(Left()) + SelfWidth());
   return Sum(static_cast<std::int64_t>(Left()) + SelfHeight() - 1);
 }
 
 std::int32_t TCell::GetBottom() {
+  if (FOwner) FOwner->CountEdgesWorkedOut(1);
   if (Vertical()) return Sum(static_cast<std::int64_t>(Top()) + SelfHeight() - 1);
   return Sum(static_cast<std::int64_t>(Top()) + SelfWidth());
 }

@@ -141,6 +141,11 @@ class TCustomCellControl : public TPersistent {
   // Random access to the children of the document's cells that have many
   // (painting and hit tests search them by offset).
   TChildIndex& ChildIndex() { return FChildIndex; }
+  // Cell edges (left, top, right, bottom) worked out from the parent's since
+  // the control was made: the geometry work of laying out, painting and
+  // printing the document, which tests and benchmarks read.
+  std::uint64_t EdgesWorkedOut() const { return FEdgesWorkedOut; }
+  void CountEdgesWorkedOut(std::uint32_t edges) { FEdgesWorkedOut += edges; }
   // The child the last AddCell or AddChild linked, where the next AddCell
   // into the same parent starts its search (rows are mostly added in order);
   // null once that child is unlinked. One for the control rather than one in
@@ -341,6 +346,7 @@ class TCustomCellControl : public TPersistent {
   std::uint16_t FScaleMul = kDefaultScale;
   std::uint16_t FScaleDiv = kDefaultScale;
   TChildIndex FChildIndex;
+  std::uint64_t FEdgesWorkedOut = 0;
   TCell* FAddedChild = nullptr;
   std::unique_ptr<TPageParameters> FPageParameters;
   // Goes after the root, so that it hears of every cell of the tree freed.
