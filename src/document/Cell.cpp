@@ -287,17 +287,43 @@ std::int32_t TCell::CellCount() const {
   return n;
 }
 
-void TCell::ClearChildIndex() {
-  if (FOwner) FOwner->ChildIndex().Clear();
+void TCell::OrderChanged() {
+  if (!FOwner) return;
+  FOwner->ChildIndex().Clear();
+  FOwner->ForgetGeometry();
+}
+
+void TCell::GeometryChanged() {
+  if (FOwner) FOwner->ForgetGeometry();
 }
 
 void TCell::SetSelfOffset(std::int32_t value) {
-  ClearChildIndex();
   FOffset = value;
+  OrderChanged();
+}
+
+void TCell::SetRawRecordSize(std::int32_t value) {
+  SetExtra(&TCellExtras::RecordSize, value);
+  GeometryChanged();
+}
+
+void TCell::SetRawBrowseType(TBrowseType value) {
+  FBrowseType = value;
+  GeometryChanged();
+}
+
+void TCell::SetVertical(bool value) {
+  FVertical = value;
+  GeometryChanged();
+}
+
+void TCell::SetDrawRecord(std::int32_t value) {
+  if (value == FDrawRecord) return;
+  FDrawRecord = value;
+  GeometryChanged();
 }
 
 TCell* TCell::LinkChild(std::unique_ptr<TCell> child, TCell* after) {
-  ClearChildIndex();
   TCell* raw = child.get();
   raw->FParent = this;
   if (!after) {
@@ -311,11 +337,11 @@ TCell* TCell::LinkChild(std::unique_ptr<TCell> child, TCell* after) {
     if (raw->FNext) raw->FNext->FPrev = raw;
     after->FNext = std::move(child);
   }
+  OrderChanged();
   return raw;
 }
 
 std::unique_ptr<TCell> TCell::UnlinkChild(TCell* child) {
-  ClearChildIndex();
   std::unique_ptr<TCell> owned;
   if (child->FPrev) {
     owned = std::move(child->FPrev->FNext);
@@ -327,6 +353,7 @@ std::unique_ptr<TCell> TCell::UnlinkChild(TCell* child) {
     if (FChilds) FChilds->FPrev = nullptr;
   }
   child->FPrev = nullptr;
+  OrderChanged();
   if (FOwner && FOwner->AddedChild() == child) FOwner->SetAddedChild(nullptr);
   return owned;
 }
@@ -363,23 +390,41 @@ namespace {
 std::int32_t Sum(std::int64_t value) { return ClampInt64ToInt32(value); }
 }  // namespace
 
-std::int32_t TCell::GetLeft() {
-  if (FOwner) FOwner->CountEdgesWorkedOut(1);
-  if (!FParent) return 0;
-  std::int64_t x = FParent->Left();
-  if (FParent->FBrowseType == btRight) x += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->RecordSize();
-  if (Horizontal()) x += ScaledOffset();
-  return Sum(x);
+const TRect& TCell::Edges() {
+  if (!FOwner) return FEdges = WorkOutEdges();
+  const std::uint64_t stamp = FOwner->GeometryStamp();
+  if (FEdgesStamp == stamp) return FEdges;
+  FEdges = WorkOutEdges();
+  FEdgesStamp = stamp;
+  FOwner->CountEdgesWorkedOut(4);
+  return FEdges;
 }
 
-std::int32_t TCell::GetTop() {
-  if (FOwner) FOwner->CountEdgesWorkedOut(1);
-  if (!FParent) return 0;
-  std::int64_t y = FParent->Top();
-  if (FParent->FBrowseType == btDown) y += static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->RecordSize();
-  if (Vertical()) y += ScaledOffset();
-  return Sum(y);
+// The leading edges follow the parent's (on its draw record's slot) and
+// the offset; the trailing ones the cell's extents, which the parent's
+// extents and the next sibling's offset give.
+TRect TCell::WorkOutEdges() {
+  std::int64_t x = 0, y = 0;
+  if (FParent) {
+    x = FParent->Left();
+    y = FParent->Top();
+    const std::int64_t slot = static_cast<std::int64_t>(FParent->FDrawRecord) * FParent->RecordSize();
+    if (FParent->FBrowseType == btRight) x += slot;
+    if (FParent->FBrowseType == btDown) y += slot;
+    (Horizontal() ? x : y) += ScaledOffset();
+  }
+  const std::int32_t left = Sum(x), top = Sum(y);
+  if (Vertical())
+    return TRect(left, top, Sum(static_cast<std::int64_t>(left) + SelfWidth()),
+                 Sum(static_cast<std::int64_t>(top) + SelfHeight() - 1));
+  return TRect(left, top, Sum(static_cast<std::int64_t>(left) + SelfHeight() - 1),
+               Sum(static_cast<std::int64_t>(top) + SelfWidth()));
 }
+
+std::int32_t TCell::GetLeft() { return Edges().Left; }
+std::int32_t TCell::GetTop() { return Edges().Top; }
+std::int32_t TCell::GetRight() { return Edges().Right; }
+std::int32_t TCell::GetBottom() { return Edges().Bottom; }
 
 std::int32_t TCell::GetSelfWidth() {
   if (!FParent) return 0;
@@ -396,18 +441,6 @@ std::int32_t TCell::GetSelfHeight() {
   else
     along = FParent->FBrowseType == btRight ? FParent->RecordSize() : FParent->Width();
   return Sum(static_cast<std::int64_t>(along) - ScaledOffset() + 1);
-}
-
-std::int32_t TCell::GetRight() {
-  if (FOwner) FOwner->CountEdgesWorkedOut(1);
-  if (Vertical()) return Sum(static_cast<std::int64_t>(Left()) + SelfWidth());
-  return Sum(static_cast<std::int64_t>(Left()) + SelfHeight() - 1);
-}
-
-std::int32_t TCell::GetBottom() {
-  if (FOwner) FOwner->CountEdgesWorkedOut(1);
-  if (Vertical()) return Sum(static_cast<std::int64_t>(Top()) + SelfHeight() - 1);
-  return Sum(static_cast<std::int64_t>(Top()) + SelfWidth());
 }
 
 std::int32_t TCell::SplitExtent() {
@@ -456,7 +489,7 @@ void TCell::ParentTakesHeight(std::int32_t value) {
   if (!FParent) return;
   if (FParent->FBrowseType == btDown) {
     if (FParent->FChilds) value = std::max(value, FParent->GetMinExtent(true));
-    FParent->SetExtra(&TCellExtras::RecordSize, value);
+    FParent->SetRawRecordSize(value);
   } else {
     FParent->SetHeight(value);
   }
@@ -466,7 +499,7 @@ void TCell::ParentTakesWidth(std::int32_t value) {
   if (!FParent) return;
   if (FParent->FBrowseType == btRight) {
     if (FParent->FChilds) value = std::max(value, FParent->GetMinExtent(false));
-    FParent->SetExtra(&TCellExtras::RecordSize, value);
+    FParent->SetRawRecordSize(value);
   } else {
     FParent->SetWidth(value);
   }
@@ -477,13 +510,16 @@ void TCell::SetHeight(std::int32_t value) {
   const std::int32_t h = std::max(GetMinExtent(true), value);
   if (!FParent) return;
   if (Vertical()) {
-    ClearChildIndex();
+    // A sibling's height depends on its own offset and the next one's only:
+    // each is read before either moves, and the kept edges are forgotten
+    // once all have moved.
     std::int64_t e = static_cast<std::int64_t>(FOffset) + h;
     for (TCell* s = FNext.get(); s; s = s->FNext.get()) {
       const std::int32_t old = s->Height();
       s->FOffset = Sum(e);
       e += old;
     }
+    OrderChanged();
     ParentTakesHeight(Sum(e));
   } else {
     ParentTakesHeight(h);
@@ -500,17 +536,21 @@ void TCell::SetWidth(std::int32_t value) {
   }
   // Each later cell of the row moves by the change and keeps its width (its
   // own SetWidth with its previous width); a loop instead of that chain of
-  // calls, so that a long row cannot exhaust the stack.
-  ClearChildIndex();
+  // calls, so that a long row cannot exhaust the stack. As in SetHeight,
+  // each width is read before the cell or the next one moves.
   TCell* cell = this;
   while (cell->FNext) {
     TCell* next = cell->FNext.get();
     const std::int32_t old = next->Width();
     next->FOffset = Sum(static_cast<std::int64_t>(cell->FOffset) + w);
-    if (next->DataParent() && next->DataParent()->FBrowseType == btRight) return;
+    if (next->DataParent() && next->DataParent()->FBrowseType == btRight) {
+      OrderChanged();
+      return;
+    }
     w = std::max(next->GetMinExtent(false), old);
     cell = next;
   }
+  OrderChanged();
   cell->ParentTakesWidth(Sum(static_cast<std::int64_t>(cell->FOffset) + w));
 }
 
@@ -523,13 +563,12 @@ void TCell::SetOffset(std::int32_t value) {
     const std::int32_t own = FChilds ? GetMinExtent(dir) : 0;
     upper = Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : (FParent ? FParent->Extension() : 0)) - own);
   }
-  ClearChildIndex();
-  FOffset = std::max(lower, std::min(value, upper));
+  SetSelfOffset(std::max(lower, std::min(value, upper)));
   Notify(this, ncChanged);
 }
 
 void TCell::SetOrientation(TCellOrientation value) {
-  FVertical = value == coVertical;
+  SetVertical(value == coVertical);
   Notify(this, ncChanged);
 }
 
@@ -543,8 +582,7 @@ bool TCell::SizeToPoint(std::int32_t x, std::int32_t y) {
   const std::int32_t upper =
       Sum(static_cast<std::int64_t>(FNext ? FNext->FOffset : FParent->SplitExtent()) - GetMinExtent(dir));
   if (d < lower || d > upper || d == FOffset) return false;
-  ClearChildIndex();
-  FOffset = MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul());
+  SetSelfOffset(MulDiv(d, FOwner->ScaleDiv(), FOwner->ScaleMul()));
   // The cells of a linked table with the same Tab follow the dragged edge.
   ApplyOffsetLink();
   return true;
@@ -677,12 +715,12 @@ TCell* TCell::GetPointCell(std::int32_t x, std::int32_t y) {
   const std::int32_t records = std::max(1, FRecordCount);
   TCell* hit = nullptr;
   for (std::int32_t r = 0; r < records && !hit; ++r) {
-    FDrawRecord = r;
+    SetDrawRecord(r);
     const TChildRange near = NearChildren(x, y);
     for (TCell* c = near.First; c != near.End && !hit; c = c->FNext.get()) hit = c->GetPointCell(x, y);
     if (hit && FBrowseType != btNone && r != CurrentRecord()) SetExtra(&TCellExtras::NewCurrentRecord, r);
   }
-  FDrawRecord = saved;
+  SetDrawRecord(saved);
   return hit;
 }
 
@@ -696,12 +734,12 @@ TCell* TCell::GetOffsetCell(std::int32_t x, std::int32_t y) {
   const std::int32_t records = std::max(1, FRecordCount);
   TCell* hit = nullptr;
   for (std::int32_t r = 0; r < records && !hit; ++r) {
-    FDrawRecord = r;
+    SetDrawRecord(r);
     const TChildRange near = NearChildren(x, y);
     for (TCell* c = near.First; c != near.End && !hit; c = c->FNext.get()) hit = c->GetOffsetCell(x, y);
     if (hit && FBrowseType != btNone) SetExtra(&TCellExtras::SizingRecord, r);
   }
-  FDrawRecord = saved;
+  SetDrawRecord(saved);
   return hit;
 }
 

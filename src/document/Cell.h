@@ -7,8 +7,10 @@
 // leading edge along the split, in document units; it runs to the next
 // sibling's offset (the last child to the parent's end) and always spans the
 // parent across the split. Everything read as Left/Top/Right/Bottom/Width/
-// Height is computed on demand in screen units through the owner control's
-// scale pair.
+// Height is in screen units through the owner control's scale pair; a cell
+// works its edges out from its parent's and keeps them until the owner's
+// geometry changes (TCustomCellControl::ForgetGeometry), so that reading
+// every cell of a tree costs in proportion to its cells, not their depth.
 //
 // Ownership: a cell owns its children (through the first child and each
 // child's next-sibling link), its picture, and the block of rarely set
@@ -135,8 +137,8 @@ class TCell : public TPersistent {
   // without parent the negation of its own). The setters store raw.
   bool Vertical() const { return FParent ? FParent->FVertical : !FVertical; }
   bool Horizontal() const { return !Vertical(); }
-  void SetVertical(bool value) { FVertical = value; }
-  void SetHorizontal(bool value) { FVertical = !value; }
+  void SetVertical(bool value);
+  void SetHorizontal(bool value) { SetVertical(!value); }
   // The cell's own split direction (True: children stacked top to bottom).
   bool SplitsVertically() const { return FVertical; }
 
@@ -374,7 +376,7 @@ class TCell : public TPersistent {
   void SetSlotCount(std::int32_t value) { FRecordCount = value; }
   std::int32_t RecordSize() const { return ExtrasValue().RecordSize; }
   std::int32_t DrawRecord() const { return FDrawRecord; }
-  void SetDrawRecord(std::int32_t value) { FDrawRecord = value; }
+  void SetDrawRecord(std::int32_t value);
   std::int32_t CurrentRecord() const { return ExtrasValue().CurrentRecord; }
   void SetCurrentRecord(std::int32_t value) { SetExtra(&TCellExtras::CurrentRecord, value); }
   std::int32_t NewCurrentRecord() const { return ExtrasValue().NewCurrentRecord; }
@@ -531,9 +533,18 @@ class TCell : public TPersistent {
   // Applies a new height to the parent as its own SetHeight or record size.
   void ParentTakesHeight(std::int32_t value);
   TChildRange NearChildren(std::int32_t x, std::int32_t y);
-  // Every change of links or offsets goes through here first: the owner's
-  // child index (ChildIndex.h) describes them.
-  void ClearChildIndex();
+  // Every change of links or offsets calls this once it is made, before the
+  // geometry is read again: the owner's child index (ChildIndex.h) and the
+  // edges the cells keep describe them.
+  void OrderChanged();
+  // The same for every other change of the geometry (split directions,
+  // browse types, record sizes, draw records), which the child index does
+  // not depend on.
+  void GeometryChanged();
+  // The record size and the browse type stored raw (then GeometryChanged),
+  // as SetSelfOffset stores the offset.
+  void SetRawRecordSize(std::int32_t value);
+  void SetRawBrowseType(TBrowseType value);
   void ParentTakesWidth(std::int32_t value);
 
   // The links, the offset, the print state and the prepared flag lead the
@@ -553,6 +564,10 @@ class TCell : public TPersistent {
   std::int32_t FOffset;
   std::int32_t FPageIndex = 0;
   std::unique_ptr<TCell> FChilds;
+  // The edges last worked out, valid while FEdgesStamp is the owner's
+  // geometry stamp (never 0, so a new cell works its edges out first).
+  TRect FEdges;
+  std::uint64_t FEdgesStamp = 0;
   // Shared (see the head comment); a shared font has no change handler.
   TSharedValue<TBrush> FBrush;
   TSharedValue<TFont> FFont;
@@ -635,6 +650,10 @@ class TCell : public TPersistent {
   // The owner control's canvas, which cells measure with (null without an
   // owner).
   TCanvas* OwnerCanvas() const;
+  // The kept edges, worked out again when the geometry has changed since
+  // (at every call without an owner).
+  const TRect& Edges();
+  TRect WorkOutEdges();
   // Makes `picture` the cell's picture (null: none).
   void TakePicture(std::unique_ptr<TGraphic> picture);
   // Takes `source`'s font and brush values, sharing them.

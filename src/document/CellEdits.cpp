@@ -61,14 +61,16 @@ TCell* TCell::AddChild(std::int32_t offset, const UnicodeString& tab, const Unic
 
 std::unique_ptr<TCell> TCell::RemoveCell(TCell* cell) {
   std::unique_ptr<TCell> removed = RemoveChildKeepingLink(cell);
-  if (removed) removed->FParent = nullptr;
+  if (removed) {
+    removed->FParent = nullptr;
+    OrderChanged();
+  }
   return removed;
 }
 
 std::unique_ptr<TCell> TCell::RemoveChildKeepingLink(TCell* cell) {
   if (!cell || cell->FParent != this) return nullptr;
-  ClearChildIndex();
-  if (cell->FNext) cell->FNext->FOffset = cell->FOffset;
+  if (cell->FNext) cell->FNext->SetSelfOffset(cell->FOffset);
   std::unique_ptr<TCell> removed = UnlinkChild(cell);
   if (FChilds && !FChilds->FNext) {
     TCell* only = FChilds.get();
@@ -81,9 +83,9 @@ std::unique_ptr<TCell> TCell::RemoveChildKeepingLink(TCell* cell) {
       // The grandchildren move up; the emptied child is freed.
       std::unique_ptr<TCell> middle = UnlinkChild(only);
       FVertical = middle->FVertical;
-      ClearChildIndex();
       FChilds = std::move(middle->FChilds);
       for (TCell* c = FChilds.get(); c; c = c->FNext.get()) c->FParent = this;
+      OrderChanged();
       FreeUnlinked(std::move(middle));
     }
   }
@@ -125,6 +127,7 @@ TCell* TCell::ExtractCell(bool fullUpdate, std::unique_ptr<TCell>* detached) {
   TCell* result = nextStays ? next : parent->FirstLeaf();
   if (detached) {
     self->FParent = nullptr;
+    OrderChanged();
     *detached = std::move(self);
   } else {
     FreeUnlinked(std::move(self));
@@ -143,8 +146,8 @@ TCell* TCell::Replicate() {
     const std::int64_t step = parentVertical ? Height() : Width();
     copy = FParent->LinkChild(NewChild(FParent, ClampInt64ToInt32(FOffset + step)), this);
     CopySubtree(this, copy);
-    ClearChildIndex();
     for (TCell* s = copy->FNext.get(); s; s = s->FNext.get()) s->FOffset = ClampInt64ToInt32(s->FOffset + step);
+    OrderChanged();
     if (parentVertical)
       FParent->SetHeight(ClampInt64ToInt32(FParent->Height() + step));
     else
@@ -164,7 +167,7 @@ void TCell::CopyCellContents(TCell* source, TCell* dest) {
   dest->FHorzAlignment = source->FHorzAlignment;
   dest->FOutType = source->FOutType;
   dest->FBorders.Info = source->FBorders.Info;
-  dest->FVertical = source->FVertical;
+  dest->SetVertical(source->FVertical);
   const TCellExtras& from = source->ExtrasValue();
   dest->SetExtra(&TCellExtras::Mask, from.Mask);
   dest->SetExtra(&TCellExtras::EditMask, from.EditMask);
@@ -210,8 +213,7 @@ bool TCell::ReplaceCell(TCell* dest, std::unique_ptr<TCell>& source, TSize size)
     return false;
   dest->SetWidth(size.cx);
   dest->SetHeight(size.cy);
-  ClearChildIndex();
-  sour->FOffset = dest->FOffset;
+  sour->SetSelfOffset(dest->FOffset);
   TCell* before = dest->FPrev;
   std::unique_ptr<TCell> old = UnlinkChild(dest);
   LinkChild(std::move(source), before);

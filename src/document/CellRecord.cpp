@@ -164,7 +164,7 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
                              const TCell* prev) {
   if (depth > kMaxCellDepth) TReader::PropertyError();
   cell->FLoading = true;
-  cell->FVertical = reader.ReadBoolean();
+  cell->SetVertical(reader.ReadBoolean());
   cell->FText = reader.ReadString();
   cell->SetName(reader.ReadString());
   cell->SetExtra(&TCell::TCellExtras::Formula, reader.ReadString());
@@ -222,7 +222,6 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     // stream cannot hold fails at once rather than after a long walk.
     if (reader.Remaining() == 0) TReader::ReadError();
     std::unique_ptr<TCell> child = Load(cell->FOwner, reader, table, depth + 1, cell, last);
-    cell->ClearChildIndex();
     child->FParent = cell;
     child->FPrev = last;
     TCell* linked = child.get();
@@ -231,6 +230,7 @@ void TCellRecordIO::ReadData(TCell* cell, TReader& reader, const TFontTable* tab
     } else {
       cell->FChilds = std::move(child);
     }
+    cell->OrderChanged();
     last = linked;
   }
 

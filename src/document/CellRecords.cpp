@@ -72,7 +72,7 @@ void TCell::SetBrowseType(TBrowseType value) {
     cell->FOutLines.Exclude(olPageBreaker).Exclude(olRichText);
   };
   if (FBrowseType == btNone) {
-    SetExtra(&TCellExtras::RecordSize, value == btDown ? Height() : Width());
+    SetRawRecordSize(value == btDown ? Height() : Width());
     if (RecordSize() != 0) {
       TCellExtras& extras = Extras();
       if (!extras.Cluster) {
@@ -82,14 +82,14 @@ void TCell::SetBrowseType(TBrowseType value) {
       TCluster* cluster = extras.Cluster;
       ForEachDescendant(this, [&](TCell* c) { bind(c, cluster, this); });
     }
-    FBrowseType = value;
+    SetRawBrowseType(value);
   } else if (value == btNone) {
     if (FBrowseType == btDown)
       SetHeight(RecordSize());
     else
       SetWidth(RecordSize());
-    SetExtra(&TCellExtras::RecordSize, 0);
-    FBrowseType = btNone;
+    SetRawRecordSize(0);
+    SetRawBrowseType(btNone);
     if (Cluster() && Cluster()->IsMainCluster()) {
       ForEach([](TCell* c) {
         c->SetExtra(&TCellExtras::Cluster, nullptr);
@@ -106,8 +106,8 @@ void TCell::SetBrowseType(TBrowseType value) {
 }
 
 void TCell::LoadDataCell(TBrowseType browseType, std::int32_t recordSize, std::unique_ptr<TCluster> cluster) {
-  FBrowseType = browseType;
-  SetExtra(&TCellExtras::RecordSize, recordSize);
+  SetRawBrowseType(browseType);
+  SetRawRecordSize(recordSize);
   TCluster* main = cluster.release();
   if (main || FExtras) Extras().MainCluster.reset(main);
   if (main) FExtras->Cluster = main;
@@ -119,7 +119,7 @@ std::int32_t TCell::RecordCount() const { return Cluster() ? Cluster()->GetRecor
 
 void TCell::SetRecordSize(std::int32_t value) {
   if (FBrowseType == btNone) return;
-  SetExtra(&TCellExtras::RecordSize, value);
+  SetRawRecordSize(value);
   Notify(this, ncChanged);
 }
 
@@ -185,7 +185,8 @@ void TCell::SetRecordIndex(std::int32_t value) {
   } else {
     slot = r - extras.DataScrollPos;
   }
-  extras.CurrentRecord = extras.NewCurrentRecord = FDrawRecord = slot;
+  extras.CurrentRecord = extras.NewCurrentRecord = slot;
+  SetDrawRecord(slot);
   if (Cluster()) Cluster()->SetRecordIndex(r);
   Notify(this, ncRecordChanged);
   UpdateLinks();
@@ -305,7 +306,7 @@ void TCell::SetRecordText(const UnicodeString& value) {
 
 void TCell::ApplyCurrentRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
-    d->FDrawRecord = d->NewCurrentRecord();
+    d->SetDrawRecord(d->NewCurrentRecord());
     d->SetCurrentRecord(d->FDrawRecord);
     if (!d->Cluster()) continue;
     const std::int32_t record = ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->NewCurrentRecord());
@@ -324,7 +325,7 @@ void TCell::ApplyCurrentRecord() {
 void TCell::RestoreSizingRecord() {
   for (TCell* d : EnclosingDataCells(this)) {
     d->SetExtra(&TCellExtras::NewCurrentRecord, d->CurrentRecord());
-    d->FDrawRecord = d->SizingRecord();
+    d->SetDrawRecord(d->SizingRecord());
     if (d->Cluster())
       d->Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->SizingRecord()));
   }
@@ -352,7 +353,7 @@ bool TCell::IsPrintFinished() {
 }
 
 void TCell::SelectRecordSlot(std::int32_t slot) {
-  FDrawRecord = slot;
+  SetDrawRecord(slot);
   if (Cluster()) Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(DataScrollPos()) + slot));
 }
 

@@ -7,9 +7,10 @@
 //
 // One index serves one document and is owned by its control. An entry is
 // made on first use for a cell with at least kMinIndexedChildren children
-// and holds plain pointers to them; the cells drop every entry (Clear) before
-// any change of links or offsets, and the control before a change of scale,
-// so an entry never outlives the order it describes. The search relies on
+// and holds plain pointers to them; the cells drop every entry (Clear) on
+// any change of links or offsets, and the control on a change of scale,
+// each once the change is made, so an entry never outlives the order it
+// describes. The search relies on
 // children whose scaled offsets never decrease from a first one at 0 or
 // above, which every editing operation keeps; children of a damaged document
 // that break it are answered whole, as the list walk would visit them. Main

@@ -102,6 +102,7 @@ void TCustomCellControl::SetRoot(std::unique_ptr<TRoot> root) {
     root = std::make_unique<TRoot>(this);
   }
   FRoot = std::move(root);
+  ForgetGeometry();
 }
 
 void TCustomCellControl::ReadRoot(const TRootLoader& load) {
@@ -129,10 +130,11 @@ void TCustomCellControl::ReadRoot(const TRootLoader& load) {
 }
 
 void TCustomCellControl::SetScale(std::uint16_t mul, std::uint16_t div) {
-  if (mul == 0 || div == 0) return;
-  FChildIndex.Clear();
+  if (mul == 0 || div == 0 || (mul == FScaleMul && div == FScaleDiv)) return;
   FScaleMul = mul;
   FScaleDiv = div;
+  FChildIndex.Clear();
+  ForgetGeometry();
 }
 
 // ---- Notifications

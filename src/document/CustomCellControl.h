@@ -141,6 +141,14 @@ class TCustomCellControl : public TPersistent {
   // Random access to the children of the document's cells that have many
   // (painting and hit tests search them by offset).
   TChildIndex& ChildIndex() { return FChildIndex; }
+  // A cell keeps the edges it worked out last while the geometry stamp
+  // stays what it was then. Whatever changes the geometry of the document's
+  // cells (links, offsets, split directions, browse types, record sizes and
+  // draw records, the root's bounds and scroll point, the scale) calls
+  // ForgetGeometry once the change is made, before anything reads the
+  // geometry again (changes of links and offsets drop the child index too).
+  std::uint64_t GeometryStamp() const { return FGeometryStamp; }
+  void ForgetGeometry() { ++FGeometryStamp; }
   // Cell edges (left, top, right, bottom) worked out from the parent's since
   // the control was made: the geometry work of laying out, painting and
   // printing the document, which tests and benchmarks read.
@@ -346,6 +354,8 @@ class TCustomCellControl : public TPersistent {
   std::uint16_t FScaleMul = kDefaultScale;
   std::uint16_t FScaleDiv = kDefaultScale;
   TChildIndex FChildIndex;
+  // Starts above the 0 of a cell that has worked out nothing yet.
+  std::uint64_t FGeometryStamp = 1;
   std::uint64_t FEdgesWorkedOut = 0;
   TCell* FAddedChild = nullptr;
   std::unique_ptr<TPageParameters> FPageParameters;

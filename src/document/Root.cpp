@@ -69,21 +69,25 @@ std::int32_t TRoot::GetMinExtent(bool vertical) { return std::max(TCell::GetMinE
 
 void TRoot::SetHeight(std::int32_t value) {
   FHeight = std::max(value, GetMinExtent(true));
+  GeometryChanged();
   Notify(this, ncRootBounds);
 }
 
 void TRoot::SetWidth(std::int32_t value) {
   FWidth = std::max(value, GetMinExtent(false));
+  GeometryChanged();
   Notify(this, ncRootBounds);
 }
 
 void TRoot::SetLeft(std::int32_t value) {
   FLeft = std::max(0, value);
+  GeometryChanged();
   Notify(this, ncRootBounds);
 }
 
 void TRoot::SetTop(std::int32_t value) {
   FTop = std::max(0, value);
+  GeometryChanged();
   Notify(this, ncRootBounds);
 }
 
@@ -93,6 +97,7 @@ void TRoot::SetBounds(std::int32_t left, std::int32_t top, std::int32_t right, s
   FTop = MulDiv(std::max(0, top), div, mul);
   FWidth = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(right, div, mul)) - FLeft), GetMinExtent(false));
   FHeight = std::max(ClampInt64ToInt32(static_cast<std::int64_t>(MulDiv(bottom, div, mul)) - FTop), GetMinExtent(true));
+  GeometryChanged();
   FBoundsChanging = true;
   TOnExit changed([this] { FBoundsChanging = false; });
   Notify(this, ncRootBounds);
@@ -103,6 +108,13 @@ void TRoot::SetDocBounds(std::int32_t left, std::int32_t top, std::int32_t width
   FTop = top;
   FWidth = width;
   FHeight = height;
+  GeometryChanged();
+}
+
+void TRoot::SetScrollPoint(const TPoint& value) {
+  if (value == FScrollPoint) return;
+  FScrollPoint = value;
+  GeometryChanged();
 }
 
 void TRoot::SetName(const UnicodeString& value) {

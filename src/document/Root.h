@@ -53,7 +53,7 @@ class TRoot : public TCell {
   bool BoundsChanging() const { return FBoundsChanging; }
   TPoint ScrollPoint() const { return FScrollPoint; }
   // Set by the window side when it scrolls.
-  void SetScrollPoint(const TPoint& value) { FScrollPoint = value; }
+  void SetScrollPoint(const TPoint& value);
   // Document units, raw (the stream stores them).
   std::int32_t DocLeft() const { return FLeft; }
   std::int32_t DocTop() const { return FTop; }

@@ -1,0 +1,73 @@
+// The work of laying a document out into pages: every cell's rectangle
+// follows from its parent's, so a report must work out edges in proportion
+// to the cells, however deep they nest.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "document/CustomCellControl.h"
+#include "document/Root.h"
+#include "platform/vcl/system/Streams.h"
+#include "render/CellReport.h"
+#include "support/CostDocuments.h"
+
+namespace tabrix {
+namespace {
+
+struct TWork {
+  std::int64_t Cells = 0;
+  std::uint64_t Edges = 0;
+  int Pages = 0;
+};
+
+std::unique_ptr<TCustomCellControl> Load(const std::string& bytes) {
+  auto control = TCustomCellControl::CreateInvisible();
+  TStringStream stream(bytes);
+  control->LoadFromStream(&stream);
+  return control;
+}
+
+// Loads the document on an invisible control and lays it out into pages as
+// the converter does.
+TWork LayOutWork(const std::string& bytes) {
+  auto control = Load(bytes);
+  TWork work;
+  control->Root()->ForEach([&work](TCell*) { ++work.Cells; });
+  const std::uint64_t before = control->EdgesWorkedOut();
+  TCellReport report;
+  report.SetBackGround(control.get());
+  report.MetafilePreview();
+  work.Pages = report.MetafileCount();
+  work.Edges = control->EdgesWorkedOut() - before;
+  return work;
+}
+
+TEST(ReportWork, EdgesWorkedOutGrowWithTheCellsNotWithTheirDepth) {
+  struct TCase {
+    int Chains, Depth;
+  };
+  // One chain twice as deep, and twice as many chains: each doubles the
+  // cells, and must no more than double the work.
+  for (const TCase& small : {TCase{1, 60}, TCase{4, 60}}) {
+    for (const TCase& large : {TCase{small.Chains, 2 * small.Depth}, TCase{2 * small.Chains, small.Depth}}) {
+      SCOPED_TRACE(::testing::Message() << small.Chains << " x " << small.Depth << " against " << large.Chains
+                                        << " x " << large.Depth);
+      const TWork a = LayOutWork(test::NestedChainsDocument(small.Chains, small.Depth));
+      const TWork b = LayOutWork(test::NestedChainsDocument(large.Chains, large.Depth));
+      ASSERT_EQ(a.Pages, 1);
+      ASSERT_EQ(b.Pages, 1);
+      const double perCellA = static_cast<double>(a.Edges) / static_cast<double>(a.Cells);
+      const double perCellB = static_cast<double>(b.Edges) / static_cast<double>(b.Cells);
+      EXPECT_LE(perCellB, perCellA * 1.1) << a.Edges << " edges for " << a.Cells << " cells, " << b.Edges
+                                          << " for " << b.Cells;
+      // A few passes over every cell, each working out its four edges once.
+      EXPECT_LE(perCellB, 64.0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabrix
