@@ -7,6 +7,7 @@
 #include "document/CellRecords.h"
 #include "document/CellVarManager.h"
 #include "document/CustomCellControl.h"
+#include "document/EvaluationGuard.h"
 #include "document/GlobalCellContainer.h"
 #include "document/VarManager.h"
 #include "foundation/NumberText.h"
@@ -75,7 +76,10 @@ class TRecordRestorer {
  public:
   TRecordRestorer(TDataRecordAccess* access, TCell* dataCell)
       : FAccess(access), FDataCell(dataCell), FIndex(access->RecordIndex(dataCell)) {}
-  ~TRecordRestorer() { FAccess->SetRecordIndex(FDataCell, FIndex); }
+  ~TRecordRestorer() {
+    FAccess->SetRecordIndex(FDataCell, FIndex);
+    TKeptValue::RecordsMoved();
+  }
   TRecordRestorer(const TRecordRestorer&) = delete;
   TRecordRestorer& operator=(const TRecordRestorer&) = delete;
 
@@ -185,6 +189,7 @@ UnicodeString ComputeAggregate(TCellAggregate aggregate, TCell* dataCell, const 
       const std::int32_t count = access->RecordCount(dataCell);
       for (std::int32_t r = 0; r < count; ++r) {
         access->SetRecordIndex(dataCell, r);
+        TKeptValue::RecordsMoved();
         acc.Take(CellValue(valueCell));
       }
     }

@@ -93,10 +93,19 @@ UnicodeString TCell::GetRawValue() {
 }
 
 UnicodeString TCell::GetValue() {
-  if (!FCalculating && (!Formula().empty() || FAggregate != agNone)) return EvaluateFormula();
   // A cell outside any control has no variables to read: its raw value.
-  if (FOwner == nullptr) return GetRawValue();
-  return EvaluateCellText(GetRawValue(), CellVarManager(FOwner));
+  auto evaluateRaw = [this] { return FOwner ? EvaluateCellText(GetRawValue(), CellVarManager(FOwner)) : GetRawValue(); };
+  if (FCalculating) {
+    // Read while its own formula is worked out, the cell gives its raw
+    // value: what is worked out around it holds only meanwhile.
+    TKeptValue::FormulaReadWhileEvaluated();
+    return evaluateRaw();
+  }
+  TKeptValue kept(this, FOwner ? FOwner->SourceCell() : nullptr);
+  if (const UnicodeString* value = kept.Found()) return *value;
+  UnicodeString value = (!Formula().empty() || FAggregate != agNone) ? EvaluateFormula() : evaluateRaw();
+  kept.Keep(value);
+  return value;
 }
 
 UnicodeString TCell::EvaluateFormula() {
@@ -191,10 +200,12 @@ UnicodeString TCell::GetDrawText() {
     text = SelfFormat();
     SetDrawInfo(RichInfo());
   }
-  FPrepared = true;
+  // A text cut short by a pass that spent its steps is made again by the
+  // next one.
+  FPrepared = !TEvaluationPass::Spent();
   // A text made anew on every call is not kept: a long document printed
   // would hold a second copy of every cell's text.
-  if (madeEachTime) {
+  if (madeEachTime || !FPrepared) {
     FDrawText.reset();
     return text;
   }

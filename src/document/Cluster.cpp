@@ -5,6 +5,7 @@
 
 #include "document/Cell.h"
 #include "document/CellPathResolver.h"
+#include "document/EvaluationGuard.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Filer.h"
 #include "platform/win/strings/CodePages.h"
@@ -210,6 +211,7 @@ void TCluster::ForgetFieldDatums() {
 
 void TCluster::SetRecordIndex(std::int32_t value) {
   FRecordIndex = std::max(value, 0);
+  TKeptValue::RecordsMoved();
   if (!FChilds) return;
   if (!FDatum) {
     // Deeper fields may still point into values of a record that is about

@@ -1,5 +1,9 @@
 #include "document/EvaluationGuard.h"
 
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+
 #include "platform/vcl/format/Format.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -9,6 +13,49 @@ namespace {
 thread_local int gDepth = 0;
 thread_local std::int64_t gSteps = 0;
 thread_local std::int64_t gStepLimit = kDefaultEvaluationStepLimit;
+thread_local std::int64_t gAllSteps = 0;
+
+thread_local int gPassDepth = 0;
+thread_local std::int64_t gPassSteps = 0;
+thread_local std::int64_t gPassStepLimit = kDefaultEvaluationPassStepLimit;
+
+struct TKeptKey {
+  const void* Cell;
+  const void* Source;
+  bool operator==(const TKeptKey&) const = default;
+};
+
+struct TKeptKeyHash {
+  std::size_t operator()(const TKeptKey& key) const {
+    const std::size_t a = std::hash<const void*>()(key.Cell);
+    return a ^ (std::hash<const void*>()(key.Source) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+  }
+};
+
+struct TKeptEntry {
+  UnicodeString Value;
+  std::uint64_t Records;
+};
+
+// The values of the outermost evaluation open on this thread; emptied when
+// it ends.
+thread_local std::unordered_map<TKeptKey, TKeptEntry, TKeptKeyHash> gKept;
+// Moves of data cells to other records, and reads of cells being worked
+// out, so far on this thread.
+thread_local std::uint64_t gRecordMoves = 0;
+thread_local std::uint64_t gReadsWhileEvaluated = 0;
+
+// A large table of an earlier evaluation is given back rather than cleared
+// bucket by bucket at the end of every later one.
+constexpr std::size_t kKeptBucketsKept = 1024;
+
+void ForgetKeptValues() {
+  if (gKept.empty()) return;
+  if (gKept.bucket_count() > kKeptBucketsKept)
+    std::unordered_map<TKeptKey, TKeptEntry, TKeptKeyHash>().swap(gKept);
+  else
+    gKept.clear();
+}
 
 }  // namespace
 
@@ -20,21 +67,67 @@ UnicodeString EvaluationTooLongMessage() {
   return Format(U("Слишком долгое вычисление: превышено число шагов %d"), {gStepLimit});
 }
 
+namespace {
+
+UnicodeString PassTooLongMessage() {
+  return Format(U("Слишком долгое вычисление: документ превысил число шагов %d"), {gPassStepLimit});
+}
+
+}  // namespace
+
 std::int64_t SetEvaluationStepLimit(std::int64_t limit) {
   const std::int64_t previous = gStepLimit;
   gStepLimit = limit;
   return previous;
 }
 
+std::int64_t SetEvaluationPassStepLimit(std::int64_t limit) {
+  const std::int64_t previous = gPassStepLimit;
+  gPassStepLimit = limit;
+  return previous;
+}
+
+std::int64_t EvaluationSteps() { return gAllSteps; }
+
 TEvaluationGuard::TEvaluationGuard() : FOutermost(gDepth == 0) {
   if (FOutermost) gSteps = 0;
   if (gDepth >= kMaxEvaluationDepth) throw ECircularReference(CircularReferenceMessage());
+  ++gAllSteps;
   if (++gSteps > gStepLimit) throw EEvaluationTooLong(EvaluationTooLongMessage());
+  // The outermost guard only counts: its caller turns the limits into the
+  // message, and it is the first inner guard that raises.
+  if (gPassDepth > 0 && ++gPassSteps > gPassStepLimit && !FOutermost) throw EEvaluationTooLong(PassTooLongMessage());
   ++gDepth;
 }
 
-TEvaluationGuard::~TEvaluationGuard() { --gDepth; }
+TEvaluationGuard::~TEvaluationGuard() {
+  if (--gDepth == 0) ForgetKeptValues();
+}
 
 int TEvaluationGuard::Depth() { return gDepth; }
+
+TEvaluationPass::TEvaluationPass() {
+  if (gPassDepth++ == 0) gPassSteps = 0;
+}
+
+TEvaluationPass::~TEvaluationPass() { --gPassDepth; }
+
+bool TEvaluationPass::Spent() { return gPassDepth > 0 && gPassSteps > gPassStepLimit; }
+
+TKeptValue::TKeptValue(const void* cell, const void* source)
+    : FCell(cell), FSource(source), FReadsWhileEvaluated(gReadsWhileEvaluated), FActive(gDepth > 0) {
+  if (!FActive) return;
+  const auto it = gKept.find(TKeptKey{cell, source});
+  if (it != gKept.end() && it->second.Records == gRecordMoves) FFound = &it->second.Value;
+}
+
+void TKeptValue::Keep(const UnicodeString& value) {
+  if (!FActive || gReadsWhileEvaluated != FReadsWhileEvaluated) return;
+  gKept.insert_or_assign(TKeptKey{FCell, FSource}, TKeptEntry{value, gRecordMoves});
+}
+
+void TKeptValue::RecordsMoved() { ++gRecordMoves; }
+
+void TKeptValue::FormulaReadWhileEvaluated() { ++gReadsWhileEvaluated; }
 
 }  // namespace tabrix

@@ -16,6 +16,12 @@
 // IsOutermost() is true) turns an EEvaluationLimit into its message as the
 // result; EvaluateText and EvaluateCellText do so (see VarManager.h). Inner
 // levels let it pass, so the whole evaluation unwinds at once.
+//
+// Within one outermost evaluation a cell's value is kept once worked out
+// (TKeptValue below), so that a value read many times over is evaluated
+// once. A pass over a whole document (a report laid out, a window painted)
+// opens a TEvaluationPass: the steps of all its evaluations together are
+// bounded as well.
 
 #include <cstdint>
 
@@ -35,6 +41,11 @@ UnicodeString EvaluationTooLongMessage();
 // Replaces the step limit of this thread and answers the previous one
 // (tests use small limits).
 std::int64_t SetEvaluationStepLimit(std::int64_t limit);
+// The same for the step limit of a whole pass.
+std::int64_t SetEvaluationPassStepLimit(std::int64_t limit);
+// The steps (guards opened) of this thread so far: the work its
+// evaluations did, which tests and benchmarks read.
+std::int64_t EvaluationSteps();
 
 class TEvaluationGuard {
  public:
@@ -52,6 +63,60 @@ class TEvaluationGuard {
 
  private:
   bool FOutermost;
+};
+
+// A pass over a document: from its start to its end every evaluation of
+// this thread also spends the steps of the pass (nested passes join the
+// outermost one). Once the pass limit is spent, every guard but an
+// outermost one raises EEvaluationTooLong, so that each value evaluated
+// afterwards shows the message, as one evaluation past its own limit does;
+// texts that need no evaluation show as they are.
+class TEvaluationPass {
+ public:
+  TEvaluationPass();
+  ~TEvaluationPass();
+  TEvaluationPass(const TEvaluationPass&) = delete;
+  TEvaluationPass& operator=(const TEvaluationPass&) = delete;
+
+  // True while the pass open on this thread has spent its steps: a text
+  // made now may be the message instead of what the next pass shows.
+  static bool Spent();
+};
+
+// A cell's value kept for the rest of the outermost evaluation open on this
+// thread. The value of a cell may depend on where the evaluation stands: on
+// the cell whose paths are being resolved (the source cell), on the records
+// its data cells are on, and on the cells whose formulas are being worked
+// out (a cell read while its own formula is evaluated gives its raw value).
+// A value is therefore kept for one cell and source cell, until a data cell
+// moves to another record (RecordsMoved), and not at all when a cell being
+// worked out was read while it was evaluated (FormulaReadWhileEvaluated).
+// Outside an evaluation nothing is kept.
+class TKeptValue {
+ public:
+  // Looks the value up; `cell` and `source` are compared as addresses only.
+  TKeptValue(const void* cell, const void* source);
+  TKeptValue(const TKeptValue&) = delete;
+  TKeptValue& operator=(const TKeptValue&) = delete;
+
+  // The value kept earlier in this evaluation, or null.
+  const UnicodeString* Found() const { return FFound; }
+  // Keeps the value just worked out, unless the evaluation reached a cell
+  // being worked out meanwhile.
+  void Keep(const UnicodeString& value);
+
+  // A data cell moved to another record: no value kept so far holds.
+  static void RecordsMoved();
+  // A cell whose formula is being worked out was read (and gave its raw
+  // value): the values being worked out around it hold only here.
+  static void FormulaReadWhileEvaluated();
+
+ private:
+  const void* FCell;
+  const void* FSource;
+  const UnicodeString* FFound = nullptr;
+  std::uint64_t FReadsWhileEvaluated = 0;
+  bool FActive = false;
 };
 
 }  // namespace tabrix

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/Cell.h"
+#include "document/EvaluationGuard.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "platform/base/OnExit.h"
@@ -261,6 +262,8 @@ void TCellReport::SetPrinterOrientation(TPrinterOrientation orientation) {
 void TCellReport::MetafilePreview() {
   if (!FBackGround) return;
   TCustomCellControl* control = FBackGround;
+  // Every page, the count of pages included, is one pass over the document.
+  TEvaluationPass pass;
   if (BeforeOutPut) BeforeOutPut(this, FState);
   BeginPrint(FRun, control);
   TOnExit endPrint([this, control] {
@@ -344,6 +347,7 @@ void TCellReport::BuildMetafiles() {
 void TCellReport::Preliminary(bool onPrinter) {
   if (!FBackGround) return;
   TCustomCellControl* control = FBackGround;
+  TEvaluationPass pass;
   FState = psPreliminary;
   SetPrinterOrientation(Orientation());
   if (BeforeOutPut) BeforeOutPut(this, FState);
@@ -589,6 +593,7 @@ void TCellReport::PrintJob(const UnicodeString& title) {
   TCustomCellControl* control = FBackGround;
   if (OnPrintDoc) OnPrintDoc(this);
   FPrintedPages = 0;
+  TEvaluationPass pass;
   if (BeforeOutPut) BeforeOutPut(this, FState);
   BeginPrint(FRun, control);
   // The screen cursor would show WaitingCursor here; no screen is shown.

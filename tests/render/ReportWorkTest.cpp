@@ -1,6 +1,7 @@
 // The work of laying a document out into pages: every cell's rectangle
 // follows from its parent's, so a report must work out edges in proportion
-// to the cells, however deep they nest.
+// to the cells, however deep they nest; and all the formulas of one report
+// together spend at most the steps of one pass.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "ReportTestSupport.h"
 #include "document/CustomCellControl.h"
+#include "document/EvaluationGuard.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Streams.h"
 #include "render/CellReport.h"
@@ -67,6 +70,28 @@ TEST(ReportWork, EdgesWorkedOutGrowWithTheCellsNotWithTheirDepth) {
       EXPECT_LE(perCellB, 64.0);
     }
   }
+}
+
+// Once the report's pass has spent its steps, the cells drawn afterwards
+// show the message where their values would stand.
+TEST(ReportWork, FormulasOfAReportShareOneBound) {
+  auto control = Load(test::DoublingFormulasDocument(5, 30));
+  const std::int64_t saved = SetEvaluationPassStepLimit(600);
+  TCellReport report;
+  report.SetBackGround(control.get());
+  report.MetafilePreview();
+  SetEvaluationPassStepLimit(saved);
+  ASSERT_EQ(report.MetafileCount(), 1);
+  int values = 0, cut = 0;
+  for (const UnicodeString& text : test::TextsOf(report.Metafile(0))) {
+    if (text == u"32") ++values;
+    if (text.find(u"600") != UnicodeString::npos) ++cut;
+  }
+  // A5 and the first readers show 32; the readers after them the message
+  // (wrapped and cut by their rows, so counted only as present).
+  EXPECT_GT(values, 1);
+  EXPECT_LT(values, 31);
+  EXPECT_GT(cut, 0);
 }
 
 }  // namespace

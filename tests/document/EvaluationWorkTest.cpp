@@ -1,0 +1,148 @@
+// The work formulas do: a value read many times within one evaluation is
+// worked out once, and a pass over a document is bounded as a whole.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RecordingControl.h"
+#include "document/Cell.h"
+#include "document/CellAggregates.h"
+#include "document/CellRecords.h"
+#include "document/Cluster.h"
+#include "document/EvaluationGuard.h"
+#include "document/Root.h"
+#include "platform/win/strings/CodePages.h"
+#include "support/DataRecords.h"
+
+namespace tabrix {
+namespace {
+
+using test::MakeRows;
+using test::TRecordingControl;
+
+UnicodeString U16(const std::string& text) { return Utf8ToUtf16(text); }
+
+// Rows A0 ("1"), A1 = A0+A0, ..., A<links> = A<links-1>+A<links-1>, then
+// `readers` rows R<i> = A<links>: every link doubles the reads of the one
+// before it.
+struct TDoublingChain {
+  TRecordingControl control;
+  std::vector<TCell*> readers;
+
+  TDoublingChain(int links, int readerCount) {
+    TCell* root = control.Root();
+    root->SetVertical(true);
+    for (int i = 1; i <= links + readerCount; ++i) root->AddCell(i * 20);
+    std::vector<TCell*> rows;
+    for (TCell* c = root->FirstCell(); c; c = c->NextCell()) rows.push_back(c);
+    rows[0]->SetName(u"A0");
+    rows[0]->SetText(u"1");
+    for (int i = 1; i <= links; ++i) {
+      rows[static_cast<size_t>(i)]->SetName(U16("A" + std::to_string(i)));
+      rows[static_cast<size_t>(i)]->SetFormula(U16("A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1)));
+    }
+    for (int k = 0; k < readerCount; ++k) {
+      TCell* reader = rows[static_cast<size_t>(links + 1 + k)];
+      reader->SetName(U16("R" + std::to_string(k)));
+      reader->SetFormula(U16("A" + std::to_string(links)));
+      readers.push_back(reader);
+    }
+  }
+};
+
+TEST(EvaluationWork, ADoublingChainIsWorkedOutOnceALink) {
+  constexpr int kLinks = 16, kReaders = 20;
+  TDoublingChain chain(kLinks, kReaders);
+  const std::int64_t before = EvaluationSteps();
+  for (TCell* reader : chain.readers) EXPECT_EQ(reader->GetText(), u"65536");
+  const std::int64_t steps = EvaluationSteps() - before;
+  // A few guards for each read of a link; reading every link twice over
+  // for each read of the one after it took 2^16 times as many.
+  EXPECT_LE(steps, kReaders * 16 * (kLinks + 1)) << steps << " steps";
+}
+
+// Values that depend on where the evaluation stands stay what they were
+// when each read was worked out anew.
+TEST(EvaluationWork, KeptValuesHoldOnlyWhereTheyWereWorkedOut) {
+  SetSystemCodePage(1251);
+  TRecordingControl control;
+  const std::vector<TCell*> rows = MakeRows(control.Root(), {0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220});
+  auto row = [&](int i, const char16_t* name, const char16_t* text, const char16_t* formula) {
+    TCell* c = rows[static_cast<size_t>(i)];
+    c->SetName(name);
+    c->SetText(text);
+    c->SetFormula(formula);
+    return c;
+  };
+  // B reads the cell after the one reading it: X1 and X2 see 10 and 20.
+  row(0, u"X1", u"", u"B");
+  row(1, u"V1", u"1", u"");
+  row(2, u"X2", u"", u"B");
+  row(3, u"V2", u"2", u"");
+  row(4, u"B", u"NEXT*10", u"");
+  TCell* relative = row(5, u"Y", u"", u"X1+X2");
+  // C reads D while D is worked out (D gives its own text, 5, then: C is
+  // 6); read afterwards C reads the whole D, which reads C while C is
+  // worked out (C gives its empty text: D is nothing, C is 1).
+  row(6, u"D", u"5", u"C");
+  row(7, u"C", u"", u"D+1");
+  TCell* cycle = row(8, u"Z", u"", u"D+C");
+  // The field Name reads X, which reads the field Other of the record the
+  // sum has moved to: 2 + 4 + 6.
+  TCell* data = rows[9];
+  data->SetName(u"Data");
+  testing::MakeDataRecords(data, 3, 20, 100);
+  TCell* name = data->FirstCell();
+  TCell* other = data->LastCell();
+  for (int r = 0; r < 3; ++r) {
+    data->Cluster()->SetRecordIndex(r);
+    other->Cluster()->SetText(U16(std::to_string(r + 1)));
+  }
+  data->SetRecordIndex(0);
+  name->SetFormula(u"X");
+  // The sum moves through the records of the data cell's cluster.
+  TDataRecordAccess* const savedAccess = DataRecordAccess();
+  SetDataRecordAccess(&ClusterRecordAccess());
+  row(11, u"X", u"", u"Other*2");
+  TCell* total = row(10, u"Q1", u"", u"SUM!Data!Name");
+
+  EXPECT_EQ(relative->GetText(), u"30");
+  EXPECT_EQ(cycle->GetText(), u"7");
+  EXPECT_EQ(total->GetText(), u"12");
+  SetDataRecordAccess(savedAccess);
+}
+
+// One pass over a document spends at most its steps: the values evaluated
+// after that show the message, and the next pass works them out again.
+TEST(EvaluationWork, APassEndsWhereItsStepsRunOut) {
+  TDoublingChain chain(5, 30);
+  const std::int64_t savedLimit = SetEvaluationPassStepLimit(600);
+  std::vector<UnicodeString> texts;
+  {
+    TEvaluationPass pass;
+    for (TCell* reader : chain.readers) texts.push_back(reader->GetDrawText());
+    EXPECT_TRUE(TEvaluationPass::Spent());
+  }
+  EXPECT_FALSE(TEvaluationPass::Spent());
+  EXPECT_EQ(texts.front(), u"32");
+  const UnicodeString cut = texts.back();
+  EXPECT_NE(cut, u"32");
+  EXPECT_NE(cut.find(u"600"), UnicodeString::npos) << Utf16ToUtf8(cut);
+  // Once cut, every later value is cut: the first ones were worked out.
+  size_t worked = 0;
+  while (worked < texts.size() && texts[worked] == u"32") ++worked;
+  EXPECT_GT(worked, 0u);
+  for (size_t i = worked; i < texts.size(); ++i) EXPECT_EQ(texts[i], cut) << i;
+  // Cut texts are not kept: outside the pass they are worked out again.
+  EXPECT_EQ(chain.readers.back()->GetDrawText(), u"32");
+  {
+    TEvaluationPass pass;
+    EXPECT_EQ(chain.readers.back()->GetDrawText(), u"32");
+  }
+  SetEvaluationPassStepLimit(savedLimit);
+}
+
+}  // namespace
+}  // namespace tabrix
