@@ -46,7 +46,9 @@ int Occurrences(const std::string& text, const std::string& word) {
 TEST(ConverterCost, DeeplyNestedCellsConvertInSeconds) {
   Converter zvk2pdf;
   const std::string text = ConvertWithin(zvk2pdf, "deep", test::NestedChainsDocument(20, 999), 12);
-  EXPECT_EQ(Occurrences(text, "deep"), 20) << text;
+  // Each deepest cell, 30 pixels wide, shows "deep k" wrapped after "dee".
+  EXPECT_EQ(Occurrences(text, "dee"), 20) << text;
+  EXPECT_NE(text.find("p 19"), std::string::npos) << text;
 }
 
 // A30 = A29+A29 ... A1 = A0+A0 and 400 cells reading A30 (21 KB): 104 s of
