@@ -7,12 +7,31 @@
 #include "platform/vcl/system/Process.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
 namespace {
 
 constexpr char kLineBreak[] = "\r\n";
+
+// `text` in the system ANSI code page, except that the bytes of a file name
+// that is not UTF-8 go in as they are: the entry names the file with the
+// bytes the system has for it, and a cp1251 name from an old archive reads
+// right in a log of that code page.
+AnsiString ToLogText(const UnicodeString& text) {
+  AnsiString out;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char byte = 0;
+    if (!FileNameByte(text[i], byte)) continue;
+    out += UnicodeToAnsi(std::u16string_view(text).substr(run, i - run));
+    out += byte;
+    run = i + 1;
+  }
+  out += UnicodeToAnsi(std::u16string_view(text).substr(run));
+  return out;
+}
 
 }  // namespace
 
@@ -29,7 +48,7 @@ AnsiString FormatLogMessage(const Exception& e) {
   text += e.Message();
   text += u"\r\n";
   // No stack-trace provider is installed, so its text is empty.
-  return UnicodeToAnsi(text);
+  return ToLogText(text);
 }
 
 void WriteLog(const AnsiString& msg, const UnicodeString& logFileName) {

@@ -19,7 +19,9 @@ class Exception;
 UnicodeString ConverterLogFileName();
 
 // The message of one failure: class name, ": ", message, CR LF, then the
-// stack-trace text (always empty here), in the system ANSI code page.
+// stack-trace text (always empty here), in the system ANSI code page; the
+// bytes of a file name that is not UTF-8 (see NativeToFileName) go in as
+// the system has them.
 AnsiString FormatLogMessage(const Exception& e);
 
 // Appends one entry for `msg` to `logFileName`; an empty `msg` writes nothing

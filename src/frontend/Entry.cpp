@@ -17,6 +17,7 @@
 #include "platform/vcl/system/Streams.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -26,9 +27,20 @@ UnicodeString WordAt(const std::vector<UnicodeString>& words, std::size_t index)
   return index < words.size() ? words[index] : UnicodeString();
 }
 
+// Text for the console, in UTF-8. The bytes of a file name that is not
+// UTF-8 are read in the system ANSI code page, as the log shows them.
+std::string ConsoleText(const UnicodeString& text) {
+  UnicodeString shown = text;
+  for (char16_t& c : shown) {
+    char byte = 0;
+    if (FileNameByte(c, byte)) c = AnsiCharToWide(static_cast<unsigned char>(byte));
+  }
+  return Utf16ToUtf8(shown);
+}
+
 // The platform's default report of an exception that ends the program.
 void ReportFatal(std::ostream& err, const char* className, const UnicodeString& message) {
-  err << "Exception " << className << ": " << Utf16ToUtf8(message) << std::endl;
+  err << "Exception " << className << ": " << ConsoleText(message) << std::endl;
 }
 
 // True when `output` is the file `input` is: the same name (an input called
@@ -149,7 +161,9 @@ int ConverterMain(int argc, char** argv) {
     const TModuleLifetime modules;
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
-    for (int i = 1; i < argc; ++i) words.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));
+    // The words are file names before anything else: a name in another
+    // encoding than UTF-8 keeps its bytes.
+    for (int i = 1; i < argc; ++i) words.push_back(NativeToFileName(argv[i] ? argv[i] : ""));
     return RunConverter(words, BuiltInConversions(), ConverterLogFileName(), std::cerr);
   } catch (const Exception& e) {
     ReportFatal(std::cerr, e.ClassName(), e.Message());

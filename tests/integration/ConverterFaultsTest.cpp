@@ -1,7 +1,7 @@
 // The converter meeting what a server's system does to it: signals while the
-// PDF is written, a file-size limit, and many runs failing into one log at
-// once. Whatever happens, no partial file stays behind and no log entry is
-// lost or torn.
+// PDF is written, a file-size limit, many runs failing into one log at
+// once, and names from old archives that are not UTF-8. Whatever happens,
+// no partial file stays behind and no log entry is lost or torn.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -135,6 +135,59 @@ TEST(ConverterFaults, RunsFailingAtOnceKeepEveryLogEntry) {
   }
   EXPECT_EQ(entries, kAtOnce * kRounds);
   EXPECT_EQ(rest, "") << "not an entry";
+}
+
+// Names as old archives have them: the bytes the command line gives name the
+// document, its PDF beside it, and the converter's own folder where its log
+// goes. The log shows such a name with the bytes the system has for it, so
+// that a cp1251 name reads right in the log's code page (1251).
+TEST(ConverterFaults, ANameThatIsNotUtf8IsTheNameUsed) {
+  struct Case {
+    const char* what;
+    std::string stem;    // of the folder, the document and its PDF
+    std::string logged;  // the stem as the log shows it
+  };
+  const Case cases[] = {
+      {"cp1251", "\xEE\xF2\xF7\xB8\xF2", "\xEE\xF2\xF7\xB8\xF2"},
+      // "\xDE\xA3" is valid UTF-8 too (a letter no code page of the log
+      // has): read as such, the log shows it as its default character.
+      {"KOI8-R", "\xCF\xD4\xDE\xA3\xD4", "\xCF\xD4?\xD4"},
+      {"bytes that are never UTF-8", "bad\xFF\xFEname", "bad\xFF\xFEname"},
+      // A whole letter (shown in the log's code page), then half of one.
+      {"UTF-8 cut short", "\xD0\x9E\xD1", "\xCE\xD1"},
+      {"an encoded surrogate", "\xED\xA0\x80x", "\xED\xA0\x80x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter zvk2pdf;
+    const std::filesystem::path folder = zvk2pdf / c.stem;
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path exe = folder / "zvk2pdf";
+    std::filesystem::copy_file(zvk2pdf.Exe(), exe);
+    const auto input = folder / (c.stem + ".zvk"), output = folder / (c.stem + ".pdf");
+    WriteFileBytes(input, PagesDocument(1));
+    const testing::ProcessOutcome converted = testing::RunProcess({exe.string(), input.string()}, folder,
+                                                                  Converter::Environment());
+    EXPECT_EQ(converted.ExitCode, 0);
+    EXPECT_EQ(converted.Out + converted.Err, "");
+    ASSERT_TRUE(std::filesystem::is_regular_file(output)) << "no PDF at the name given";
+    if (testing::HavePdfTools()) {
+      EXPECT_NE(testing::PdfText(output).find("page 1"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "zvk2pdf.log"));
+
+    // A failure lands in the log beside the converter, the name as given.
+    std::filesystem::remove(output);
+    std::filesystem::create_directory(output);
+    const testing::ProcessOutcome failed = testing::RunProcess({exe.string(), input.string()}, folder,
+                                                               Converter::Environment());
+    EXPECT_EQ(failed.ExitCode, 0) << failed.Err;
+    EXPECT_EQ(failed.Out + failed.Err, "");
+    const std::string log = ReadFileBytes(folder / "zvk2pdf.log");
+    const std::string entry = "\r\nEFCreateError: Cannot create file \"" + zvk2pdf.Folder().string() + "/" +
+                              c.logged + "/" + c.logged + ".pdf\"\r\n\r\n";
+    EXPECT_NE(log.find(entry), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -112,7 +113,7 @@ std::string FolderOf(const std::string& fileName) {
 std::string ProcLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 UnicodeString ReasonText(const char* what, const std::string& fileName, int err) {
-  return FileErrorText(what, Utf8ToUtf16(fileName), err);
+  return FileErrorText(what, NativeToFileName(fileName), err);
 }
 
 // The permissions (and group) of the file being replaced, given to the new
