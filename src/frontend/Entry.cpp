@@ -43,6 +43,13 @@ void ReportFatal(std::ostream& err, const char* className, const UnicodeString& 
   err << "Exception " << className << ": " << ConsoleText(message) << std::endl;
 }
 
+// The message of a log entry (FormatLogMessage) on the console, when the
+// log cannot have it.
+void ReportFailure(std::ostream& err, AnsiString failure) {
+  while (!failure.empty() && (failure.back() == '\n' || failure.back() == '\r')) failure.pop_back();
+  err << Utf16ToUtf8(AnsiToUnicode(failure)) << std::endl;
+}
+
 // True when `output` is the file `input` is: the same name (an input called
 // "x.pdf"), or a link to it under the output's name.
 bool IsTheSameFile(const UnicodeString& input, const UnicodeString& output) {
@@ -135,15 +142,22 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
       failure = FormatLogMessage(Exception(Utf8ToUtf16(e.what())));
     }
     // Everything the run made is released by now; the log comes last.
-    if (!failure.empty() && logFileName.empty()) {
+    if (failure.empty()) return 0;
+    if (logFileName.empty()) {
       // No log file can be named (the program's folder is unknown): the
-      // entry goes where the report of an unwritable log goes.
-      while (!failure.empty() && (failure.back() == '\n' || failure.back() == '\r')) failure.pop_back();
-      err << Utf16ToUtf8(AnsiToUnicode(failure)) << std::endl;
+      // entry goes to the console.
+      ReportFailure(err, failure);
       return 1;
     }
-    WriteLog(failure, logFileName);
-    return 0;
+    try {
+      WriteLog(failure, logFileName);
+      return 0;
+    } catch (...) {
+      // The log's own failure alone would not tell why the conversion
+      // failed: the entry comes first, then what kept it from the log.
+      ReportFailure(err, failure);
+      throw;
+    }
   } catch (const Exception& e) {
     ReportFatal(err, e.ClassName(), e.Message());
   } catch (const std::exception& e) {
