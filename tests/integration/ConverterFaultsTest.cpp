@@ -18,6 +18,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -315,6 +316,46 @@ TEST(ConverterFaults, AFifoWithAReaderAtTheLogsNameGetsNoEntry) {
   EXPECT_EQ(run.Outcome.ExitCode, 1);
   EXPECT_LE(got, 0) << "the FIFO got the entry";
   EXPECT_NE(run.Outcome.Err.find("\". It is not a plain file\n"), std::string::npos) << run.Outcome.Err;
+}
+
+// A PDF that replaces something other than a file (a FIFO) is made as a new
+// file is, with the mode the umask leaves; one that replaces a file takes
+// that file's mode.
+TEST(ConverterFaults, ThePdfsModeIsANewFilesUnlessItReplacesAFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& pdf)> make;
+    std::filesystem::perms mode;
+  };
+  using std::filesystem::perms;
+  const Case cases[] = {
+      {"nothing", [](const auto&) {}, perms(0640)},
+      {"a FIFO", [](const auto& pdf) { ASSERT_EQ(::mkfifo(pdf.c_str(), 0600), 0); }, perms(0640)},
+      {"a file of mode 0604",
+       [](const auto& pdf) {
+         WriteFileBytes(pdf, "old");
+         std::filesystem::permissions(pdf, perms(0604));
+       },
+       perms(0604)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter zvk2pdf;
+    const auto input = zvk2pdf / "a.zvk", output = zvk2pdf / "a.pdf";
+    WriteFileBytes(input, PagesDocument(1));
+    c.make(output);
+    const testing::ProcessOutcome o = testing::RunProcess(
+        {"/bin/sh", "-c", "umask 027 && exec \"$0\" \"$@\"", zvk2pdf.Exe().string(), input.string()},
+        zvk2pdf.Folder(), Converter::Environment());
+    EXPECT_EQ(o.ExitCode, 0) << o.Err;
+    ASSERT_TRUE(std::filesystem::is_regular_file(output));
+    std::ostringstream mode;
+    mode << std::oct << static_cast<unsigned>(std::filesystem::status(output).permissions() & perms::mask);
+    std::ostringstream expected;
+    expected << std::oct << static_cast<unsigned>(c.mode);
+    EXPECT_EQ(mode.str(), expected.str());
+    EXPECT_FALSE(std::filesystem::exists(zvk2pdf.Log())) << ReadFileBytes(zvk2pdf.Log());
+  }
 }
 
 }  // namespace

@@ -131,10 +131,12 @@ bool TakeOverPermissions(int fd, const std::string& fileName) {
 }
 
 // The new file's mode before anything is known: a file that replaces
-// another starts closed to everyone else, a new file as any other.
+// another starts closed to everyone else until it takes that file's
+// permissions over; a new file, or one in the place of something that is
+// not a file (a FIFO) and has no permissions to give, is made as any other.
 mode_t CreationMode(const std::string& fileName) {
   struct stat old {};
-  return ::stat(fileName.c_str(), &old) == 0 ? 0600 : 0666;
+  return ::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? 0600 : 0666;
 }
 
 }  // namespace
