@@ -10,6 +10,7 @@
 #include "TableDocument.h"
 #include "foundation/TextSettings.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   {
     auto control =
         kind == "table" ? bench::BuildTableDocument(/*borders=*/true, nullptr, pages) : bench::BuildDataDocument(pages);
-    control->SaveToFile(tabrix::Utf8ToUtf16(argv[3]));
+    control->SaveToFile(tabrix::NativeToFileName(argv[3]));
   }
   tabrix::FinalizeTextLayer();
   return 0;

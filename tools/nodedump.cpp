@@ -9,6 +9,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   for (int i = 1; i < argc; ++i) {
     try {
-      tabrix::TFileStream file(tabrix::Utf8ToUtf16(argv[i]), tabrix::fmOpenRead | tabrix::fmShareDenyWrite);
+      tabrix::TFileStream file(tabrix::NativeToFileName(argv[i]), tabrix::fmOpenRead | tabrix::fmShareDenyWrite);
       tabrix::TXMLNodes root;
       root.LoadRawStream(&file);
       if (argc > 2) std::cout << "== " << argv[i] << "\n";

@@ -13,6 +13,7 @@
 #include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 using namespace tabrix;
 
@@ -45,9 +46,10 @@ int main(int argc, char** argv) {
     bool opened = true;
     if (argc == 2) {
       try {
-        form.OpenFile(Utf8ToUtf16(argv[1]));
+        form.OpenFile(NativeToFileName(argv[1]));
       } catch (const Exception& e) {
-        std::fprintf(stderr, "cell-editor: %s\n", Utf16ToUtf8(e.Message()).c_str());
+        // A name in another encoding than UTF-8 shows as it was given.
+        std::fprintf(stderr, "cell-editor: %s\n", FileNameToNative(e.Message()).c_str());
         code = 1;
         opened = false;
       }

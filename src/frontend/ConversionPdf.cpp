@@ -4,6 +4,7 @@
 #include "platform/vcl/system/Clock.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -17,7 +18,7 @@ std::unique_ptr<TPdfDocument> CreateConversionPdf() {
 
 void SaveConversionPdf(TPdfDocument& pdf, const UnicodeString& fileName) {
   try {
-    pdf.SaveToFileOrRaise(Utf16ToUtf8(fileName));
+    pdf.SaveToFileOrRaise(FileNameToNative(fileName));
     return;
   } catch (const EWriteError& e) {
     // Made but not written (a full disk, a file-size limit): the entry says

@@ -19,15 +19,20 @@ class Exception;
 UnicodeString ConverterLogFileName();
 
 // The message of one failure: class name, ": ", message, CR LF, then the
-// stack-trace text (always empty here), in the system ANSI code page.
+// stack-trace text (always empty here), in the system ANSI code page; the
+// bytes of a file name that is not UTF-8 (see NativeToFileName) go in as
+// the system has them.
 AnsiString FormatLogMessage(const Exception& e);
 
 // Appends one entry for `msg` to `logFileName`; an empty `msg` writes nothing
 // and leaves the file alone. An existing file is appended to (never
 // truncated), a missing one created; the entry is one write at the file's
-// end, so that converters logging at once keep every entry whole. Raises
-// the file stream's exception (EFOpenError, EFCreateError, EWriteError)
-// when that fails.
+// end, so that converters logging at once keep every entry whole. Only a
+// plain file is written: a symbolic link at the name is never followed and
+// a FIFO or device never opened to wait on; such a name, like a folder,
+// counts as a log that cannot be written. Raises the file stream's
+// exception (EFOpenError for an existing file, else EFCreateError;
+// EWriteError) when that fails.
 void WriteLog(const AnsiString& msg, const UnicodeString& logFileName);
 // The same, to ConverterLogFileName().
 void WriteLog(const AnsiString& msg);

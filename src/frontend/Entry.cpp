@@ -17,6 +17,7 @@
 #include "platform/vcl/system/Streams.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -26,9 +27,27 @@ UnicodeString WordAt(const std::vector<UnicodeString>& words, std::size_t index)
   return index < words.size() ? words[index] : UnicodeString();
 }
 
+// Text for the console, in UTF-8. The bytes of a file name that is not
+// UTF-8 are read in the system ANSI code page, as the log shows them.
+std::string ConsoleText(const UnicodeString& text) {
+  UnicodeString shown = text;
+  for (char16_t& c : shown) {
+    char byte = 0;
+    if (FileNameByte(c, byte)) c = AnsiCharToWide(static_cast<unsigned char>(byte));
+  }
+  return Utf16ToUtf8(shown);
+}
+
 // The platform's default report of an exception that ends the program.
 void ReportFatal(std::ostream& err, const char* className, const UnicodeString& message) {
-  err << "Exception " << className << ": " << Utf16ToUtf8(message) << std::endl;
+  err << "Exception " << className << ": " << ConsoleText(message) << std::endl;
+}
+
+// The message of a log entry (FormatLogMessage) on the console, when the
+// log cannot have it.
+void ReportFailure(std::ostream& err, AnsiString failure) {
+  while (!failure.empty() && (failure.back() == '\n' || failure.back() == '\r')) failure.pop_back();
+  err << Utf16ToUtf8(AnsiToUnicode(failure)) << std::endl;
 }
 
 // True when `output` is the file `input` is: the same name (an input called
@@ -123,15 +142,22 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
       failure = FormatLogMessage(Exception(Utf8ToUtf16(e.what())));
     }
     // Everything the run made is released by now; the log comes last.
-    if (!failure.empty() && logFileName.empty()) {
+    if (failure.empty()) return 0;
+    if (logFileName.empty()) {
       // No log file can be named (the program's folder is unknown): the
-      // entry goes where the report of an unwritable log goes.
-      while (!failure.empty() && (failure.back() == '\n' || failure.back() == '\r')) failure.pop_back();
-      err << Utf16ToUtf8(AnsiToUnicode(failure)) << std::endl;
+      // entry goes to the console.
+      ReportFailure(err, failure);
       return 1;
     }
-    WriteLog(failure, logFileName);
-    return 0;
+    try {
+      WriteLog(failure, logFileName);
+      return 0;
+    } catch (...) {
+      // The log's own failure alone would not tell why the conversion
+      // failed: the entry comes first, then what kept it from the log.
+      ReportFailure(err, failure);
+      throw;
+    }
   } catch (const Exception& e) {
     ReportFatal(err, e.ClassName(), e.Message());
   } catch (const std::exception& e) {
@@ -149,7 +175,9 @@ int ConverterMain(int argc, char** argv) {
     const TModuleLifetime modules;
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
-    for (int i = 1; i < argc; ++i) words.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));
+    // The words are file names before anything else: a name in another
+    // encoding than UTF-8 keeps its bytes.
+    for (int i = 1; i < argc; ++i) words.push_back(NativeToFileName(argv[i] ? argv[i] : ""));
     return RunConverter(words, BuiltInConversions(), ConverterLogFileName(), std::cerr);
   } catch (const Exception& e) {
     ReportFatal(std::cerr, e.ClassName(), e.Message());

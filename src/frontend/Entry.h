@@ -12,7 +12,9 @@
 // any other std::exception (a fault of the program) as Exception. Only when
 // the log entry cannot be written (also when there is no log file name, the
 // program's folder being unknown), or start-up fails, does the message go to
-// standard error with exit code 1.
+// standard error with exit code 1: the entry's message, then the log's own
+// failure when there was one. The words keep the bytes of file names that
+// are not UTF-8 (NativeToFileName): the name given is the name used.
 
 #include <iosfwd>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 namespace {
@@ -367,7 +368,7 @@ void TPdfDocument::SaveToFileOrRaise(const std::string& fileName) {
       // The file was made; the system refused the bytes (a full disk, a
       // file-size limit): say so, not that the file could not be created.
       if (stream.SystemError() == 0) throw;
-      throw EWriteError(FileErrorText("Cannot write file", U(fileName), stream.SystemError()));
+      throw EWriteError(FileErrorText("Cannot write file", NativeToFileName(fileName), stream.SystemError()));
     }
   }
   file.Commit();

@@ -8,6 +8,7 @@
 
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -28,7 +29,7 @@ std::string TPdfMemoryStream::ReadBack(std::int64_t count) {
 
 TPdfFileStream::TPdfFileStream(const std::string& fileName) {
   FFile = std::fopen(fileName.c_str(), "w+b");
-  if (!FFile) throw EFCreateError(U("Cannot create file \"" + fileName + "\""));
+  if (!FFile) throw EFCreateError(u"Cannot create file \"" + NativeToFileName(fileName) + u"\"");
 }
 
 TPdfFileStream::TPdfFileStream(int handle) {

@@ -10,6 +10,7 @@
 #include "platform/vcl/format/Format.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -29,7 +30,7 @@ TCellInterfaceOf& InterfaceOf() {
 // A loaded library, unloaded when the scope is left.
 class TLibrary {
  public:
-  explicit TLibrary(const UnicodeString& path) : FHandle(dlopen(Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+  explicit TLibrary(const UnicodeString& path) : FHandle(dlopen(FileNameToNative(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
   ~TLibrary() {
     if (FHandle) dlclose(FHandle);
   }

@@ -206,7 +206,9 @@ TEST(Entry, ALogThatCannotBeWrittenEndsWithExitCodeOne) {
   std::filesystem::create_directory(run.dir / "run.log");
   run.fail = [] { throw EConvertError("broken"); };
   EXPECT_EQ(run({Name(input)}), 1);
-  EXPECT_NE(run.err.str().find("EFCreateError"), std::string::npos) << run.err.str();
+  // Why the conversion failed comes first, then why the log could not say so.
+  EXPECT_EQ(run.err.str().rfind("EConvertError: broken\nException EFCreateError: Cannot create file \"", 0), 0u)
+      << run.err.str();
   EXPECT_NE(run.err.str().find("run.log"), std::string::npos);
   // Without a failure the log is never touched, so nothing goes wrong.
   run.fail = nullptr;

@@ -5,14 +5,19 @@
 // a name (the file chooser "Сохранить как" comes up; Escape cancels it)
 // instead of writing over the file.
 //
+// The program itself, given a document whose name is not UTF-8 on its
+// command line, opens it as it opens any other.
+//
 // Screenshots go to gtk-artifacts under the build folder and are kept when
 // the test fails, or when TABRIX_KEEP_ARTIFACTS is set.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "document/Root.h"
 #include "gtk/GtkCellEditorSupport.h"
@@ -126,6 +131,48 @@ TEST_F(GtkCellEditorFiles, AFileThatCannotBeReadIsToldAndNotSavedOverUnasked) {
     ASSERT_TRUE(test::WaitKeyboard(form.Handle()));
   }
   form.Control()->SetModified(false);
+}
+
+// What the editor program opened on `file` shows on the screen below its
+// caption (the caption shows the file's name), once two looks in a row see
+// the same; empty when no window of it stayed. The screen goes to the
+// artifact `name`.
+std::vector<std::uint32_t> ProgramWindowBelowCaption(const fs::path& file, const std::string& name,
+                                                     const fs::path& artifacts) {
+  // The caption with the frame above it.
+  constexpr int kCaption = 30;
+  const fs::path program = fs::path(TABRIX_BINARY_DIR) / "examples" / "cell-editor";
+  const test::TProgram editor(program.string(), file.string());
+  if (!editor.Started()) return {};
+  test::TXwd xwd;
+  std::vector<std::uint32_t> seen, before;
+  const bool settled = SettleUntil(60000, [&] {
+    const RECT at = test::XGeometry(".*\\.zvk");
+    if (!editor.Running() || at.right == 0 || !test::GrabScreen(xwd)) return false;
+    seen.clear();
+    for (int y = at.top + kCaption; y < at.bottom; ++y)
+      for (int x = at.left; x < at.right; ++x) seen.push_back(xwd.At(x, y));
+    const bool same = seen == before;
+    before = seen;
+    return same;
+  });
+  setenv("TABRIX_SCREENSHOTS", artifacts.c_str(), 1);
+  test::WriteScreenShot(xwd, name);
+  return settled && editor.Running() ? seen : std::vector<std::uint32_t>{};
+}
+
+TEST_F(GtkCellEditorFiles, TheProgramOpensANameThatIsNotUtf8) {
+  const fs::path plain = Folder / "sample.zvk";
+  // "отчёт.zvk" in cp1251, as an old archive has it.
+  const fs::path foreign = Folder / "\xEE\xF2\xF7\xB8\xF2.zvk";
+  fs::copy_file(plain, foreign);
+  const std::vector<std::uint32_t> expected = ProgramWindowBelowCaption(plain, "plain-name", Artifacts());
+  ASSERT_FALSE(expected.empty()) << "no window of the program on a plain name";
+  // Its window is gone before the next one comes.
+  SettleUntil(10000, [] { return test::XGeometry(".*\\.zvk").right == 0; });
+  const std::vector<std::uint32_t> shown = ProgramWindowBelowCaption(foreign, "cp1251-name", Artifacts());
+  ASSERT_FALSE(shown.empty()) << "the program did not stay open on the name";
+  EXPECT_TRUE(shown == expected) << "the document shows otherwise than under a plain name";
 }
 
 }  // namespace

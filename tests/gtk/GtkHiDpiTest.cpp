@@ -107,35 +107,6 @@ void WaitFor(int ms, F done) {
   while (!done() && std::chrono::steady_clock::now() < end) test::Settle(100);
 }
 
-// A program started with one argument, on the process's display; ended by
-// the destructor, also when a test fails.
-class TProgram {
- public:
-  TProgram(const std::string& path, const std::string& argument) {
-    FPid = fork();
-    if (FPid == 0) {
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      execl(path.c_str(), path.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~TProgram() {
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      int status;
-      waitpid(FPid, &status, 0);
-    }
-  }
-  TProgram(const TProgram&) = delete;
-  TProgram& operator=(const TProgram&) = delete;
-  bool Started() const { return FPid > 0; }
-
- private:
-  pid_t FPid = -1;
-};
-
 // Pixels where the picture of the window at `b` in `second` differs from
 // the window at `a` in `first` (-1 when the sizes differ); `where`
 // describes the first of them.
@@ -267,7 +238,7 @@ TEST(GtkHiDpi, ScaledMonitorShowsTheEditorWholeAndSharp) {
     // The form of this process is gone from the screen first.
     WaitFor(10000, [] { return test::XGeometry("sample.zvk").right == 0; });
     ASSERT_EQ(test::XGeometry("sample.zvk").right, 0);
-    const TProgram editor(program.string(), sample.string());
+    const test::TProgram editor(program.string(), sample.string());
     ASSERT_TRUE(editor.Started());
     RECT at{};
     std::string first;

@@ -196,6 +196,41 @@ class TSteps {
 
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }
 
+// A program started with one argument, on the process's display; ended by
+// the destructor, also when a test fails.
+class TProgram {
+ public:
+  TProgram(const std::string& path, const std::string& argument) {
+    FPid = fork();
+    if (FPid == 0) {
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execl(path.c_str(), path.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~TProgram() {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      int status;
+      waitpid(FPid, &status, 0);
+    }
+  }
+  TProgram(const TProgram&) = delete;
+  TProgram& operator=(const TProgram&) = delete;
+  bool Started() const { return FPid > 0; }
+  // Whether it has not ended yet (it is not reaped before the destructor).
+  bool Running() const {
+    siginfo_t info{};
+    return FPid > 0 && waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+
+ private:
+  pid_t FPid = -1;
+};
+
 // A screen point as xdotool takes it: "x y"; the mouse moved there; a click
 // of `button` there.
 inline std::string At(const TPoint& p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }

@@ -1,9 +1,13 @@
 // The converter meeting what a server's system does to it: signals while the
-// PDF is written, a file-size limit, and many runs failing into one log at
-// once. Whatever happens, no partial file stays behind and no log entry is
-// lost or torn.
+// PDF is written, a file-size limit, many runs failing into one log at
+// once, names from old archives that are not UTF-8, and a log that cannot
+// be written or is not a plain file. Whatever happens, no partial file
+// stays behind, no log entry is lost or torn, and a failure is never
+// silent.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +15,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +141,221 @@ TEST(ConverterFaults, RunsFailingAtOnceKeepEveryLogEntry) {
   }
   EXPECT_EQ(entries, kAtOnce * kRounds);
   EXPECT_EQ(rest, "") << "not an entry";
+}
+
+// Names as old archives have them: the bytes the command line gives name the
+// document, its PDF beside it, and the converter's own folder where its log
+// goes. The log shows such a name with the bytes the system has for it, so
+// that a cp1251 name reads right in the log's code page (1251).
+TEST(ConverterFaults, ANameThatIsNotUtf8IsTheNameUsed) {
+  struct Case {
+    const char* what;
+    std::string stem;    // of the folder, the document and its PDF
+    std::string logged;  // the stem as the log shows it
+  };
+  const Case cases[] = {
+      {"cp1251", "\xEE\xF2\xF7\xB8\xF2", "\xEE\xF2\xF7\xB8\xF2"},
+      // "\xDE\xA3" is valid UTF-8 too (a letter no code page of the log
+      // has): read as such, the log shows it as its default character.
+      {"KOI8-R", "\xCF\xD4\xDE\xA3\xD4", "\xCF\xD4?\xD4"},
+      {"bytes that are never UTF-8", "bad\xFF\xFEname", "bad\xFF\xFEname"},
+      // A whole letter (shown in the log's code page), then half of one.
+      {"UTF-8 cut short", "\xD0\x9E\xD1", "\xCE\xD1"},
+      {"an encoded surrogate", "\xED\xA0\x80x", "\xED\xA0\x80x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter zvk2pdf;
+    const std::filesystem::path folder = zvk2pdf / c.stem;
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path exe = folder / "zvk2pdf";
+    std::filesystem::copy_file(zvk2pdf.Exe(), exe);
+    const auto input = folder / (c.stem + ".zvk"), output = folder / (c.stem + ".pdf");
+    WriteFileBytes(input, PagesDocument(1));
+    const testing::ProcessOutcome converted = testing::RunProcess({exe.string(), input.string()}, folder,
+                                                                  Converter::Environment());
+    EXPECT_EQ(converted.ExitCode, 0);
+    EXPECT_EQ(converted.Out + converted.Err, "");
+    ASSERT_TRUE(std::filesystem::is_regular_file(output)) << "no PDF at the name given";
+    if (testing::HavePdfTools()) {
+      EXPECT_NE(testing::PdfText(output).find("page 1"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "zvk2pdf.log"));
+
+    // A failure lands in the log beside the converter, the name as given.
+    std::filesystem::remove(output);
+    std::filesystem::create_directory(output);
+    const testing::ProcessOutcome failed = testing::RunProcess({exe.string(), input.string()}, folder,
+                                                               Converter::Environment());
+    EXPECT_EQ(failed.ExitCode, 0) << failed.Err;
+    EXPECT_EQ(failed.Out + failed.Err, "");
+    const std::string log = ReadFileBytes(folder / "zvk2pdf.log");
+    const std::string entry = "\r\nEFCreateError: Cannot create file \"" + zvk2pdf.Folder().string() + "/" +
+                              c.logged + "/" + c.logged + ".pdf\"\r\n\r\n";
+    EXPECT_NE(log.find(entry), std::string::npos) << log;
+  }
+}
+
+// The run that failed, with standard error and exit code, and whether it
+// ended by itself within a minute (it is ended otherwise).
+struct FailedRun {
+  testing::ProcessOutcome Outcome;
+  bool Ended = true;
+};
+
+// Runs `zvk2pdf` on a document whose PDF cannot be written (a folder has
+// its name), `wrapper` before the program on the command line.
+FailedRun RunFailing(const Converter& zvk2pdf, const std::vector<std::string>& wrapper = {}) {
+  const auto input = zvk2pdf / "a.zvk";
+  if (!std::filesystem::exists(input)) WriteFileBytes(input, PagesDocument(1));
+  std::filesystem::create_directories(zvk2pdf / "a.pdf");
+  std::vector<std::string> argv = wrapper;
+  argv.push_back(zvk2pdf.Exe().string());
+  argv.push_back(input.string());
+  testing::TempFolder io;  // standard output and error, outside the watched folder
+  FailedRun run;
+  const pid_t pid = testing::StartProcess(argv, zvk2pdf.Folder(), Converter::Environment(), (io / "out").string(),
+                                          (io / "err").string());
+  if (pid <= 0) return run;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      run.Ended = false;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.Outcome.ExitCode = testing::WaitProcess(pid);
+  run.Outcome.Out = ReadFileBytes(io / "out");
+  run.Outcome.Err = ReadFileBytes(io / "err");
+  return run;
+}
+
+// Runs a command in a private mount namespace in which `folder` is mounted
+// read-only over itself: a log folder that is not the run's to write, even
+// for root.
+std::vector<std::string> WithReadOnly(const std::filesystem::path& folder) {
+  return {"unshare", "-m", "--propagation", "private", "sh", "-c",
+          "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"", folder.string()};
+}
+
+// A log that cannot be written says so on standard error with exit code 1,
+// after the entry that could not go into it: why the conversion failed is
+// never lost. Only a plain file is a log: a link at its name is never
+// followed, and a FIFO never waited on.
+TEST(ConverterFaults, ALogThatCannotBeWrittenShowsTheEntryFirst) {
+  struct Case {
+    const char* what;
+    std::function<void(const Converter&)> make;  // puts something in the log's place
+    const char* reason;                          // of the log's failure
+    std::vector<std::string> (*wrapper)(const std::filesystem::path&);
+  };
+  const auto plant = [](std::function<void(const std::filesystem::path& log)> make) {
+    return [make](const Converter& zvk2pdf) { make(zvk2pdf.Log()); };
+  };
+  const Case cases[] = {
+      {"a folder", plant([](const auto& log) { std::filesystem::create_directory(log); }), "Access is denied", nullptr},
+      {"a link to a file elsewhere",
+       plant([](const auto& log) {
+         WriteFileBytes(log.parent_path() / "elsewhere.txt", "kept");
+         std::filesystem::create_symlink("elsewhere.txt", log);
+       }),
+       "It is not a plain file", nullptr},
+      {"a link to no file",
+       plant([](const auto& log) { std::filesystem::create_symlink("made-through-a-link.txt", log); }),
+       "It is not a plain file", nullptr},
+      {"a FIFO nobody reads", plant([](const auto& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0); }),
+       "It is not a plain file", nullptr},
+      // Last: where no mount namespace can be made, the test stops here.
+      {"a read-only folder", [](const Converter&) {}, "Access is denied", WithReadOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter zvk2pdf;
+    c.make(zvk2pdf);
+    const std::set<std::string> before = zvk2pdf.Files();
+    if (c.wrapper) {
+      std::vector<std::string> probe = c.wrapper(zvk2pdf.Folder());
+      probe.push_back("/bin/true");
+      if (testing::RunProcess(probe, {}, Converter::Environment()).ExitCode != 0)
+        GTEST_SKIP() << "no private mount namespace here (unshare -m needs the right to mount)";
+    }
+    const FailedRun run = RunFailing(zvk2pdf, c.wrapper ? c.wrapper(zvk2pdf.Folder()) : std::vector<std::string>{});
+    ASSERT_TRUE(run.Ended) << "the run waited on the log";
+    EXPECT_EQ(run.Outcome.ExitCode, 1);
+    EXPECT_EQ(run.Outcome.Out, "");
+    const std::string entry = "EFCreateError: Cannot create file \"" + (zvk2pdf / "a.pdf").string() + "\"\n";
+    const std::string logFailure = "Exception EFCreateError: Cannot create file \"" + zvk2pdf.Log().string() +
+                                   "\". " + c.reason + "\n";
+    EXPECT_EQ(run.Outcome.Err, entry + logFailure);
+    // Nothing was written anywhere: not through a link, not beside it.
+    std::set<std::string> after = before;
+    after.insert("a.zvk");
+    after.insert("a.pdf");
+    EXPECT_EQ(zvk2pdf.Files(), after);
+    if (std::filesystem::exists(zvk2pdf / "elsewhere.txt")) {
+      EXPECT_EQ(ReadFileBytes(zvk2pdf / "elsewhere.txt"), "kept");
+    }
+  }
+}
+
+// A FIFO with a reader at the log's name is opened at once, and given
+// nothing: it is no plain file.
+TEST(ConverterFaults, AFifoWithAReaderAtTheLogsNameGetsNoEntry) {
+  Converter zvk2pdf;
+  ASSERT_EQ(::mkfifo(zvk2pdf.Log().c_str(), 0666), 0);
+  const int reader = ::open(zvk2pdf.Log().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const FailedRun run = RunFailing(zvk2pdf);
+  char byte = 0;
+  const ssize_t got = ::read(reader, &byte, 1);
+  ::close(reader);
+  ASSERT_TRUE(run.Ended) << "the run waited on the log";
+  EXPECT_EQ(run.Outcome.ExitCode, 1);
+  EXPECT_LE(got, 0) << "the FIFO got the entry";
+  EXPECT_NE(run.Outcome.Err.find("\". It is not a plain file\n"), std::string::npos) << run.Outcome.Err;
+}
+
+// A PDF that replaces something other than a file (a FIFO) is made as a new
+// file is, with the mode the umask leaves; one that replaces a file takes
+// that file's mode.
+TEST(ConverterFaults, ThePdfsModeIsANewFilesUnlessItReplacesAFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& pdf)> make;
+    std::filesystem::perms mode;
+  };
+  using std::filesystem::perms;
+  const Case cases[] = {
+      {"nothing", [](const auto&) {}, perms(0640)},
+      {"a FIFO", [](const auto& pdf) { ASSERT_EQ(::mkfifo(pdf.c_str(), 0600), 0); }, perms(0640)},
+      {"a file of mode 0604",
+       [](const auto& pdf) {
+         WriteFileBytes(pdf, "old");
+         std::filesystem::permissions(pdf, perms(0604));
+       },
+       perms(0604)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter zvk2pdf;
+    const auto input = zvk2pdf / "a.zvk", output = zvk2pdf / "a.pdf";
+    WriteFileBytes(input, PagesDocument(1));
+    c.make(output);
+    const testing::ProcessOutcome o = testing::RunProcess(
+        {"/bin/sh", "-c", "umask 027 && exec \"$0\" \"$@\"", zvk2pdf.Exe().string(), input.string()},
+        zvk2pdf.Folder(), Converter::Environment());
+    EXPECT_EQ(o.ExitCode, 0) << o.Err;
+    ASSERT_TRUE(std::filesystem::is_regular_file(output));
+    std::ostringstream mode;
+    mode << std::oct << static_cast<unsigned>(std::filesystem::status(output).permissions() & perms::mask);
+    std::ostringstream expected;
+    expected << std::oct << static_cast<unsigned>(c.mode);
+    EXPECT_EQ(mode.str(), expected.str());
+    EXPECT_FALSE(std::filesystem::exists(zvk2pdf.Log())) << ReadFileBytes(zvk2pdf.Log());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 namespace {
@@ -62,6 +63,41 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
   for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.text) << c.utf8;
   EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
   EXPECT_EQ(Utf16ToUtf8(u"Ж\U0001F600"), "\xD0\x96\xF0\x9F\x98\x80");
+}
+
+// A file name keeps its bytes through UTF-16, whatever they are: valid
+// UTF-8 is read as text, every other byte stands for itself.
+TEST(Utf, FileNamesKeepTheirBytes) {
+  struct Case {
+    std::string native;
+    std::u16string name;
+  } cases[] = {
+      {"/d/\xD0\x9F.zvk", u"/d/П.zvk"},
+      {"\xEE\xF2\xF7\xB8\xF2.zvk", u"\xDCEE\xDCF2\xDCF7\xDCB8\xDCF2.zvk"},  // cp1251
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                                      // overlong
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},                            // encoded surrogate
+      {"\xE2\x82" "a", u"\xDCE2\xDC82" "a"},                              // cut short
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},                  // past U+10FFFF
+      {"\xD1\xD0\x9F", u"\xDCD1П"},  // a lone lead byte before a whole letter
+      {"\xF0\x9F\x98\x80\xFF", u"\U0001F600\xDCFF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NativeToFileName(c.native), c.name) << c.native;
+    EXPECT_EQ(FileNameToNative(NativeToFileName(c.native)), c.native);
+  }
+  // Every byte pair round-trips.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 1; b < 256; ++b) {
+      const std::string native{static_cast<char>(a ? a : 'x'), static_cast<char>(b)};
+      ASSERT_EQ(FileNameToNative(NativeToFileName(native)), native) << a << " " << b;
+    }
+  // A lone surrogate that stands for no byte leaves as U+FFFD, as in text.
+  EXPECT_EQ(FileNameToNative(u"\xDC7F\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  char byte = 0;
+  EXPECT_TRUE(FileNameByte(u'\xDCFF', byte));
+  EXPECT_EQ(byte, '\xFF');
+  EXPECT_FALSE(FileNameByte(u'\xDC7F', byte));
+  EXPECT_FALSE(FileNameByte(u'я', byte));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -46,7 +47,7 @@ constexpr std::uintmax_t kMaxCustomDicBytes = 16u << 20;
 // The program's folder without its trailing delimiter; "" when the system
 // does not tell it.
 std::string ProgramFolder() {
-  std::string folder = Utf16ToUtf8(ModulePath());
+  std::string folder = FileNameToNative(ModulePath());
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
@@ -82,11 +83,11 @@ bool Bind(void* handle, const char* name, T& out) {
 const THunspellApi* LoadHunspellLibrary(const UnicodeString& dir, const UnicodeString& name) {
   TLibrary& library = Library();
   if (library.Handle) return &library.Api;
-  std::string file = Utf16ToUtf8(name.empty() ? UnicodeString(kHunspellLibraryName) : name);
+  std::string file = FileNameToNative(name.empty() ? UnicodeString(kHunspellLibraryName) : name);
   // A bare name is looked up on the system's library path only; anything
   // with a folder is made absolute first.
   if (!dir.empty() || file.find('/') != std::string::npos) {
-    const std::optional<std::string> path = FromProgramFolder(dir.empty() ? file : Utf16ToUtf8(dir) + "/" + file);
+    const std::optional<std::string> path = FromProgramFolder(dir.empty() ? file : FileNameToNative(dir) + "/" + file);
     if (!path) return nullptr;
     file = *path;
   }
@@ -338,7 +339,7 @@ bool TDictionary::Load(const UnicodeString& language) {
   if (!api) return false;
   // Hunspell makes a speller of missing files too (an empty one, after
   // printing a complaint): both files must open first.
-  const std::string file = Utf16ToUtf8(name);
+  const std::string file = FileNameToNative(name);
   for (const std::string& folder : FSpeller->DictionaryFolders()) {
     const std::string affix = folder + "/" + file + ".aff", dictionary = folder + "/" + file + ".dic";
     if (!IsReadableFile(affix) || !IsReadableFile(dictionary)) continue;
@@ -507,7 +508,7 @@ void THunSpell::SetActive(bool value) {
 
 std::vector<std::string> THunSpell::DictionaryFolders() const {
   if (!FDictDir.empty()) {
-    const std::optional<std::string> folder = FromProgramFolder(Utf16ToUtf8(FDictDir));
+    const std::optional<std::string> folder = FromProgramFolder(FileNameToNative(FDictDir));
     return folder ? std::vector<std::string>{*folder} : std::vector<std::string>{};
   }
   std::vector<std::string> folders;
@@ -560,7 +561,7 @@ void THunSpell::LoadAllDictionaries() {
     for (const std::string& name : names) {
       if (!seen.insert(name).second) continue;
       TDictionary* d = FItems.Add();
-      d->Load(Utf8ToUtf16(name));
+      d->Load(NativeToFileName(name));
       if (!d->Active()) FItems.Delete(FItems.Count() - 1);
     }
   }
@@ -583,7 +584,7 @@ void THunSpell::ResetIgnoreAndReplace() {
 std::string THunSpell::CustomDicPath() const {
   const UnicodeString& name =
       FCustomDictionaryFileName.empty() ? UnicodeString(kDefaultCustomDictionaryName) : FCustomDictionaryFileName;
-  return FromProgramFolder(Utf16ToUtf8(name)).value_or(std::string());
+  return FromProgramFolder(FileNameToNative(name)).value_or(std::string());
 }
 
 bool THunSpell::LoadCustomDic() {
@@ -634,7 +635,7 @@ bool THunSpell::SaveCustomDic() {
     }
     // A parallel run reads the old list or the new one, never half of one.
     try {
-      TReplacingFileStream file(Utf8ToUtf16(path));
+      TReplacingFileStream file(NativeToFileName(path));
       file.WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
       file.Commit();
     } catch (const Exception& e) {

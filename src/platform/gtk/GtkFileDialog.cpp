@@ -10,6 +10,7 @@
 #include "platform/vcl/controls/Dialogs.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 // After our headers: GLib defines TRUE and FALSE as macros.
 #include <gtk/gtk.h>
@@ -76,9 +77,9 @@ bool RunGtkFileDialog(TFileDialogRequest& request) {
     gtk_file_chooser_set_filter(c.Chooser, c.Filters[static_cast<std::size_t>(request.FilterIndex - 1)]);
   UnicodeString folder = request.InitialDir;
   if (folder.empty()) folder = ExtractFilePath(request.FileName);
-  if (!folder.empty()) gtk_file_chooser_set_current_folder(c.Chooser, Utf16ToUtf8(folder).c_str());
+  if (!folder.empty()) gtk_file_chooser_set_current_folder(c.Chooser, FileNameToNative(folder).c_str());
   if (request.Open) {
-    if (!request.FileName.empty()) gtk_file_chooser_set_filename(c.Chooser, Utf16ToUtf8(request.FileName).c_str());
+    if (!request.FileName.empty()) gtk_file_chooser_set_filename(c.Chooser, FileNameToNative(request.FileName).c_str());
   } else {
     gtk_file_chooser_set_current_name(c.Chooser, Utf16ToUtf8(ExtractFileName(request.FileName)).c_str());
   }
@@ -87,7 +88,7 @@ bool RunGtkFileDialog(TFileDialogRequest& request) {
   const bool confirmed = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
   if (confirmed)
     if (gchar* name = gtk_file_chooser_get_filename(c.Chooser)) {
-      request.FileName = Utf8ToUtf16(name);
+      request.FileName = NativeToFileName(name);
       g_free(name);
     }
   gtk_widget_destroy(dialog);

@@ -16,6 +16,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -96,7 +97,7 @@ bool WriteAll(const TStateMap& map) {
   text += '\n';
   for (const auto& [key, bytes] : map) text += key.first + '\t' + key.second + '\t' + ToHex(bytes) + '\n';
   try {
-    TReplacingFileStream out(Utf8ToUtf16(path.string()));
+    TReplacingFileStream out(NativeToFileName(path.string()));
     out.WriteBuffer(text.data(), static_cast<Longint>(text.size()));
     out.Commit();
     return true;

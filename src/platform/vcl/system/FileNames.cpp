@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -43,12 +44,12 @@ UnicodeString IncludeTrailingPathDelimiter(const UnicodeString& path) {
 
 bool FileExists(const UnicodeString& fileName) {
   std::error_code ec;
-  return !fileName.empty() && std::filesystem::is_regular_file(Utf16ToUtf8(fileName), ec);
+  return !fileName.empty() && std::filesystem::is_regular_file(FileNameToNative(fileName), ec);
 }
 
 bool DirectoryExists(const UnicodeString& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_directory(Utf16ToUtf8(path), ec);
+  return !path.empty() && std::filesystem::is_directory(FileNameToNative(path), ec);
 }
 
 }  // namespace tabrix

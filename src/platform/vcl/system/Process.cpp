@@ -11,6 +11,7 @@
 #include "platform/base/Limits.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -30,7 +31,7 @@ std::vector<UnicodeString> ArgumentsFromProc() {
   while (start < bytes.size()) {
     auto end = bytes.find('\0', start);
     if (end == std::string::npos) end = bytes.size();
-    words.push_back(Utf8ToUtf16(std::string_view(bytes).substr(start, end - start)));
+    words.push_back(NativeToFileName(std::string_view(bytes).substr(start, end - start)));
     start = end + 1;
   }
   if (!words.empty()) words.erase(words.begin());
@@ -53,13 +54,13 @@ UnicodeString GetModuleFileName() {
   ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return UnicodeString();
   buffer.resize(static_cast<std::size_t>(n));
-  return Utf8ToUtf16(buffer);
+  return NativeToFileName(buffer);
 }
 
 void SetCommandLine(int argc, const char* const* argv) {
   std::lock_guard<std::mutex> lock(gCommandLineLock);
   gArguments.clear();
-  for (int i = 1; i < argc && argv; ++i) gArguments.push_back(Utf8ToUtf16(argv[i] ? argv[i] : ""));
+  for (int i = 1; i < argc && argv; ++i) gArguments.push_back(NativeToFileName(argv[i] ? argv[i] : ""));
   gCommandLineSet = true;
 }
 
@@ -74,7 +75,7 @@ UnicodeString ParamStr(int index) {
 
 UnicodeString WindowsFolder() {
   const char* dir = std::getenv("TABRIX_WINDIR");
-  return IncludeTrailingPathDelimiter(Utf8ToUtf16(dir && *dir ? dir : "/etc/tabrix"));
+  return IncludeTrailingPathDelimiter(NativeToFileName(dir && *dir ? dir : "/etc/tabrix"));
 }
 
 }  // namespace tabrix

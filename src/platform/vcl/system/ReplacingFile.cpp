@@ -16,6 +16,7 @@
 
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -112,7 +113,7 @@ std::string FolderOf(const std::string& fileName) {
 std::string ProcLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 UnicodeString ReasonText(const char* what, const std::string& fileName, int err) {
-  return FileErrorText(what, Utf8ToUtf16(fileName), err);
+  return FileErrorText(what, NativeToFileName(fileName), err);
 }
 
 // The permissions (and group) of the file being replaced, given to the new
@@ -130,10 +131,12 @@ bool TakeOverPermissions(int fd, const std::string& fileName) {
 }
 
 // The new file's mode before anything is known: a file that replaces
-// another starts closed to everyone else, a new file as any other.
+// another starts closed to everyone else until it takes that file's
+// permissions over; a new file, or one in the place of something that is
+// not a file (a FIFO) and has no permissions to give, is made as any other.
 mode_t CreationMode(const std::string& fileName) {
   struct stat old {};
-  return ::stat(fileName.c_str(), &old) == 0 ? 0600 : 0666;
+  return ::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? 0600 : 0666;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/base/Limits.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -27,7 +28,7 @@ UnicodeString ExpandedName(const UnicodeString& fileName) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(FileNameToNative(fileName), ec);
   if (ec) return fileName;
-  return Utf8ToUtf16(p.lexically_normal().string());
+  return NativeToFileName(p.lexically_normal().string());
 }
 
 // Windows reports a missing folder on the way differently from a missing file.
@@ -79,7 +80,7 @@ UnicodeString FileSystemErrorMessage(int errnoValue) {
   return Utf8ToUtf16(text ? text : "Unknown error");
 }
 
-std::string FileNameToNative(const UnicodeString& fileName) { return Utf16ToUtf8(fileName); }
+std::string FileNameToNative(const UnicodeString& fileName) { return FileNameToNative(std::u16string_view(fileName)); }
 
 // ---------------------------------------------------------------- TStream
 

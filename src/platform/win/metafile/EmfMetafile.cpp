@@ -14,6 +14,7 @@
 #include "platform/win/metafile/EmfReader.h"
 #include "platform/win/metafile/EmfRecorder.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 namespace {
@@ -41,7 +42,7 @@ HENHMETAFILE Register(std::vector<BYTE> bytes) {
 }
 
 bool WriteFile(const WCHAR* fileName, const std::vector<BYTE>& bytes) {
-  std::ofstream out(Utf16ToUtf8(fileName), std::ios::binary | std::ios::trunc);
+  std::ofstream out(FileNameToNative(fileName), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
@@ -151,7 +152,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
 
 HENHMETAFILE GetEnhMetaFileW(const WCHAR* fileName) {
   if (!fileName) return HENHMETAFILE();
-  std::ifstream in(Utf16ToUtf8(fileName), std::ios::binary);
+  std::ifstream in(FileNameToNative(fileName), std::ios::binary);
   if (!in) return HENHMETAFILE();
   std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() > std::numeric_limits<UINT>::max()) return HENHMETAFILE();

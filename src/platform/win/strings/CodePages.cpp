@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/win/strings/FileNameBytes.h"
+
 namespace tabrix {
 namespace detail {
 extern const char16_t kCp1250High[128];
@@ -147,7 +149,18 @@ AnsiString UnicodeToAnsi(std::u16string_view text, unsigned codePage, bool* used
   return out;
 }
 
-UnicodeString Utf8ToUtf16(std::string_view s) {
+namespace {
+
+// The lone low surrogates that stand for the bytes of a file name that are
+// not UTF-8: U+DC80..U+DCFF for the bytes 0x80..0xFF (no byte below 0x80 is
+// ever invalid on its own).
+constexpr char16_t kNameByteBase = 0xDC00;
+
+bool IsNameByte(char32_t c) { return c >= kNameByteBase + 0x80 && c <= kNameByteBase + 0xFF; }
+
+// UTF-8 to UTF-16. A byte that does not start a valid sequence becomes
+// U+FFFD, or, with `keepBytes`, its own escape; then the next byte is read.
+UnicodeString DecodeUtf8(std::string_view s, bool keepBytes) {
   UnicodeString out;
   out.reserve(s.size());
   size_t i = 0;
@@ -157,6 +170,7 @@ UnicodeString Utf8ToUtf16(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp;
     size_t len;
+    bool valid = true;
     if (c < 0x80) {
       cp = c;
       len = 1;
@@ -167,15 +181,24 @@ UnicodeString Utf8ToUtf16(std::string_view s) {
       cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
            (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
       len = 3;
-      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+      valid = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
     } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
       cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
            ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
       len = 4;
-      if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+      valid = cp >= 0x10000 && cp <= 0x10FFFF;
     } else {
       cp = 0xFFFD;
       len = 1;
+      valid = false;
+    }
+    if (!valid && keepBytes) {
+      // Only the first byte is known to be bad: the next may start a
+      // sequence of its own.
+      cp = kNameByteBase + c;
+      len = 1;
+    } else if (!valid) {
+      cp = 0xFFFD;
     }
     i += len;
     if (cp >= 0x10000) {
@@ -189,7 +212,9 @@ UnicodeString Utf8ToUtf16(std::string_view s) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view s) {
+// UTF-16 to UTF-8. A lone surrogate becomes U+FFFD, or, with `keepBytes`,
+// the byte it stands for when it is a byte's escape.
+std::string EncodeUtf8(std::u16string_view s, bool keepBytes) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
@@ -197,6 +222,9 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
+    } else if (keepBytes && IsNameByte(cp)) {
+      out.push_back(static_cast<char>(cp - kNameByteBase));
+      continue;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
@@ -217,6 +245,22 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+UnicodeString Utf8ToUtf16(std::string_view text) { return DecodeUtf8(text, /*keepBytes=*/false); }
+
+std::string Utf16ToUtf8(std::u16string_view text) { return EncodeUtf8(text, /*keepBytes=*/false); }
+
+UnicodeString NativeToFileName(std::string_view native) { return DecodeUtf8(native, /*keepBytes=*/true); }
+
+std::string FileNameToNative(std::u16string_view fileName) { return EncodeUtf8(fileName, /*keepBytes=*/true); }
+
+bool FileNameByte(char16_t c, char& byte) {
+  if (!IsNameByte(c)) return false;
+  byte = static_cast<char>(c - kNameByteBase);
+  return true;
 }
 
 }  // namespace tabrix
