@@ -54,6 +54,7 @@ TCellPainter::TCellPainter(TCustomCellControl* control, TCanvas* canvas, const T
     FClip = TRect();
   else if (kind != ERROR)
     FClip = Intersection(FClip, TRect(box.left, box.top, box.right, box.bottom));
+  if (FClip.Left < FClip.Right && FClip.Top < FClip.Bottom) FReach = Grow(FClip, kMaxBorderWidth + 1);
 }
 
 void TCellPainter::Draw(TCell* cell, bool workSpace) {
@@ -94,7 +95,11 @@ void TCellPainter::DrawRoot(TCell* root, TView view) {
 
 void TCellPainter::DrawCell(TCell* cell, TView view) {
   cell->SetDrawRect(GetBounds(cell));
-  if (!Meets(cell->DrawRect(), FClip)) return;
+  // Borders lie on the cell's bounds, outside its drawn rectangle, and a
+  // wide pen reaches further: a cell whose borders reach into the clip is
+  // painted though its drawn rectangle lies outside (a band a scroll
+  // uncovered, whose edge runs along a row line).
+  if (!Meets(PaintedArea(cell), FClip)) return;
   view = ViewOf(cell, view);
   DrawInterior(cell, view);
   cell->SetDrawRect(Grow(cell->DrawRect(), 1));
@@ -146,14 +151,14 @@ void TCellPainter::DrawInterior(TCell* cell, TView view) {
   const TRect d = cell->DrawRect();
   const TBrowseType browse = cell->BrowseType();
   const std::int32_t size = cell->RecordSize();
-  const TShownSlots slots = ShownSlots(cell, d, FClip);
+  const TShownSlots slots = ShownSlots(cell, d, FReach);
   const std::int32_t drawn = cell->DrawRecord();
   const bool separators = browse != btNone && (view.WorkSpace || view.Kept || cell->State() == csSelected ||
                                                cell->State() == csFocused);
   ForEachShownSlot(cell, slots, [&](std::int32_t slot) {
     // Only the children near the clip along the split can meet it;
     // DrawCell still tests each against the clip.
-    const TChildRange children = ChildrenNear(FControl, cell, FClip);
+    const TChildRange children = ChildrenNear(FControl, cell, FReach);
     for (TCell* child = children.First; child != children.End; child = child->NextCell()) DrawCell(child, view);
     if (!separators) return;
     const TColor color = cell->State() == csSelected ? clWhite : kRecordSeparatorColor;

@@ -94,6 +94,9 @@ class TCellPainter {
   TPaintOptions FOptions;
   // The control's ClipDrawRect cut to the canvas's clip.
   TRect FClip;
+  // The cells whose painting can reach into FClip lie within this (their
+  // borders included); empty with FClip.
+  TRect FReach;
 };
 
 // The place of an in-place editor: the inner rectangle of the shrunk

@@ -1,6 +1,8 @@
-// Two corners of screen painting: a data cell whose third record slot
-// starts at the top of what is painted, and a money cell's text.
+// Corners of screen painting: a data cell whose third record slot starts at
+// the top of what is painted, a money cell's text, and a framed table
+// scrolled away and back.
 
+#include <string>
 #include <vector>
 
 #include "control/CellControlFixture.h"
@@ -28,6 +30,42 @@ class CellScreenPaintEdgeTest : public CellControlTest {
     std::vector<COLORREF> out;
     for (int y = top; y < top + count; ++y) out.push_back(Painted(x, y));
     return out;
+  }
+  // Every pixel of the client area as the screen shows it, row by row.
+  std::vector<COLORREF> Client() {
+    Settle();
+    std::vector<COLORREF> out;
+    for (int y = 0; y < control->ClientHeight(); ++y)
+      for (int x = 0; x < control->ClientWidth(); ++x) out.push_back(Painted(x, y));
+    return out;
+  }
+  // The first few client points where two pictures of Client() differ.
+  std::vector<std::string> Differences(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    std::vector<std::string> out;
+    const int width = control->ClientWidth();
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()) && out.size() < 10; ++i)
+      if (a[i] != b[i])
+        out.push_back(std::to_string(i % static_cast<std::size_t>(width)) + "," +
+                      std::to_string(i / static_cast<std::size_t>(width)));
+    return out;
+  }
+  // A table of short framed rows, three cells of 120 pixels each: the row
+  // lines meet the right frame line every 12 pixels.
+  void MakeFramedTable(int rows = 200) {
+    constexpr int kCols = 3, kRow = 12, kCol = 120;
+    TRoot* root = control->Root();
+    root->SetDocBounds(0, 0, kCols * kCol, rows * kRow);
+    root->Split(rows);
+    for (TCell* row = root->Children(); row; row = row->NextCell()) {
+      row->Split(kCols);
+      for (TCell* cell = row->Children(); cell; cell = cell->NextCell()) {
+        cell->Borders().SetAll(psSolid, 1, 0);
+        cell->IncludeOutLines({olLeft, olRight, olTop, olBottom});
+      }
+    }
+    control->UpdateScrollBars();
+    control->SetSelectedCell(Cell(0, 0));
+    Settle();
   }
 };
 
@@ -83,6 +121,52 @@ TEST_F(CellScreenPaintEdgeTest, AMoneyCellShowsItsFormattedTextAsPlainTextDoes) 
   EXPECT_GT(ink, 30) << "the text is painted";
   EXPECT_EQ(differ, 0);
 }
+
+// A framed table scrolled down and back up, by the wheel or by the scroll
+// bar's arrows: each scroll repaints only the band it uncovers, and what the
+// bands give must be what a full paint gives.
+struct TScrollAwayCase {
+  const char* Name;
+  int Steps;
+  bool Wheel;
+};
+
+class CellScrollAwayTest : public CellScreenPaintEdgeTest, public ::testing::WithParamInterface<TScrollAwayCase> {
+ protected:
+  // A click on the vertical bar's up or down arrow.
+  void ClickArrow(bool down) {
+    const int bar = GetSystemMetrics(SM_CXVSCROLL), arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const TPoint client = Screen(0, 0);
+    const int x = client.X + control->ClientWidth() + bar / 2;
+    const int y = down ? client.Y + control->ClientHeight() - arrow / 2 : client.Y + arrow / 2;
+    user.Click(x, y);
+  }
+};
+
+TEST_P(CellScrollAwayTest, AFramedTableScrolledAwayAndBackShowsWhatAFullPaintShows) {
+  const TScrollAwayCase& c = GetParam();
+  MakeFramedTable();
+  control->SetFocus();
+  const TPoint p = Screen(50, 50);
+  auto step = [&](bool down) {
+    if (c.Wheel)
+      user.Wheel(down ? -120 : 120, p.X, p.Y);
+    else
+      ClickArrow(down);
+    Settle();
+  };
+  for (int i = 0; i < c.Steps; ++i) step(true);
+  ASSERT_GT(control->Root()->ScrollPoint().Y, 0);
+  for (int i = 0; i < c.Steps; ++i) step(false);
+  ASSERT_EQ(control->Root()->ScrollPoint().Y, 0);
+  const std::vector<COLORREF> scrolled = Client();
+  control->Invalidate();
+  EXPECT_EQ(Differences(scrolled, Client()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrolls, CellScrollAwayTest,
+                         ::testing::Values(TScrollAwayCase{"wheel", 10, true}, TScrollAwayCase{"arrows", 6, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace tabrix::test
