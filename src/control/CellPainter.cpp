@@ -144,7 +144,10 @@ void TCellPainter::DrawInterior(TCell* cell, TView view) {
   if (cell->IsLeaf()) {
     // A control embedded in a cell outside data cells paints itself as a
     // window of its own (the layout step has placed it over the cell).
-    if (Embedded && !InsideDataCell(cell) && Embedded->InplaceControl(cell)) return;
+    if (Embedded && !InsideDataCell(cell) && Embedded->InplaceControl(cell)) {
+      FillGround(cell->DrawRect());
+      return;
+    }
     DrawContents(cell, cell->DrawRect());
     return;
   }
@@ -195,6 +198,7 @@ void TCellPainter::DrawContents(TCell* cell, const TRect& rect) {
   const bool current = cell->IsDrawRecordCurrent();
   if (cell->State() == csEditing && current) {
     // The editor covers the cell; a rich-text editor leaves a frame.
+    FillGround(rect);
     if (cell->HasOutLine(olRichText) && !FControl->Invisible()) {
       FCanvas->SetBrush(&cell->BrushValue());
       FCanvas->Brush()->SetStyle(bsSolid);
@@ -231,6 +235,13 @@ void TCellPainter::DrawContents(TCell* cell, const TRect& rect) {
     const RECT r = f;
     DrawFocusRect(FCanvas->Handle(), &r);
   }
+}
+
+void TCellPainter::FillGround(const TRect& rect) {
+  if (FControl->Invisible()) return;
+  FCanvas->Brush()->SetColor(FOptions.Ground);
+  FCanvas->Brush()->SetStyle(bsSolid);
+  FCanvas->FillRect(ExtendRightBottom(rect));
 }
 
 void TCellPainter::DrawBackground(TCell* cell, const TRect& rect) {

@@ -1,11 +1,13 @@
 // Corners of screen painting: a data cell whose third record slot starts at
-// the top of what is painted, a money cell's text, and a framed table
-// scrolled away and back.
+// the top of what is painted, a money cell's text, a framed table scrolled
+// away and back, and paintings with no erase before them.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "control/CellControlFixture.h"
+#include "platform/win/strings/CodePages.h"
 
 namespace tabrix::test {
 namespace {
@@ -167,6 +169,92 @@ TEST_P(CellScrollAwayTest, AFramedTableScrolledAwayAndBackShowsWhatAFullPaintSho
 INSTANTIATE_TEST_SUITE_P(Scrolls, CellScrollAwayTest,
                          ::testing::Values(TScrollAwayCase{"wheel", 10, true}, TScrollAwayCase{"arrows", 6, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The control is opaque: it leaves out the erase before a painting, and what
+// it paints over pixels nothing erased is, pixel for pixel, what a painting
+// after the erase gives, whatever the document shows.
+class CellOpaqueTest : public CellScreenPaintEdgeTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    if (original) SetWindowProc(control->Handle(), original);
+    CellScreenPaintEdgeTest::TearDown();
+  }
+  void Show(const std::string& name) {
+    if (name == "FramedTable") {
+      MakeFramedTable();
+      Click(150, 30);
+    } else if (name == "ScrolledTable") {
+      MakeFramedTable();
+      control->VertScrollBar()->SetPosition(12 * 50 + 5);
+    } else if (name == "RootSmallerThanTheWindow") {
+      MakeGrid(2, 2);
+      control->SetColor(clTeal);
+      Cell(1, 1)->SetColor(clYellow);
+    } else if (name == "RecordSlots") {
+      MakeGrid(8, 2);
+      Cell(0, 0)->SetColor(clYellow);
+      TCell* data = control->Root()->Children();
+      data->SetBrowseType(btDown);
+      data->SetRecordSize(20);
+      Click(150, 250);
+    } else if (name == "EditedCell") {
+      control->SetEditor(nullptr);
+      AddOption(rpEditing);
+      MakeGrid(3, 3, 80);
+      Cell(1, 1)->SetColor(clYellow);
+      Click(120, 120);
+      Click(125, 125);
+      ASSERT_TRUE(control->EditorMode());
+    } else if (name == "Sample") {
+      const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
+      if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
+      control->LoadFromFile(Utf8ToUtf16(sample.string()));
+      control->UpdateScrollBars();
+      Click(60, 60);
+    }
+    Settle();
+  }
+  // How the window is erased before each painting from now on.
+  enum class TErase { Platform, OverMagenta };
+  void EraseBy(TErase how) {
+    if (!original) original = GetWindowProc(control->Handle());
+    SetWindowProc(control->Handle(), [this, how](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m != WM_ERASEBKGND) return original(h, m, w, l);
+      const HDC dc = HDC::FromId(static_cast<std::uint32_t>(w));
+      RECT all;
+      GetClientRect(h, &all);
+      // The class library's erase: the control's colour over the client area.
+      const HBRUSH brush = CreateSolidBrush(how == TErase::Platform ? ColorToRGB(control->Color()) : kMagenta);
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+      if (how == TErase::Platform) return 1;
+      const LRESULT result = original(h, m, w, l);
+      if (GetPixel(dc, 1, 1) != kMagenta) ++erases;
+      return result;
+    });
+  }
+  static constexpr COLORREF kMagenta = RGB(255, 0, 255);
+  WNDPROC original;
+  int erases = 0;
+};
+
+TEST_P(CellOpaqueTest, PaintsOverWhatNothingErasedAsAfterAnErase) {
+  Show(GetParam());
+  if (IsSkipped() || HasFatalFailure()) return;
+  EraseBy(TErase::Platform);
+  control->Invalidate();
+  const std::vector<COLORREF> erased = Client();
+  EraseBy(TErase::OverMagenta);
+  control->Invalidate();
+  const std::vector<COLORREF> painted = Client();
+  EXPECT_EQ(erases, 0) << "the control erased before it painted";
+  EXPECT_EQ(Differences(painted, erased), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, CellOpaqueTest,
+                         ::testing::Values("FramedTable", "ScrolledTable", "RootSmallerThanTheWindow", "RecordSlots",
+                                           "EditedCell", "Sample"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace tabrix::test
