@@ -170,6 +170,41 @@ INSTANTIATE_TEST_SUITE_P(Scrolls, CellScrollAwayTest,
                          ::testing::Values(TScrollAwayCase{"wheel", 10, true}, TScrollAwayCase{"arrows", 6, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Down keys typed faster than the control handles them: it paints once,
+// after the last, and the screen is what the same keys a key at a time give.
+TEST_F(CellScreenPaintEdgeTest, DownKeysTypedAheadPaintOnceAndShowWhatKeyAtATimeShows) {
+  constexpr int kKeys = 40;
+  MakeFramedTable();
+  Click(150, 6);
+  ASSERT_EQ(control->StoredSelectedCell(), Cell(0, 1));
+  for (int i = 0; i < kKeys; ++i) user.Key(VK_DOWN);
+  const std::vector<COLORREF> oneByOne = Client();
+  const std::int32_t scrolled = control->Root()->ScrollPoint().Y;
+  ASSERT_EQ(control->StoredSelectedCell(), Cell(kKeys, 1));
+  ASSERT_GT(scrolled, 0);
+  WithKey(VK_CONTROL, [&] { user.Key(VK_HOME); });
+  control->SetSelectedCell(Cell(0, 1));
+  Settle();
+  ASSERT_EQ(control->Root()->ScrollPoint().Y, 0);
+
+  int paints = 0;
+  const WNDPROC original = GetWindowProc(control->Handle());
+  SetWindowProc(control->Handle(), [&](HWND h, UINT m, WPARAM w, LPARAM l) {
+    paints += m == WM_PAINT;
+    return original(h, m, w, l);
+  });
+  THeadlessUser fast = user.Ahead();
+  for (int i = 0; i < kKeys; ++i) fast.Key(VK_DOWN);
+  // The program's loop, which waits whenever it has nothing to do.
+  while (HeadlessBackend()->HasWaitingInput()) Application().HandleMessage();
+  Settle();
+  SetWindowProc(control->Handle(), original);
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(kKeys, 1));
+  EXPECT_EQ(control->Root()->ScrollPoint().Y, scrolled);
+  EXPECT_EQ(Differences(Client(), oneByOne), std::vector<std::string>{});
+}
+
 // The control is opaque: it leaves out the erase before a painting, and what
 // it paints over pixels nothing erased is, pixel for pixel, what a painting
 // after the erase gives, whatever the document shows.
