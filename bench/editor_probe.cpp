@@ -4,11 +4,11 @@
 // starts `EDITOR DOCUMENT`, waits for the editor's window to be painted and
 // settled, then presses Down DOWNS times (100) and PageDown PAGEDOWNS times
 // (15) through the X test extension with no delay, each key waited for until
-// the screen settles. Then, in bursts, Down BURSTDOWNS times (200) and
-// PageDown BURSTPAGEDOWNS times (30), all keys of a burst pressed at once as
-// a person holding or hammering a key sends them, the screen waited for
-// only after the last (0 leaves a burst out). Prints one line of
-// `name=value` figures:
+// the screen settles. Then, in bursts, each from the top of the document
+// (Control+Home), Down BURSTDOWNS times (200) and PageDown BURSTPAGEDOWNS
+// times (15), all keys of a burst pressed at once as a person holding or
+// hammering a key sends them, the screen waited for only after the last (0
+// leaves a burst out). Prints one line of `name=value` figures:
 //   start_s       wall time from the start to the first painted window
 //                 (its title names the document and its pixels changed)
 //   start_cpu_s   the editor's processor time until its window settled
@@ -285,6 +285,15 @@ class TProbe {
     XSync(FDisplay, False);
   }
 
+  // Presses `key` with Control held.
+  void PressWithControl(KeySym key) {
+    const KeyCode control = XKeysymToKeycode(FDisplay, XK_Control_L);
+    XTestFakeKeyEvent(FDisplay, control, True, CurrentTime);
+    Press(key);
+    XTestFakeKeyEvent(FDisplay, control, False, CurrentTime);
+    XSync(FDisplay, False);
+  }
+
   // Reaps the editor once it ended; its id is never signalled after that.
   bool Exited() {
     int status;
@@ -360,12 +369,17 @@ bool MeasureKey(TProbe& probe, pid_t pid, KeySym key, int count, double& cpuPerK
   return true;
 }
 
-// Presses `key` `count` times in one burst and waits for the screen to
-// settle after the last; answers the editor's processor seconds per key and
-// the wall seconds from the first press to the last change of the screen.
-// False when the screen did not settle or did not change.
+// Goes to the top of the document, then presses `key` `count` times in one
+// burst and waits for the screen to settle after the last; answers the
+// editor's processor seconds per key and the wall seconds from the first
+// press to the last change of the screen. False when the screen did not
+// settle or did not change.
 bool MeasureBurst(TProbe& probe, pid_t pid, KeySym key, int count, double& cpuPerKey, double& wall) {
   if (count <= 0) return true;
+  probe.PressWithControl(XK_Home);
+  Clock::time_point top;
+  bool moved = false;
+  if (!probe.Settle(std::chrono::milliseconds(300), std::chrono::seconds(60), top, moved)) return false;
   const std::map<std::string, double> tasks0 = ReadTaskCpu(pid);
   const auto pressed = Clock::now();
   probe.PressMany(key, count);
@@ -389,7 +403,7 @@ int main(int argc, char** argv) {
   const int downs = argc > 3 ? std::atoi(argv[3]) : 100;
   const int pageDowns = argc > 4 ? std::atoi(argv[4]) : 15;
   const int burstDowns = argc > 5 ? std::atoi(argv[5]) : 200;
-  const int burstPageDowns = argc > 6 ? std::atoi(argv[6]) : 30;
+  const int burstPageDowns = argc > 6 ? std::atoi(argv[6]) : 15;
   if (downs < 1 || pageDowns < 1 || burstDowns < 0 || burstPageDowns < 0) {
     std::fprintf(stderr, "bench_editor_probe: at least one key of each\n");
     return 2;
