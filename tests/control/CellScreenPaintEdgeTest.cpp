@@ -131,6 +131,7 @@ struct TScrollAwayCase {
   const char* Name;
   int Steps;
   bool Wheel;
+  bool Sample = false;  // the bundled sample instead of the framed table
 };
 
 class CellScrollAwayTest : public CellScreenPaintEdgeTest, public ::testing::WithParamInterface<TScrollAwayCase> {
@@ -147,7 +148,15 @@ class CellScrollAwayTest : public CellScreenPaintEdgeTest, public ::testing::Wit
 
 TEST_P(CellScrollAwayTest, AFramedTableScrolledAwayAndBackShowsWhatAFullPaintShows) {
   const TScrollAwayCase& c = GetParam();
-  MakeFramedTable();
+  if (c.Sample) {
+    const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
+    control->LoadFromFile(Utf8ToUtf16(sample.string()));
+    control->UpdateScrollBars();
+    Settle();
+  } else {
+    MakeFramedTable();
+  }
   control->SetFocus();
   const TPoint p = Screen(50, 50);
   auto step = [&](bool down) {
@@ -167,7 +176,8 @@ TEST_P(CellScrollAwayTest, AFramedTableScrolledAwayAndBackShowsWhatAFullPaintSho
 }
 
 INSTANTIATE_TEST_SUITE_P(Scrolls, CellScrollAwayTest,
-                         ::testing::Values(TScrollAwayCase{"wheel", 10, true}, TScrollAwayCase{"arrows", 6, false}),
+                         ::testing::Values(TScrollAwayCase{"wheel", 10, true}, TScrollAwayCase{"arrows", 6, false},
+                                           TScrollAwayCase{"sample", 10, true, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Down keys typed faster than the control handles them: it paints once,
