@@ -1,10 +1,14 @@
-// bench_editor_probe EDITOR DOCUMENT [DOWNS [PAGEDOWNS]]: measures a desktop
-// editor as a person meets it, on the X display named by DISPLAY (a private
-// Xvfb, bench/run-editor). It starts `EDITOR DOCUMENT`, waits for the
-// editor's window to be painted and settled, then presses Down DOWNS times
-// (100) and PageDown PAGEDOWNS times (15) through the X test extension with
-// no delay, each key waited for until the screen settles. Prints one line of
-// `name=value` figures:
+// bench_editor_probe EDITOR DOCUMENT [DOWNS [PAGEDOWNS [BURSTDOWNS
+// [BURSTPAGEDOWNS]]]]: measures a desktop editor as a person meets it, on
+// the X display named by DISPLAY (a private Xvfb, bench/run-editor). It
+// starts `EDITOR DOCUMENT`, waits for the editor's window to be painted and
+// settled, then presses Down DOWNS times (100) and PageDown PAGEDOWNS times
+// (15) through the X test extension with no delay, each key waited for until
+// the screen settles. Then, in bursts, each from the top of the document
+// (Control+Home), Down BURSTDOWNS times (200) and PageDown BURSTPAGEDOWNS
+// times (15), all keys of a burst pressed at once as a person holding or
+// hammering a key sends them, the screen waited for only after the last (0
+// leaves a burst out). Prints one line of `name=value` figures:
 //   start_s       wall time from the start to the first painted window
 //                 (its title names the document and its pixels changed)
 //   start_cpu_s   the editor's processor time until its window settled
@@ -16,6 +20,10 @@
 //                 change of its screen
 //   unchanged     keys after which the screen did not change (at the end of
 //                 the document: such keys cost less and make the figure low)
+//   burst_down_ms, burst_pagedown_ms  the editor's processor time per key
+//                 of a burst
+//   burst_down_wall_ms, burst_pagedown_wall_ms  wall time from the first
+//                 press of a burst to the last change of its screen
 //   peak_mib      peak memory at the end
 //
 // The screen is settled when the window's pixels have not changed for a
@@ -266,6 +274,26 @@ class TProbe {
     XSync(FDisplay, False);
   }
 
+  // Presses `key` `count` times without waiting between them: they reach
+  // the editor as fast as the server hands them on.
+  void PressMany(KeySym key, int count) {
+    const KeyCode code = XKeysymToKeycode(FDisplay, key);
+    for (int i = 0; i < count; ++i) {
+      XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
+      XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+    }
+    XSync(FDisplay, False);
+  }
+
+  // Presses `key` with Control held.
+  void PressWithControl(KeySym key) {
+    const KeyCode control = XKeysymToKeycode(FDisplay, XK_Control_L);
+    XTestFakeKeyEvent(FDisplay, control, True, CurrentTime);
+    Press(key);
+    XTestFakeKeyEvent(FDisplay, control, False, CurrentTime);
+    XSync(FDisplay, False);
+  }
+
   // Reaps the editor once it ended; its id is never signalled after that.
   bool Exited() {
     int status;
@@ -341,16 +369,42 @@ bool MeasureKey(TProbe& probe, pid_t pid, KeySym key, int count, double& cpuPerK
   return true;
 }
 
+// Goes to the top of the document, then presses `key` `count` times in one
+// burst and waits for the screen to settle after the last; answers the
+// editor's processor seconds per key and the wall seconds from the first
+// press to the last change of the screen. False when the screen did not
+// settle or did not change.
+bool MeasureBurst(TProbe& probe, pid_t pid, KeySym key, int count, double& cpuPerKey, double& wall) {
+  if (count <= 0) return true;
+  probe.PressWithControl(XK_Home);
+  Clock::time_point top;
+  bool moved = false;
+  if (!probe.Settle(std::chrono::milliseconds(300), std::chrono::seconds(60), top, moved)) return false;
+  const std::map<std::string, double> tasks0 = ReadTaskCpu(pid);
+  const auto pressed = Clock::now();
+  probe.PressMany(key, count);
+  Clock::time_point last;
+  bool changed = false;
+  if (!probe.Settle(std::chrono::milliseconds(500), std::chrono::seconds(120), last, changed, std::chrono::seconds(1)))
+    return false;
+  cpuPerKey = CpuSince(pid, tasks0) / count;
+  wall = Seconds(last - pressed);
+  return changed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "usage: bench_editor_probe EDITOR DOCUMENT [DOWNS [PAGEDOWNS]]\n");
+  if (argc < 3 || argc > 7) {
+    std::fprintf(stderr,
+                 "usage: bench_editor_probe EDITOR DOCUMENT [DOWNS [PAGEDOWNS [BURSTDOWNS [BURSTPAGEDOWNS]]]]\n");
     return 2;
   }
   const int downs = argc > 3 ? std::atoi(argv[3]) : 100;
   const int pageDowns = argc > 4 ? std::atoi(argv[4]) : 15;
-  if (downs < 1 || pageDowns < 1) {
+  const int burstDowns = argc > 5 ? std::atoi(argv[5]) : 200;
+  const int burstPageDowns = argc > 6 ? std::atoi(argv[6]) : 15;
+  if (downs < 1 || pageDowns < 1 || burstDowns < 0 || burstPageDowns < 0) {
     std::fprintf(stderr, "bench_editor_probe: at least one key of each\n");
     return 2;
   }
@@ -383,17 +437,23 @@ int main(int argc, char** argv) {
     const double openPeak = PeakMiB(pid);
     probe.Focus();
     double downCpu = 0, downWall = 0, pageCpu = 0, pageWall = 0;
+    double burstDownCpu = 0, burstDownWall = 0, burstPageCpu = 0, burstPageWall = 0;
     int unchanged = 0;
-    if (MeasureKey(probe, pid, XK_Down, downs, downCpu, downWall, unchanged) &&
-        MeasureKey(probe, pid, XK_Page_Down, pageDowns, pageCpu, pageWall, unchanged)) {
+    if (!MeasureKey(probe, pid, XK_Down, downs, downCpu, downWall, unchanged) ||
+        !MeasureKey(probe, pid, XK_Page_Down, pageDowns, pageCpu, pageWall, unchanged)) {
+      std::fprintf(stderr, "bench_editor_probe: a key's screen did not settle\n");
+    } else if (!MeasureBurst(probe, pid, XK_Down, burstDowns, burstDownCpu, burstDownWall) ||
+               !MeasureBurst(probe, pid, XK_Page_Down, burstPageDowns, burstPageCpu, burstPageWall)) {
+      std::fprintf(stderr, "bench_editor_probe: a burst's screen did not settle or did not change\n");
+    } else {
       std::printf(
           "start_s=%.3f start_cpu_s=%.3f open_mib=%.1f down_ms=%.3f down_wall_ms=%.3f pagedown_ms=%.3f "
-          "pagedown_wall_ms=%.3f unchanged=%d peak_mib=%.1f\n",
+          "pagedown_wall_ms=%.3f unchanged=%d burst_down_ms=%.3f burst_down_wall_ms=%.1f burst_pagedown_ms=%.3f "
+          "burst_pagedown_wall_ms=%.1f peak_mib=%.1f\n",
           Seconds(painted - start), startCpu, openPeak, downCpu * 1000, downWall * 1000, pageCpu * 1000,
-          pageWall * 1000, unchanged, PeakMiB(pid));
+          pageWall * 1000, unchanged, burstDownCpu * 1000, burstDownWall * 1000, burstPageCpu * 1000,
+          burstPageWall * 1000, PeakMiB(pid));
       rc = 0;
-    } else {
-      std::fprintf(stderr, "bench_editor_probe: a key's screen did not settle\n");
     }
   }
   if (!probe.Exited()) {

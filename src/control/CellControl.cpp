@@ -76,6 +76,8 @@ TCellControl::TCellControl(TComponent* owner)
   SetView(FWindowView.get());
   FEditor = FInplaceEditing.get();
   TabStop = true;
+  // Opaque: its painting covers every pixel it repaints.
+  ControlStyle = (ControlStyle & ~(csAcceptsControls | csSetCaption)) | csOpaque;
   TControl::SetColor(TCustomCellControl::Color());
 }
 
@@ -268,8 +270,10 @@ void TCellControl::CreateParams(TCreateParams& params) {
   params.Style |= WS_HSCROLL | WS_VSCROLL;
 }
 
+bool TCellControl::Paints() const { return !FGettingFocus && !NoRepaint() && Root(); }
+
 void TCellControl::Paint() {
-  if (FGettingFocus || NoRepaint() || !Root()) return;
+  if (!Paints()) return;
   UpdateClipDrawRect();
   TCell* selected = StoredSelectedCell();
   // A marked selection keeps its marked look.
@@ -277,12 +281,18 @@ void TCellControl::Paint() {
     selected->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
   TCellLayout(this, FEmbedded.get()).Apply(Root());
   TCanvas* canvas = TCustomControl::Canvas();
-  TCellPainter painter(this, canvas, TPaintOptions{.SplitLineCells = FSplitLineCells});
-  painter.Embedded = FEmbedded.get();
-  painter.Draw(Root(), Root()->BoundsChanging());
   TRoot* root = Root();
   const std::int32_t l = root->Left(), t = root->Top(), r = root->Right(), b = root->Bottom();
   const std::int32_t w = ClientWidth(), h = ClientHeight();
+  canvas->Brush()->SetColor(Color());
+  canvas->Brush()->SetStyle(bsSolid);
+  // No erase comes before (the control is opaque): the cells cover the
+  // root's area but for the end pixels of border lines on its edge (a line
+  // leaves out its last pixel), which show the control's colour.
+  canvas->FrameRect(TRect(l, t, SatAdd(r, 1), SatAdd(b, 1)));
+  TCellPainter painter(this, canvas, TPaintOptions{.SplitLineCells = FSplitLineCells, .Ground = Color()});
+  painter.Embedded = FEmbedded.get();
+  painter.Draw(root, root->BoundsChanging());
   canvas->Brush()->SetColor(Color());
   canvas->Brush()->SetStyle(bsSolid);
   if (l > 0) canvas->FillRect(TRect(0, 0, l, h));
@@ -359,6 +369,16 @@ void TCellControl::WndProc(TMessage& m) {
 void TCellControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_SIZE: UpdateScrollBars(); break;
+    case WM_ERASEBKGND:
+      // The control is opaque: the painting that follows covers every pixel
+      // it repaints (each cell its own, the control's colour around the root
+      // and where a cell leaves its area to a window over it), so an erase
+      // would only be painted over.
+      if ((ControlStyle & csOpaque) && Paints()) {
+        m.Result = 1;
+        return;
+      }
+      break;
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (!m.LParam) {

@@ -201,6 +201,10 @@ class TCellControl : public TCustomControl,
 
   // Drops the control's links to a cell being freed.
   void CellFreed(TCell* cell);
+  // Whether a painting paints now: not while the control gets the focus,
+  // while updates are held, or without a document. It then covers every
+  // pixel it repaints.
+  bool Paints() const;
   // The message handlers WndProc dispatches to.
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);

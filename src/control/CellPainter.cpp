@@ -54,6 +54,7 @@ TCellPainter::TCellPainter(TCustomCellControl* control, TCanvas* canvas, const T
     FClip = TRect();
   else if (kind != ERROR)
     FClip = Intersection(FClip, TRect(box.left, box.top, box.right, box.bottom));
+  if (FClip.Left < FClip.Right && FClip.Top < FClip.Bottom) FReach = Grow(FClip, kMaxBorderWidth + 1);
 }
 
 void TCellPainter::Draw(TCell* cell, bool workSpace) {
@@ -94,7 +95,11 @@ void TCellPainter::DrawRoot(TCell* root, TView view) {
 
 void TCellPainter::DrawCell(TCell* cell, TView view) {
   cell->SetDrawRect(GetBounds(cell));
-  if (!Meets(cell->DrawRect(), FClip)) return;
+  // Borders lie on the cell's bounds, outside its drawn rectangle, and a
+  // wide pen reaches further: a cell whose borders reach into the clip is
+  // painted though its drawn rectangle lies outside (a band a scroll
+  // uncovered, whose edge runs along a row line).
+  if (!Meets(PaintedArea(cell), FClip)) return;
   view = ViewOf(cell, view);
   DrawInterior(cell, view);
   cell->SetDrawRect(Grow(cell->DrawRect(), 1));
@@ -139,21 +144,24 @@ void TCellPainter::DrawInterior(TCell* cell, TView view) {
   if (cell->IsLeaf()) {
     // A control embedded in a cell outside data cells paints itself as a
     // window of its own (the layout step has placed it over the cell).
-    if (Embedded && !InsideDataCell(cell) && Embedded->InplaceControl(cell)) return;
+    if (Embedded && !InsideDataCell(cell) && Embedded->InplaceControl(cell)) {
+      FillGround(cell->DrawRect());
+      return;
+    }
     DrawContents(cell, cell->DrawRect());
     return;
   }
   const TRect d = cell->DrawRect();
   const TBrowseType browse = cell->BrowseType();
   const std::int32_t size = cell->RecordSize();
-  const TShownSlots slots = ShownSlots(cell, d, FClip);
+  const TShownSlots slots = ShownSlots(cell, d, FReach);
   const std::int32_t drawn = cell->DrawRecord();
   const bool separators = browse != btNone && (view.WorkSpace || view.Kept || cell->State() == csSelected ||
                                                cell->State() == csFocused);
   ForEachShownSlot(cell, slots, [&](std::int32_t slot) {
     // Only the children near the clip along the split can meet it;
     // DrawCell still tests each against the clip.
-    const TChildRange children = ChildrenNear(FControl, cell, FClip);
+    const TChildRange children = ChildrenNear(FControl, cell, FReach);
     for (TCell* child = children.First; child != children.End; child = child->NextCell()) DrawCell(child, view);
     if (!separators) return;
     const TColor color = cell->State() == csSelected ? clWhite : kRecordSeparatorColor;
@@ -190,6 +198,7 @@ void TCellPainter::DrawContents(TCell* cell, const TRect& rect) {
   const bool current = cell->IsDrawRecordCurrent();
   if (cell->State() == csEditing && current) {
     // The editor covers the cell; a rich-text editor leaves a frame.
+    FillGround(rect);
     if (cell->HasOutLine(olRichText) && !FControl->Invisible()) {
       FCanvas->SetBrush(&cell->BrushValue());
       FCanvas->Brush()->SetStyle(bsSolid);
@@ -226,6 +235,13 @@ void TCellPainter::DrawContents(TCell* cell, const TRect& rect) {
     const RECT r = f;
     DrawFocusRect(FCanvas->Handle(), &r);
   }
+}
+
+void TCellPainter::FillGround(const TRect& rect) {
+  if (FControl->Invisible()) return;
+  FCanvas->Brush()->SetColor(FOptions.Ground);
+  FCanvas->Brush()->SetStyle(bsSolid);
+  FCanvas->FillRect(ExtendRightBottom(rect));
 }
 
 void TCellPainter::DrawBackground(TCell* cell, const TRect& rect) {

@@ -41,6 +41,11 @@ struct TPaintOptions {
   // The root's frame and the split lines of the work-space view.
   TColor SplitLineColor = clGrayText;
   std::span<const TSplitLineCell> SplitLineCells;
+  // The control's colour: a cell that leaves its area to a window over it
+  // (an embedded control, the editor of the edited cell) shows it there, as
+  // the window shows it around the root, so that a painting covers every
+  // pixel it repaints without an erase before it.
+  TColor Ground = clWhite;
 };
 
 class TCellPainter {
@@ -85,6 +90,9 @@ class TCellPainter {
   void DrawFrame(const TRect& r, TColor color);
   void DrawContents(TCell* cell, const TRect& rect);
   void DrawBackground(TCell* cell, const TRect& rect);
+  // The control's colour over a cell's area (its right and bottom edge
+  // included) that the cell leaves to a window over it.
+  void FillGround(const TRect& rect);
   // `stateColours`: the DC's text colour is the look's, for every run.
   void DrawText(TCell* cell, const TRect& rect, bool stateColours);
   void DrawBorders(TCell* cell);
@@ -94,6 +102,9 @@ class TCellPainter {
   TPaintOptions FOptions;
   // The control's ClipDrawRect cut to the canvas's clip.
   TRect FClip;
+  // The cells whose painting can reach into FClip lie within this (their
+  // borders included); empty with FClip.
+  TRect FReach;
 };
 
 // The place of an in-place editor: the inner rectangle of the shrunk

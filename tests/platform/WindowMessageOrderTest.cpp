@@ -359,6 +359,38 @@ TEST_F(WindowOrder, PostedMessagesComeBeforeInput) {
   PumpMessages();
 }
 
+// Keys typed faster than the program handles them wait in the desktop's
+// queue. Each is taken once the one before it was handled, so it goes to the
+// focus as that key left it, and the window paints once, after the last key,
+// not between them.
+TEST_F(WindowOrder, KeysTypedAheadAreAllHandledBeforeTheWindowPaints) {
+  SetFocus(a);
+  UpdateAllWindows();
+  auto repaintOnKeys = [](HWND w, UINT m, WPARAM key, LPARAM, LRESULT&) {
+    if (m != WM_KEYDOWN) return false;
+    InvalidateRect(w, nullptr, TRUE);
+    if (key == VK_TAB) SetFocus(GetWindow(w, GW_HWNDNEXT));
+    return true;
+  };
+  kit.Handle(a, repaintOnKeys);
+  kit.Handle(b, repaintOnKeys);
+  kit.Watch({WM_KEYDOWN, WM_PAINT});
+  THeadlessUser fast = user.Ahead();
+  fast.Key(VK_DOWN);
+  fast.Key(VK_TAB);
+  fast.Key(VK_DOWN);
+  fast.Key(VK_DOWN);
+  // The program's loop, which waits whenever it has nothing to do.
+  MSG m;
+  while (HeadlessBackend()->HasWaitingInput() || PeekMessageW(&m, HWND(), 0, 0, PM_NOREMOVE)) {
+    if (GetMessageW(&m, HWND(), 0, 0) <= 0) break;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  EXPECT_EQ(kit.Log, (Strings{"a:WM_KEYDOWN 40", "a:WM_KEYDOWN 9", "b:WM_KEYDOWN 40", "b:WM_KEYDOWN 40",
+                              "a:WM_PAINT", "b:WM_PAINT"}));
+}
+
 TEST_F(WindowOrder, QuitEndsGetMessageWithItsCode) {
   PostQuitMessage(3);
   MSG m;

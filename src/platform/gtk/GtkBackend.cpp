@@ -173,6 +173,14 @@ class TGtkBackend final : public TWindowBackend {
     return true;
   }
 
+  // An event GDK holds or the display's connection has brought in already:
+  // one turn of the loop hands it over (a key, a button) without waiting.
+  bool TakeWaitingInput() override {
+    if (!gdk_events_pending()) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    return true;
+  }
+
   // Only another thread's post needs to end a wait: the main thread looks
   // for its own work before it waits again (WaitMessage peeks first), and a
   // wake-up sent from it only costs the next wait a turn of the loop.

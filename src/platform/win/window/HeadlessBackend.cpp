@@ -5,9 +5,18 @@
 namespace tabrix {
 
 bool THeadlessBackend::Wait(int timeoutMs) {
+  if (TakeWaitingInput()) return true;
   if (FScript.empty()) return false;
   auto action = std::move(FScript.front());
   FScript.pop_front();
+  action();
+  return true;
+}
+
+bool THeadlessBackend::TakeWaitingInput() {
+  if (FWaiting.empty()) return false;
+  auto action = std::move(FWaiting.front());
+  FWaiting.pop_front();
   action();
   return true;
 }
@@ -61,6 +70,10 @@ void PumpMessages() {
 }
 
 void THeadlessUser::Do(std::function<void()> action) const {
+  if (FAhead) {
+    if (THeadlessBackend* b = HeadlessBackend()) b->TypeAhead(std::move(action));
+    return;
+  }
   if (FDeferred) {
     if (THeadlessBackend* b = HeadlessBackend()) b->Script(std::move(action));
     return;

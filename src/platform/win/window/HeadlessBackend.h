@@ -18,7 +18,8 @@
 // then pumps the queue (PeekMessage, TranslateMessage, DispatchMessage) until
 // it is empty. Later() gives a user whose actions are scripted instead, for
 // modal loops (a scroll-bar drag, a popup menu, a modal form) to take from
-// Wait one by one.
+// Wait one by one; Ahead() one whose input waits in the desktop's queue, as
+// keys typed faster than the program handles them.
 
 #include <deque>
 #include <functional>
@@ -40,6 +41,7 @@ class THeadlessBackend final : public TWindowBackend {
  public:
   DWORD TickCount() override { return FTime; }
   bool Wait(int timeoutMs) override;
+  bool TakeWaitingInput() override;
 
   void SetCursorShape(unsigned cursorId) override { FCursorShape = cursorId; }
   void Beep(UINT type) override { FBeeps.push_back(type); }
@@ -63,6 +65,12 @@ class THeadlessBackend final : public TWindowBackend {
   // Queues an action for the next Wait.
   void Script(std::function<void()> action) { FScript.push_back(std::move(action)); }
   bool HasScript() const { return !FScript.empty(); }
+  // Queues input that has reached the desktop already (typed ahead while
+  // the program was busy): the window system takes it, one action at a
+  // time, before it paints (TakeWaitingInput) and before scripted actions
+  // when it waits.
+  void TypeAhead(std::function<void()> action) { FWaiting.push_back(std::move(action)); }
+  bool HasWaitingInput() const { return !FWaiting.empty(); }
   // Runs scripted actions, pumping after each, until none is left.
   void RunScript();
 
@@ -97,6 +105,7 @@ class THeadlessBackend final : public TWindowBackend {
  private:
   DWORD FTime = 0;
   std::deque<std::function<void()>> FScript;
+  std::deque<std::function<void()>> FWaiting;
   unsigned FCursorShape = 0;
   std::vector<UINT> FBeeps;
   std::u16string FDesktopClipboard;
@@ -130,6 +139,13 @@ class THeadlessUser {
     u.FDeferred = true;
     return u;
   }
+  // A user faster than the program: each action waits in the desktop's
+  // queue (TypeAhead) until the window system takes it; nothing is pumped.
+  THeadlessUser Ahead() const {
+    THeadlessUser u;
+    u.FAhead = true;
+    return u;
+  }
 
   // Screen coordinates; `button` VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
   void MoveTo(int x, int y);
@@ -152,6 +168,7 @@ class THeadlessUser {
  private:
   void Do(std::function<void()> action) const;
   bool FDeferred = false;
+  bool FAhead = false;
 };
 
 }  // namespace tabrix

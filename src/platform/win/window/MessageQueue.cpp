@@ -80,6 +80,9 @@ TWindow* FindWindowToPaint(const std::vector<HWND>& list, DWORD thread, HWND fil
   return nullptr;
 }
 
+// Desktop events taken in one look at the queue that made no message.
+constexpr int kMostWaitingEventsTaken = 256;
+
 void PresentStale() {
   const std::vector<HWND> tops = Ws().TopLevels;
   for (HWND h : tops)
@@ -170,18 +173,29 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
   const DWORD thread = GetCurrentThreadId();
   const bool take = remove & PM_REMOVE;
   bool found = false;
-  {
-    std::lock_guard<std::mutex> lock(ws.QueueMutex);
-    TThreadQueue& q = ws.Queues[thread];
-    found = TakeFrom(q.Posted, window, filterMin, filterMax, take, msg) ||
-            TakeFrom(q.Input, window, filterMin, filterMax, take, msg);
-    if (!found && q.QuitPosted && InRange(WM_QUIT, filterMin, filterMax)) {
-      *msg = MSG{};
-      msg->message = WM_QUIT;
-      msg->wParam = static_cast<WPARAM>(q.QuitCode);
-      if (take) q.QuitPosted = false;
-      found = true;
+  // Input the desktop holds already comes before painting and timers: a
+  // look at every message takes it, one desktop event at a time while the
+  // queue has nothing else. A look for some messages only leaves it where
+  // it is, to be routed when it is taken.
+  const bool takesWaiting = !window && filterMin == 0 && filterMax == 0;
+  for (int idle = 0;; ++idle) {
+    {
+      std::lock_guard<std::mutex> lock(ws.QueueMutex);
+      TThreadQueue& q = ws.Queues[thread];
+      found = TakeFrom(q.Posted, window, filterMin, filterMax, take, msg) ||
+              TakeFrom(q.Input, window, filterMin, filterMax, take, msg);
+      if (!found && q.QuitPosted && InRange(WM_QUIT, filterMin, filterMax)) {
+        *msg = MSG{};
+        msg->message = WM_QUIT;
+        msg->wParam = static_cast<WPARAM>(q.QuitCode);
+        if (take) q.QuitPosted = false;
+        found = true;
+      }
     }
+    // Desktop events that make no message (a window's exposure, a pointer
+    // compressed away) are taken on; a bound keeps painting from waiting
+    // behind an endless stream of them.
+    if (found || !takesWaiting || idle >= kMostWaitingEventsTaken || !WindowBackend().TakeWaitingInput()) break;
   }
   if (!found && InRange(WM_PAINT, filterMin, filterMax)) {
     if (TWindow* w = FindWindowToPaint(ws.TopLevels, thread, window)) {

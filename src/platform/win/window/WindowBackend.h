@@ -68,9 +68,19 @@
 //   - The desktop asking to close a window (a window manager's close button,
 //     a task bar) posts WM_CLOSE to it, as the caption's close box does.
 //   - Input never comes from the back end on its own initiative in the middle
-//     of a call: it arrives while the window system waits (Wait), through the
-//     input functions of WinUser.h (InputMouseMove, InputMouseButton,
-//     InputKey, InputText, ...), with screen coordinates.
+//     of a call: it arrives while the window system waits (Wait) or takes
+//     input already waiting (TakeWaitingInput), through the input functions
+//     of WinUser.h (InputMouseMove, InputMouseButton, InputKey, InputText,
+//     ...), with screen coordinates.
+//   - Input before painting: the window system paints (WM_PAINT) and runs
+//     timers only once no input waits, the desktop's included, as keys
+//     typed ahead are all handled before the window shows their result.
+//     When its own queue is empty it calls TakeWaitingInput before it
+//     paints, again and again while that answers true: each call hands over
+//     at most one desktop event that has already arrived (so that each is
+//     routed, to the focus or under the pointer, once the ones before it
+//     were handled, as if the program had waited for it) and never blocks;
+//     false when none waits.
 //   - A key's characters: InputKey carries, with the key going down, every
 //     character that key types (what the desktop's input method made of it,
 //     else Control with a letter its control character, and Enter,
@@ -162,6 +172,9 @@ class TWindowBackend {
   virtual DWORD TickCount() = 0;
   virtual bool Wait(int timeoutMs) = 0;
   virtual void Wake() {}
+  // Hands over one desktop event that is already waiting, without waiting
+  // (see the contract above); false when none waits.
+  virtual bool TakeWaitingInput() { return false; }
 
   // ---- Top-level windows (see the contract above)
   virtual void TopLevelCreated(HWND window) {}
