@@ -263,6 +263,11 @@ RgbPicture RenderPageWithMupdf(const std::filesystem::path& pdf, int page, int d
   return ReadPpm(file);
 }
 
+std::string PdfTextWithMupdf(const std::filesystem::path& pdf) {
+  if (!HaveTool("mutool")) return {};
+  return RunProcess({"mutool", "draw", "-q", "-F", "txt", "-o", "-", pdf.string()}).Out;
+}
+
 std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf, int page) {
   const ProcessOutcome out = RunProcess(
       {"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});

@@ -68,6 +68,9 @@ std::string QpdfUncompressed(const std::filesystem::path& pdf);
 
 // pdftotext of pages first..last (all when 0) in reading order, UTF-8.
 std::string PdfText(const std::filesystem::path& pdf, int first = 0, int last = 0);
+// The text MuPDF extracts from every page (mutool draw -F txt), UTF-8;
+// empty when mutool is not installed.
+std::string PdfTextWithMupdf(const std::filesystem::path& pdf);
 
 struct PdfImageEntry {
   int Page = 0;
