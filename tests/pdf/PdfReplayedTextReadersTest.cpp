@@ -101,17 +101,6 @@ std::string Replay(HENHMETAFILE mf, const std::string& path, bool shaping) {
   return content;
 }
 
-struct Reader {
-  const char* Name;
-  RgbPicture (*Render)(const std::filesystem::path&, int, int);
-};
-std::vector<Reader> Readers() {
-  std::vector<Reader> readers{{"poppler", testing::RenderPage}};
-  if (testing::HaveTool("gs")) readers.push_back({"ghostscript", testing::RenderPageWithGhostscript});
-  if (testing::HaveTool("mutool")) readers.push_back({"mupdf", testing::RenderPageWithMupdf});
-  return readers;
-}
-
 // The first and last inked column of rows [y0, y1) within columns [x0, x1);
 // {-1, -1} without ink.
 std::pair<int, int> InkColumns(const RgbPicture& page, int x0, int x1, int y0, int y1) {
@@ -155,7 +144,7 @@ TEST(ReplayedTextReaders, CombiningMarksKeepTheLineAndSitOnTheirLetters) {
   // Nothing is squeezed or stretched.
   EXPECT_EQ(content.find(" Tz"), std::string::npos) << content;
 
-  for (const Reader& r : Readers()) {
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
     SCOPED_TRACE(r.Name);
     const RgbPicture page = r.Render(pdf, 1, kDpi);
     ASSERT_GT(page.Width, 0);
@@ -212,7 +201,7 @@ TEST(ReplayedTextReaders, AShapedLineKeepsItsPlaceInItsCell) {
   const std::string pdf = dir.File("placed.pdf");
   Replay(mf, pdf, true);
   DeleteEnhMetaFile(mf);
-  for (const Reader& r : Readers()) {
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
     SCOPED_TRACE(r.Name);
     const RgbPicture page = r.Render(pdf, 1, kDpi);
     ASSERT_GT(page.Width, 0);

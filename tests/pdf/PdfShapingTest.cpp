@@ -196,6 +196,16 @@ TEST_F(Shaping, MarksArePlacedWhereTheShaperPutsThem) {
   EXPECT_NEAR(y, 0, 0.02) << content;
 }
 
+// A document that shapes, with the system's fonts, embedded or not.
+void ShapingDocument(TPdfDocument& doc, bool embed) {
+  doc.SetFontSource(pdftest::SystemTestFonts());
+  doc.SetUseUniscribe(true);
+  doc.SetEmbeddedTTF(embed);
+}
+TPdfFontTrueType* DejaVuSans(TPdfDocument& doc) {
+  return TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {}, pdftest::MakeLogFont(u"DejaVu Sans"));
+}
+
 // The whole road to readers: text extraction gives the stored text back,
 // and the page draws the shaped glyphs.
 TEST_F(Shaping, HebrewAndArabicReadBackAndDraw) {
@@ -205,12 +215,9 @@ TEST_F(Shaping, HebrewAndArabicReadBackAndDraw) {
   for (const bool embed : {false, true}) {
     SCOPED_TRACE(embed ? "embedded" : "not embedded");
     TPdfDocument doc(false, 1251);
-    doc.SetFontSource(pdftest::SystemTestFonts());
-    doc.SetUseUniscribe(true);
-    doc.SetEmbeddedTTF(embed);
+    ShapingDocument(doc, embed);
     doc.AddPage();
-    TPdfFontTrueType* font =
-        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {}, pdftest::MakeLogFont(u"DejaVu Sans"));
+    TPdfFontTrueType* font = DejaVuSans(doc);
     TPdfCanvas& canvas = doc.Canvas();
     canvas.BeginText();
     canvas.SetPDFFont(font, 28);
@@ -271,15 +278,11 @@ TEST_F(Shaping, ShapedLinesCopyAsStored) {
   for (const bool embed : {false, true}) {
     SCOPED_TRACE(embed ? "embedded" : "not embedded");
     TPdfDocument doc(false, 1251);
-    doc.SetFontSource(pdftest::SystemTestFonts());
-    doc.SetUseUniscribe(true);
-    doc.SetEmbeddedTTF(embed);
+    ShapingDocument(doc, embed);
     TPdfFontTrueType* font = nullptr;
     for (const auto& lines : pages) {
       doc.AddPage();
-      if (!font)
-        font = TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {},
-                                        pdftest::MakeLogFont(u"DejaVu Sans"));
+      if (!font) font = DejaVuSans(doc);
       TPdfCanvas& canvas = doc.Canvas();
       canvas.BeginText();
       canvas.SetPDFFont(font, 20);

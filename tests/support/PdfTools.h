@@ -106,6 +106,15 @@ RgbPicture RenderPageWithGhostscript(const std::filesystem::path& pdf, int page,
 // The same page drawn by MuPDF (mutool); empty when it is not installed.
 RgbPicture RenderPageWithMupdf(const std::filesystem::path& pdf, int page, int dpi = 72);
 
+// A PDF reader that draws pages, by name.
+struct PdfRenderer {
+  const char* Name;
+  RgbPicture (*Render)(const std::filesystem::path& pdf, int page, int dpi);
+};
+// The readers installed here: poppler always, Ghostscript and MuPDF when
+// they are.
+std::vector<PdfRenderer> InstalledRenderers();
+
 // A word of a page as pdftotext -bbox reports it, in points from the
 // page's top left corner.
 struct PdfWord {
