@@ -346,10 +346,14 @@ void TPdfCanvas::SetTextRise(Word rise) {
   if (TPdfWrite* w = W()) w->Add(static_cast<int>(rise)).Add(" Ts\n");
 }
 
-void TPdfCanvas::BeginText() { Op("BT\n"); }
+void TPdfCanvas::BeginText() {
+  Op("BT\n");
+  FPenAtLineStart = true;
+}
 void TPdfCanvas::EndText() { Op("ET\n"); }
 
 void TPdfCanvas::MoveTextPoint(float tx, float ty) {
+  FPenAtLineStart = true;
   if (TPdfWrite* w = W()) {
     Real(*w, tx);
     Real(*w, ty);
@@ -358,13 +362,17 @@ void TPdfCanvas::MoveTextPoint(float tx, float ty) {
 }
 
 void TPdfCanvas::SetTextMatrix(float a, float b, float c, float d, float x, float y) {
+  FPenAtLineStart = true;
   if (TPdfWrite* w = W()) {
     for (float v : {a, b, c, d, x, y}) Real(*w, v);
     w->Add("Tm\n");
   }
 }
 
-void TPdfCanvas::MoveToNextLine() { Op("T*\n"); }
+void TPdfCanvas::MoveToNextLine() {
+  Op("T*\n");
+  FPenAtLineStart = true;
+}
 
 // ---- fonts ---------------------------------------------------------------------
 
@@ -527,6 +535,18 @@ void TPdfCanvas::MultilineTextRect(const TPdfRect& rect, std::string_view text, 
   EndText();
 }
 
+namespace {
+
+// Whether a character outside WinAnsi, shown through the Unicode twin, has
+// a glyph in the face (whose advance may well be 0, as a combining mark's).
+bool HasOwnGlyph(TPdfFontTrueType& font, char16_t c) {
+  char byte = 0;
+  if (WideCharToAnsi(c, 1252, byte)) return false;
+  return font.UsedGlyph(font.FindOrAddUsedWideChar(c)) != 0;
+}
+
+}  // namespace
+
 float TPdfCanvas::UnicodeTextWidth(std::u16string_view text) {
   TPdfPage* page = GetPage();
   TPdfFont* font = page->Font();
@@ -540,6 +560,9 @@ float TPdfCanvas::UnicodeTextWidth(std::u16string_view text) {
     for (char16_t c : text) {
       if (!c) break;
       int w = winAnsi->GetWideCharWidth(c);
+      // A glyph of the face with no advance (a combining mark) adds nothing;
+      // only a character the face lacks is looked for elsewhere.
+      if (w == 0 && HasOwnGlyph(*winAnsi, c)) continue;
       if (w == 0 && FDoc && FDoc->UseFontFallBack() && FDoc->FontFallBackIndex() >= 0)
         if (auto* fb = dynamic_cast<TPdfFontTrueType*>(
                 SetFont("", page->FontSize(), tt->Style(), -1, FDoc->FontFallBackIndex(), false)))

@@ -182,7 +182,8 @@ class TPdfCanvas {
   // characters as two-byte glyph ids of the Unicode twin of the face that has
   // them (the document's fallback face for those the font lacks). With the
   // document's shaping on, text of a complex or right-to-left script in a
-  // TrueType font is shaped first (ShowShapedText).
+  // TrueType font is shaped first (ShowShapedText), and so is text with
+  // combining marks, shaping on or off.
   void ShowText(std::u16string_view text, bool nextLine = false);
   // Glyph ids of the current TrueType font, as one string of its twin.
   void ShowGlyph(const Word* glyphs, int count);
@@ -204,9 +205,11 @@ class TPdfCanvas {
   bool Shaping() const;
   // The text shaped in the page's TrueType font and written as glyph runs
   // of its twin, in visual order, at the shaped advances; an item whose
-  // characters the face lacks goes the character-by-character road. False,
-  // with nothing written, when shaping is off, the font is not TrueType or
-  // the text has nothing to shape.
+  // characters the face lacks goes the character-by-character road. The
+  // whole is a marked-content span whose ActualText is the text as given,
+  // which readers copy. False, with nothing written, when shaping is off
+  // and the text has no combining mark, the font is not TrueType or the
+  // text has nothing to shape.
   bool ShowShapedText(std::u16string_view text, bool nextLine);
   // Points: the shaped advances where ShowShapedText would shape the text,
   // else UnicodeTextWidth.
@@ -257,6 +260,9 @@ class TPdfCanvas {
   TPdfDictionary* FPageFontList = nullptr;
   TPdfDictionary* FPageXObjectList = nullptr;
   bool FRightToLeftText = false;
+  // The reader's pen stands where the text line starts: nothing was shown
+  // since the text object began or its line was last set.
+  bool FPenAtLineStart = false;
   std::vector<TTextState> FSavedText;
 };
 

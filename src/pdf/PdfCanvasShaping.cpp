@@ -2,10 +2,12 @@
 // twin, placed at the advances and offsets the shaper gives.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfLimits.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfShaper.h"
 #include "pdf/PdfTrueType.h"
@@ -25,54 +27,75 @@ TPdfFontTrueType* ShapingFont(TPdfPage& page) {
   return winAnsi->Face() ? winAnsi : nullptr;
 }
 
-// One shaped item as show-text operations. The PDF reader advances each
-// glyph by its width in the font; where that is not where the shaper put
-// the next glyph (kerning, marks, a mark's own offset), the glyphs go in an
-// array with the difference between them. A glyph raised or lowered by the
-// shaper is shown with a text rise of its own.
+// The characters each glyph of a shaped item copies out as. A cluster of
+// several glyphs (a letter and marks the shaper could not attach to it) is
+// shared out: a glyph the face's character map gives one of the cluster's
+// characters copies as that character, and the cluster's first glyph takes
+// the rest, so that no glyph is without a character and a mark glyph copies
+// as its own mark wherever it stands.
+std::vector<std::u16string> CopiedCharacters(TPdfFontTrueType* font, std::u16string_view text,
+                                             const TPdfShapedItem& item) {
+  std::vector<std::u16string> copied(item.Glyphs.size());
+  for (std::size_t first = 0; first < item.Glyphs.size();) {
+    const TPdfShapedGlyph& lead = item.Glyphs[first];
+    std::size_t end = first + 1;
+    while (end < item.Glyphs.size() && item.Glyphs[end].Cluster == lead.Cluster) ++end;
+    std::u16string rest;
+    if (lead.Cluster < text.size()) rest = text.substr(lead.Cluster, lead.ClusterLength);
+    for (std::size_t k = first + 1; k < end && !rest.empty(); ++k)
+      for (std::size_t c = 0; c < rest.size(); ++c) {
+        if (rest[c] >= 0xD800 && rest[c] < 0xE000) continue;
+        if (font->UsedGlyph(font->FindOrAddUsedWideChar(rest[c])) != item.Glyphs[k].Glyph) continue;
+        copied[k] = rest.substr(c, 1);
+        rest.erase(c, 1);
+        break;
+      }
+    // Readers take a right-to-left glyph string as written and turn it
+    // round whole, the characters of a ligature with it: those are given in
+    // the order the reader meets them.
+    if (item.RightToLeft && std::none_of(rest.begin(), rest.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; }))
+      std::reverse(rest.begin(), rest.end());
+    copied[first] = std::move(rest);
+    first = end;
+  }
+  return copied;
+}
+
+// Shaped items as show-text operations. The PDF reader advances each glyph
+// by its width in the font; where that is not where the shaper put the next
+// glyph (kerning, marks, a mark's own offset), the glyphs go in an array with
+// the difference between them. A glyph the shaper raises or lowers (a mark
+// stacked on another, or on a tall letter) is moved to its place with the
+// text line (Td) and the line moved back after it, when the reader's pen is
+// known to stand at the start of the line: a text rise would make readers
+// take the mark for a line or word of its own. Elsewhere it gets a rise.
 class TShapedRun {
  public:
-  TShapedRun(TPdfWrite& w, int unitsPerEm) : FW(w), FScale(1000.0 / unitsPerEm) {}
-
-  // Segments of one rise: glyph strings and the adjustments between them.
-  struct Segment {
-    std::int32_t Rise = 0;  // font units
-    std::string Operands;
-    bool Adjusted = false;
-  };
+  // `size`: the font size in points; `hScale`: the horizontal scaling in
+  // percent; `atLineStart`: the pen stands at the start of the text line.
+  TShapedRun(TPdfWrite& w, int unitsPerEm, double size, double hScale, bool atLineStart)
+      : FW(w),
+        FScale(1000.0 / unitsPerEm),
+        FPointsPerThousandth(size / 1000 * hScale / 100),
+        FPointsPerUnit(size / unitsPerEm),
+        FMoves(atLineStart) {}
 
   void Add(TPdfFontTrueType* font, std::u16string_view text, const TPdfShapedItem& item) {
-    std::uint32_t lastCluster = 0;
-    bool first = true;
-    for (const TPdfShapedGlyph& g : item.Glyphs) {
-      if (FSegments.empty() || FSegments.back().Rise != g.OffsetY) {
-        CloseHex();
-        FSegments.push_back({g.OffsetY, {}, false});
-      }
+    const std::vector<std::u16string> copied = CopiedCharacters(font, text, item);
+    for (std::size_t i = 0; i < item.Glyphs.size(); ++i) {
+      const TPdfShapedGlyph& g = item.Glyphs[i];
       const double target = FPen + g.OffsetX * FScale;
+      if (g.OffsetY != FRaised) Raise(g.OffsetY, target);
       Adjust(target);
-      // The cluster's characters go with its first glyph shown.
-      const bool own = first || g.Cluster != lastCluster;
-      first = false;
-      lastCluster = g.Cluster;
-      std::u16string chars;
-      if (own && g.Cluster < text.size()) {
-        chars = text.substr(g.Cluster, g.ClusterLength);
-        // Readers take a right-to-left glyph string as written and turn it
-        // round whole, the characters of a ligature with it: those are
-        // given in the order the reader meets them.
-        if (item.RightToLeft &&
-            std::none_of(chars.begin(), chars.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; }))
-          std::reverse(chars.begin(), chars.end());
-      }
+      const std::u16string& chars = copied[i];
       const int width = font->FindOrAddShapedGlyph(
           g.Glyph, static_cast<std::uint16_t>(std::clamp(g.NominalAdvance * FScale, 0.0, 65535.0)), chars);
       if (!FHexOpen) {
-        FSegments.back().Operands += '<';
+        FOperands += '<';
         FHexOpen = true;
       }
       static constexpr char kHex[] = "0123456789ABCDEF";
-      for (int shift = 12; shift >= 0; shift -= 4) FSegments.back().Operands += kHex[(g.Glyph >> shift) & 0xF];
+      for (int shift = 12; shift >= 0; shift -= 4) FOperands += kHex[(g.Glyph >> shift) & 0xF];
       FAt += width;
       // An advance the shaper left as the face gives it is the glyph's
       // width in the font, to the thousandth the reader uses.
@@ -80,47 +103,93 @@ class TShapedRun {
     }
   }
 
-  // Writes the operations; `rise` turns font units of rise into points.
-  template <class RiseWriter>
-  void Write(RiseWriter rise) {
-    if (!FSegments.empty()) Adjust(FPen);
-    CloseHex();
-    std::int32_t current = 0;
-    for (const Segment& s : FSegments) {
-      if (s.Operands.empty()) continue;
-      if (s.Rise != current) rise(s.Rise);
-      current = s.Rise;
-      if (s.Adjusted)
-        FW.Add('[').Add(s.Operands).Add("] TJ\n");
-      else
-        FW.Add(s.Operands).Add(" Tj\n");
-    }
-    if (current != 0) rise(0);
+  // Writes what is pending and leaves the pen on the line, behind the last
+  // glyph's advance.
+  void Finish() {
+    if (FRaised != 0) Raise(0, FPen);
+    Adjust(FPen);
+    Flush();
   }
 
  private:
   void Adjust(double target) {
     const double shift = std::nearbyint(target - FAt);
-    if (shift == 0 || FSegments.empty()) return;
+    if (shift == 0) return;
     CloseHex();
-    Segment& s = FSegments.back();
-    s.Operands += std::to_string(static_cast<long long>(-shift));
-    s.Adjusted = true;
+    FOperands += std::to_string(static_cast<long long>(-shift));
+    FAdjusted = true;
     FAt += shift;
   }
   void CloseHex() {
     if (!FHexOpen) return;
-    FSegments.back().Operands += '>';
+    FOperands += '>';
     FHexOpen = false;
   }
+  void Flush() {
+    CloseHex();
+    if (FOperands.empty()) return;
+    if (FAdjusted)
+      FW.Add('[').Add(FOperands).Add("] TJ\n");
+    else
+      FW.Add(FOperands).Add(" Tj\n");
+    FOperands.clear();
+    FAdjusted = false;
+  }
+  // Puts the glyphs from here on `offsetY` font units above the baseline,
+  // the next one at `target`.
+  void Raise(std::int32_t offsetY, double target) {
+    Flush();
+    if (!FMoves) {
+      Number(offsetY * FPointsPerUnit).Add("Ts\n");
+    } else if (offsetY == 0) {
+      // Back to the start of the line: the pen stands there.
+      Move(0, 0);
+      FAt = 0;
+    } else {
+      const double x = std::nearbyint(target);
+      Move(x, offsetY);
+      FAt = x;
+    }
+    FRaised = offsetY;
+  }
+  // Moves the line's start to `x` thousandths along it, `y` font units up,
+  // from where the text line started.
+  void Move(double x, std::int32_t y) {
+    Number((x - FLineX) * FPointsPerThousandth);
+    Number((y - FLineY) * FPointsPerUnit).Add("Td\n");
+    FLineX = x;
+    FLineY = y;
+  }
+
+  TPdfWrite& Number(double value) { return FW.AddWithSpace(std::clamp(value, -kPdfMaxOperand, kPdfMaxOperand)); }
 
   TPdfWrite& FW;
-  double FScale;    // thousandths of the em per font unit
-  double FPen = 0;  // where the shaper puts the pen, thousandths
-  double FAt = 0;   // where the reader's pen stands, thousandths
+  double FScale;                // thousandths of the em per font unit
+  double FPointsPerThousandth;  // along the line, scaled as the reader scales advances
+  double FPointsPerUnit;        // font units to points
+  bool FMoves;                  // raised glyphs are moved with the line, not raised
+  double FPen = 0;              // where the shaper puts the pen, thousandths
+  double FAt = 0;               // where the reader's pen stands, thousandths
+  double FLineX = 0;            // where the line's start was moved to, thousandths
+  std::int32_t FLineY = 0;      // and how far up, font units
+  std::int32_t FRaised = 0;     // the offset the glyphs shown now stand at, font units
   bool FHexOpen = false;
-  std::vector<Segment> FSegments;
+  bool FAdjusted = false;
+  std::string FOperands;
 };
+
+// A shaped item as a marked-content span whose ActualText is its
+// characters, which readers copy in place of whatever glyphs show them
+// (ligatures, marks attached or moved). Those of a right-to-left item are
+// given in the order the reader meets its glyphs, as the glyphs' own
+// characters are: readers turn a right-to-left run round whole.
+void BeginActualText(TPdfWrite& w, std::u16string_view text, const TPdfShapedItem& item) {
+  w.Add("/Span <</ActualText <FEFF");
+  const std::u16string chars = item.RightToLeft ? VisualCharacters(text, item)
+                                                : std::u16string(text.substr(std::min(item.Start, text.size()), item.Length));
+  for (char16_t c : chars) w.AddHex4(c);
+  w.Add(">>> BDC\n");
+}
 
 }  // namespace
 
@@ -128,27 +197,34 @@ bool TPdfCanvas::Shaping() const { return FDoc && FDoc->UseUniscribe(); }
 
 bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
   TPdfWrite* w = W();
-  if (!w || !Shaping()) return false;
+  if (!w || !(Shaping() || HasCombiningMark(text))) return false;
   TPdfFontTrueType* font = ShapingFont(*GetPage());
   TPdfShapedText shaped;
   if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped)) return false;
   if (nextLine) MoveToNextLine();
+  // Consecutive shaped items are one run: the pen's place from the line's
+  // start stays known across them.
+  std::optional<TShapedRun> run;
   for (const TPdfShapedItem& item : shaped.Items) {
     if (!item.Shaped) {
+      run.reset();
       ShowMixedText(VisualCharacters(text, item), false);
       continue;
     }
     if (item.Glyphs.empty()) continue;
-    TPdfFontTrueType* twin = font->CreateUnicodeTwin();
-    TPdfPage* page = GetPage();
-    if (page->Font() != twin) SetPDFFont(twin, page->FontSize());
-    TShapedRun run(*w, shaped.UnitsPerEm);
-    run.Add(font, text, item);
-    const double size = page->FontSize();
-    run.Write([&](std::int32_t rise) {
-      Real(*w, rise * size / shaped.UnitsPerEm);
-      w->Add("Ts\n");
-    });
+    if (!run) {
+      TPdfFontTrueType* twin = font->CreateUnicodeTwin();
+      TPdfPage* page = GetPage();
+      if (page->Font() != twin) SetPDFFont(twin, page->FontSize());
+      // A page that never set its scaling shows at 100 %.
+      const float scaling = page->HorizontalScaling() == 0 ? 100 : page->HorizontalScaling();
+      run.emplace(*w, shaped.UnitsPerEm, page->FontSize(), scaling, FPenAtLineStart && page->CharSpace() == 0);
+    }
+    BeginActualText(*w, text, item);
+    run->Add(font, text, item);
+    run->Finish();
+    w->Add("EMC\n");
+    FPenAtLineStart = false;
   }
   return true;
 }

@@ -143,6 +143,7 @@ void TPdfCanvas::TextOutW(float x, float y, std::u16string_view text) {
 void TPdfCanvas::ShowText(std::string_view text, bool nextLine) {
   TPdfWrite* w = W();
   if (!w || text.empty()) return;
+  FPenAtLineStart = false;
   bool winAnsi = FDoc && FDoc->CharSet() == 0;
   if (!winAnsi) {
     winAnsi = true;
@@ -176,6 +177,7 @@ void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
 
 void TPdfCanvas::ShowMixedText(std::u16string_view text, bool nextLine) {
   if (TPdfWrite* w = W()) TMixedText(*this, *w, FDoc, nextLine).Show(text, CurrentTrueType(*GetPage()));
+  FPenAtLineStart = false;
 }
 
 void TPdfCanvas::ShowGlyph(const Word* glyphs, int count) {
@@ -188,6 +190,7 @@ void TPdfCanvas::ShowGlyph(const Word* glyphs, int count) {
   w->Add('<');
   for (int i = 0; i < count; ++i) w->AddHex4(twin->FindOrAddUsedGlyph(glyphs[i]));
   w->Add("> Tj\n");
+  FPenAtLineStart = false;
 }
 
 }  // namespace tabrix

@@ -152,6 +152,10 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   // Shaped text is as wide as its glyphs: the recorded advances are those
   // of the characters one by one.
   bool haveDx = item.dx.size() == n * step && (glyphs || !FCanvas.Shaping());
+  // The width the characters take one by one, by which the text was placed.
+  double recorded = 0;
+  if (!glyphs && FCanvas.Shaping() && item.dx.size() == n * step)
+    for (std::size_t i = 0; i < n; ++i) recorded += item.dx[i * step];
   double D = 0;
   if (haveDx) {
     for (std::size_t i = 0; i < n; ++i) D += item.dx[i * step];
@@ -199,7 +203,20 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
     vo = std::abs(font.Ascent) * yScale;
   else if ((s.TextAlign & kTaVertical) == TA_BOTTOM)
     vo = -std::abs(font.Descent) * yScale;
-  const double sx = px - xo * c + vo * sn, sy = py - xo * sn - vo * c;
+  double sx = px - xo * c + vo * sn;
+  const double sy = py - xo * sn - vo * c;
+  // Shaped text placed from its left end at the width of its characters
+  // one by one keeps its place in its rectangle: the room its own width
+  // leaves is shared out as the room the characters' width left, so that
+  // text set flush right or centred there stays so.
+  if (recorded > 0 && !rotated && (s.TextAlign & kTaHorizontal) == TA_LEFT && item.hasRect &&
+      item.rect.left < item.rect.right) {
+    const TPdfBox box = Map().AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
+    const double recordedPts = recorded * along;
+    const double room = box.Width - recordedPts, before = sx - box.Left;
+    const double share = std::fabs(room) < 1e-6 ? (before < 0 ? 1.0 : 0.0) : std::clamp(before / room, 0.0, 1.0);
+    sx += share * (recordedPts - dPts);
+  }
 
   // Opaque background: the rectangle given, else the text's cell.
   if ((item.options & ETO_OPAQUE) && item.hasRect && item.rect.left < item.rect.right &&

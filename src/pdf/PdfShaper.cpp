@@ -195,7 +195,8 @@ bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, T
   if (text.empty()) return false;
   const std::vector<Item> items = Itemize(text, rightToLeft);
   if (std::none_of(items.begin(), items.end(),
-                   [](const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); }))
+                   [](const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); }) &&
+      !HasCombiningMark(text))
     return false;
   const std::unique_ptr<hb_face_t, HbFace> hbFace(hb_face_create_for_tables(ReferenceTable, &face, nullptr));
   const unsigned upem = hb_face_get_upem(hbFace.get());
@@ -211,6 +212,15 @@ bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, T
     out.Items.push_back(std::move(shaped));
   }
   return true;
+}
+
+bool HasCombiningMark(std::u16string_view text) {
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  // Below U+0300 there are none: most texts are answered without a lookup.
+  return std::any_of(text.begin(), text.end(), [unicode](char16_t c) {
+    return c >= 0x300 &&
+           hb_unicode_general_category(unicode, c) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
+  });
 }
 
 std::u16string VisualCharacters(std::u16string_view text, const TPdfShapedItem& item) {

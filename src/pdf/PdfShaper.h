@@ -6,7 +6,8 @@
 //
 // A text is cut into items: runs of one script at one embedding level
 // (characters of no script of their own join their neighbours). Only a text
-// with an item of a complex script or a right-to-left item is shaped; any
+// with an item of a complex script or a right-to-left item, or with a
+// combining mark (which the face's tables put on its letter), is shaped; any
 // other text is left to the canvas's character-by-character road.
 
 #include <cstdint>
@@ -53,8 +54,13 @@ struct TPdfShapedText {
 // Shapes `text` (without a terminating zero) with `face`; `rightToLeft`
 // makes the paragraph's base direction right-to-left. Answers false, with
 // `out` empty, when the text needs no shaping (no complex or right-to-left
-// item) or the face's tables cannot be read.
+// item, no combining mark) or the face's tables cannot be read.
 bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out);
+
+// Whether `text` holds a nonspacing combining mark (an accent, a vowel
+// point): such text is shaped whether or not the document shapes complex
+// scripts, so that its marks stand on their letters.
+bool HasCombiningMark(std::u16string_view text);
 
 // The item's characters of `text` from left to right: those of a
 // right-to-left item reversed (surrogate pairs kept whole) and mirrored

@@ -32,18 +32,6 @@ std::filesystem::path Convert(const testing::Converter& c, const std::string& na
   return (c / name).replace_extension(".pdf");
 }
 
-struct Reader {
-  const char* Name;
-  RgbPicture (*Render)(const std::filesystem::path&, int, int);
-};
-// The readers installed here; poppler always.
-std::vector<Reader> Readers() {
-  std::vector<Reader> readers{{"poppler", testing::RenderPage}};
-  if (testing::HaveTool("gs")) readers.push_back({"ghostscript", testing::RenderPageWithGhostscript});
-  if (testing::HaveTool("mutool")) readers.push_back({"mupdf", testing::RenderPageWithMupdf});
-  return readers;
-}
-
 const testing::PdfWord* FindWord(const std::vector<testing::PdfWord>& words, const std::string& text) {
   for (const auto& w : words)
     if (w.Text == text) return &w;
@@ -88,7 +76,7 @@ TEST(ReaderFidelity, ALineOfTwoScriptsIsDrawnInOneFace) {
   const testing::PdfWord* latin = FindWord(words, "ABCE");
   ASSERT_TRUE(cyrillic && latin);
   constexpr int kDpi = 144;
-  for (const Reader& r : Readers()) {
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
     SCOPED_TRACE(r.Name);
     const RgbPicture page = r.Render(pdf, 1, kDpi);
     ASSERT_GT(page.Width, 0);
@@ -190,7 +178,7 @@ TEST(ReaderFidelity, PicturesTextTakesTheWidthTheRasterPageGivesIt) {
     const Area area = AreaOf(*w, kVectorDpi);
     const int expected = InkLength(InkAlong(rasterPage, area));
     ASSERT_GT(expected, 0);
-    for (const Reader& r : Readers()) {
+    for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
       SCOPED_TRACE(r.Name);
       const int length = InkLength(InkAlong(r.Render(vector, 1, kVectorDpi), area));
       EXPECT_NEAR(length, expected, std::max(3.0, expected * 0.06));
@@ -220,7 +208,7 @@ TEST(ReaderFidelity, ATurnedLabelKeepsItsWordGap) {
   ASSERT_TRUE(area.Vertical);
   const int expected = WidestGap(InkAlong(testing::RenderPage(raster, 1, kRasterDpi), area));
   ASSERT_GT(expected, 0);
-  for (const Reader& r : Readers()) {
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
     SCOPED_TRACE(r.Name);
     EXPECT_LE(WidestGap(InkAlong(r.Render(vector, 1, kVectorDpi), area)), expected + 1);
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "PdfTestFonts.h"
 #include "PdfTestSupport.h"
@@ -18,6 +19,7 @@
 #include "platform/win/metafile/EmfRecords.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/EmfTestBytes.h"
+#include "support/PdfTools.h"
 
 namespace tabrix {
 namespace {
@@ -174,13 +176,34 @@ TEST_F(Shaping, ItemsTheFaceLacksFallBackInVisualOrder) {
 
 TEST_F(Shaping, MarksArePlacedWhereTheShaperPutsThem) {
   // Beh with a fatha above and a kasra below it, then beh: the marks take
-  // no advance and sit on their letter, moved and raised as the face's
-  // positioning tables say; the text rise is back at 0 after them.
+  // no advance and sit on their letter, moved as the face's positioning
+  // tables say. They are moved with the text line, which is back where it
+  // started after them; no text rise is written (readers would take a
+  // raised mark for a line of its own).
   const std::string content = Show(u"DejaVu Sans", u"\u0628\u064E\u0650\u0628");
   EXPECT_TRUE(std::regex_search(content, std::regex("\\[-?[0-9]+<[0-9A-F]{4}>\\] TJ"))) << content;
-  EXPECT_TRUE(std::regex_search(content, std::regex("\n-[0-9.]+ Ts\n"))) << content;
-  EXPECT_NE(content.find("\n0 Ts\n"), std::string::npos) << content;
-  EXPECT_EQ(content.rfind(" Ts\n"), content.find("\n0 Ts\n") + 2) << content;
+  EXPECT_EQ(content.find(" Ts\n"), std::string::npos) << content;
+  double x = 0, y = 0;
+  int raised = 0;
+  const std::regex move("(-?[0-9.]+) (-?[0-9.]+) Td\n");
+  for (std::sregex_iterator it(content.begin(), content.end(), move), end; it != end; ++it) {
+    x += std::stod((*it)[1]);
+    y += std::stod((*it)[2]);
+    raised += std::stod((*it)[2]) != 0;
+  }
+  EXPECT_GT(raised, 0) << content;
+  EXPECT_NEAR(x, 0, 0.02) << content;
+  EXPECT_NEAR(y, 0, 0.02) << content;
+}
+
+// A document that shapes, with the system's fonts, embedded or not.
+void ShapingDocument(TPdfDocument& doc, bool embed) {
+  doc.SetFontSource(pdftest::SystemTestFonts());
+  doc.SetUseUniscribe(true);
+  doc.SetEmbeddedTTF(embed);
+}
+TPdfFontTrueType* DejaVuSans(TPdfDocument& doc) {
+  return TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {}, pdftest::MakeLogFont(u"DejaVu Sans"));
 }
 
 // The whole road to readers: text extraction gives the stored text back,
@@ -192,12 +215,9 @@ TEST_F(Shaping, HebrewAndArabicReadBackAndDraw) {
   for (const bool embed : {false, true}) {
     SCOPED_TRACE(embed ? "embedded" : "not embedded");
     TPdfDocument doc(false, 1251);
-    doc.SetFontSource(pdftest::SystemTestFonts());
-    doc.SetUseUniscribe(true);
-    doc.SetEmbeddedTTF(embed);
+    ShapingDocument(doc, embed);
     doc.AddPage();
-    TPdfFontTrueType* font =
-        TPdfFontTrueType::Create(&doc, doc.TrueTypeFontIndex("DejaVu Sans"), {}, pdftest::MakeLogFont(u"DejaVu Sans"));
+    TPdfFontTrueType* font = DejaVuSans(doc);
     TPdfCanvas& canvas = doc.Canvas();
     canvas.BeginText();
     canvas.SetPDFFont(font, 28);
@@ -218,6 +238,91 @@ TEST_F(Shaping, HebrewAndArabicReadBackAndDraw) {
     const auto ppm = pdftest::Run("pdftoppm -r 72 -png '" + path + "' '" + dir.File("page") + "'");
     EXPECT_EQ(ppm.ExitCode, 0) << ppm.Output;
     EXPECT_EQ(ppm.Output, "");
+  }
+}
+
+// The non-empty lines of a reader's text, without the embedding controls
+// poppler puts around runs of the other direction.
+std::vector<std::u16string> CopiedLines(const std::string& text) {
+  std::vector<std::u16string> lines;
+  for (std::u16string row : [&] {
+         std::vector<std::u16string> rows;
+         std::istringstream in(text);
+         for (std::string r; std::getline(in, r);) rows.push_back(Utf8ToUtf16(r));
+         return rows;
+       }()) {
+    std::erase_if(row, [](char16_t c) { return (c >= 0x202A && c <= 0x202E) || c == u'\f'; });
+    while (!row.empty() && row.back() == u' ') row.pop_back();
+    while (!row.empty() && row.front() == u' ') row.erase(0, 1);
+    if (!row.empty()) lines.push_back(row);
+  }
+  return lines;
+}
+
+// Copying shaped lines gives every character back once: vowelled Arabic in
+// one piece, pointed Hebrew without blanks inside its words and with every
+// mark (the same mark glyphs stand in several clusters here), and no
+// character a reader cannot name. poppler gives each line as stored, a
+// line of both directions too; MuPDF gives the characters of a
+// right-to-left line in the order it meets them, its own.
+TEST_F(Shaping, ShapedLinesCopyAsStored) {
+  if (!pdftest::HaveTool("pdftotext") || !pdftest::HaveTool("mutool"))
+    GTEST_SKIP() << "poppler-utils and mupdf-tools are needed";
+  // A page of right-to-left lines, and one of left-to-right lines with
+  // right-to-left words in them.
+  const std::vector<std::vector<std::u16string>> pages = {
+      {u"بِسْمِ اللَّهِ", u"בְּרֵאשִׁית בָּרָא", u"שָׁלוֹם שִׁבְּ"},
+      {u"Total 12 שלום עולם end of the line", u"abc السلام عليكم def and more words"},
+  };
+  pdftest::TempDir dir;
+  for (const bool embed : {false, true}) {
+    SCOPED_TRACE(embed ? "embedded" : "not embedded");
+    TPdfDocument doc(false, 1251);
+    ShapingDocument(doc, embed);
+    TPdfFontTrueType* font = nullptr;
+    for (const auto& lines : pages) {
+      doc.AddPage();
+      if (!font) font = DejaVuSans(doc);
+      TPdfCanvas& canvas = doc.Canvas();
+      canvas.BeginText();
+      canvas.SetPDFFont(font, 20);
+      canvas.MoveTextPoint(72, 700);
+      for (const std::u16string& line : lines) {
+        canvas.ShowText(line);
+        canvas.MoveTextPoint(0, -50);
+      }
+      canvas.EndText();
+      const std::string content = canvas.Contents()->Writer().ToPDFString();
+      EXPECT_EQ(content.find(" Ts\n"), std::string::npos) << content;
+      EXPECT_NE(content.find("/Span <</ActualText <FEFF"), std::string::npos) << content;
+    }
+    const std::string path = dir.File(embed ? "copy-embedded.pdf" : "copy.pdf");
+    ASSERT_TRUE(doc.SaveToFile(path));
+    // On the second page, poppler puts the blank between two runs of
+    // different directions on either side of the embedded run: the words
+    // and their order are what counts there.
+    for (int page = 1; page <= 2; ++page) {
+      SCOPED_TRACE(page);
+      const std::string text = testing::PdfText(path, page, page);
+      std::vector<std::u16string> copied = CopiedLines(text);
+      auto words = [page](std::u16string line) {
+        if (page == 2) std::erase(line, u' ');
+        return line;
+      };
+      for (std::u16string& row : copied) row = words(row);
+      for (const std::u16string& line : pages[static_cast<std::size_t>(page - 1)])
+        EXPECT_NE(std::find(copied.begin(), copied.end(), words(line)), copied.end())
+            << Utf16ToUtf8(line) << "\n" << text;
+    }
+    const std::string text = testing::PdfTextWithMupdf(path);
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
+    std::vector<std::u16string> copied = CopiedLines(text);
+    for (std::u16string& row : copied) std::sort(row.begin(), row.end());
+    for (const auto& lines : pages)
+      for (std::u16string line : lines) {
+        std::sort(line.begin(), line.end());
+        EXPECT_NE(std::find(copied.begin(), copied.end(), line), copied.end()) << Utf16ToUtf8(line) << "\n" << text;
+      }
   }
 }
 

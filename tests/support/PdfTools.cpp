@@ -263,6 +263,18 @@ RgbPicture RenderPageWithMupdf(const std::filesystem::path& pdf, int page, int d
   return ReadPpm(file);
 }
 
+std::vector<PdfRenderer> InstalledRenderers() {
+  std::vector<PdfRenderer> readers{{"poppler", RenderPage}};
+  if (HaveTool("gs")) readers.push_back({"ghostscript", RenderPageWithGhostscript});
+  if (HaveTool("mutool")) readers.push_back({"mupdf", RenderPageWithMupdf});
+  return readers;
+}
+
+std::string PdfTextWithMupdf(const std::filesystem::path& pdf) {
+  if (!HaveTool("mutool")) return {};
+  return RunProcess({"mutool", "draw", "-q", "-F", "txt", "-o", "-", pdf.string()}).Out;
+}
+
 std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf, int page) {
   const ProcessOutcome out = RunProcess(
       {"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});

@@ -68,6 +68,9 @@ std::string QpdfUncompressed(const std::filesystem::path& pdf);
 
 // pdftotext of pages first..last (all when 0) in reading order, UTF-8.
 std::string PdfText(const std::filesystem::path& pdf, int first = 0, int last = 0);
+// The text MuPDF extracts from every page (mutool draw -F txt), UTF-8;
+// empty when mutool is not installed.
+std::string PdfTextWithMupdf(const std::filesystem::path& pdf);
 
 struct PdfImageEntry {
   int Page = 0;
@@ -102,6 +105,15 @@ RgbPicture RenderPage(const std::filesystem::path& pdf, int page, int dpi = 72);
 RgbPicture RenderPageWithGhostscript(const std::filesystem::path& pdf, int page, int dpi = 72);
 // The same page drawn by MuPDF (mutool); empty when it is not installed.
 RgbPicture RenderPageWithMupdf(const std::filesystem::path& pdf, int page, int dpi = 72);
+
+// A PDF reader that draws pages, by name.
+struct PdfRenderer {
+  const char* Name;
+  RgbPicture (*Render)(const std::filesystem::path& pdf, int page, int dpi);
+};
+// The readers installed here: poppler always, Ghostscript and MuPDF when
+// they are.
+std::vector<PdfRenderer> InstalledRenderers();
 
 // A word of a page as pdftotext -bbox reports it, in points from the
 // page's top left corner.
