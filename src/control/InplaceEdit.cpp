@@ -190,6 +190,7 @@ void TRichInplaceEdit::UpdateFromCell(bool load) {
   if (!cell) return;
   // A cell's alignment is its editor's: one editor serves every rich cell.
   SetTextAlignment(cell->HorzAlignment());
+  SetReadOnly(cell->HasOutLine(olReadOnly));
   FPart.Move(EditRect(cell));
   if (load) LoadFromCell(cell);
   SetFont(&cell->FontValue());
@@ -289,7 +290,7 @@ void TRichInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
-  if (shift & ssCtrl) {
+  if ((shift & ssCtrl) && EditCanModify()) {
     TFontStyle style;
     switch (key) {
       case 'B': style = fsBold; break;

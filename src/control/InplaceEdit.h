@@ -115,7 +115,9 @@ class TRichInplaceEdit : public TCustomRichEdit, public TInplaceEditor {
 
   THorzAlignment TextAlignment() const { return FTextAlignment; }
   void SetTextAlignment(THorzAlignment value);
-  bool EditCanModify() const { return true; }
+  // False for read-only cells: typing, pasting, cutting and the style keys
+  // change nothing.
+  bool EditCanModify() const { return !ReadOnly(); }
   // The attributes Ctrl+B, I, U and R change: the selection's when at least
   // one character is selected, else the defaults.
   TTextAttributes* CurrentText();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "control/editors/EditorResources.h"
 #include "platform/ControlsTestKit.h"
 #include "platform/vcl/controls/ExtCtrls.h"
+#include "platform/vcl/controls/StdCtrls.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/HeadlessBackend.h"
 
@@ -479,6 +481,70 @@ TEST_F(ButtonEdit, InPlaceTheOwnerSeesKeysAndMouseFirst) {
   user.Key(VK_F9);
   EXPECT_EQ(host->Keys, (std::vector<WORD>{'X', VK_F9}));
   EXPECT_EQ(inner->Text(), u"x");
+}
+
+// On a dialog a one-line edit leaves Enter and Escape to the default and
+// the cancel button; a multi-line edit, an open list, the ellipsis's
+// Ctrl+Enter and an in-place editor keep their keys.
+TEST_F(ButtonEdit, OnADialogEnterAndEscapeAnswerItsButtonsUnlessTheEditKeepsThem) {
+  auto* ok = Make<TButton>(10, 150, 75, 25);
+  ok->SetDefault(true);
+  ok->OnClick = [this](TObject*) { log.push_back("ok"); };
+  auto* cancel = Make<TButton>(100, 150, 75, 25);
+  cancel->Cancel = true;
+  cancel->OnClick = [this](TObject*) { log.push_back("cancel"); };
+  auto* host = Make<THost>(200, 100, 110, 40);
+  auto* inner = new TCustomButtonEdit(host);
+  inner->LinkToParent(host);
+  inner->SetBounds(5, 5, 100, 20);
+  inner->Show();
+  edit->OnEditButtonClick = [this](TObject*) { log.push_back("ellipsis"); };
+  TStringList items;
+  items.Add(u"Один");
+  items.Add(u"Два");
+  edit->SetPickList(&items);
+  PumpMessages();
+
+  struct Case {
+    const char* what;
+    TWinControl* typed;
+    TEditorButtonStyles style;
+    bool multiLine;
+    std::vector<int> before;  // keys after the typed 2
+    int key;
+    bool ctrl;
+    std::vector<std::string> told;
+    std::vector<WORD> hostKeys;
+  };
+  const Case cases[] = {
+      {"one line, Enter", edit, {}, false, {}, VK_RETURN, false, {"ok"}, {}},
+      {"one line, Escape", edit, {}, false, {}, VK_ESCAPE, false, {"cancel"}, {}},
+      {"multi-line, Enter", edit, {}, true, {}, VK_RETURN, false, {"accept 2"}, {}},
+      {"multi-line, Escape", edit, {}, true, {}, VK_ESCAPE, false, {"reject"}, {}},
+      {"open list, Enter", edit, {ebsPickList}, false, {VK_F4, VK_DOWN}, VK_RETURN, false, {"accept Два"}, {}},
+      {"open list, Escape", edit, {ebsPickList}, false, {VK_F4}, VK_ESCAPE, false, {}, {}},
+      {"ellipsis, Ctrl+Enter", edit, {ebsEllipsis}, false, {}, VK_RETURN, true, {"ellipsis"}, {}},
+      {"in place, Enter", inner, {}, false, {}, VK_RETURN, false, {}, {VK_RETURN}},
+      {"in place, Escape", inner, {}, false, {}, VK_ESCAPE, false, {}, {VK_ESCAPE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit->SetEditStyle(c.style);
+    edit->SetMultiLine(c.multiLine);
+    edit->SetText(u"");
+    other->SetFocus();
+    c.typed->SetFocus();
+    user.Type(u"2");
+    for (int k : c.before) user.Key(k);
+    log.clear();
+    host->Keys.clear();
+    if (c.ctrl) user.KeyDown(VK_CONTROL);
+    user.Key(c.key, c.key == VK_RETURN ? (c.ctrl ? u"\n" : u"\r") : u"\x1b");
+    if (c.ctrl) user.KeyUp(VK_CONTROL);
+    EXPECT_EQ(log, c.told);
+    EXPECT_EQ(host->Keys, c.hostKeys);
+    EXPECT_FALSE(edit->ListVisible());
+  }
 }
 
 }  // namespace

@@ -533,15 +533,51 @@ TEST_F(InplaceEditTest, APickListDropsDownWithTheEditedCell) {
   EXPECT_EQ(cell->GetText(), u"Банан");
 }
 
+// A read-only cell takes no typing in either editor: the letters, a new
+// line, a deletion, a paste or a style key change neither what the editor
+// shows nor, after F2, the cell.
 TEST_F(InplaceEditTest, AReadOnlyCellTakesNoTyping) {
-  TCell* cell = TextCell(0, 0, u"abc", TCellOutLines{olReadOnly});
-  OpenByClicks(0, 0);
-  ASSERT_TRUE(control->EditorMode());
-  user.Key(VK_END);
-  user.Type(u"xЖ\b");
-  EXPECT_EQ(TextOf(control)->Text(), u"abc");
-  user.Key(VK_F2);
-  EXPECT_EQ(cell->GetText(), u"abc");
+  struct Case {
+    const char* what;
+    TCellOutLines options;
+  };
+  const Case cases[] = {
+      {"text cell", TCellOutLines{olReadOnly}},
+      {"rich cell", TCellOutLines{olReadOnly, olRichText}},
+  };
+  SetClipboardText(u"вставка");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCell* cell = TextCell(0, 0, u"abc", c.options);
+    OpenByClicks(0, 0);
+    ASSERT_TRUE(control->EditorMode());
+    TWinControl* editor = control->InplaceEditor();
+    const auto text = [&] { return editor == Rich() ? Rich()->Text() : TextOf(control)->Text(); };
+    user.Key(VK_END);
+    // What the editor shows, pixel for pixel.
+    const TRect shown = editor->BoundsRect();
+    const auto look = [&] {
+      Settle();
+      std::vector<COLORREF> pixels;
+      for (int y = shown.Top; y < shown.Bottom; ++y)
+        for (int x = shown.Left; x < shown.Right; ++x) pixels.push_back(Painted(x, y));
+      return pixels;
+    };
+    const std::vector<COLORREF> before = look();
+    user.Type(u"xЖ\r\b");
+    user.Key(VK_DELETE);
+    Ctrl('V');
+    Ctrl('A');
+    Ctrl('B');
+    Ctrl('E');
+    EXPECT_EQ(text(), u"abc");
+    user.Key(VK_END);
+    EXPECT_TRUE(look() == before) << "the editor shows a change";
+    user.Key(VK_F2);
+    EXPECT_FALSE(control->EditorMode());
+    EXPECT_EQ(cell->GetText(), u"abc");
+    EXPECT_FALSE(control->Modified());
+  }
 }
 
 // A character typed on a selected read-only cell (no editor open yet) must

@@ -175,5 +175,42 @@ TEST_F(GtkCellEditorFiles, TheProgramOpensANameThatIsNotUtf8) {
   EXPECT_TRUE(shown == expected) << "the document shows otherwise than under a plain name";
 }
 
+// With a window manager, as on a person's desktop: after the file chooser
+// of Сохранить как closed, the first click on a cell selects it, so that F2
+// edits that cell and not the one selected before. The click and F2 go as a
+// script sends them, as soon as the chooser is off the screen; the road is
+// walked several times, as the click was lost only now and then.
+TEST_F(GtkCellEditorFiles, TheFirstClickAfterTheFileChooserClosedSelectsTheCell) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox could not start here";
+  TCellEditorForm& form = OpenEditor(Folder.Path() / "sample.zvk");
+  TCellControl* control = form.Control();
+  TCell* before = test::FindCell(control->Root(), u"от 13.12.2026");
+  TCell* clicked = test::FindCell(control->Root(), u"Реестр платёжных документов\r\nPayment register No. 17");
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(clicked, nullptr);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    SelectCell(control, before);
+    const fs::path copy = Folder.Path() / ("copy-" + std::to_string(run) + ".zvk");
+    {
+      TSteps user;
+      user.Then("the File menu's Save As", [] { Shell(test::FileMenuKeys(test::kFileSaveAs)); })
+          .Then("the chooser with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
+                [=] { Shell("xdotool key ctrl+a && xdotool type '" + copy.string() + "' && xdotool key Return"); });
+      SettleUntil(120000, [&] { return user.Over() && fs::exists(copy); });
+      EXPECT_EQ(user.Failure(), "");
+    }
+    ASSERT_TRUE(SettleUntil(20000, [&] { return !test::ToolkitWindowShown("Сохранить как"); }));
+    ASSERT_EQ(Shell("xdotool " + test::Move(control->ClientToScreen(test::Middle(clicked))) + " click 1 key F2"), 0);
+    SettleUntil(20000, [&] { return control->EditorMode(); });
+    EXPECT_EQ(control->StoredSelectedCell(), clicked);
+    EXPECT_EQ(control->InplaceCell(), clicked);
+    ASSERT_EQ(Shell("xdotool key Escape"), 0);
+    SettleUntil(20000, [&] { return !control->EditorMode(); });
+  }
+  Shot(form, "after-save-as");
+  control->SetModified(false);
+}
+
 }  // namespace
 }  // namespace tabrix

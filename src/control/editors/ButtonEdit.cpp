@@ -779,6 +779,19 @@ void TCustomButtonEdit::WndProc(TMessage& m) {
       // A multi-line system edit does not tell of text set from outside.
       if (!HandleAllocated() || IsMultiLine()) Change();
       return;
+    case WM_GETDLGCODE:
+      // The system edit is multi-line only to lay the text out beside the
+      // buttons. A one-line edit on a form leaves Enter and Escape to the
+      // form's default and cancel buttons (it keeps them where the form has
+      // none); an in-place editor hands them to its control itself.
+      TCustomMaskEdit::WndProc(m);
+      if (!FMultiLine && !IsInplace()) m.Result &= ~DLGC_WANTALLKEYS;
+      return;
+    case CM_WANTSPECIALKEY:
+      // Ctrl+Enter is the ellipsis button's key, on a form too.
+      m.Result = m.WParam == VK_RETURN && FEditStyle.Contains(ebsEllipsis) &&
+                 (KeyboardStateToShiftState() & (ssShift | ssAlt | ssCtrl)) == ssCtrl;
+      return;
     case WM_DESTROY:
       KillTimer(Handle(), kHintTimer);
       KillTimer(Handle(), kUpDownTimer);

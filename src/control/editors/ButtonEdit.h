@@ -10,6 +10,11 @@
 // (LinkToParent). TButtonEdit is the published form with the accept and
 // reject events.
 //
+// Enter and Escape: a one-line edit on a form leaves them to the form's
+// default and cancel buttons, and keeps them where the form has none (or
+// its popup is open); a multi-line edit and an in-place editor keep them.
+// Ctrl+Enter stays the ellipsis button's.
+//
 // Painting: the system edit paints its text into the text rectangle
 // (EM_SETRECTNP), then PaintWindow draws the buttons, the check box, the
 // text hint and the spelling underlines over the rest of the client area.

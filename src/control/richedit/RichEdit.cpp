@@ -1,6 +1,7 @@
 #include "control/richedit/RichEdit.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "control/richedit/RichEditRtf.h"
 #include "platform/vcl/system/Streams.h"
@@ -726,18 +727,24 @@ bool TCustomRichEdit::EditKey(WORD key, TShiftState shift) {
     default: break;
   }
   if (!ctrl) return false;
+  // A read-only text takes no change from the keyboard, to its look neither:
+  // the keys that would make one are used up.
+  const auto change = [this](const std::function<void()>& edit) {
+    if (!FReadOnly) edit();
+    return true;
+  };
   switch (key) {
     case 'A': SelectAll(); return true;
     case 'C': CopyToClipboard(); return true;
     case 'X': CutToClipboard(); return true;
     case 'V': PasteFromClipboard(); return true;
-    case 'Z': Undo(); return true;
-    case 'B': ToggleStyle(fsBold); return true;
-    case 'I': ToggleStyle(fsItalic); return true;
-    case 'U': ToggleStyle(fsUnderline); return true;
-    case 'L': ApplyAlignment(taLeftJustify); return true;
-    case 'E': ApplyAlignment(taCenter); return true;
-    case 'R': ApplyAlignment(taRightJustify); return true;
+    case 'Z': return change([this] { Undo(); });
+    case 'B': return change([this] { ToggleStyle(fsBold); });
+    case 'I': return change([this] { ToggleStyle(fsItalic); });
+    case 'U': return change([this] { ToggleStyle(fsUnderline); });
+    case 'L': return change([this] { ApplyAlignment(taLeftJustify); });
+    case 'E': return change([this] { ApplyAlignment(taCenter); });
+    case 'R': return change([this] { ApplyAlignment(taRightJustify); });
     default: return false;
   }
 }

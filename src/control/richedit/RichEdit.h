@@ -19,6 +19,8 @@
 // Shift+Insert, Ctrl+Z (and Alt+Backspace) undo, Ctrl+B/I/U toggle bold,
 // italic, underline of the selection (of the typing attributes without
 // one), Ctrl+L/E/R align the selected paragraphs left, centred, right.
+// While ReadOnly is set, the keys that would change the text or its look
+// are used up and change nothing.
 //
 // Undo keeps one step, as the platform's edit controls do; undoing twice
 // redoes. Typing characters one after another is one step.

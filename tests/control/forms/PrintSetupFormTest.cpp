@@ -103,6 +103,43 @@ TEST_F(PrintSetup, TheCopiesShowTheReportsCountAndGoBackToIt) {
   EXPECT_EQ(printers->Jobs().size(), 1u);
 }
 
+// The copies typed into their field, then Enter prints them and Escape
+// leaves the form with the count as it was: the field leaves both keys to
+// the form's buttons.
+TEST_F(PrintSetup, EnterInTheCopiesPrintsThemAndEscapeCancels) {
+  struct Case {
+    const char* what;
+    int key;
+    const char16_t* typed;
+    int copies;
+    std::size_t jobs;
+  };
+  const Case cases[] = {
+      {"Enter", VK_RETURN, u"\r", 2, 1},
+      {"Escape", VK_ESCAPE, u"\x1b", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report.SetCopyCount(1);
+    printers->Jobs().clear();
+    OnForm<TfmPrintSetup>([&](TfmPrintSetup* f) {
+      // Entering the field selects its text: the 2 replaces the 1.
+      f->edCopies->SetFocus();
+      user.Type(u"2");
+      EXPECT_EQ(f->edCopies->Text(), u"2");
+      user.Key(c.key, c.typed);
+      if (f->ModalResult == mrNone) {
+        ADD_FAILURE() << "the key left the form open";
+        Click(f->btnCancel);
+      }
+    });
+    report.PrintWithPrintSetup(u"Отчет", 1);
+    EXPECT_EQ(report.CopyCount(), c.copies);
+    ASSERT_EQ(printers->Jobs().size(), c.jobs);
+    if (c.jobs) EXPECT_EQ(printers->Jobs()[0].Copies, 2);
+  }
+}
+
 // Printing from outside a preview has no current page: a stored "cur"
 // range shows its button checked but disabled and prints the first page.
 TEST_F(PrintSetup, AStoredCurrentPageWithoutOnePrintsTheFirst) {
