@@ -540,10 +540,14 @@ float TPdfCanvas::UnicodeTextWidth(std::u16string_view text) {
     for (char16_t c : text) {
       if (!c) break;
       int w = winAnsi->GetWideCharWidth(c);
-      if (w == 0 && FDoc && FDoc->UseFontFallBack() && FDoc->FontFallBackIndex() >= 0)
+      if (w == 0 && FDoc && FDoc->UseFontFallBack() && FDoc->FontFallBackIndex() >= 0) {
         if (auto* fb = dynamic_cast<TPdfFontTrueType*>(
                 SetFont("", page->FontSize(), tt->Style(), -1, FDoc->FontFallBackIndex(), false)))
           w = fb->GetWideCharWidth(c);
+      } else if (w == 0 && FDoc && FDoc->UseFontFallBack()) {
+        // As the text is shown: from an installed face that has it.
+        if (TPdfFontTrueType* fb = FDoc->FallBackFontFor(*winAnsi, c)) w = fb->GetWideCharWidth(c);
+      }
       if (w == 0) w = 600;
       sum += w;
     }
