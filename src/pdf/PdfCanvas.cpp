@@ -563,10 +563,14 @@ float TPdfCanvas::UnicodeTextWidth(std::u16string_view text) {
       // A glyph of the face with no advance (a combining mark) adds nothing;
       // only a character the face lacks is looked for elsewhere.
       if (w == 0 && HasOwnGlyph(*winAnsi, c)) continue;
-      if (w == 0 && FDoc && FDoc->UseFontFallBack() && FDoc->FontFallBackIndex() >= 0)
+      if (w == 0 && FDoc && FDoc->UseFontFallBack() && FDoc->FontFallBackIndex() >= 0) {
         if (auto* fb = dynamic_cast<TPdfFontTrueType*>(
                 SetFont("", page->FontSize(), tt->Style(), -1, FDoc->FontFallBackIndex(), false)))
           w = fb->GetWideCharWidth(c);
+      } else if (w == 0 && FDoc && FDoc->UseFontFallBack()) {
+        // As the text is shown: from an installed face that has it.
+        if (TPdfFontTrueType* fb = FDoc->FallBackFontFor(*winAnsi, c)) w = fb->GetWideCharWidth(c);
+      }
       if (w == 0) w = 600;
       sum += w;
     }

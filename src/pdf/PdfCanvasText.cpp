@@ -22,8 +22,8 @@ TPdfFontTrueType* CurrentTrueType(const TPdfPage& page) {
 
 // One showing of UTF-16 text. Characters WinAnsi has go out as literal
 // strings in the WinAnsi face; the others as two-byte glyph ids of the
-// Unicode twin of the face that has them (the document's fallback face for
-// those the font lacks). A glyph run stays open while its glyphs come from
+// Unicode twin of the face that has them (the document's fallback face, or
+// an installed face that has them, for those the font lacks). A glyph run stays open while its glyphs come from
 // one twin; the first string shown moves to the next line when asked.
 class TMixedText {
  public:
@@ -91,14 +91,14 @@ void TMixedText::AddGlyph(char16_t c, TPdfFontTrueType* font) {
   if (!font) return;
   int index = font->FindOrAddUsedWideChar(c);
   std::uint16_t glyph = font->UsedGlyph(index);
-  if (glyph == 0 && FDoc && FDoc->PDFA1() && FDoc->FontFallBackIndex() < 0)
+  // A character the face lacks is taken from the fallback face, when the
+  // document has one and it is another face, else from an installed face
+  // that has it.
+  TPdfFontTrueType* fallBack = nullptr;
+  if (glyph == 0 && FDoc && FDoc->UseFontFallBack()) fallBack = FDoc->FallBackFontFor(*font, c);
+  if (glyph == 0 && FDoc && FDoc->PDFA1() && FDoc->FontFallBackIndex() < 0 && !fallBack)
     throw EPdfInvalidOperation(
         "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
-  // A character the face lacks is taken from the fallback face, when the
-  // document has one and it is another face.
-  TPdfFontTrueType* fallBack = nullptr;
-  if (glyph == 0 && FDoc && FDoc->UseFontFallBack())
-    fallBack = FDoc->FallBackFont(font->Style(), font->LogFont().lfCharSet);
   if (fallBack && fallBack != font->WinAnsiFont()) {
     font = fallBack;
     index = font->FindOrAddUsedWideChar(c);

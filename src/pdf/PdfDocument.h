@@ -128,7 +128,8 @@ class TPdfDocument {
   // none starting with "@". Without a source no TrueType font can be made.
   void SetFontSource(std::unique_ptr<TPdfFontSource> source);
   TPdfFontSource* FontSource() const { return FFontSource.get(); }
-  // The sorted UTF-8 face names.
+  // The UTF-8 face names: the source's, sorted, then any added for
+  // characters the others lack (FallBackFontFor).
   const std::vector<std::string>& TrueTypeFonts() const { return FTrueTypeFonts; }
   // Position of the UTF-8 face name (ASCII case-insensitive), -1 when absent.
   int TrueTypeFontIndex(std::string_view utf8Name);
@@ -146,6 +147,12 @@ class TPdfDocument {
   // The WinAnsi TrueType font of the fallback face in `style` and `charSet`,
   // found among the registered fonts or created; nil without a fallback face.
   TPdfFontTrueType* FallBackFont(TFontStyles style, int charSet);
+  // The WinAnsi TrueType font that shows `c`, which `font` lacks: the
+  // fallback face's when the document has one; else, in the font's style
+  // and character set, that of the face the font source names for the
+  // character, the face added to the face list (after the sorted names)
+  // when it is not there yet. Nil when neither is found.
+  TPdfFontTrueType* FallBackFontFor(const TPdfFontTrueType& font, char16_t c);
   // Faces never embedded; created on first use.
   std::vector<UnicodeString>& EmbeddedTTFIgnore();
   bool HasEmbeddedTTFIgnore() const { return FEmbeddedTTFIgnore != nullptr; }
@@ -314,8 +321,13 @@ class TPdfDocument {
   int FCurrentObjectNumber = 0;
   int FCurrentGenerationNumber = 0;
   TPdfPageClass FTPdfPageClass;
+  // The WinAnsi TrueType font of the face at `fontIndex` (a position in
+  // the face list), found or created; nil for no such face or source.
+  TPdfFontTrueType* FaceFont(int fontIndex, TFontStyles style, int charSet);
   std::unique_ptr<TPdfFontSource> FFontSource;
   std::vector<std::string> FTrueTypeFonts;
+  // The first ones are sorted; faces added for characters follow them.
+  std::size_t FSortedTrueTypeFonts = 0;
   std::string FTrueTypeFontLastName;
   int FTrueTypeFontLastIndex = -1;
   int FFontFallBackIndex = -1;

@@ -78,6 +78,7 @@ void TPdfDocument::SetFontSource(std::unique_ptr<TPdfFontSource> source) {
     std::stable_sort(FTrueTypeFonts.begin(), FTrueTypeFonts.end(),
                      [](const std::string& a, const std::string& b) { return CompareAsciiNoCase(a, b) < 0; });
   }
+  FSortedTrueTypeFonts = FTrueTypeFonts.size();
   FFontFallBackIndex = TrueTypeFontIndex(kPreferredFallBack);
   if (FFontFallBackIndex < 0) {
     for (std::size_t i = 0; i < FTrueTypeFonts.size(); ++i) {
@@ -92,9 +93,13 @@ void TPdfDocument::SetFontSource(std::unique_ptr<TPdfFontSource> source) {
 int TPdfDocument::TrueTypeFontIndex(std::string_view utf8Name) {
   if (FTrueTypeFontLastIndex >= 0 && CompareAsciiNoCase(utf8Name, FTrueTypeFontLastName) == 0)
     return FTrueTypeFontLastIndex;
-  auto it = std::lower_bound(FTrueTypeFonts.begin(), FTrueTypeFonts.end(), utf8Name,
+  const auto sortedEnd = FTrueTypeFonts.begin() + static_cast<std::ptrdiff_t>(FSortedTrueTypeFonts);
+  auto it = std::lower_bound(FTrueTypeFonts.begin(), sortedEnd, utf8Name,
                              [](const std::string& a, std::string_view b) { return CompareAsciiNoCase(a, b) < 0; });
-  if (it == FTrueTypeFonts.end() || CompareAsciiNoCase(*it, utf8Name) != 0) return -1;
+  if (it == sortedEnd || CompareAsciiNoCase(*it, utf8Name) != 0)
+    it = std::find_if(sortedEnd, FTrueTypeFonts.end(),
+                      [utf8Name](const std::string& a) { return CompareAsciiNoCase(a, utf8Name) == 0; });
+  if (it == FTrueTypeFonts.end()) return -1;
   FTrueTypeFontLastName = *it;
   FTrueTypeFontLastIndex = static_cast<int>(it - FTrueTypeFonts.begin());
   return FTrueTypeFontLastIndex;
@@ -137,18 +142,36 @@ AnsiString TPdfDocument::FontPostScriptName(int fontIndex, TFontStyles style, TP
   return result;
 }
 
-TPdfFontTrueType* TPdfDocument::FallBackFont(TFontStyles style, int charSet) {
-  if (FFontFallBackIndex < 0 || !FFontSource) return nullptr;
-  if (auto* found = dynamic_cast<TPdfFontTrueType*>(FindTrueTypeFont(FFontFallBackIndex + 1, style, charSet)))
-    return found;
+TPdfFontTrueType* TPdfDocument::FaceFont(int fontIndex, TFontStyles style, int charSet) {
+  if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= FTrueTypeFonts.size() || !FFontSource) return nullptr;
+  if (auto* found = dynamic_cast<TPdfFontTrueType*>(FindTrueTypeFont(fontIndex + 1, style, charSet))) return found;
   LOGFONTW lf;
   lf.lfHeight = -1000;  // metrics in thousandths of the em
   lf.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = style.Contains(fsItalic) ? 1 : 0;
   lf.lfCharSet = static_cast<BYTE>(charSet);
-  const UnicodeString face = FontFallBackName();
+  const UnicodeString face = Utf8ToUtf16(FTrueTypeFonts[static_cast<std::size_t>(fontIndex)]);
   std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
-  return TPdfFontTrueType::Create(this, FFontFallBackIndex, style, lf);
+  return TPdfFontTrueType::Create(this, fontIndex, style, lf);
+}
+
+TPdfFontTrueType* TPdfDocument::FallBackFont(TFontStyles style, int charSet) {
+  return FaceFont(FFontFallBackIndex, style, charSet);
+}
+
+TPdfFontTrueType* TPdfDocument::FallBackFontFor(const TPdfFontTrueType& font, char16_t c) {
+  const int charSet = font.LogFont().lfCharSet;
+  if (FFontFallBackIndex >= 0) return FallBackFont(font.Style(), charSet);
+  // No fallback face installed: the face the source has for the character.
+  if (!FFontSource) return nullptr;
+  const std::string name = Utf16ToUtf8(FFontSource->FaceNameForChar(font.LogFont(), c));
+  if (name.empty()) return nullptr;
+  int index = TrueTypeFontIndex(name);
+  if (index < 0) {
+    FTrueTypeFonts.push_back(name);
+    index = static_cast<int>(FTrueTypeFonts.size()) - 1;
+  }
+  return FaceFont(index, font.Style(), charSet);
 }
 
 UnicodeString TPdfDocument::FontFallBackName() const {

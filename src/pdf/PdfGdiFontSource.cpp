@@ -1,7 +1,10 @@
 #include "pdf/PdfGdiFontSource.h"
 
+#include <algorithm>
+
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiObjects.h"
+#include "platform/win/text/FontFallback.h"
 #include "platform/win/text/GdiFonts.h"
 
 namespace tabrix {
@@ -92,6 +95,12 @@ std::unique_ptr<TPdfFontFace> TPdfGdiFontSource::CreateFace(const LOGFONTW& logF
   HFONT font = CreateFontIndirectW(&logFont);
   if (!font) return nullptr;
   return std::make_unique<GdiFace>(FContext, font);
+}
+
+UnicodeString TPdfGdiFontSource::FaceNameForChar(const LOGFONTW& logFont, char16_t c) {
+  const std::u16string_view face(
+      logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, u'\0') - logFont.lfFaceName);
+  return FallbackFaceName(std::u16string(face), logFont.lfWeight, logFont.lfItalic != 0, c);
 }
 
 }  // namespace tabrix

@@ -39,6 +39,10 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
   }
   for (std::size_t i = 0; i < doc.Texts.size(); ++i) {
     d.Root.Children.push_back(Row(doc.Texts[i], offset, "R" + std::to_string(i + 1)));
+    if (doc.Utf8Texts) {
+      d.Root.Children.back().Text = doc.Texts[i];
+      d.Root.Children.back().TextUtf8 = true;
+    }
     if (i == 0 && !doc.Picture.empty()) d.Root.Children.back().Picture = doc.Picture;
     offset += doc.RowHeight;
   }

@@ -22,6 +22,8 @@ struct RowsDocument {
   int TopMarginMM = 10;
   // The picture blob of the first text row (none when empty).
   std::string Picture;
+  // Texts stored as UTF-8, for characters code page 1251 lacks.
+  bool Utf8Texts = false;
   // The face and size of every row.
   std::string FontName = "Arial";
   int FontSize = 10;

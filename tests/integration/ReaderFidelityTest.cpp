@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -86,6 +87,92 @@ TEST(ReaderFidelity, ALineOfTwoScriptsIsDrawnInOneFace) {
   }
 }
 
+// Raster pages hold one pixel per recorded pixel at 72 dpi; vector pages
+// give a recorded pixel 0.75 points, so 96 dpi draws them on the same grid.
+constexpr int kVectorDpi = 96, kRasterDpi = 72;
+
+// The text of a page: where it differs from the same page without text, in
+// grey levels, cut to the box of those pixels.
+struct TextInk {
+  int Width = 0, Height = 0;
+  std::vector<int> Grey;  // 255 where the pages agree
+};
+TextInk TextInkOf(const RgbPicture& page, const RgbPicture& withoutText) {
+  TextInk ink;
+  if (page.Width != withoutText.Width || page.Height != withoutText.Height) return ink;
+  int x0 = page.Width, y0 = page.Height, x1 = 0, y1 = 0;
+  auto differs = [&](int x, int y) {
+    const RgbPicture::Rgb a = page.At(x, y), b = withoutText.At(x, y);
+    return a.R != b.R || a.G != b.G || a.B != b.B;
+  };
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x)
+      if (differs(x, y)) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+      }
+  if (x1 <= x0) return ink;
+  ink.Width = x1 - x0, ink.Height = y1 - y0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const RgbPicture::Rgb a = page.At(x, y);
+      ink.Grey.push_back(differs(x, y) ? (a.R + a.G + a.B) / 3 : 255);
+    }
+  return ink;
+}
+
+// Arabic and Armenian in an Arial cell: the stand-in has neither, and the
+// document's fallback face is not installed. The letters come from the
+// installed face that has them (DejaVu Sans), measured and drawn as in a
+// cell set in that face: the same ink on the raster page and in every
+// reader of the vector page, whose text copies out.
+TEST(ReaderFidelity, LettersTheCellsFaceLacksComeFromAFaceThatHasThem) {
+  // Words without blanks: a blank is the cell face's own.
+  const std::vector<std::string> texts = {"\u0633\u0644\u0627\u0645", "\u0639\u0644\u064A\u0643\u0645",
+                                          "\u0532\u0561\u0580\u0565\u0582"};
+  auto document = [&](const std::string& face, bool withText) {
+    RowsDocument doc;
+    doc.Texts = withText ? texts : std::vector<std::string>(texts.size());
+    doc.Utf8Texts = true;
+    doc.FontName = face;
+    doc.FontSize = 16;
+    return testing::BuildRowsDocument(doc);
+  };
+  testing::Converter c;
+  for (const bool raster : {false, true}) {
+    SCOPED_TRACE(raster ? "raster page" : "vector page");
+    const std::vector<std::string> words = raster ? std::vector<std::string>{"bmp"} : std::vector<std::string>{};
+    const std::string mode = raster ? "-bmp" : "";
+    const auto arial = Convert(c, "arial" + mode + ".zvk", document("Arial", true), words);
+    const auto dejavu = Convert(c, "dejavu" + mode + ".zvk", document("DejaVu Sans", true), words);
+    const auto empty = Convert(c, "empty" + mode + ".zvk", document("Arial", false), words);
+    if (!raster) {
+      const std::string text = testing::PdfText(arial);
+      for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582"}) EXPECT_NE(text.find(letter), std::string::npos) << text;
+    }
+    std::vector<Reader> readers = Readers();
+    if (raster) readers.resize(1);  // the page is one picture
+    const int dpi = raster ? kRasterDpi : kVectorDpi;
+    for (const Reader& r : readers) {
+      SCOPED_TRACE(r.Name);
+      const RgbPicture bare = r.Render(empty, 1, dpi);
+      const TextInk got = TextInkOf(r.Render(arial, 1, dpi), bare);
+      const TextInk want = TextInkOf(r.Render(dejavu, 1, dpi), bare);
+      ASSERT_GT(want.Width, 20);
+      EXPECT_EQ(got.Width, want.Width);
+      EXPECT_EQ(got.Height, want.Height);
+      // The same glyphs at the same places; the cells' own faces place the
+      // baseline differently in the row, and readers smooth edges a little
+      // differently at another height.
+      int differing = 0, inked = 0;
+      for (std::size_t i = 0; i < std::min(got.Grey.size(), want.Grey.size()); ++i) {
+        inked += want.Grey[i] < 128;
+        differing += std::abs(got.Grey[i] - want.Grey[i]) > 64;
+      }
+      EXPECT_LE(differing, inked / 20) << "of " << inked;
+    }
+  }
+}
+
 // A picture of a real chart metafile stretched into a 600 x 400 cell.
 std::string ChartDocument(const std::filesystem::path& emf) {
   RowsDocument doc;
@@ -153,10 +240,6 @@ int WidestGap(const std::vector<bool>& ink) {
   }
   return widest;
 }
-
-// Raster pages hold one pixel per recorded pixel at 72 dpi; vector pages
-// give a recorded pixel 0.75 points, so 96 dpi draws them on the same grid.
-constexpr int kVectorDpi = 96, kRasterDpi = 72;
 
 // The labels of a chart stretched into its cell are as long on the vector
 // page, in every reader, as on the raster page (which sets them at the

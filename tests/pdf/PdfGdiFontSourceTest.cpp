@@ -8,6 +8,7 @@
 #include "pdf/PdfGdiFontSource.h"
 #include "pdf/PdfTrueType.h"
 #include "platform/win/strings/CodePages.h"
+#include "support/PdfTools.h"
 
 namespace tabrix {
 namespace {
@@ -75,6 +76,61 @@ TEST_F(GdiFonts, DocumentTextReadsBackAndRenders) {
       << fonts.Output;
   const auto ppm = pdftest::Run("pdftoppm -r 20 -gray '" + path + "' '" + dir.File("p") + "'");
   EXPECT_EQ(ppm.Output, "");
+}
+
+// Arabic and Armenian in Arial, whose stand-in has neither, are shown in the
+// installed face that has them (DejaVu Sans here), embedded with the
+// characters they stand for: readers draw the same letters as of text set
+// in that face directly, and copy the text out, with shaping off and on.
+TEST_F(GdiFonts, CharactersTheFaceLacksComeFromAnInstalledFaceThatHasThem) {
+  if (!pdftest::HaveTool("pdftotext") || !pdftest::HaveTool("pdftoppm") || !pdftest::HaveTool("pdffonts"))
+    GTEST_SKIP() << "poppler-utils missing";
+  const std::u16string words[] = {u"\u0633\u0644\u0627\u0645", u"\u0532\u0561\u0580\u0565\u0582"};
+  pdftest::TempDir dir;
+  auto write = [&](const std::u16string& face, bool shaping, const std::string& name) {
+    TPdfDocument doc(false, 1251);
+    doc.SetGeneratePDF15File(true);
+    doc.SetUseUniscribe(shaping);
+    doc.AddPage();
+    TPdfFontTrueType* font = Font(doc, face);
+    TPdfCanvas& canvas = doc.Canvas();
+    float y = 760;
+    for (const std::u16string& word : words) {
+      canvas.BeginText();
+      canvas.MoveTextPoint(72, y);
+      canvas.SetPDFFont(font, 24);
+      canvas.ShowText(word, false);
+      canvas.EndText();
+      y -= 40;
+    }
+    // No glyph is shown as the face's missing-character glyph.
+    const std::string contents = canvas.Contents()->Writer().ToPDFString();
+    EXPECT_EQ(contents.find("<0000"), std::string::npos) << contents;
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(doc.SaveToFile(path));
+    return path;
+  };
+  const std::string direct = write(u"DejaVu Sans", false, "direct.pdf");
+  for (const bool shaping : {false, true}) {
+    SCOPED_TRACE(shaping ? "shaping" : "not shaping");
+    const std::string path = write(u"Arial", shaping, shaping ? "shaped.pdf" : "arial.pdf");
+    EXPECT_EQ(pdftest::Run("qpdf --check '" + path + "'").ExitCode, 0);
+    const auto fonts = pdftest::Run("pdffonts '" + path + "'");
+    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+DejaVuSans +CID TrueType +Identity-H +yes +yes +yes")))
+        << fonts.Output;
+    const std::string text = pdftest::Run("pdftotext '" + path + "' -").Output;
+    for (const std::u16string& word : words) {
+      std::u16string reversed(word.rbegin(), word.rend());
+      EXPECT_TRUE(text.find(Utf16ToUtf8(word)) != std::string::npos ||
+                  text.find(Utf16ToUtf8(reversed)) != std::string::npos)
+          << text;
+    }
+    if (shaping) continue;  // the face's own text is shaped, the stand-in's characters not
+    const testing::RgbPicture got = testing::RenderPage(path, 1, 96), want = testing::RenderPage(direct, 1, 96);
+    ASSERT_GT(got.Width, 0);
+    EXPECT_GT(got.CountDark(), 100);
+    EXPECT_TRUE(got.Pixels == want.Pixels);
+  }
 }
 
 }  // namespace

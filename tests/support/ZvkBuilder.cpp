@@ -51,6 +51,12 @@ void PutStr(std::string& out, const std::string& bytes) {
   out += bytes;
 }
 
+void PutUtf8Str(std::string& out, const std::string& utf8) {
+  out.push_back(20);
+  PutLE(out, utf8.size(), 4);
+  out += utf8;
+}
+
 void PutRaw32(std::string& out, std::uint32_t value) { PutLE(out, value, 4); }
 
 std::string FontRecordBytes(const ZvkFont& f) {
@@ -81,7 +87,10 @@ std::string BuildCellRecord(const ZvkCell& c, bool withTable) {
 
   std::string out;
   PutBool(out, c.Vertical);
-  PutStr(out, c.Text);
+  if (c.TextUtf8)
+    PutUtf8Str(out, c.Text);
+  else
+    PutStr(out, c.Text);
   PutStr(out, c.Name);
   PutStr(out, c.Formula);
   PutStr(out, c.Format);

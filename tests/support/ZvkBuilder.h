@@ -40,6 +40,7 @@ struct ZvkCell {
   std::int32_t Offset = 0;  // children only
   bool Vertical = false;
   std::string Text, Name, Formula, Format;
+  bool TextUtf8 = false;  // Text holds UTF-8, stored as such (tag 20)
   std::int32_t OutType = 0, Aggregate = 0, VertAlignment = 0, HorzAlignment = 0;
   // Option bits of the stored word; the block bits are added from what is
   // present below.
@@ -76,6 +77,7 @@ struct ZvkDocument {
 void PutInt(std::string& out, std::int64_t value);  // smallest of tags 2, 3, 4, 19
 void PutBool(std::string& out, bool value);
 void PutStr(std::string& out, const std::string& bytes);  // tag 6 or 12
+void PutUtf8Str(std::string& out, const std::string& utf8);  // tag 20
 void PutRaw32(std::string& out, std::uint32_t value);
 std::string FontRecordBytes(const ZvkFont& font);
 

@@ -361,17 +361,37 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   const TFontFile* file = font.File();
   if (file) {
     const bool glyphIndexes = (options & ETO_GLYPH_INDEX) != 0;
-    const std::vector<unsigned> glyphIds = TextGlyphs(font, text, count, glyphIndexes);
+    auto lowSurrogate = [&](UINT i) {
+      return !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 && text[i - 1] >= 0xD800 &&
+             text[i - 1] < 0xDC00;
+    };
+    std::vector<unsigned> glyphIds = TextGlyphs(font, text, count, glyphIndexes);
+    // The face of each glyph: the font's own, or for a character it lacks
+    // the face that stands in for it.
+    std::vector<const TFontMatch*> faces(count, &font.Match());
+    bool linked = false;
+    for (UINT i = 0; i < count && !glyphIndexes; ++i) {
+      if (glyphIds[i] != 0 || lowSurrogate(i)) continue;
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      if (const TFallbackGlyph* other = font.Fallback(c)) {
+        glyphIds[i] = other->Glyph;
+        faces[i] = &other->Match;
+        linked = true;
+      }
+    }
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<const TFontMatch*> glyphFaces;
     glyphs.reserve(count);
     auto place = [&] {
       glyphs.clear();
+      glyphFaces.clear();
       for (UINT i = 0; i < count; ++i) {
-        const bool lowSurrogate = !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 &&
-                                  text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
-        if (lowSurrogate) continue;
+        if (lowSurrogate(i)) continue;
         const TVec p = at(startAlong + along[i], baseDown + across[i]);
         glyphs.push_back(cairo_glyph_t{glyphIds[i], p.x, p.y});
+        glyphFaces.push_back(faces[i]);
       }
     };
     place();
@@ -386,13 +406,16 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     });
     if (between && !pdy && count > 1 && total != 0) {
       std::vector<double> own(count + 1, 0.0);
-      FT_Face face = file->SizedFace();
-      for (UINT i = 0; i < count && face; ++i) {
+      for (UINT i = 0; i < count && file->SizedFace(); ++i) {
         FT_Fixed advance = 0;
-        const bool lowSurrogate = !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 &&
-                                  text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
-        if (!lowSurrogate && FT_Get_Advance(face, glyphIds[i], FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
-        own[i + 1] = own[i] + static_cast<double>(advance);
+        const TFontFile& from = *faces[i]->File;
+        FT_Face face = from.SizedFace();
+        if (!lowSurrogate(i) && (!face || FT_Get_Advance(face, glyphIds[i], FT_LOAD_NO_SCALE, &advance) != 0))
+          advance = 0;
+        // A standing-in face's units, in the font's own.
+        const double units = &from == file ? static_cast<double>(advance)
+                                           : static_cast<double>(advance) * file->UnitsPerEm / from.UnitsPerEm;
+        own[i + 1] = own[i] + units;
       }
       if (own[count] > 0)
         for (UINT i = 1; i < count; ++i) along[i] = total * own[i] / own[count];
@@ -412,12 +435,14 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
     cairo_matrix_t fm;
     cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
     const bool upright = gx.y == 0 && gy.x == 0 && gx.x > 0 && gy.y > 0;
-    const bool synthetic = font.Match().SynthBold || font.Match().SynthItalic;
-    if (aliased && upright && !synthetic && GlyphScaleDrawable(fm) && target.Ready() &&
-        DrawAliasedGlyphs(clipped(), *file, glyphs, gx.x, gy.y, color))
-      glyphs.clear();
-    if (!glyphs.empty() && GlyphScaleDrawable(fm)) {
-      const TGlyphState want{file->CairoFace(font.Match().SynthBold, font.Match().SynthItalic), fm,
+    // The glyphs of one face.
+    auto draw = [&](const TFontMatch& face, std::vector<cairo_glyph_t>& run) {
+      const bool synthetic = face.SynthBold || face.SynthItalic;
+      if (aliased && upright && !synthetic && GlyphScaleDrawable(fm) && target.Ready() &&
+          DrawAliasedGlyphs(clipped(), *face.File, run, gx.x, gy.y, color))
+        run.clear();
+      if (run.empty() || !GlyphScaleDrawable(fm)) return;
+      const TGlyphState want{face.File->CairoFace(face.SynthBold, face.SynthItalic), fm,
                              TextFontOptions(aliased, angle == 0), color};
       // A rectangle clip met with the ETO_CLIPPED rectangle here makes no
       // region.
@@ -441,19 +466,39 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
         cr = ct->Context();
         last = &fresh;
       }
-      if (cr) {
-        ApplyGlyphState(cr, *last, want);
-        // cairo sets shown glyphs at whole pixels, each rounded on its own:
-        // glyphs between pixels are filled as outlines at their exact places.
-        if (between) {
-          cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-          cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-          cairo_fill(cr);
-          cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        } else {
-          cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      if (!cr) return;
+      ApplyGlyphState(cr, *last, want);
+      // cairo sets shown glyphs at whole pixels, each rounded on its own:
+      // glyphs between pixels are filled as outlines at their exact places.
+      if (between) {
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
+        cairo_fill(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+      } else {
+        cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+      }
+      if (!ct) TKeptTextContext::Done(cr);
+    };
+    if (!linked) {
+      draw(font.Match(), glyphs);
+    } else {
+      // Each face's glyphs together, the faces in the order they first come.
+      auto same = [](const TFontMatch& a, const TFontMatch& b) {
+        return a.File == b.File && a.SynthBold == b.SynthBold && a.SynthItalic == b.SynthItalic;
+      };
+      std::vector<bool> drawn(glyphs.size(), false);
+      std::vector<cairo_glyph_t> run;
+      for (std::size_t first = 0; first < glyphs.size(); ++first) {
+        if (drawn[first]) continue;
+        const TFontMatch& face = *glyphFaces[first];
+        run.clear();
+        for (std::size_t i = first; i < glyphs.size(); ++i) {
+          if (drawn[i] || !same(*glyphFaces[i], face)) continue;
+          run.push_back(glyphs[i]);
+          drawn[i] = true;
         }
-        if (!ct) TKeptTextContext::Done(cr);
+        draw(face, run);
       }
     }
   }

@@ -27,6 +27,7 @@
 #include "platform/base/ByteCursor.h"
 #include "platform/base/Numeric.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/text/FontFallback.h"
 
 namespace tabrix {
 
@@ -650,23 +651,56 @@ unsigned TRealizedFont::GlyphIndex(char32_t c) const {
   return static_cast<unsigned>(known);
 }
 
+namespace {
+
+// Whole-pixel advance of a glyph of `match` at these pixel sizes.
+int DeviceAdvance(const TFontMatch& match, unsigned glyph, int ppem, int ppemX) {
+  const TFontFile* f = match.File.get();
+  if (!f) return (ppemX + 1) / 2;
+  const int hdmx = ppemX == ppem ? f->HdmxWidth(glyph, ppem) : -1;
+  int adv = hdmx >= 0 ? hdmx : ScaleHalfUp(f->AdvanceUnits(glyph), ppemX, f->UnitsPerEm);
+  // An emboldened face is one pixel wider per glyph, as the platform's.
+  if (match.SynthBold && adv > 0) adv += 1;
+  return adv;
+}
+
+}  // namespace
+
 int TRealizedFont::GlyphAdvance(unsigned glyph) const {
   constexpr unsigned kGlyphIds = 0x10000;
   if (glyph < FAdvances.size() && FAdvances[glyph] >= 0) return FAdvances[glyph];
-  int adv = 0;
-  if (const TFontFile* f = FMatch.File.get()) {
-    const int hdmx = FPpemX == FPpem ? f->HdmxWidth(glyph, FPpem) : -1;
-    adv = hdmx >= 0 ? hdmx : ScaleHalfUp(f->AdvanceUnits(glyph), FPpemX, f->UnitsPerEm);
-    // An emboldened face is one pixel wider per glyph, as the platform's.
-    if (FMatch.SynthBold && adv > 0) adv += 1;
-  } else {
-    adv = (FPpemX + 1) / 2;
-  }
+  const int adv = DeviceAdvance(FMatch, glyph, FPpem, FPpemX);
   if (glyph < kGlyphIds) {
     if (glyph >= FAdvances.size()) FAdvances.resize(std::max<std::size_t>(glyph + 1, 256), -1);
     FAdvances[glyph] = adv;
   }
   return adv;
+}
+
+const TFallbackGlyph* TRealizedFont::Fallback(char32_t c) const {
+  if (!FMatch.File || GlyphIndex(c) != 0) return nullptr;
+  auto it = FFallbacks.find(c);
+  if (it != FFallbacks.end()) return it->second.get();
+  std::unique_ptr<TFallbackGlyph> found;
+  const std::u16string name = FallbackFaceName(FaceNameOf(FLogFont), FLogFont.lfWeight, FLogFont.lfItalic != 0, c);
+  if (!name.empty()) {
+    TFontMatch match = MatchFont(name, FLogFont.lfWeight, FLogFont.lfItalic != 0);
+    const unsigned glyph = match.File ? match.File->GlyphIndex(c) : 0;
+    if (glyph != 0) {
+      found = std::make_unique<TFallbackGlyph>();
+      found->Advance = DeviceAdvance(match, glyph, FPpem, FPpemX);
+      found->Match = std::move(match);
+      found->Glyph = glyph;
+    }
+  }
+  return FFallbacks.emplace(c, std::move(found)).first->second.get();
+}
+
+int TRealizedFont::CharAdvance(char32_t c) const {
+  const unsigned glyph = GlyphIndex(c);
+  if (glyph == 0)
+    if (const TFallbackGlyph* other = Fallback(c)) return other->Advance;
+  return GlyphAdvance(glyph);
 }
 
 ABC TRealizedFont::GlyphAbc(unsigned glyph) const {

@@ -140,6 +140,14 @@ std::u16string AliasedFaceName(const std::u16string& face);
 // The alias table: (Windows face, installed face it maps to).
 std::vector<std::pair<std::u16string, std::u16string>> WindowsFaceAliases();
 
+// A character a realised face lacks, drawn from the face FallbackFaceName
+// (FontFallback.h) names, at the realised font's pixel sizes.
+struct TFallbackGlyph {
+  TFontMatch Match;
+  unsigned Glyph = 0;
+  int Advance = 0;  // whole device pixels
+};
+
 // A LOGFONTW realised at a pixel scale.
 class TRealizedFont {
  public:
@@ -159,6 +167,12 @@ class TRealizedFont {
   unsigned GlyphIndex(char32_t c) const;
   // Whole-pixel advance of a glyph.
   int GlyphAdvance(unsigned glyph) const;
+  // The glyph of another face for a character this face lacks; null when
+  // the face has it, or when no installed face does.
+  const TFallbackGlyph* Fallback(char32_t c) const;
+  // Whole-pixel advance of a character: its glyph's, or its fallback
+  // glyph's where the face lacks it, as the text is measured and drawn.
+  int CharAdvance(char32_t c) const;
   // A, B, C widths in pixels of a glyph.
   ABC GlyphAbc(unsigned glyph) const;
   // Scales a font-unit value to pixels along y (ppem) or x (ppemX), rounded.
@@ -178,6 +192,8 @@ class TRealizedFont {
   // yet), the characters nearly every text of the documents is made of.
   static constexpr char32_t kDirectGlyphChars = 0x500;
   mutable std::vector<std::int32_t> FDirectGlyphs;
+  // Fallbacks by character, looked up once each (null: none).
+  mutable std::unordered_map<char32_t, std::unique_ptr<TFallbackGlyph>> FFallbacks;
 };
 
 // The realisation of `logFont` at a scale, shared by every DC of this thread

@@ -70,9 +70,9 @@ void ForEachLogicalAdvance(const TDeviceContext& dc, const TRealizedFont& font, 
       device = 0;
     } else if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(text[i + 1])) {
       const char32_t pair = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      device = font.GlyphAdvance(font.GlyphIndex(pair));
+      device = font.CharAdvance(pair);
     } else {
-      device = font.GlyphAdvance(font.GlyphIndex(c));
+      device = font.CharAdvance(c);
     }
     sum += device;
     const int pos = toLogical(static_cast<double>(sum));
