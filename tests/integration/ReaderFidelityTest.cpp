@@ -149,10 +149,10 @@ TEST(ReaderFidelity, LettersTheCellsFaceLacksComeFromAFaceThatHasThem) {
       const std::string text = testing::PdfText(arial);
       for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582"}) EXPECT_NE(text.find(letter), std::string::npos) << text;
     }
-    std::vector<Reader> readers = Readers();
+    std::vector<testing::PdfRenderer> readers = testing::InstalledRenderers();
     if (raster) readers.resize(1);  // the page is one picture
     const int dpi = raster ? kRasterDpi : kVectorDpi;
-    for (const Reader& r : readers) {
+    for (const testing::PdfRenderer& r : readers) {
       SCOPED_TRACE(r.Name);
       const RgbPicture bare = r.Render(empty, 1, dpi);
       const TextInk got = TextInkOf(r.Render(arial, 1, dpi), bare);
