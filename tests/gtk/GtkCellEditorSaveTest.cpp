@@ -10,9 +10,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,25 +42,13 @@ using test::TSteps;
 
 constexpr char16_t kEdited[] = u"edited";
 
-// Sets or clears the immutable flag of a folder (root only).
-bool SetImmutable(const fs::path& folder, bool on) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // A folder made immutable for a scope, and free again after it, also when
 // an assertion ends the test.
 class TImmutable {
  public:
-  explicit TImmutable(fs::path folder) : FFolder(std::move(folder)), FOn(SetImmutable(FFolder, true)) {}
+  explicit TImmutable(fs::path folder) : FFolder(std::move(folder)), FOn(testing::SetImmutable(FFolder, true)) {}
   ~TImmutable() {
-    if (FOn) SetImmutable(FFolder, false);
+    if (FOn) testing::SetImmutable(FFolder, false);
   }
   TImmutable(const TImmutable&) = delete;
   TImmutable& operator=(const TImmutable&) = delete;

@@ -8,9 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,17 +71,6 @@ int InChild(const std::function<int()>& body) {
 
 bool BecomeNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-}
-
-bool SetImmutable(const fs::path& folder, bool on) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // Symbolic links, relative and absolute, one or two deep, to a private
@@ -243,9 +230,9 @@ TEST(ReplacingDocument, AFolderThatTakesNoFileHasItsDocumentRewrittenInPlace) {
   const Case cases[] = {
       {"immutable folder",
        [](const fs::path& folder, const std::function<int()>& save) {
-         if (!SetImmutable(folder, true)) return 77;
+         if (!testing::SetImmutable(folder, true)) return 77;
          const int result = InChild(save);
-         SetImmutable(folder, false);
+         testing::SetImmutable(folder, false);
          return result;
        }},
       {"read-only mount",
