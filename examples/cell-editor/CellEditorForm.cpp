@@ -137,20 +137,27 @@ void TCellEditorForm::OpenClick() {
 
 bool TCellEditorForm::Save() {
   if (FFileName.empty() || !FNameConfirmed) return SaveAs();
-  // The edit in progress belongs to the document.
-  FControl->HideEditor(true);
-  FControl->SaveToFile(FFileName);
-  FControl->SetModified(false);
-  UpdateCaption();
+  SaveTo(FFileName);
   return true;
 }
 
 bool TCellEditorForm::SaveAs() {
   FSaveDialog->FileName = FFileName;
   if (!FSaveDialog->Execute()) return false;
-  FFileName = FSaveDialog->FileName;
+  SaveTo(FSaveDialog->FileName);
+  return true;
+}
+
+void TCellEditorForm::SaveTo(const UnicodeString& fileName) {
+  // The edit in progress belongs to the document.
+  FControl->HideEditor(true);
+  FControl->SaveToFile(fileName);
+  // The document takes the name only once it is there: after a failed save
+  // the next Сохранить goes to the file it came from.
+  FFileName = fileName;
   FNameConfirmed = true;
-  return Save();
+  FControl->SetModified(false);
+  UpdateCaption();
 }
 
 void TCellEditorForm::Preview() {

@@ -33,6 +33,7 @@ class TCellEditorForm : public TForm {
   // or when its file could not be read); false when the user cancelled.
   bool Save();
   // Asks for a name and writes the document there; false when cancelled.
+  // The document's name changes only when the save succeeded.
   bool SaveAs();
   // The report's preview and printing of the document.
   void Preview();
@@ -58,6 +59,9 @@ class TCellEditorForm : public TForm {
   // was cancelled).
   bool CanCloseDocument();
   void UpdateCaption();
+  // Writes the document to `fileName`, which becomes its name; raises (and
+  // keeps the name) when the file cannot be written.
+  void SaveTo(const UnicodeString& fileName);
   // Loads the document; answers why it could not, empty when it could.
   UnicodeString ReadDocument(const UnicodeString& fileName);
 

@@ -3,6 +3,7 @@
 //
 //   cell-editor [document.zvk]
 
+#include <csignal>
 #include <cstdio>
 
 #include "CellEditorForm.h"
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cell-editor [document.zvk]\n");
     return 2;
   }
+  // Past a file-size limit a save then fails (EFBIG) and says so, as on a
+  // full disk, instead of the signal ending the editor with the unsaved
+  // document.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto desktop = CreateGtkBackend();
   if (!desktop) {
     std::fprintf(stderr, "cell-editor: cannot open the display\n");

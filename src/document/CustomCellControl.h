@@ -114,7 +114,10 @@ class TCustomCellControl : public TPersistent {
   bool LoadFromStream(TStream* stream);
   // Writes the document to the file through TReplacingFile: the file under
   // that name changes only once the whole document is on the disk, keeping
-  // its permissions; errors go on, leaving the earlier file as it was.
+  // its permissions; errors go on, leaving the earlier file as it was. A
+  // link at that name is followed, and a file with other hard links (or an
+  // owner the user cannot give, or in a folder that takes no new file) is
+  // rewritten in place: the document stays the file it was.
   void SaveToFile(const UnicodeString& fileName);
   void SaveToStream(TStream* stream);
   // The root, its tree and font table alone (as embedded in other files).

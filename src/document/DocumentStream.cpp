@@ -128,8 +128,9 @@ bool TCustomCellControl::LoadFromStream(TStream* stream) {
 
 void TCustomCellControl::SaveToFile(const UnicodeString& fileName) {
   // The document under that name stays whole until the new one is: a save
-  // that fails or is interrupted leaves it as it was.
-  TReplacingFileStream stream(fileName);
+  // that fails or is interrupted leaves it as it was. The name is the
+  // person's: a link there leads to the document, which stays itself.
+  TReplacingFileStream stream(fileName, TNamedBy::Person);
   SaveToStream(&stream);
   stream.Commit();
 }

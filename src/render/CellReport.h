@@ -183,7 +183,8 @@ class TCellReport : public TPersistent {
   // EReadError after the entries before the damage were added.
   void AddPackRes(const UnicodeString& packName);
   // Writes every resource to the file (CellResource.h) through TReplacingFile:
-  // an earlier file stays as it was until the whole package is written.
+  // an earlier file stays as it was until the whole package is written; a
+  // link at that name is followed, as for a document.
   void SavePackage(const UnicodeString& fileName);
   // Makes the named resource BackGround (raises when there is none).
   void SelectRes(const UnicodeString& resName);

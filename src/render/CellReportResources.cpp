@@ -56,7 +56,7 @@ void TCellReport::AddPackRes(const UnicodeString& packName) {
 }
 
 void TCellReport::SavePackage(const UnicodeString& fileName) {
-  TReplacingFileStream stream(fileName);
+  TReplacingFileStream stream(fileName, TNamedBy::Person);
   FResourceList->WritePackage(&stream);
   stream.Commit();
 }

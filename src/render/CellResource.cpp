@@ -144,7 +144,7 @@ void WritePackageEntry(TStream* stream, const UnicodeString& name, TCustomCellCo
 }
 
 void SaveSinglePackage(const UnicodeString& fileName, TCustomCellControl* control) {
-  TReplacingFileStream stream(fileName);
+  TReplacingFileStream stream(fileName, TNamedBy::Person);
   WriteInt32(stream, PackageSignature);
   WriteInt32(stream, 1);
   WritePackageEntry(&stream, ChangeFileExt(ExtractFileName(fileName), UnicodeString()), control);

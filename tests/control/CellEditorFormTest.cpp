@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CellEditorForm.h"
 #include "document/Cell.h"
 #include "document/Root.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/HeadlessBackend.h"
 #include "support/TempFolder.h"
@@ -81,6 +85,63 @@ TEST(CellEditorForm, CtrlSWhileACellIsEditedSavesWhatWasTyped) {
   TCellEditorForm reader(nullptr);
   ASSERT_TRUE(reader.OpenFile(file));
   EXPECT_EQ(reader.Control()->Root()->Children()->GetText(), u"одинx");
+}
+
+// Save As into a folder where the file cannot be made: the person is told,
+// and the document keeps its name, so the next Ctrl+S saves it where it
+// came from and nothing is ever made under the refused name.
+TEST(CellEditorForm, AFailedSaveAsKeepsTheDocumentsName) {
+  testing::TempFolder folder;
+  const std::filesystem::path kept = folder / "кадры.zvk";
+  std::filesystem::create_directory(folder / "Архив 2026");
+  struct Case {
+    const char* what;
+    std::filesystem::path refused;
+  };
+  const Case cases[] = {
+      {"a folder that is not there", folder / "нет такой" / "копия.zvk"},
+      {"a file where the folder should be", kept / "копия.zvk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      TCellEditorForm maker(nullptr);
+      maker.Control()->Root()->SetText(u"было");
+      maker.Control()->SaveToFile(Utf8ToUtf16(kept.string()));
+    }
+    auto form = std::make_unique<TCellEditorForm>(nullptr);
+    ASSERT_TRUE(form->OpenFile(Utf8ToUtf16(kept.string())));
+    form->Show();
+    form->Control()->SetFocus();
+    PumpMessages();
+    std::vector<std::string> told;
+    Application().OnException = [&](TObject*, const Exception& e) { told.push_back(e.what()); };
+    const TFileDialogAnswerer before = HeadlessBackend()->AnswerFileDialogs([&](TFileDialogRequest& request) {
+      request.FileName = Utf8ToUtf16(c.refused.string());
+      return true;
+    });
+    THeadlessUser user;
+    user.Key(VK_F2);
+    user.Key(VK_END);
+    user.Type(u"x");
+    // File, Сохранить как...
+    form->MainMenu()->Items()->Items(0)->Items(2)->Click();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].find("Cannot create file \"" + c.refused.string() + "\""), 0u) << told[0];
+    EXPECT_EQ(form->FileName(), Utf8ToUtf16(kept.string()));
+    EXPECT_EQ(GetWindowTextString(form->Handle()), u"кадры.zvk");
+    EXPECT_TRUE(form->Control()->Modified());
+
+    Ctrl(user, 'S');
+    EXPECT_EQ(told.size(), 1u) << told.back();
+    EXPECT_FALSE(form->Control()->Modified());
+    EXPECT_FALSE(std::filesystem::exists(c.refused));
+    TCellEditorForm reader(nullptr);
+    ASSERT_TRUE(reader.OpenFile(Utf8ToUtf16(kept.string())));
+    EXPECT_EQ(reader.Control()->Root()->GetText(), u"былоx");
+    HeadlessBackend()->AnswerFileDialogs(before);
+    Application().OnException = nullptr;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the disk or finished leaves either the whole earlier document or the whole
 // new one, with the earlier file's permissions.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,43 +52,57 @@ std::size_t EntriesIn(const std::filesystem::path& folder) {
   return n;
 }
 
-// SIGKILL and SIGTERM at moments spread over a save of a few megabytes: the
-// file is the earlier document or the new one, whole, every time.
+// SIGKILL and SIGTERM at moments spread over a save of a few megabytes, on
+// both roads of a save: a new file put in place of the old, and a document
+// with a second hard link rewritten in place. Each name of the document is
+// the earlier document or the new one, whole, every time, and nothing else
+// stays in the folder (a rewrite that had begun is finished by its own
+// process, which the test waits for).
 TEST(DocumentSave, ASignalDuringTheSaveLeavesAWholeDocument) {
   constexpr int kRows = 6000;
   const std::string earlier = BytesOf(*LongDocument(kRows, u'a'));
   const std::string later = BytesOf(*LongDocument(kRows, u'b'));
   ASSERT_GT(later.size(), 2'000'000u);
-  for (const int sig : {SIGKILL, SIGTERM}) {
-    for (const int delayMs : {0, 2, 5, 10, 20, 40, 80}) {
-      SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(delayMs) + " ms");
-      TempFolder folder;
-      const std::filesystem::path path = folder / "doc.zvk";
-      WriteFileBytes(path, earlier);
-      int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::signal(sig, SIG_DFL);
-        auto control = LongDocument(kRows, u'b');
-        if (::write(ready[1], "r", 1) != 1) ::_exit(3);
-        control->SaveToFile(Utf8ToUtf16(path.string()));
-        ::_exit(0);
+  // Orphans of the killed saves come back to this process to be waited for.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const bool hardLink : {false, true}) {
+    for (const int sig : {SIGKILL, SIGTERM}) {
+      for (const int delayMs : {0, 2, 5, 10, 20, 40, 80, 120}) {
+        SCOPED_TRACE(std::string(hardLink ? "in place, " : "replaced, ") + strsignal(sig) + " after " +
+                     std::to_string(delayMs) + " ms");
+        TempFolder folder;
+        const std::filesystem::path path = folder / "doc.zvk", second = folder / "second.zvk";
+        WriteFileBytes(path, earlier);
+        if (hardLink) std::filesystem::create_hard_link(path, second);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          ::signal(sig, SIG_DFL);
+          auto control = LongDocument(kRows, u'b');
+          if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+          control->SaveToFile(Utf8ToUtf16(path.string()));
+          ::_exit(0);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        while (::waitpid(-1, &status, 0) > 0) {
+        }
+        const std::string now = ReadFileBytes(path);
+        EXPECT_TRUE(now == earlier || now == later) << now.size() << " bytes";
+        if (hardLink) EXPECT_TRUE(ReadFileBytes(second) == now) << "the hard link no longer shares the file";
+        EXPECT_EQ(EntriesIn(folder.Path()), hardLink ? 2u : 1u);
       }
-      ::close(ready[1]);
-      char c = 0;
-      ASSERT_EQ(::read(ready[0], &c, 1), 1);
-      ::close(ready[0]);
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      ::kill(child, sig);
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      const std::string now = ReadFileBytes(path);
-      EXPECT_TRUE(now == earlier || now == later) << now.size() << " bytes";
-      EXPECT_EQ(EntriesIn(folder.Path()), 1u);
     }
   }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // The disk refuses the bytes halfway (a file-size limit): the person is told

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "WindowTestKit.h"
 #include "platform/vcl/controls/Dialogs.h"
 #include "platform/vcl/controls/Forms.h"
+#include "platform/vcl/system/Exceptions.h"
 #include "platform/win/window/HeadlessBackend.h"
 #include "platform/win/window/Menus.h"
 
@@ -92,6 +97,62 @@ class Forms : public ::testing::Test {
   TSwatch* right = nullptr;
   THeadlessUser user;
 };
+
+// A control whose key handling fails with whatever `Raise` throws.
+class TRaiser : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  UnicodeString ClassName() const override { return u"TRaiser"; }
+  std::function<void()> Raise;
+  std::u16string Typed;
+
+ protected:
+  void KeyDown(WORD&, TShiftState) override {
+    if (Raise) Raise();
+  }
+  void KeyPress(char16_t& key) override { Typed += key; }
+};
+
+// A key whose handling fails, with an exception of any standard kind, is
+// told through the application and the window goes on taking keys:
+// std::bad_alloc as out of memory (the converter's words), another standard
+// exception with its text, the class library's under their own names;
+// EAbort is silent.
+TEST_F(Forms, AFailureOfAnyStandardKindIsToldAndTheWindowGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    const char* told;  // empty: nothing told
+  };
+  const Case cases[] = {
+      {"no memory", [] { throw std::bad_alloc(); }, "EOutOfMemory: Out of memory"},
+      {"a standard exception", [] { throw std::length_error("vector::reserve"); }, "Exception: vector::reserve"},
+      {"the class library's", [] { throw EWriteError(u"Cannot write file"); }, "EWriteError: Cannot write file"},
+      {"EAbort", [] { throw EAbort(u"silent"); }, ""},
+  };
+  std::vector<std::string> told;
+  Application().OnException = [&](TObject*, const Exception& e) {
+    told.push_back(std::string(e.ClassName()) + ": " + e.what());
+  };
+  auto* raiser = new TRaiser(form.get());
+  raiser->TabStop = true;
+  raiser->SetBounds(60, 60, 20, 20);
+  raiser->SetParent(form.get());
+  raiser->SetFocus();
+  PumpMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    told.clear();
+    raiser->Typed.clear();
+    raiser->Raise = c.raise;
+    user.Key('A', u"a");
+    EXPECT_EQ(told, *c.told ? Strings{c.told} : Strings{});
+    raiser->Raise = nullptr;
+    user.Type(u"b");
+    EXPECT_EQ(raiser->Typed, u"ab");
+  }
+  Application().OnException = nullptr;
+}
 
 TEST_F(Forms, ControlsPaintOverTheFormFace) {
   const TGdiBitmap* s = WindowSurface(form->Handle());

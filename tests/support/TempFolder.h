@@ -27,4 +27,9 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // Writes `bytes` as the whole content of a file.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// Sets or clears the immutable flag of a folder: no entry can then be made,
+// removed or renamed there, even by root. False when the file system or the
+// process cannot (it needs root).
+bool SetImmutable(const std::filesystem::path& folder, bool on);
+
 }  // namespace tabrix::testing

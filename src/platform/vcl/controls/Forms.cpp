@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "platform/vcl/controls/Menus.h"
 #include "platform/win/window/HeadlessBackend.h"
@@ -434,14 +436,23 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(TObject* sender) {
-  try {
-    throw;
-  } catch (const EAbort&) {
-  } catch (const Exception& e) {
+  auto tell = [&](const Exception& e) {
     if (OnException)
       OnException(sender, e);
     else
       ShowException(e);
+  };
+  try {
+    throw;
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    tell(e);
+  } catch (const std::bad_alloc&) {
+    // What failed has let its memory go by now: the person can close
+    // something and try again.
+    tell(EOutOfMemory(kOutOfMemoryText));
+  } catch (const std::exception& e) {
+    tell(Exception(e.what()));
   }
 }
 

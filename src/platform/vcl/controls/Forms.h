@@ -184,7 +184,9 @@ class TApplication : public TComponent {
   THintWindow* HintWindow();
 
   // Called inside a catch block for the exception being handled: EAbort is
-  // silent; others go to OnException when assigned, else to ShowException.
+  // silent; others go to OnException when assigned, else to ShowException:
+  // std::bad_alloc as EOutOfMemory "Out of memory", any other
+  // std::exception as Exception with its what(). Anything else goes on.
   void HandleException(TObject* sender);
   // Tells the user: a beep, and "ClassName: Message" on the standard error.
   void ShowException(const Exception& e);

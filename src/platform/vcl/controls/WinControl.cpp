@@ -194,7 +194,7 @@ LRESULT TWinControl::MainWndProc(HWND window, UINT message, WPARAM wParam, LPARA
   // the application handles it and the message loop goes on.
   try {
     WndProc(m);
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
     Application().HandleException(this);
   }
   if (message == WM_NCDESTROY) {

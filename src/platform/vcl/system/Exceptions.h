@@ -72,4 +72,7 @@ TABRIX_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
 TABRIX_DECLARE_EXCEPTION(EOutOfResources, EOutOfMemory);
 TABRIX_DECLARE_EXCEPTION(EPrinter, Exception);
 
+// The message of EOutOfMemory made from std::bad_alloc, wherever it is told.
+inline constexpr char kOutOfMemoryText[] = "Out of memory";
+
 }  // namespace tabrix

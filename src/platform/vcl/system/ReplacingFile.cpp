@@ -1,13 +1,11 @@
 #include "platform/vcl/system/ReplacingFile.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <mutex>
 
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/FileRewrite.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/strings/FileNameBytes.h"
 
@@ -87,21 +86,7 @@ void Unregister(int& slot) {
   slot = -1;
 }
 
-// Names nobody can foresee: a process that plants links at the names this
-// program will use next has nothing to aim at.
-std::string RandomTempName(const std::string& fileName) {
-  static std::atomic<std::uint64_t> counter{0};
-  std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
-    // No entropy yet (early boot): still distinct within and across runs.
-    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15u ^
-           (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1);
-  }
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = fileName + ".~";
-  for (int i = 0; i < 12; ++i, bits /= 36) name += kDigits[bits % 36];
-  return name + ".tmp";
-}
+std::string RandomTempName(const std::string& fileName) { return UnforeseeableName(fileName, ".tmp"); }
 
 std::string FolderOf(const std::string& fileName) {
   const auto slash = fileName.rfind('/');
@@ -130,6 +115,18 @@ bool TakeOverPermissions(int fd, const std::string& fileName) {
   return true;
 }
 
+// Whether a new file `fd` can stand for the document `fileName` without
+// changing who it is: it is its only name, and the new file takes its owner
+// and group. True when there is no document yet.
+bool CanTakeThePlaceOf(int fd, const std::string& fileName) {
+  struct stat old {}, made {};
+  if (::stat(fileName.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
+  if (old.st_nlink > 1) return false;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+  }
+  return ::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+}
+
 // The new file's mode before anything is known: a file that replaces
 // another starts closed to everyone else until it takes that file's
 // permissions over; a new file, or one in the place of something that is
@@ -139,31 +136,81 @@ mode_t CreationMode(const std::string& fileName) {
   return ::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? 0600 : 0666;
 }
 
+std::string BaseName(const std::string& fileName) {
+  const auto slash = fileName.rfind('/');
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// The name a document's bytes go to: symbolic links at `fileName` followed
+// (relative ones from the link's own folder), so that the link stays a
+// link. A name that is no link, or names nothing yet, is its own end.
+constexpr int kLinkHops = 40;
+std::string FollowLinks(const std::string& fileName) {
+  std::string path = fileName;
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n <= 0 || n >= static_cast<ssize_t>(to.size())) throw EFCreateError(ReasonText("Cannot create file", fileName, ENAMETOOLONG));
+    to.resize(static_cast<std::size_t>(n));
+    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+  }
+  throw EFCreateError(ReasonText("Cannot create file", fileName, ELOOP));
+}
+
+// The folder takes no new file, though a file in it may still be written.
+bool FolderRefuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
 }  // namespace
 
-TReplacingFile::TReplacingFile(const std::string& fileName, bool unnamed) : FFileName(fileName) {
-  const mode_t mode = CreationMode(fileName);
-  if (unnamed && ::access("/proc/self/fd", X_OK) == 0)
-    FHandle = ::open(FolderOf(fileName).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  int err = 0;
+TReplacingFile::TReplacingFile(const std::string& fileName, bool unnamed, TNamedBy namedBy)
+    : FFileName(fileName), FTarget(namedBy == TNamedBy::Person ? FollowLinks(fileName) : fileName) {
+  const int err = OpenTemporary(FolderOf(FTarget), unnamed);
   if (FHandle < 0) {
-    // No unnamed files on this file system (or none asked for).
-    for (int attempt = 0; attempt < kNameAttempts && FHandle < 0; ++attempt) {
-      FTempName = RandomTempName(fileName);
-      // Registered before it exists, so that no moment is left without
-      // cleanup; a failed open unregisters it before anything else is tried.
-      FSlot = RegisterForCleanup(FTempName);
-      FHandle = ::open(FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      err = errno;
-      if (FHandle < 0) Unregister(FSlot);
-      if (FHandle < 0 && err != EEXIST) break;
+    // A document whose folder takes no new file is rewritten in place, its
+    // new bytes gathered in the user's cache folder meanwhile.
+    if (namedBy == TNamedBy::Person && FolderRefuses(err) && OpenTargetForRewrite()) {
+      if (const std::string cache = UserCacheFolder(); !cache.empty()) OpenTemporary(cache, unnamed);
+      if (FHandle >= 0) return;
+      Discard();
     }
-    if (FHandle < 0) {
-      FTempName.clear();
-      throw EFCreateError(ReasonText("Cannot create file", fileName, err));
-    }
+    throw EFCreateError(ReasonText("Cannot create file", fileName, err));
   }
-  TakeOverPermissions(FHandle, fileName);
+  TakeOverPermissions(FHandle, FTarget);
+  if (namedBy == TNamedBy::Person && !CanTakeThePlaceOf(FHandle, FTarget)) OpenTargetForRewrite();
+}
+
+int TReplacingFile::OpenTemporary(const std::string& folder, bool unnamed) {
+  const mode_t mode = CreationMode(FTarget);
+  if (unnamed && ::access("/proc/self/fd", X_OK) == 0)
+    FHandle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (FHandle >= 0) return 0;
+  // No unnamed files on this file system (or none asked for).
+  int err = errno;
+  const std::string base = folder + "/" + BaseName(FTarget);
+  for (int attempt = 0; attempt < kNameAttempts && FHandle < 0; ++attempt) {
+    FTempName = RandomTempName(base);
+    // Registered before it exists, so that no moment is left without
+    // cleanup; a failed open unregisters it before anything else is tried.
+    FSlot = RegisterForCleanup(FTempName);
+    FHandle = ::open(FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    err = errno;
+    if (FHandle < 0) Unregister(FSlot);
+    if (FHandle < 0 && err != EEXIST) break;
+  }
+  if (FHandle < 0) FTempName.clear();
+  return FHandle < 0 ? err : 0;
+}
+
+bool TReplacingFile::OpenTargetForRewrite() {
+  FTargetHandle = ::open(FTarget.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (FTargetHandle >= 0 && (::fstat(FTargetHandle, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(FTargetHandle);
+    FTargetHandle = -1;
+  }
+  return FTargetHandle >= 0;
 }
 
 TReplacingFile::~TReplacingFile() {
@@ -173,20 +220,23 @@ TReplacingFile::~TReplacingFile() {
 void TReplacingFile::Discard() {
   if (FHandle >= 0) ::close(FHandle);
   FHandle = -1;
+  if (FTargetHandle >= 0) ::close(FTargetHandle);
+  FTargetHandle = -1;
   if (!FTempName.empty()) ::unlink(FTempName.c_str());
+  FTempName.clear();
   Unregister(FSlot);
 }
 
 void TReplacingFile::LinkUnnamed() {
   const std::string link = ProcLink(FHandle);
-  if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, FFileName.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+  if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, FTarget.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
   if (errno != EEXIST) throw EFCreateError(ReasonText("Cannot create file", FFileName, errno));
   // A name cannot be linked over an existing file: give the file a
   // temporary name beside it for the moment of the rename. linkat never
   // follows a link planted at that name; it only fails, and another is tried.
   int err = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && err == EEXIST; ++attempt) {
-    FTempName = RandomTempName(FFileName);
+    FTempName = RandomTempName(FTarget);
     FSlot = RegisterForCleanup(FTempName);
     err = ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, FTempName.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     if (err != 0) {
@@ -195,35 +245,54 @@ void TReplacingFile::LinkUnnamed() {
     }
   }
   if (err != 0) throw EFCreateError(ReasonText("Cannot create file", FFileName, err));
-  if (std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+  if (std::rename(FTempName.c_str(), FTarget.c_str()) != 0)
     throw EFCreateError(ReasonText("Cannot create file", FFileName, errno));
   FTempName.clear();
   Unregister(FSlot);
 }
 
+void TReplacingFile::RewriteTarget() {
+  // Only the descriptor is read from here on: the temporary name goes now,
+  // so that nothing of it stays whatever ends the program.
+  if (!FTempName.empty()) ::unlink(FTempName.c_str());
+  FTempName.clear();
+  Unregister(FSlot);
+  const TRewriteOutcome out = RewriteInPlace(FTargetHandle, FHandle, FolderOf(FTarget), BaseName(FTarget));
+  if (out.Error == 0) return;
+  if (out.AtBackup) throw EFCreateError(ReasonText("Cannot create file", FFileName, out.Error));
+  UnicodeString text = ReasonText("Cannot write file", FFileName, out.Error);
+  if (!out.Restored) text += u"\nThe earlier content is kept in \"" + Utf8ToUtf16(out.BackupName) + u"\"";
+  throw EWriteError(text);
+}
+
 void TReplacingFile::Commit() {
   if (FCommitted || FHandle < 0) throw EWriteError("Stream write error");
   try {
-    // The old file may have changed its permissions while this was written.
-    TakeOverPermissions(FHandle, FFileName);
-    // The bytes reach the disk before the name points at them: a crash just
-    // after the rename finds the whole new file, not an empty one.
-    if (::fsync(FHandle) != 0) throw EWriteError(ReasonText("Cannot write file", FFileName, errno));
-    if (Unnamed())
-      LinkUnnamed();
-    else if (std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
-      throw EFCreateError(ReasonText("Cannot create file", FFileName, errno));
+    if (InPlace()) {
+      RewriteTarget();
+    } else {
+      // The old file may have changed its permissions while this was written.
+      TakeOverPermissions(FHandle, FTarget);
+      // The bytes reach the disk before the name points at them: a crash just
+      // after the rename finds the whole new file, not an empty one.
+      if (::fsync(FHandle) != 0) throw EWriteError(ReasonText("Cannot write file", FFileName, errno));
+      if (Unnamed())
+        LinkUnnamed();
+      else if (std::rename(FTempName.c_str(), FTarget.c_str()) != 0)
+        throw EFCreateError(ReasonText("Cannot create file", FFileName, errno));
+    }
   } catch (...) {
     Discard();
     throw;
   }
+  const bool renamed = !InPlace();
   FCommitted = true;
   FTempName.clear();
   Unregister(FSlot);
-  ::close(FHandle);
-  FHandle = -1;
+  Discard();
+  if (!renamed) return;
   // The rename itself is on the disk once the folder is.
-  const int folder = ::open(FolderOf(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -232,8 +301,8 @@ void TReplacingFile::Commit() {
 
 // ---------------------------------------------------- TReplacingFileStream
 
-TReplacingFileStream::TReplacingFileStream(const UnicodeString& fileName)
-    : THandleStream(-1), FName(fileName), FFile(FileNameToNative(fileName)) {
+TReplacingFileStream::TReplacingFileStream(const UnicodeString& fileName, TNamedBy namedBy)
+    : THandleStream(-1), FName(fileName), FFile(FileNameToNative(fileName), true, namedBy) {
   FHandle = FFile.Handle();
 }
 
