@@ -27,7 +27,7 @@ test::ZvkCell Row(const std::string& text, int offset, const std::string& name) 
 
 std::string BuildRowsDocument(const RowsDocument& doc) {
   test::ZvkDocument d;
-  d.Width = 600;
+  d.Width = doc.Width;
   d.Root.Vertical = true;  // rows one below the other
   d.Fonts.front().Name = doc.FontName;
   d.Fonts.front().Size = doc.FontSize;
@@ -39,7 +39,10 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
   }
   for (std::size_t i = 0; i < doc.Texts.size(); ++i) {
     d.Root.Children.push_back(Row(doc.Texts[i], offset, "R" + std::to_string(i + 1)));
-    if (i == 0 && !doc.Picture.empty()) d.Root.Children.back().Picture = doc.Picture;
+    if (i == 0 && !doc.Picture.empty()) {
+      d.Root.Children.back().Picture = doc.Picture;
+      if (!doc.StretchPicture) d.Root.Children.back().OptionBits &= ~0x20u;  // the stored stretch bit
+    }
     offset += doc.RowHeight;
   }
   if (!doc.Footer.empty()) {

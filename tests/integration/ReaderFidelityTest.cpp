@@ -256,5 +256,74 @@ TEST(ReaderFidelity, RasterPicturesSetSmallTextEvenly) {
   }
 }
 
+// The bottom row and the right column of the ink on a picture; -1 without ink.
+struct InkEdges {
+  int Right = -1, Bottom = -1;
+};
+InkEdges EdgesOf(const RgbPicture& page) {
+  InkEdges e;
+  for (int y = 0; y < page.Height; ++y)
+    if (page.CountInked(0, y, page.Width, y + 1) > 0) e.Bottom = y;
+  for (int x = 0; x < page.Width; ++x)
+    if (page.CountInked(x, 0, x + 1, page.Height) > 0) e.Right = x;
+  return e;
+}
+
+// Rows below `bottom` and columns right of `right` that hold ink.
+struct InkPast {
+  int Rows = 0, Columns = 0;
+};
+InkPast InkPastEdges(const RgbPicture& page, const InkEdges& edges) {
+  InkPast p;
+  for (int y = edges.Bottom + 1; y < page.Height; ++y) p.Rows += page.CountInked(0, y, page.Width, y + 1) > 0;
+  for (int x = edges.Right + 1; x < page.Width; ++x) p.Columns += page.CountInked(x, 0, x + 1, page.Height) > 0;
+  return p;
+}
+
+// A chart drawn at its own size in a cell smaller than the chart, in a
+// table of that one cell: on the raster page and in every reader of the
+// vector page, no ink lies below or right of the table the document draws
+// without the picture (the chart's bars, axes and background are clipped to
+// the cell as well as its text).
+TEST(ReaderFidelity, APictureAtItsOwnSizeStaysInItsCell) {
+  struct Case {
+    const char* Chart;
+    int Width, Height;  // the cell
+  } cases[] = {{"test-013.emf", 600, 400}, {"test-022.emf", 300, 200}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Chart);
+    const auto emf = ChartFile(k.Chart);
+    std::error_code ec;
+    if (!std::filesystem::exists(emf, ec)) GTEST_SKIP() << "no metafile " << emf;
+    RowsDocument doc;
+    doc.Texts = {"chart"};
+    doc.Width = k.Width;
+    doc.RowHeight = k.Height;
+    const std::string plain = testing::BuildRowsDocument(doc);
+    doc.Picture = testing::MetafilePictureBlob(testing::ReadFileBytes(emf));
+    doc.StretchPicture = false;
+    const std::string pictured = testing::BuildRowsDocument(doc);
+    testing::Converter c;
+    const InkEdges table = EdgesOf(testing::RenderPage(Convert(c, "plain.zvk", plain), 1, kVectorDpi));
+    const InkEdges rasterTable = EdgesOf(testing::RenderPage(Convert(c, "plain-r.zvk", plain, {"bmp"}), 1, kRasterDpi));
+    ASSERT_GT(table.Bottom, 0);
+    ASSERT_GT(rasterTable.Bottom, 0);
+    const auto vector = Convert(c, "chart.zvk", pictured);
+    const InkPast raster =
+        InkPastEdges(testing::RenderPage(Convert(c, "chart-r.zvk", pictured, {"bmp"}), 1, kRasterDpi), rasterTable);
+    EXPECT_EQ(raster.Rows, 0);
+    EXPECT_EQ(raster.Columns, 0);
+    for (const Reader& r : Readers()) {
+      SCOPED_TRACE(r.Name);
+      const RgbPicture page = r.Render(vector, 1, kVectorDpi);
+      ASSERT_GT(page.Width, 0);
+      // A reader may set the table's own edge a pixel further out.
+      const InkPast past = InkPastEdges(page, table);
+      EXPECT_LE(past.Rows, 1);
+      EXPECT_LE(past.Columns, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabrix
