@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -322,6 +324,74 @@ TEST(ReaderFidelity, APictureAtItsOwnSizeStaysInItsCell) {
       EXPECT_LE(past.Rows, 1);
       EXPECT_LE(past.Columns, 1);
     }
+  }
+}
+
+// The columns with ink in a word's box (points of the vector page) on a
+// picture of either page, the box widened by two pixels at each end: the
+// sum of its glyphs' widths, less what they share.
+int WordInk(const RgbPicture& page, const testing::PdfWord& w) {
+  const double k = kVectorDpi / 72.0;
+  const Area a{static_cast<int>(w.XMin * k) - 2, static_cast<int>(w.YMin * k), static_cast<int>(w.XMax * k) + 3,
+               static_cast<int>(w.YMax * k) + 1, false};
+  const std::vector<bool> ink = InkAlong(page, a);
+  return static_cast<int>(std::count(ink.begin(), ink.end(), true));
+}
+
+// Charts whose fonts are made with a width (lfWidth) next to their height:
+// their glyphs are as wide on the raster page as on the vector page, which
+// fits them to the metafile's advances. The raster page takes the width
+// against the average width of the face the stand-in stands for, as the
+// writer of the metafile did; against the stand-in's own declared average
+// the glyphs came out thin and letter-spaced (words of 0.8 to 0.9 of the
+// inked columns).
+TEST(ReaderFidelity, PicturesTextWithAFontWidthIsAsWideOnBothPages) {
+  const char* charts[] = {"test-001.emf", "test-002.emf", "test-011.emf", "test-022.emf",
+                          "test-031.emf", "test-033.emf", "test-044.emf", "test-058.emf",
+                          "test-060.emf", "test-066.emf", "test-071.emf", "test-081.emf",
+                          "test-083.emf", "test-084.emf", "test-116.emf", "test-138.emf"};
+  for (const char* chart : charts) {
+    SCOPED_TRACE(chart);
+    const auto emf = ChartFile(chart);
+    std::error_code ec;
+    if (!std::filesystem::exists(emf, ec)) GTEST_SKIP() << "no metafile " << emf;
+    testing::Converter c;
+    // Stretched to three times its own size, the same on both axes, so
+    // that a glyph is some twenty pixels high and keeps its shape.
+    const std::string bytes = testing::ReadFileBytes(emf);
+    ASSERT_GE(bytes.size(), 40u);
+    auto at = [&](std::size_t offset) {
+      std::int32_t v = 0;
+      std::memcpy(&v, bytes.data() + offset, sizeof v);
+      return static_cast<double>(v);
+    };
+    // The frame, hundredths of a millimetre, in pixels at 96 per inch.
+    const double frameWidth = (at(32) - at(24)) * 96 / 2540, frameHeight = (at(36) - at(28)) * 96 / 2540;
+    RowsDocument doc;
+    doc.Texts = {"chart"};
+    doc.Width = static_cast<int>(std::lround(3 * frameWidth)) + 3;
+    doc.RowHeight = static_cast<int>(std::lround(3 * frameHeight)) + 3;
+    doc.Picture = testing::MetafilePictureBlob(bytes);
+    const std::string zvk = testing::BuildRowsDocument(doc);
+    const auto vector = Convert(c, "chart.zvk", zvk);
+    const auto raster = Convert(c, "chart-r.zvk", zvk, {"bmp"});
+    const RgbPicture vectorPage = testing::RenderPage(vector, 1, kVectorDpi);
+    const RgbPicture rasterPage = testing::RenderPage(raster, 1, kRasterDpi);
+    std::vector<double> ratios;
+    for (const testing::PdfWord& w : testing::PdfWords(vector, 1)) {
+      // Horizontal words of three letters or more, clear of the cell's own text.
+      if (w.Text.size() < 3 || w.Text == "chart" || w.YMax - w.YMin > w.XMax - w.XMin) continue;
+      const int v = WordInk(vectorPage, w), r = WordInk(rasterPage, w);
+      if (v > 0) ratios.push_back(static_cast<double>(r) / v);
+    }
+    ASSERT_GE(ratios.size(), 2u);
+    std::sort(ratios.begin(), ratios.end());
+    // Glyphs set at the metafile's advances on the raster page stand a
+    // little further apart than the vector page sets them, and share fewer
+    // columns: the raster words come out up to a tenth wider.
+    const double median = ratios[ratios.size() / 2];
+    EXPECT_GE(median, 0.97) << ratios.size() << " words, from " << ratios.front() << " to " << ratios.back();
+    EXPECT_LE(median, 1.12) << ratios.size() << " words, from " << ratios.front() << " to " << ratios.back();
   }
 }
 
