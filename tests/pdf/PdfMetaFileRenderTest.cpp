@@ -80,6 +80,28 @@ Image RenderPdf(const std::string& pdf, const pdftest::TempDir& dir) {
   return img;
 }
 
+// A metafile played on a bitmap, and replayed on the first page of a PDF
+// (kept in a folder) as the converter replays its pages and rendered.
+struct TBothWays {
+  Image Raster, Vector;
+  std::string Pdf;  // empty when it could not be saved
+};
+// Deletes the metafile.
+TBothWays PlayBothWays(HENHMETAFILE mf, const pdftest::TempDir& dir) {
+  TBothWays out;
+  out.Raster = PlayOnBitmap(mf);
+  {
+    const std::string pdf = dir.File("page.pdf");
+    TPdfDocument doc;
+    doc.AddPage();
+    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+    if (doc.SaveToFile(pdf)) out.Pdf = pdf;
+  }
+  DeleteEnhMetaFile(mf);
+  if (!out.Pdf.empty()) out.Vector = RenderPdf(out.Pdf, dir);
+  return out;
+}
+
 bool Close(const std::uint8_t* a, const std::uint8_t* b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 48;
 }
@@ -175,17 +197,10 @@ TEST(PdfMetaFileRender, RecordedPageLooksLikeItsRasterTwin) {
   std::vector<Word> words;
   HENHMETAFILE mf = RecordPage(words);
   ASSERT_TRUE(mf);
-  const Image raster = PlayOnBitmap(mf);
   pdftest::TempDir dir;
-  const std::string pdf = dir.File("page.pdf");
-  {
-    TPdfDocument doc;
-    doc.AddPage();
-    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
-    ASSERT_TRUE(doc.SaveToFile(pdf));
-  }
-  DeleteEnhMetaFile(mf);
-  const Image vector = RenderPdf(pdf, dir);
+  const TBothWays pages = PlayBothWays(mf, dir);
+  const Image &raster = pages.Raster, &vector = pages.Vector;
+  const std::string& pdf = pages.Pdf;
   ASSERT_TRUE(raster.Ok());
   ASSERT_TRUE(vector.Ok());
 
@@ -307,17 +322,9 @@ TEST(PdfMetaFileRender, DrawingUnderAClipRegionStaysInsideIt) {
     DeleteObject(black);
     HENHMETAFILE mf = CloseEnhMetaFile(dc);
     ASSERT_TRUE(mf);
-    const Image raster = PlayOnBitmap(mf);
     pdftest::TempDir dir;
-    const std::string pdf = dir.File("page.pdf");
-    {
-      TPdfDocument doc;
-      doc.AddPage();
-      doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
-      ASSERT_TRUE(doc.SaveToFile(pdf));
-    }
-    DeleteEnhMetaFile(mf);
-    const Image vector = RenderPdf(pdf, dir);
+    const TBothWays pages = PlayBothWays(mf, dir);
+    const Image &raster = pages.Raster, &vector = pages.Vector;
     ASSERT_TRUE(raster.Ok());
     ASSERT_TRUE(vector.Ok());
     for (const Image* img : {&raster, &vector}) {
