@@ -441,6 +441,32 @@ TPdfBox TPdfEnum::IntersectClipRect(const TPdfBox& clip, const TPdfBox& current)
 
 TPdfBox TPdfEnum::GetClipRect() { return State().ClipRgnNull ? State().MetaRgn : State().ClipRgn; }
 
+bool TPdfEnum::ClipSelected() {
+  const TPdfBox& meta = State().MetaRgn;
+  return !State().ClipRgnNull || meta.Left != FInitMetaRgn.Left || meta.Top != FInitMetaRgn.Top ||
+         meta.Width != FInitMetaRgn.Width || meta.Height != FInitMetaRgn.Height;
+}
+
+void TPdfEnum::ApplyClip() {
+  if (InPath()) return;
+  const bool selected = ClipSelected();
+  const TPdfBox box = selected ? GetClipRect() : TPdfBox{};
+  if (FClipOpen) {
+    if (selected && box.Left == FClipBox.Left && box.Top == FClipBox.Top && box.Width == FClipBox.Width &&
+        box.Height == FClipBox.Height)
+      return;
+    GRestore();
+    FClipOpen = false;
+  }
+  if (!selected) return;
+  GSave();
+  FCanvas.Rectangle(box.Left, box.Top, box.Width, box.Height);
+  FCanvas.Clip();
+  DiscardPath();
+  FClipOpen = true;
+  FClipBox = box;
+}
+
 void TPdfEnum::OnIntersectClipRect(const TEmfRecord& r) {
   const auto* d = Data<TEmfRectData>(r);
   if (!d) return;

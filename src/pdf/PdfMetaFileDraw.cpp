@@ -98,11 +98,13 @@ void TPdfEnum::NeedBrush() {
 void TPdfEnum::DiscardPath() { FCanvas.NewPath(); }
 
 void TPdfEnum::LeavePath() {
-  if (!FPathEnded) return;
-  DiscardPath();
-  FPathEnded = false;
-  FReplay.NewPathPending = false;
-  State().Moved = false;
+  if (FPathEnded) {
+    DiscardPath();
+    FPathEnded = false;
+    FReplay.NewPathPending = false;
+    State().Moved = false;
+  }
+  ApplyClip();
 }
 
 bool TPdfEnum::Visible(bool filled) {
@@ -359,7 +361,11 @@ void TPdfEnum::OnMiterLimit(const TEmfRecord& r) {
 
 void TPdfEnum::OnBeginPath(const TEmfRecord&) {
   LeavePath();
-  if (InPath()) DiscardPath();  // a new bracket drops the path of the one before
+  if (InPath()) {  // a new bracket drops the path of the one before
+    DiscardPath();
+    FReplay.NewPathPending = false;
+    ApplyClip();
+  }
   // Likely paint state first: nothing may be set once the path has begun.
   NeedPen();
   NeedBrush();

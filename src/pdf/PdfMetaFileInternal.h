@@ -251,6 +251,14 @@ class TPdfEnum {
   void InitMetaRgn(const RECT& bounds);
   static TPdfBox IntersectClipRect(const TPdfBox& clip, const TPdfBox& current);
   TPdfBox GetClipRect();
+  // A clip the metafile selected is in force: a clip region, or a meta
+  // region narrowed from one. The header's bounds alone are no clip.
+  bool ClipSelected();
+  // Makes the page's clip the one in force before anything is painted:
+  // under a selected clip, a q with its box as clip path stays open over
+  // the records that paint under the same clip, and is closed once the clip
+  // changes or goes. Never inside a path bracket (PDF allows no clip there).
+  void ApplyClip();
 
   // ---- page state
   void SetFillColor(TPdfColor color);
@@ -298,6 +306,9 @@ class TPdfEnum {
   std::size_t FSkippedSaves = 0;
   bool FHeaderSeen = false;
   bool FPathEnded = false;  // ENDPATH seen, the path waits for its paint record
+  // The q that ApplyClip opened, and the box it clips to.
+  bool FClipOpen = false;
+  TPdfBox FClipBox;
 };
 
 }  // namespace tabrix

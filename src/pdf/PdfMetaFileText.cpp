@@ -121,6 +121,7 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   if (InPath()) {
     DiscardPath();
     FReplay.NewPathPending = false;
+    ApplyClip();
   }
 
   TPdfEnumDCState& s = State();
@@ -174,13 +175,6 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   if (withClip) {
     GSave();
     const TPdfBox b = Map().AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
-    FCanvas.Rectangle(b.Left, b.Top, b.Width, b.Height);
-    FCanvas.Clip();
-    DiscardPath();
-    clipped = true;
-  } else if (!s.ClipRgnNull) {
-    GSave();
-    const TPdfBox b = GetClipRect();
     FCanvas.Rectangle(b.Left, b.Top, b.Width, b.Height);
     FCanvas.Clip();
     DiscardPath();

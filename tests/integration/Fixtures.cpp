@@ -27,7 +27,7 @@ test::ZvkCell Row(const std::string& text, int offset, const std::string& name) 
 
 std::string BuildRowsDocument(const RowsDocument& doc) {
   test::ZvkDocument d;
-  d.Width = 600;
+  d.Width = doc.Width;
   d.Root.Vertical = true;  // rows one below the other
   d.Fonts.front().Name = doc.FontName;
   d.Fonts.front().Size = doc.FontSize;
@@ -43,7 +43,10 @@ std::string BuildRowsDocument(const RowsDocument& doc) {
       d.Root.Children.back().Text = doc.Texts[i];
       d.Root.Children.back().TextUtf8 = true;
     }
-    if (i == 0 && !doc.Picture.empty()) d.Root.Children.back().Picture = doc.Picture;
+    if (i == 0 && !doc.Picture.empty()) {
+      d.Root.Children.back().Picture = doc.Picture;
+      if (!doc.StretchPicture) d.Root.Children.back().OptionBits &= ~0x20u;  // the stored stretch bit
+    }
     offset += doc.RowHeight;
   }
   if (!doc.Footer.empty()) {

@@ -7,12 +7,13 @@
 
 namespace tabrix::testing {
 
-// A document of `rows` rows of `rowHeight` pixels, 600 pixels wide, one text
-// per row (UTF-8; stored in code page 1251), with borders; header and footer
-// cells when their texts are not empty.
+// A document of `rows` rows of `rowHeight` pixels, `width` pixels wide, one
+// text per row (UTF-8; stored in code page 1251), with borders; header and
+// footer cells when their texts are not empty.
 struct RowsDocument {
   std::vector<std::string> Texts;
   int RowHeight = 40;
+  int Width = 600;
   std::string Header;  // the first row becomes the header cell
   std::string Footer;  // the last row becomes the footer cell
   // The footer's output type (10: the page count) and mask (UTF-8, none when empty).
@@ -20,10 +21,12 @@ struct RowsDocument {
   std::string FooterMask;
   int LeftMarginMM = 10;
   int TopMarginMM = 10;
-  // The picture blob of the first text row (none when empty).
+  // The picture blob of the first text row (none when empty), stretched
+  // into the cell or drawn at its own size.
   std::string Picture;
   // Texts stored as UTF-8, for characters code page 1251 lacks.
   bool Utf8Texts = false;
+  bool StretchPicture = true;
   // The face and size of every row.
   std::string FontName = "Arial";
   int FontSize = 10;

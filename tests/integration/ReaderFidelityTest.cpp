@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -324,6 +326,143 @@ TEST(ReaderFidelity, RasterPicturesSetSmallTextEvenly) {
     }
     EXPECT_GT(words, 5);
     EXPECT_LE(rasterWide, vectorWide + words / 10);
+  }
+}
+
+// The bottom row and the right column of the ink on a picture; -1 without ink.
+struct InkEdges {
+  int Right = -1, Bottom = -1;
+};
+InkEdges EdgesOf(const RgbPicture& page) {
+  InkEdges e;
+  for (int y = 0; y < page.Height; ++y)
+    if (page.CountInked(0, y, page.Width, y + 1) > 0) e.Bottom = y;
+  for (int x = 0; x < page.Width; ++x)
+    if (page.CountInked(x, 0, x + 1, page.Height) > 0) e.Right = x;
+  return e;
+}
+
+// Rows below `bottom` and columns right of `right` that hold ink.
+struct InkPast {
+  int Rows = 0, Columns = 0;
+};
+InkPast InkPastEdges(const RgbPicture& page, const InkEdges& edges) {
+  InkPast p;
+  for (int y = edges.Bottom + 1; y < page.Height; ++y) p.Rows += page.CountInked(0, y, page.Width, y + 1) > 0;
+  for (int x = edges.Right + 1; x < page.Width; ++x) p.Columns += page.CountInked(x, 0, x + 1, page.Height) > 0;
+  return p;
+}
+
+// A chart drawn at its own size in a cell smaller than the chart, in a
+// table of that one cell: on the raster page and in every reader of the
+// vector page, no ink lies below or right of the table the document draws
+// without the picture (the chart's bars, axes and background are clipped to
+// the cell as well as its text).
+TEST(ReaderFidelity, APictureAtItsOwnSizeStaysInItsCell) {
+  struct Case {
+    const char* Chart;
+    int Width, Height;  // the cell
+  } cases[] = {{"test-013.emf", 600, 400}, {"test-022.emf", 300, 200}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Chart);
+    const auto emf = ChartFile(k.Chart);
+    std::error_code ec;
+    if (!std::filesystem::exists(emf, ec)) GTEST_SKIP() << "no metafile " << emf;
+    RowsDocument doc;
+    doc.Texts = {"chart"};
+    doc.Width = k.Width;
+    doc.RowHeight = k.Height;
+    const std::string plain = testing::BuildRowsDocument(doc);
+    doc.Picture = testing::MetafilePictureBlob(testing::ReadFileBytes(emf));
+    doc.StretchPicture = false;
+    const std::string pictured = testing::BuildRowsDocument(doc);
+    testing::Converter c;
+    const InkEdges table = EdgesOf(testing::RenderPage(Convert(c, "plain.zvk", plain), 1, kVectorDpi));
+    const InkEdges rasterTable = EdgesOf(testing::RenderPage(Convert(c, "plain-r.zvk", plain, {"bmp"}), 1, kRasterDpi));
+    ASSERT_GT(table.Bottom, 0);
+    ASSERT_GT(rasterTable.Bottom, 0);
+    const auto vector = Convert(c, "chart.zvk", pictured);
+    const InkPast raster =
+        InkPastEdges(testing::RenderPage(Convert(c, "chart-r.zvk", pictured, {"bmp"}), 1, kRasterDpi), rasterTable);
+    EXPECT_EQ(raster.Rows, 0);
+    EXPECT_EQ(raster.Columns, 0);
+    for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+      SCOPED_TRACE(r.Name);
+      const RgbPicture page = r.Render(vector, 1, kVectorDpi);
+      ASSERT_GT(page.Width, 0);
+      // A reader may set the table's own edge a pixel further out.
+      const InkPast past = InkPastEdges(page, table);
+      EXPECT_LE(past.Rows, 1);
+      EXPECT_LE(past.Columns, 1);
+    }
+  }
+}
+
+// The columns with ink in a word's box (points of the vector page) on a
+// picture of either page, the box widened by two pixels at each end: the
+// sum of its glyphs' widths, less what they share.
+int WordInk(const RgbPicture& page, const testing::PdfWord& w) {
+  const double k = kVectorDpi / 72.0;
+  const Area a{static_cast<int>(w.XMin * k) - 2, static_cast<int>(w.YMin * k), static_cast<int>(w.XMax * k) + 3,
+               static_cast<int>(w.YMax * k) + 1, false};
+  const std::vector<bool> ink = InkAlong(page, a);
+  return static_cast<int>(std::count(ink.begin(), ink.end(), true));
+}
+
+// Charts whose fonts are made with a width (lfWidth) next to their height:
+// their glyphs are as wide on the raster page as on the vector page, which
+// fits them to the metafile's advances. The raster page takes the width
+// against the average width of the face the stand-in stands for, as the
+// writer of the metafile did; against the stand-in's own declared average
+// the glyphs came out thin and letter-spaced (words of 0.8 to 0.9 of the
+// inked columns).
+TEST(ReaderFidelity, PicturesTextWithAFontWidthIsAsWideOnBothPages) {
+  const char* charts[] = {"test-001.emf", "test-002.emf", "test-011.emf", "test-022.emf",
+                          "test-031.emf", "test-033.emf", "test-044.emf", "test-058.emf",
+                          "test-060.emf", "test-066.emf", "test-071.emf", "test-081.emf",
+                          "test-083.emf", "test-084.emf", "test-116.emf", "test-138.emf"};
+  for (const char* chart : charts) {
+    SCOPED_TRACE(chart);
+    const auto emf = ChartFile(chart);
+    std::error_code ec;
+    if (!std::filesystem::exists(emf, ec)) GTEST_SKIP() << "no metafile " << emf;
+    testing::Converter c;
+    // Stretched to three times its own size, the same on both axes, so
+    // that a glyph is some twenty pixels high and keeps its shape.
+    const std::string bytes = testing::ReadFileBytes(emf);
+    ASSERT_GE(bytes.size(), 40u);
+    auto at = [&](std::size_t offset) {
+      std::int32_t v = 0;
+      std::memcpy(&v, bytes.data() + offset, sizeof v);
+      return static_cast<double>(v);
+    };
+    // The frame, hundredths of a millimetre, in pixels at 96 per inch.
+    const double frameWidth = (at(32) - at(24)) * 96 / 2540, frameHeight = (at(36) - at(28)) * 96 / 2540;
+    RowsDocument doc;
+    doc.Texts = {"chart"};
+    doc.Width = static_cast<int>(std::lround(3 * frameWidth)) + 3;
+    doc.RowHeight = static_cast<int>(std::lround(3 * frameHeight)) + 3;
+    doc.Picture = testing::MetafilePictureBlob(bytes);
+    const std::string zvk = testing::BuildRowsDocument(doc);
+    const auto vector = Convert(c, "chart.zvk", zvk);
+    const auto raster = Convert(c, "chart-r.zvk", zvk, {"bmp"});
+    const RgbPicture vectorPage = testing::RenderPage(vector, 1, kVectorDpi);
+    const RgbPicture rasterPage = testing::RenderPage(raster, 1, kRasterDpi);
+    std::vector<double> ratios;
+    for (const testing::PdfWord& w : testing::PdfWords(vector, 1)) {
+      // Horizontal words of three letters or more, clear of the cell's own text.
+      if (w.Text.size() < 3 || w.Text == "chart" || w.YMax - w.YMin > w.XMax - w.XMin) continue;
+      const int v = WordInk(vectorPage, w), r = WordInk(rasterPage, w);
+      if (v > 0) ratios.push_back(static_cast<double>(r) / v);
+    }
+    ASSERT_GE(ratios.size(), 2u);
+    std::sort(ratios.begin(), ratios.end());
+    // Glyphs set at the metafile's advances on the raster page stand a
+    // little further apart than the vector page sets them, and share fewer
+    // columns: the raster words come out up to a tenth wider.
+    const double median = ratios[ratios.size() / 2];
+    EXPECT_GE(median, 0.97) << ratios.size() << " words, from " << ratios.front() << " to " << ratios.back();
+    EXPECT_LE(median, 1.12) << ratios.size() << " words, from " << ratios.front() << " to " << ratios.back();
   }
 }
 

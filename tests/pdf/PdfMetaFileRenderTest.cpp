@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "PdfTestSupport.h"
@@ -77,6 +78,28 @@ Image RenderPdf(const std::string& pdf, const pdftest::TempDir& dir) {
   img.Rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(at), ppm.end());
   if (!img.Ok()) return Image{};
   return img;
+}
+
+// A metafile played on a bitmap, and replayed on the first page of a PDF
+// (kept in a folder) as the converter replays its pages and rendered.
+struct TBothWays {
+  Image Raster, Vector;
+  std::string Pdf;  // empty when it could not be saved
+};
+// Deletes the metafile.
+TBothWays PlayBothWays(HENHMETAFILE mf, const pdftest::TempDir& dir) {
+  TBothWays out;
+  out.Raster = PlayOnBitmap(mf);
+  {
+    const std::string pdf = dir.File("page.pdf");
+    TPdfDocument doc;
+    doc.AddPage();
+    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+    if (doc.SaveToFile(pdf)) out.Pdf = pdf;
+  }
+  DeleteEnhMetaFile(mf);
+  if (!out.Pdf.empty()) out.Vector = RenderPdf(out.Pdf, dir);
+  return out;
 }
 
 bool Close(const std::uint8_t* a, const std::uint8_t* b) {
@@ -174,17 +197,10 @@ TEST(PdfMetaFileRender, RecordedPageLooksLikeItsRasterTwin) {
   std::vector<Word> words;
   HENHMETAFILE mf = RecordPage(words);
   ASSERT_TRUE(mf);
-  const Image raster = PlayOnBitmap(mf);
   pdftest::TempDir dir;
-  const std::string pdf = dir.File("page.pdf");
-  {
-    TPdfDocument doc;
-    doc.AddPage();
-    doc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
-    ASSERT_TRUE(doc.SaveToFile(pdf));
-  }
-  DeleteEnhMetaFile(mf);
-  const Image vector = RenderPdf(pdf, dir);
+  const TBothWays pages = PlayBothWays(mf, dir);
+  const Image &raster = pages.Raster, &vector = pages.Vector;
+  const std::string& pdf = pages.Pdf;
   ASSERT_TRUE(raster.Ok());
   ASSERT_TRUE(vector.Ok());
 
@@ -212,6 +228,117 @@ TEST(PdfMetaFileRender, RecordedPageLooksLikeItsRasterTwin) {
     EXPECT_NEAR(xMin, w.X * 0.75, 1.5);
     EXPECT_NEAR(yMin, w.Y * 0.75, 2.5);
   }
+}
+
+// A picture that draws far past the box it is played into: a filled
+// rectangle, a line, a filled path, a brush copy and a bitmap, each running
+// over every edge of the box.
+HENHMETAFILE RecordOverflowingPicture() {
+  const RECT frame{0, 0, 100 * 2540 / 96, 100 * 2540 / 96};
+  HDC dc = CreateEnhMetaFileW(HDC(), nullptr, &frame, nullptr);
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(0, 0, 160));
+  HBRUSH brush = CreateSolidBrush(RGB(20, 160, 60));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  Rectangle(dc, -40, -40, 60, 30);
+  MoveToEx(dc, -50, 50, nullptr);
+  LineTo(dc, 150, 50);
+  BeginPath(dc);
+  Rectangle(dc, 40, 70, 160, 140);
+  EndPath(dc);
+  StrokeAndFillPath(dc);
+  PatBlt(dc, 80, -30, 60, 40, PATCOPY);
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  const std::uint8_t bits[16] = {0, 0, 200, 0, 0, 200, 0, 0, 0, 0, 200, 0, 0, 200, 0, 0};
+  StretchDIBits(dc, -30, 60, 60, 60, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  return CloseEnhMetaFile(dc);
+}
+
+// Pixels inked outside `box`, the box widened by one pixel on each side for
+// the rounding of its edges.
+int InkOutside(const Image& img, const RECT& box) {
+  int ink = 0;
+  for (int y = 0; y < img.Height; ++y)
+    for (int x = 0; x < img.Width; ++x) {
+      if (x >= box.left - 1 && x <= box.right && y >= box.top - 1 && y <= box.bottom) continue;
+      const std::uint8_t* p = img.At(x, y);
+      ink += p[0] != 255 || p[1] != 255 || p[2] != 255;
+    }
+  return ink;
+}
+
+// A clip region the page selects clips whatever is drawn under it, not
+// only text: a picture played into a cell under the cell's clip region (as
+// the print path draws a picture at its own size), and the same picture
+// under a rectangle the page intersects the clip with in a saved state. On
+// the vector page as on the bitmap, nothing of it lies outside the cell, and
+// a box drawn once the clip is lifted is drawn whole.
+TEST(PdfMetaFileRender, DrawingUnderAClipRegionStaysInsideIt) {
+  if (!pdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  const RECT cell{100, 80, 180, 150};
+  const RECT after{250, 200, 300, 250};
+  HENHMETAFILE picture = RecordOverflowingPicture();
+  ASSERT_TRUE(picture);
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> clip, unclip;
+  };
+  const Case cases[] = {
+      {"clip region around a played picture",
+       [&](HDC dc) {
+         HRGN rgn = CreateRectRgn(cell.left, cell.top, cell.right, cell.bottom);
+         SelectClipRgn(dc, rgn);
+         DeleteObject(rgn);
+       },
+       [](HDC dc) { SelectClipRgn(dc, nullptr); }},
+      {"clip rectangle in a saved state",
+       [&](HDC dc) {
+         SaveDC(dc);
+         IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+       },
+       [](HDC dc) { RestoreDC(dc, -1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT frame{0, 0, kWidth * 2540 / 96, kHeight * 2540 / 96};
+    HDC dc = CreateEnhMetaFileW(HDC(), nullptr, &frame, nullptr);
+    c.clip(dc);
+    const RECT place{cell.left, cell.top, cell.left + 100, cell.top + 100};
+    PlayEnhMetaFile(dc, picture, &place);
+    c.unclip(dc);
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, black);
+    Rectangle(dc, after.left, after.top, after.right, after.bottom);
+    SelectObject(dc, old);
+    DeleteObject(black);
+    HENHMETAFILE mf = CloseEnhMetaFile(dc);
+    ASSERT_TRUE(mf);
+    pdftest::TempDir dir;
+    const TBothWays pages = PlayBothWays(mf, dir);
+    const Image &raster = pages.Raster, &vector = pages.Vector;
+    ASSERT_TRUE(raster.Ok());
+    ASSERT_TRUE(vector.Ok());
+    for (const Image* img : {&raster, &vector}) {
+      SCOPED_TRACE(img == &raster ? "bitmap" : "vector page");
+      // The box after the clip, and nothing else, outside the cell.
+      EXPECT_NEAR(InkOutside(*img, cell), (after.right - after.left) * (after.bottom - after.top), 60);
+    }
+    int inkedRaster = 0, inkedVector = 0;
+    const int missRaster = Misses(raster, vector, RECT{}, &inkedRaster);
+    const int missVector = Misses(vector, raster, RECT{}, &inkedVector);
+    EXPECT_LT(missRaster, inkedRaster / 50) << "bitmap pixels missing from the PDF";
+    EXPECT_LT(missVector, inkedVector / 50) << "PDF pixels missing from the bitmap";
+  }
+  DeleteEnhMetaFile(picture);
 }
 
 }  // namespace

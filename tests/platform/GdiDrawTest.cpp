@@ -968,8 +968,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDrawTextCase{u"&File", DT_SINGLELINE, u"File", 200},
                       TDrawTextCase{u"&&File", DT_SINGLELINE, u"&File", 200},
                       TDrawTextCase{u"&File", DT_SINGLELINE | DT_NOPREFIX, u"&File", 200},
-                      // A tab goes to the next stop of 8 average characters (8 x 8 pixels).
-                      TDrawTextCase{u"a\tb", DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX, u"                b", 200},
+                      // A tab goes to the next stop of 8 average characters: Arial's
+                      // average, 904 of 2048 units, is 6 pixels at 13 (48 = 12 spaces).
+                      TDrawTextCase{u"a\tb", DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX, u"            b", 200},
                       TDrawTextCase{u"Long text that is cut", DT_SINGLELINE | DT_END_ELLIPSIS, u"Long...", 40}),
     DrawTextCaseName);
 

@@ -34,10 +34,11 @@ std::string NamePart(const char16_t* text) {
 // the end of the test.
 class TFontDc {
  public:
-  TFontDc(const char16_t* face, int height, LONG weight = FW_NORMAL) {
+  TFontDc(const char16_t* face, int height, LONG weight = FW_NORMAL, LONG width = 0) {
     Dc = CreateCompatibleDC(HDC());
     LOGFONTW lf;
     lf.lfHeight = height;
+    lf.lfWidth = width;
     lf.lfWeight = weight;
     lf.lfCharSet = DEFAULT_CHARSET;
     for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
@@ -159,6 +160,45 @@ TEST(FontMetrics, MonoIsFixedPitchAndSansIsNot) {
   EXPECT_TRUE(s.tmPitchAndFamily & TMPF_FIXED_PITCH);
   EXPECT_EQ(m.tmPitchAndFamily & 0xF0, FF_MODERN);
   EXPECT_EQ(s.tmPitchAndFamily & 0xF0, FF_SWISS);
+}
+
+// A font made with a width (lfWidth) takes it against its face's average
+// width: for the stand-in of a Windows face the average that face declares,
+// which the older OS/2 definition (lowercase letters and space, weighted)
+// gives from the stand-in's advances: Arial 904, Times New Roman 821,
+// Courier New 1229 of 2048 units. A width equal to that average changes no
+// advance. A face asked for by its own name keeps its declared average
+// (Liberation Sans 1187). Advances: Sans a 1139, Serif a 909, Mono 1229.
+TEST(FontWidth, IsTakenAgainstTheAverageOfTheFaceAskedFor) {
+  struct Case {
+    const char16_t* face;
+    int height, width;
+    int ppemX;    // round(width * 2048 / average)
+    int advance;  // of 'a' at ppemX
+  };
+  const Case cases[] = {
+      {u"Arial", -199, 88, 199, 111},           // Arial's own average: as without a width
+      {u"Arial", -198, 75, 170, 95},            // a chart's condensed labels
+      {u"Times New Roman", -200, 80, 200, 89},  // 80 = 821 * 200 / 2048
+      {u"Courier New", -100, 60, 100, 60},      // the stand-in declares the same
+      {u"Liberation Sans", -199, 88, 152, 85},  // named as installed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(NamePart(c.face) + " " + std::to_string(c.height) + " " + std::to_string(c.width));
+    TFontDc f(c.face, c.height, FW_NORMAL, c.width);
+    INT a = 0;
+    ASSERT_TRUE(GetCharWidth32W(f.Dc, u'a', u'a', &a));
+    EXPECT_EQ(a, c.advance);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(f.Dc, &tm));
+    // The average width at ppemX is the width asked for, within its rounding.
+    EXPECT_NEAR(tm.tmAveCharWidth, c.width, 1);
+  }
+  // Without a width, the average a Windows face reports is its own.
+  TFontDc arial(u"Arial", -199);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(arial.Dc, &tm));
+  EXPECT_EQ(tm.tmAveCharWidth, 88);
 }
 
 struct TAliasCase {

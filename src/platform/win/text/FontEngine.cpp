@@ -238,6 +238,19 @@ void TFontFile::ReadTables() {
     AvgCharWidth = x ? AdvanceUnits(x) : UnitsPerEm / 2;
     if (AvgCharWidth <= 0) AvgCharWidth = UnitsPerEm / 2;
   }
+  {
+    // Weights per thousand of 'a' to 'z', then of the space.
+    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+    long long sum = 0;
+    bool all = true;
+    for (int i = 0; i < 27 && all; ++i) {
+      const unsigned g = GlyphIndex(i < 26 ? static_cast<char32_t>(U'a' + i) : U' ');
+      all = g != 0;
+      sum += static_cast<long long>(kWeights[i]) * (g ? AdvanceUnits(g) : 0);
+    }
+    WeightedAvgCharWidth = all ? static_cast<int>(sum / 1000) : 0;
+  }
   FamilyName = ReadName(f, TT_NAME_ID_FONT_FAMILY);
   StyleName = ReadName(f, TT_NAME_ID_FONT_SUBFAMILY);
   FullName = ReadName(f, TT_NAME_ID_FULL_NAME);
@@ -395,6 +408,16 @@ constexpr TAlias kAliases[] = {
     {u"Georgia", u"DejaVu Serif"},
 };
 
+// Windows faces whose stand-in has their advances and that declare the
+// older OS/2 average width, which those advances then give as well.
+bool DeclaresOlderAverage(const std::u16string& face) {
+  static constexpr const char16_t* kFaces[] = {
+      u"arial", u"arial cyr",           u"arial narrow", u"helvetica", u"times new roman",
+      u"times", u"times new roman cyr", u"courier new",  u"courier",   u"courier new cyr"};
+  const std::u16string lower = Lower(face);
+  return std::find(std::begin(kFaces), std::end(kFaces), lower) != std::end(kFaces);
+}
+
 int FcWeightOf(LONG weight) {
   if (weight <= 0) weight = FW_NORMAL;
   return static_cast<int>(FcWeightFromOpenTypeDouble(static_cast<double>(std::clamp<LONG>(weight, 1, 1000))));
@@ -480,6 +503,7 @@ TFontMatch MatchFont(const std::u16string& face, LONG weight, bool italic) {
     match.File = file;
     match.SynthBold = wantBold && gotWeight < FC_WEIGHT_DEMIBOLD;
     match.SynthItalic = italic && gotSlant == FC_SLANT_ROMAN;
+    match.StandIn = DeclaresOlderAverage(face) && Lower(Utf8ToUtf16(gotFamily)) == Lower(target);
     break;
   }
   if (!match.File && !sys.Warned) {
@@ -550,7 +574,8 @@ TRealizedFont::TRealizedFont(const LOGFONTW& logFont, double scaleX, double scal
   }
   FPpem = std::clamp(RoundToInt32(em), 1, 16384);
   FPpemX = FPpem;
-  const int avgUnits = f ? f->AvgCharWidth : 500;
+  int avgUnits = f ? f->AvgCharWidth : 500;
+  if (f && FMatch.StandIn && f->WeightedAvgCharWidth > 0) avgUnits = f->WeightedAvgCharWidth;
   if (logFont.lfWidth != 0 && avgUnits > 0) {
     const double w = std::abs(static_cast<double>(logFont.lfWidth)) * scaleX;
     FPpemX = std::clamp(RoundToInt32(w * upem / avgUnits), 1, 16384);

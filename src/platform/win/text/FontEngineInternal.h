@@ -15,7 +15,14 @@
 //     rounded half up. The faces we map the Windows faces to carry no hdmx
 //     and their hinting does not move advances, so the second rule is what
 //     GDI's hinted advances come to for them. A horizontal scale (lfWidth)
-//     uses ppemX = lfWidth * unitsPerEm / xAvgCharWidth in place of ppem.
+//     uses ppemX = lfWidth * unitsPerEm / average width in place of ppem.
+//   - Average width (tmAveCharWidth, and what lfWidth is taken against):
+//     the face's xAvgCharWidth; for a face standing in with the same
+//     advances for a Windows face that declares the older OS/2 average
+//     (Arial, Times New Roman, Courier New), that average computed from the
+//     stand-in's advances: Arial declares 904/2048, which Liberation Sans's
+//     advances give, where Liberation Sans declares the mean of all its
+//     glyphs, 1187.
 // The realised font is independent of any DC: the DC passes its scale.
 
 #include <cstdint>
@@ -63,6 +70,10 @@ class TFontFile {
   int HheaLineGap = 0;
   int AdvanceWidthMax = 0;
   int AvgCharWidth = 0;
+  // The older OS/2 definition of the average width from the face's own
+  // advances: the lowercase letters and the space weighted by how often
+  // they occur in English text. 0 when the face lacks one of them.
+  int WeightedAvgCharWidth = 0;
   int WeightClass = 400;
   int CapHeight = 0;
   int XHeight = 0;
@@ -129,6 +140,10 @@ struct TFontMatch {
   // renderer must embolden (or slant) it.
   bool SynthBold = false;
   bool SynthItalic = false;
+  // The face stands in with the same advances for a Windows face that
+  // declares the older OS/2 average width (Liberation Sans for Arial): the
+  // average width is computed from the advances as that face's was.
+  bool StandIn = false;
 };
 
 // Finds the face for a requested name, weight and italic flag. Never fails
