@@ -135,7 +135,7 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
     } catch (const Exception& e) {
       failure = FormatLogMessage(e);
     } catch (const std::bad_alloc&) {
-      failure = FormatLogMessage(EOutOfMemory("Out of memory"));
+      failure = FormatLogMessage(EOutOfMemory(kOutOfMemoryText));
     } catch (const std::exception& e) {
       // A fault of the program is a failed conversion too: it is logged
       // like one, under the base class's name, instead of ending the run.
