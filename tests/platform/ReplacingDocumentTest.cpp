@@ -23,6 +23,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -60,14 +61,7 @@ std::string SaveDocument(const fs::path& name, const std::string& bytes, bool un
   }
 }
 
-// Runs `body` in a child process; its exit code (-signal when a signal ended it).
-int InChild(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1000;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
+using testing::InChild;
 
 bool BecomeNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
@@ -281,7 +275,9 @@ TEST(ReplacingDocument, AFolderThatTakesNoFileHasItsDocumentRewrittenInPlace) {
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(ReadFileBytes(doc), later);
     EXPECT_EQ(Entries(folder), std::set<std::string>{"отчёт.zvk"});
-    if (fs::exists(cache / "tabrix")) EXPECT_TRUE(fs::is_empty(cache / "tabrix"));
+    if (fs::exists(cache / "tabrix")) {
+      EXPECT_TRUE(fs::is_empty(cache / "tabrix"));
+    }
 
     // Nothing can be made there: a new document, and a document that
     // cannot be written either, are refused.

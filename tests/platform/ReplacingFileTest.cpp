@@ -21,6 +21,7 @@
 
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -45,15 +46,7 @@ mode_t ModeOf(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-// Runs `body` in a child process and answers its exit code (-signal when a
-// signal ended it).
-int InChild(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1000;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
+using testing::InChild;
 
 // Every combination of unnamed or named file, an earlier file or none, and
 // a commit or not: the folder ends with the new bytes or the old state.
