@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win/gdi/Gdi.h"
+#include "support/ChildProcess.h"
 
 namespace tabrix {
 namespace {
@@ -283,6 +288,45 @@ TEST(Bitmaps, DibSectionsWithPalettesAndInvalidHeaders) {
     EXPECT_FALSE(CreateDIBSection(HDC(), &b, DIB_RGB_COLORS, &p, nullptr, 0)) << bad.width << "x" << bad.height;
     EXPECT_EQ(p, nullptr);
   }
+}
+
+// Out of memory a bitmap is not made, and the caller is told by the handle
+// as with any other failure; nothing throws through the painting code.
+TEST(Bitmaps, OutOfMemoryABitmapIsRefusedNotThrown) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#endif
+  const int code = testing::InChild([] {
+    rlimit now{};
+    ::getrlimit(RLIMIT_AS, &now);
+    // A little room above what the process holds now.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t held = 0;
+    while (std::getline(status, line))
+      if (line.rfind("VmSize:", 0) == 0) held = std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+    const rlimit limit{held + (std::size_t{64} << 20), now.rlim_max};
+    if (held == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    BITMAPINFO b{};
+    b.bmiHeader.biSize = 40;
+    b.bmiHeader.biPlanes = 1;
+    b.bmiHeader.biWidth = 12000;
+    b.bmiHeader.biHeight = -12000;  // 576 MB, far past the room left
+    b.bmiHeader.biBitCount = 32;
+    try {
+      void* bits = reinterpret_cast<void*>(1);
+      if (CreateDIBSection(HDC(), &b, DIB_RGB_COLORS, &bits, nullptr, 0) || bits) return 3;
+      if (CreateBitmap(12000, 12000, 1, 32, nullptr)) return 4;
+      b.bmiHeader.biWidth = b.bmiHeader.biHeight = 100;
+      const HBITMAP small = CreateDIBSection(HDC(), &b, DIB_RGB_COLORS, &bits, nullptr, 0);
+      if (!small) return 5;
+      DeleteObject(small);
+    } catch (...) {
+      return 6;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "2: no limit, 3/4: a bitmap was made, 5: a small one was not, 6: it threw";
 }
 
 TEST(Bitmaps, MemoryDcStartsMonochromeAndMakesMonochromeBitmaps) {

@@ -1,5 +1,6 @@
 #include "platform/win/gdi/GdiObjects.h"
 
+#include <new>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -280,13 +281,17 @@ bool TGdiBitmap::Allocate(const BITMAPINFOHEADER& info) {
   }
   const std::size_t size = DibImageSize(info);
   if (size == 0) return false;
+  // Out of memory the bitmap is not made, as with any other failure: GDI
+  // callers test the handle, and none of them expects an exception.
+  std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[size]());
+  if (!bits) return false;
   Info = info;
   Info.biSize = 40;
   Info.biPlanes = 1;
   Info.biSizeImage = static_cast<DWORD>(size);
   FStride = DibStride(info.biWidth, bpp);
   FSize = size;
-  FBits.reset(new BYTE[size]());
+  FBits = std::move(bits);
   if (info.biCompression == BI_RGB) {
     if (bpp == 16) {
       Masks[0] = 0x7C00, Masks[1] = 0x03E0, Masks[2] = 0x001F;
