@@ -132,6 +132,7 @@ struct TScrollAwayCase {
   int Steps;
   bool Wheel;
   bool Sample = false;  // the bundled sample instead of the framed table
+  int Width = 0, Height = 0;  // the control's size, when not the fixture's
 };
 
 class CellScrollAwayTest : public CellScreenPaintEdgeTest, public ::testing::WithParamInterface<TScrollAwayCase> {
@@ -148,6 +149,10 @@ class CellScrollAwayTest : public CellScreenPaintEdgeTest, public ::testing::Wit
 
 TEST_P(CellScrollAwayTest, AFramedTableScrolledAwayAndBackShowsWhatAFullPaintShows) {
   const TScrollAwayCase& c = GetParam();
+  if (c.Width) {
+    form->SetBounds(0, 0, kLeft + c.Width + 20, kTop + c.Height + 20);
+    control->SetBounds(kLeft, kTop, c.Width, c.Height);
+  }
   if (c.Sample) {
     const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
@@ -177,7 +182,8 @@ TEST_P(CellScrollAwayTest, AFramedTableScrolledAwayAndBackShowsWhatAFullPaintSho
 
 INSTANTIATE_TEST_SUITE_P(Scrolls, CellScrollAwayTest,
                          ::testing::Values(TScrollAwayCase{"wheel", 10, true}, TScrollAwayCase{"arrows", 6, false},
-                                           TScrollAwayCase{"sample", 10, true, true}),
+                                           TScrollAwayCase{"sample", 10, true, true},
+                                           TScrollAwayCase{"sampleLarge", 10, true, true, 1250, 900}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Down keys typed faster than the control handles them: it paints once,

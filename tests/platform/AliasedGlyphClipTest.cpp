@@ -1,7 +1,9 @@
-// Aliased glyphs that reach past the edges of the surface: only the part
-// that falls on the surface is walked (a glyph far larger than the surface,
-// from a damaged metafile's font size, costs only the pixels it can show),
-// and that part is drawn exactly as a larger surface shows it.
+// Glyphs cut by an edge. Aliased glyphs that reach past the edges of the
+// surface: only the part that falls on the surface is walked (a glyph far
+// larger than the surface, from a damaged metafile's font size, costs only
+// the pixels it can show), and that part is drawn exactly as a larger
+// surface shows it. Grey glyphs cut by a clip region show inside it the
+// pixels an uncut text shows.
 
 #include <gtest/gtest.h>
 
@@ -13,18 +15,19 @@
 namespace tabrix {
 namespace {
 
-HFONT AliasedArial(LONG height) {
+HFONT AliasedArial(LONG height, BYTE quality = NONANTIALIASED_QUALITY) {
   LOGFONTW lf{};
   lf.lfHeight = height;
-  lf.lfQuality = NONANTIALIASED_QUALITY;
+  lf.lfQuality = quality;
   const std::u16string face = u"Arial";
   std::copy(face.begin(), face.end(), lf.lfFaceName);
   return CreateFontIndirectW(&lf);
 }
 
 // `text` drawn at (x, y) with an aliased Arial of `height` on `t`.
-void Draw(TTestDc& t, LONG height, int x, int y, const std::u16string& text) {
-  const HFONT font = AliasedArial(height);
+void Draw(TTestDc& t, LONG height, int x, int y, const std::u16string& text,
+          BYTE quality = NONANTIALIASED_QUALITY) {
+  const HFONT font = AliasedArial(height, quality);
   const HGDIOBJ old = SelectObject(t.Dc, font);
   SetBkMode(t.Dc, TRANSPARENT);
   TextOutW(t.Dc, x, y, text.data(), static_cast<int>(text.size()));
@@ -63,6 +66,35 @@ TEST(AliasedGlyphClip, TheVisiblePartIsWhatALargerSurfaceShows) {
     // Each window shows some of the text and some of the paper.
     EXPECT_GT(inked, 0) << window.Picture();
     EXPECT_LT(inked, kWindow * kWindow) << window.Picture();
+  }
+}
+
+// A cell's text cut by the band a scroll repaints, or by the window's edge:
+// the rows inside the clip are the rows the whole text shows. The breve of
+// a lower-case й stands a row above what the face's unhinted outline says.
+TEST(GreyGlyphClip, TextCutByAClipShowsInsideItWhatTheWholeTextShows) {
+  constexpr int kWidth = 180, kHeight = 30, kX = 3, kY = 6;
+  for (const std::u16string text : {u"ий", u"ООО «Северный ветер»", u"ёлка, Ёж"}) {
+    for (LONG height = -11; height >= -16; --height) {
+      TTestDc whole(kWidth, kHeight);
+      Draw(whole, height, kX, kY, text, ANTIALIASED_QUALITY);
+      for (int cut = kY + 1; cut < kY - height; ++cut) {
+        for (const bool keepTop : {true, false}) {
+          TTestDc part(kWidth, kHeight);
+          const HRGN clip = keepTop ? CreateRectRgn(0, 0, kWidth, cut) : CreateRectRgn(0, cut, kWidth, kHeight);
+          SelectClipRgn(part.Dc, clip);
+          DeleteObject(clip);
+          Draw(part, height, kX, kY, text, ANTIALIASED_QUALITY);
+          int differ = 0;
+          for (int y = keepTop ? 0 : cut; y < (keepTop ? cut : kHeight); ++y)
+            for (int x = 0; x < kWidth; ++x) differ += part.Px(x, y) != whole.Px(x, y);
+          EXPECT_EQ(differ, 0) << "height " << height << (keepTop ? ", kept above " : ", kept below ") << cut
+                               << "\n"
+                               << part.Picture() << "\nwhole:\n"
+                               << whole.Picture();
+        }
+      }
+    }
   }
 }
 

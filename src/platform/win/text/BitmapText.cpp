@@ -136,7 +136,12 @@ const cairo_font_options_t* TextFontOptions(bool aliased, bool hinted) {
       // Grey antialiasing unless the font asks for none (then glyph pixels
       // are all-or-nothing, which stamps with a transparent white rely on).
       cairo_font_options_set_antialias(fo, (i & 1) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+      // Glyph positions never come from cairo's metrics; but where a clip
+      // cuts a text, cairo trims each glyph to its metrics' box, and only
+      // hinted metrics hold every row the hinted glyph inks (a breve moved
+      // up a row by the hinting kept its row only while the text was
+      // whole).
+      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_ON);
       cairo_font_options_set_hint_style(fo, (i & 2) ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
       made[static_cast<std::size_t>(i)] = fo;
     }
