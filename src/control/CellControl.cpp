@@ -682,108 +682,140 @@ bool TCellControl::HandleKey(WORD key, TShiftState shift) {
   TRoot* root = Root();
   TCell* s = SelectedCell();
   if (!root || !s) return false;
-  // Geometry comes from a cell of the tree: the proxy of marked cells has
-  // none, so moves start from the cell selected last.
-  TCell* at = s == FMarkedCell.get() && StoredSelectedCell() ? StoredSelectedCell() : s;
-  const bool ctrl = (shift & ssCtrl) != 0;
-  // The probes start inside the client area whatever the control's place
-  // on its form.
-  const std::int32_t left = std::max(at->Left(), 0) + 2;
-  auto select = [&](std::int32_t x, std::int32_t y) { SelectLinkedCell(root->GetPointCell(x, y)); };
-  auto moveTo = [&](std::int32_t x, std::int32_t y) { SetSelectedCell(root->GetPointCell(x, y)); };
-  switch (key) {
-    case VK_RIGHT:
-      if (ctrl)
-        ChangeExtent(s, false, 1);
+  // The cell a key acts on and where its moves start.
+  struct TKeyCell {
+    TCellControl& Control;
+    TRoot* Root;
+    TCell* Selected;
+    // Geometry comes from a cell of the tree: the proxy of marked cells has
+    // none, so moves start from the cell selected last.
+    TCell* At;
+    // The probes start inside the client area whatever the control's place
+    // on its form.
+    std::int32_t Left;
+    TShiftState Shift;
+
+    void Select(std::int32_t x, std::int32_t y) const { Control.SelectLinkedCell(Root->GetPointCell(x, y)); }
+    void MoveTo(std::int32_t x, std::int32_t y) const { Control.SetSelectedCell(Root->GetPointCell(x, y)); }
+    void ToggleEditor() const {
+      if (!Control.EditorMode())
+        Control.ShowEditor(true);
       else
-        select(SatAdd(at->Right(), 2), SatAdd(at->Top(), 2));
-      return true;
-    case VK_LEFT:
-      if (ctrl)
-        ChangeExtent(s, false, -1);
-      else
-        select(SatAdd(at->Left(), -2), SatAdd(at->Top(), 2));
-      return true;
-    case VK_UP:
-    case VK_DOWN: {
-      const bool up = key == VK_UP;
-      if (!ctrl) {
-        select(left, up ? SatAdd(at->Top(), -2) : SatAdd(at->Bottom(), 2));
-      } else if (TCell* data = at->DataParent()) {
-        HideEditor(true);
+        Control.HideEditor(true);
+    }
+    // Ctrl with Up or Down: the record before or after in a data cell, else
+    // the cell's height.
+    void StepRecordOrHeight(bool up) const {
+      if (TCell* data = At->DataParent()) {
+        Control.HideEditor(true);
         if (up)
           data->Prior();
         else
           data->Next();
       } else {
-        ChangeExtent(s, true, up ? -1 : 1);
+        Control.ChangeExtent(Selected, true, up ? -1 : 1);
       }
-      return true;
     }
-    case VK_PRIOR:
-      moveTo(left, std::max(SatAdd(at->Top(), -static_cast<std::int64_t>(ClientHeight())), SatAdd(root->Top(), 2)));
-      return true;
-    case VK_NEXT: moveTo(left, std::min(SatAdd(at->Bottom(), ClientHeight()), SatAdd(root->Bottom(), -2))); return true;
-    case VK_HOME: moveTo(SatAdd(root->Left(), 2), SatAdd(root->Top(), 2)); return true;
-    case VK_END: moveTo(SatAdd(root->Right(), -2), SatAdd(root->Bottom(), -2)); return true;
-    case VK_TAB:
-      if (!EditorMode())
-        ShowEditor(true);
-      else
-        HideEditor(true);
-      SetSelectedCell(at->NextLeafCell(!(shift & ssShift)));
-      return true;
-    case VK_RETURN:
-    case VK_F2:
-      if (!EditorMode())
-        ShowEditor(true);
-      else
-        HideEditor(true);
-      return true;
-    case VK_ESCAPE:
-      if (EditorMode())
-        HideEditor(false);
-      else if (at->Parent())
-        SetSelectedCell(at->Parent());
-      return true;
-    case VK_F8:
-      root->Draw(true);
-      root->Draw(false);
-      return true;
-    case VK_ADD:
-    case VK_SUBTRACT:
-      if (ctrl) ChangeOffset(s, key == VK_ADD ? 1 : -1);
-      return true;
-    case VK_INSERT:
-      if (!Options().Contains(rpUpdate)) return false;
-      HideEditor(true);
-      if (TCell* data = at->DataParent()) {
-        if (ctrl)
-          data->Insert();
-        else
-          data->Append();
-      } else {
-        SetSelectedCell(at->AppendRow());
-      }
-      return true;
-    case VK_DELETE:
-      if (!Options().Contains(rpUpdate)) return false;
-      if (shift & ssShift) {
-        DeleteCell(ctrl);
-      } else if (ctrl) {
-        if (TCell* data = at->DataParent())
-          data->Delete();
-        else
-          SetSelectedCell(at->DeleteRow());
-      }
-      return true;
-    case 'Q':
-      if (!ctrl) return false;
-      s->SetOrientation(s->Orientation() == coVertical ? coHorizontal : coVertical);
-      CellNotify(s, ncSplit);
-      return true;
-    default: break;
+  };
+  enum class TCtrl : std::uint8_t { Any, Down, Up };
+  // A key with Ctrl down or up (or either), and what it does; nothing is a
+  // key taken without effect. A key that changes the document's rows is
+  // left unhandled where the document cannot be updated.
+  struct TKey {
+    WORD Key;
+    TCtrl Ctrl;
+    bool ChangesRows;
+    void (*Act)(const TKeyCell&);
+  };
+  static constexpr TKey kKeys[] = {
+      {VK_RIGHT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, 1); }},
+      {VK_RIGHT, TCtrl::Up, false,
+       [](const TKeyCell& k) { k.Select(SatAdd(k.At->Right(), 2), SatAdd(k.At->Top(), 2)); }},
+      {VK_LEFT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, -1); }},
+      {VK_LEFT, TCtrl::Up, false,
+       [](const TKeyCell& k) { k.Select(SatAdd(k.At->Left(), -2), SatAdd(k.At->Top(), 2)); }},
+      {VK_UP, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(true); }},
+      {VK_UP, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Top(), -2)); }},
+      {VK_DOWN, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(false); }},
+      {VK_DOWN, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Bottom(), 2)); }},
+      {VK_PRIOR, TCtrl::Any, false,
+       [](const TKeyCell& k) {
+         k.MoveTo(k.Left, std::max(SatAdd(k.At->Top(), -static_cast<std::int64_t>(k.Control.ClientHeight())),
+                                   SatAdd(k.Root->Top(), 2)));
+       }},
+      {VK_NEXT, TCtrl::Any, false,
+       [](const TKeyCell& k) {
+         k.MoveTo(k.Left, std::min(SatAdd(k.At->Bottom(), k.Control.ClientHeight()), SatAdd(k.Root->Bottom(), -2)));
+       }},
+      {VK_HOME, TCtrl::Any, false,
+       [](const TKeyCell& k) { k.MoveTo(SatAdd(k.Root->Left(), 2), SatAdd(k.Root->Top(), 2)); }},
+      {VK_END, TCtrl::Any, false,
+       [](const TKeyCell& k) { k.MoveTo(SatAdd(k.Root->Right(), -2), SatAdd(k.Root->Bottom(), -2)); }},
+      {VK_TAB, TCtrl::Any, false,
+       [](const TKeyCell& k) {
+         k.ToggleEditor();
+         k.Control.SetSelectedCell(k.At->NextLeafCell(!(k.Shift & ssShift)));
+       }},
+      {VK_RETURN, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
+      {VK_F2, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
+      {VK_ESCAPE, TCtrl::Any, false,
+       [](const TKeyCell& k) {
+         if (k.Control.EditorMode())
+           k.Control.HideEditor(false);
+         else if (k.At->Parent())
+           k.Control.SetSelectedCell(k.At->Parent());
+       }},
+      {VK_F8, TCtrl::Any, false,
+       [](const TKeyCell& k) {
+         k.Root->Draw(true);
+         k.Root->Draw(false);
+       }},
+      {VK_ADD, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, 1); }},
+      {VK_ADD, TCtrl::Up, false, nullptr},
+      {VK_SUBTRACT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, -1); }},
+      {VK_SUBTRACT, TCtrl::Up, false, nullptr},
+      {VK_INSERT, TCtrl::Any, true,
+       [](const TKeyCell& k) {
+         k.Control.HideEditor(true);
+         if (TCell* data = k.At->DataParent()) {
+           if (k.Shift & ssCtrl)
+             data->Insert();
+           else
+             data->Append();
+         } else {
+           k.Control.SetSelectedCell(k.At->AppendRow());
+         }
+       }},
+      {VK_DELETE, TCtrl::Any, true,
+       [](const TKeyCell& k) {
+         const bool ctrl = (k.Shift & ssCtrl) != 0;
+         if (k.Shift & ssShift) {
+           k.Control.DeleteCell(ctrl);
+         } else if (ctrl) {
+           if (TCell* data = k.At->DataParent())
+             data->Delete();
+           else
+             k.Control.SetSelectedCell(k.At->DeleteRow());
+         }
+       }},
+      {'Q', TCtrl::Down, false,
+       [](const TKeyCell& k) {
+         TCell* cell = k.Selected;
+         cell->SetOrientation(cell->Orientation() == coVertical ? coHorizontal : coVertical);
+         k.Control.CellNotify(cell, ncSplit);
+       }},
+  };
+
+  TCell* at = s == FMarkedCell.get() && StoredSelectedCell() ? StoredSelectedCell() : s;
+  const TKeyCell cell{*this, root, s, at, std::max(at->Left(), 0) + 2, shift};
+  const bool ctrl = (shift & ssCtrl) != 0;
+  for (const TKey& k : kKeys) {
+    if (k.Key != key || (k.Ctrl == TCtrl::Down && !ctrl) || (k.Ctrl == TCtrl::Up && ctrl)) continue;
+    if (k.ChangesRows && !Options().Contains(rpUpdate)) return false;
+    if (k.Act) k.Act(cell);
+    return true;
   }
+  // Ctrl with a digit splits the cell into that many.
   if (ctrl && key >= '0' && key <= '9') {
     s->SetCellCount(key - '0');
     CellNotify(s, ncSplit);

@@ -257,121 +257,154 @@ void MeasureImageMenuItem(MEASUREITEMSTRUCT& measure, TCustomImageList* images) 
   measure.itemHeight = static_cast<UINT>(std::max(height, 0));
 }
 
-void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, bool useTag) {
-  const TMenuItem* item = TMenuItem::FromItemData(draw.itemData);
-  if (!item || !draw.hDC) return;
-  const HDC dc = draw.hDC;
-  const bool flat = ControlLook().LookStyle > 0;
-  const bool bar = IsBarItem(item);
-  const bool selected = (draw.itemState & ODS_SELECTED) != 0;
-  const bool enabled = item->Enabled() && (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) == 0;
-  TItemMode mode;
-  if (item->IsLine())
-    mode = imSeparator;
-  else if (bar)
-    mode = (draw.itemState & ODS_HOTLIGHT) ? imSelected : selected ? imBarPressed : imBar;
-  else
-    mode = selected && enabled ? imSelected : imNormal;
+namespace {
 
-  RECT r = draw.rcItem;
-  const bool hasCheckColumn = !bar && item->Tag != kNoCheckColumnTag;
-  const int checkWidth =
-      hasCheckColumn ? std::max<int>(GetCheckCellSize().cx, MaxSiblingImageWidth(item, images) + 2) : 0;
-  const RECT checkColumn{r.left, r.top, r.left + checkWidth, r.bottom};
-  const LONG textLeft = r.left + checkWidth;
+TItemMode ItemMode(const TMenuItem* item, UINT state, bool bar, bool enabled) {
+  const bool selected = (state & ODS_SELECTED) != 0;
+  if (item->IsLine()) return imSeparator;
+  if (bar) return (state & ODS_HOTLIGHT) ? imSelected : selected ? imBarPressed : imBar;
+  return selected && enabled ? imSelected : imNormal;
+}
 
-  switch (mode) {
-    case imBar: {
-      if (flat) {
-        const UINT sides = ItemEdgeFlags(item);
-        DrawEdge(dc, &r, BDR_RAISEDINNER, sides);
-        AdjustItemEdgeRect(r, sides);
-        FillGradientRect(dc, clWindow, MenuFaceColor(), r, 1);
-      } else {
-        FillColorRect(dc, r, MenuFaceColor());
-      }
-      break;
-    }
-    case imBarPressed:
-      DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
-      InflateRect(&r, -1, -1);
-      if (flat)
-        FillGradientRect(dc, MenuFaceColor(), clWindow, r, 1);
-      else
-        FillColorRect(dc, r, MenuFaceColor());
-      break;
-    case imSelected:
-      if (flat) {
-        if (bar) {
-          r.left += 1;
-          r.top += 1;
-          r.right -= 2;
+// One owner-drawn item being painted, and what its phases share.
+struct TItemPaint {
+  const DRAWITEMSTRUCT& Draw;
+  const TMenuItem* Item;
+  HDC Dc;
+  bool Flat;  // the flat look
+  bool Bar;   // an item of a main menu's bar
+  bool Enabled;
+  TItemMode Mode;
+  int CheckWidth;    // the column of check marks and images (0: none)
+  RECT CheckColumn;  // that column
+  LONG TextLeft;
+
+  // The mode's background; a separator's line.
+  void Background() const {
+    RECT r = Draw.rcItem;
+    switch (Mode) {
+      case imBar: {
+        if (Flat) {
+          const UINT sides = ItemEdgeFlags(Item);
+          DrawEdge(Dc, &r, BDR_RAISEDINNER, sides);
+          AdjustItemEdgeRect(r, sides);
+          FillGradientRect(Dc, clWindow, MenuFaceColor(), r, 1);
+        } else {
+          FillColorRect(Dc, r, MenuFaceColor());
         }
-        const HBRUSH frame = CreateSolidBrush(ColorToRGB(clHighlight));
-        FrameRect(dc, &r, frame);
-        DeleteObject(frame);
+        break;
+      }
+      case imBarPressed:
+        DrawEdge(Dc, &r, BDR_SUNKENOUTER, BF_RECT);
         InflateRect(&r, -1, -1);
-        FillColorRect(dc, r, HighlightShade());
-      } else if (bar) {
-        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-      } else {
-        FillColorRect(dc, r, clHighlight);
+        if (Flat)
+          FillGradientRect(Dc, MenuFaceColor(), clWindow, r, 1);
+        else
+          FillColorRect(Dc, r, MenuFaceColor());
+        break;
+      case imSelected:
+        if (Flat) {
+          if (Bar) {
+            r.left += 1;
+            r.top += 1;
+            r.right -= 2;
+          }
+          const HBRUSH frame = CreateSolidBrush(ColorToRGB(clHighlight));
+          FrameRect(Dc, &r, frame);
+          DeleteObject(frame);
+          InflateRect(&r, -1, -1);
+          FillColorRect(Dc, r, HighlightShade());
+        } else if (Bar) {
+          DrawEdge(Dc, &r, BDR_RAISEDINNER, BF_RECT);
+        } else {
+          FillColorRect(Dc, r, clHighlight);
+        }
+        break;
+      case imSeparator:
+      case imNormal: {
+        if (Flat)
+          FillGradientRect(Dc, clWindow, MenuFaceColor(), CheckColumn, 0);
+        else
+          FillColorRect(Dc, CheckColumn, MenuFaceColor());
+        FillColorRect(Dc, RECT{TextLeft, r.top, r.right, r.bottom}, clWindow);
+        if (Mode == imSeparator) FillColorRect(Dc, RECT{TextLeft, r.top + 3, r.right, r.top + 4}, MenuFaceColor());
+        break;
       }
-      break;
-    case imSeparator:
-    case imNormal: {
-      if (flat)
-        FillGradientRect(dc, clWindow, MenuFaceColor(), checkColumn, 0);
-      else
-        FillColorRect(dc, checkColumn, MenuFaceColor());
-      FillColorRect(dc, RECT{textLeft, r.top, r.right, r.bottom}, clWindow);
-      if (mode == imSeparator) {
-        FillColorRect(dc, RECT{textLeft, r.top + 3, r.right, r.top + 4}, MenuFaceColor());
-        return;
-      }
-      break;
     }
   }
 
-  if (!bar) {
-    const TImageInfo image = GetItemImageInfo(item, images);
-    const int index = useTag ? item->Tag : item->ImageIndex;
-    const bool checked = (draw.itemState & ODS_CHECKED) != 0;
+  // A checked item's cell, and its image (or a check mark for none).
+  void CheckCell(TCustomImageList* images, bool useTag) const {
+    const TImageInfo image = GetItemImageInfo(Item, images);
+    const int index = useTag ? Item->Tag : Item->ImageIndex;
+    const bool checked = (Draw.itemState & ODS_CHECKED) != 0;
     const bool hasImage = image.Handle && index >= 0;
     const int shift = checked ? 1 : 0;
-    if (checked && checkWidth > 0) {
+    if (checked && CheckWidth > 0) {
       // The image's cell: the check column less a pixel all round.
-      RECT cell = checkColumn;
+      RECT cell = CheckColumn;
       InflateRect(&cell, -1, -1);
       if (TBitmap* dither = DitherBitmap()) {
         const HBRUSH pattern = CreatePatternBrush(dither->Handle());
-        FillRect(dc, &cell, pattern);
+        FillRect(Dc, &cell, pattern);
         DeleteObject(pattern);
       }
-      if (mode == imNormal) DrawEdge(dc, &cell, BDR_SUNKENOUTER, BF_RECT);
-      if (!hasImage) DrawCheckGlyph(dc, TRect(cell), mcsChecked, clWindow, kButtonDisabled);
+      if (Mode == imNormal) DrawEdge(Dc, &cell, BDR_SUNKENOUTER, BF_RECT);
+      if (!hasImage) DrawCheckGlyph(Dc, TRect(cell), mcsChecked, clWindow, kButtonDisabled);
     }
-    if (hasImage && checkWidth > 0)
-      DrawMenuImage(dc, image.Handle, index, checkColumn.left + (checkWidth - image.Width) / 2 + shift,
-                    checkColumn.top + (checkColumn.bottom - checkColumn.top - image.Height) / 2 + shift, enabled);
+    if (hasImage && CheckWidth > 0)
+      DrawMenuImage(Dc, image.Handle, index, CheckColumn.left + (CheckWidth - image.Width) / 2 + shift,
+                    CheckColumn.top + (CheckColumn.bottom - CheckColumn.top - image.Height) / 2 + shift, Enabled);
   }
 
-  const HGDIOBJ oldFont = SelectObject(dc, MenuFont((draw.itemState & ODS_DEFAULT) != 0));
-  const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const TColor textColor = !enabled ? clGrayText : (mode == imSelected && !flat && !bar) ? clHighlightText : clMenuText;
-  const COLORREF oldColor = SetTextColor(dc, ColorToRGB(textColor));
-  RECT textRect{textLeft + 7, draw.rcItem.top + 1, draw.rcItem.right - 7, draw.rcItem.bottom - 1};
-  UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOCLIP;
-  if (bar) format |= DT_CENTER;
-  const UnicodeString& caption = item->Caption();
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, format);
-  if (item->ShortCut() != scNone) {
-    const UnicodeString shortCut = ShortCutToText(item->ShortCut());
-    DrawTextW(dc, shortCut.c_str(), static_cast<int>(shortCut.size()), &textRect, format | DT_RIGHT);
+  // The caption, and the shortcut flush right.
+  void Text() const {
+    const HGDIOBJ oldFont = SelectObject(Dc, MenuFont((Draw.itemState & ODS_DEFAULT) != 0));
+    const int oldMode = SetBkMode(Dc, TRANSPARENT);
+    const TColor textColor = !Enabled                                ? clGrayText
+                             : (Mode == imSelected && !Flat && !Bar) ? clHighlightText
+                                                                     : clMenuText;
+    const COLORREF oldColor = SetTextColor(Dc, ColorToRGB(textColor));
+    RECT textRect{TextLeft + 7, Draw.rcItem.top + 1, Draw.rcItem.right - 7, Draw.rcItem.bottom - 1};
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOCLIP;
+    if (Bar) format |= DT_CENTER;
+    const UnicodeString& caption = Item->Caption();
+    DrawTextW(Dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, format);
+    if (Item->ShortCut() != scNone) {
+      const UnicodeString shortCut = ShortCutToText(Item->ShortCut());
+      DrawTextW(Dc, shortCut.c_str(), static_cast<int>(shortCut.size()), &textRect, format | DT_RIGHT);
+    }
+    SetTextColor(Dc, oldColor);
+    SetBkMode(Dc, oldMode);
+    SelectObject(Dc, oldFont);
   }
-  SetTextColor(dc, oldColor);
-  SetBkMode(dc, oldMode);
-  SelectObject(dc, oldFont);
+};
+
+}  // namespace
+
+void DrawImageMenuItem(const DRAWITEMSTRUCT& draw, TCustomImageList* images, bool useTag) {
+  const TMenuItem* item = TMenuItem::FromItemData(draw.itemData);
+  if (!item || !draw.hDC) return;
+  const bool bar = IsBarItem(item);
+  const bool enabled = item->Enabled() && (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) == 0;
+  const RECT& r = draw.rcItem;
+  const bool hasCheckColumn = !bar && item->Tag != kNoCheckColumnTag;
+  const int checkWidth =
+      hasCheckColumn ? std::max<int>(GetCheckCellSize().cx, MaxSiblingImageWidth(item, images) + 2) : 0;
+  const TItemPaint paint{.Draw = draw,
+                         .Item = item,
+                         .Dc = draw.hDC,
+                         .Flat = ControlLook().LookStyle > 0,
+                         .Bar = bar,
+                         .Enabled = enabled,
+                         .Mode = ItemMode(item, draw.itemState, bar, enabled),
+                         .CheckWidth = checkWidth,
+                         .CheckColumn = RECT{r.left, r.top, r.left + checkWidth, r.bottom},
+                         .TextLeft = r.left + checkWidth};
+  paint.Background();
+  if (paint.Mode == imSeparator) return;
+  if (!bar) paint.CheckCell(images, useTag);
+  paint.Text();
 }
 
 }  // namespace tabrix

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfLimits.h"
@@ -106,6 +107,211 @@ void TPdfEnum::DrawTextLine(float x0, float y0, float x1, float y1, float width)
   FCanvas.Stroke();
 }
 
+namespace {
+
+// The text's rectangle is given and not empty.
+bool HasTextRect(const TEmfTextItem& item) {
+  return item.hasRect && item.rect.left < item.rect.right && item.rect.top < item.rect.bottom;
+}
+
+TPdfBox TextRect(const TPdfEnumMapping& m, const TEmfTextItem& item) {
+  return m.AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
+}
+
+// How one text record is set on the page: its size and direction, its
+// widths, where its baseline starts and how it is fitted to the recorded
+// width. Lengths are points unless said to be logical.
+struct TTextSetting {
+  const TEmfTextItem& Item;
+  const UnicodeString& Text;  // wide, as recorded or converted
+  const TPdfEnumFont& Font;
+  const TPdfEnumMapping& Map;
+
+  double XScale = 0, YScale = 0;  // points per logical unit across and down
+  double Size = 0;                // the font's size
+  bool Glyphs = false;            // the text is glyph indexes
+  bool Rotated = false;
+  double Cos = 1, Sin = 0;  // the baseline's direction
+  // Points per logical unit along the baseline: advances run along the
+  // text's own direction, which for rotated text under a mapping with two
+  // different axis scales is not the horizontal one.
+  double Along = 0;
+  TPdfCanvasRenderMetaFileTextPositioning Positioning = tpSetTextJustification;
+
+  // Widths in logical units: W as the PDF font sets the text, D as recorded.
+  double W = 0, D = 0;
+  std::size_t Step = 1;  // advance array entries per character
+  bool HaveDx = false;   // the advance array is used
+  // The width the characters take one by one, by which shaped text was
+  // placed (0 for text not shaped).
+  double Recorded = 0;
+
+  double Sx = 0, Sy = 0;  // the baseline's start
+  double DPts = 0;        // D in points
+
+  double HScale = 100;     // the horizontal scaling written
+  std::size_t Spaces = 0;  // blanks, counted for word spacing
+
+  // Scales and direction from the font and the mapping; false when the text
+  // has no size to be set at.
+  bool Scale(const TPdfEnumOptions& options) {
+    const LOGFONTW& lf = Font.LogFont;
+    XScale = std::fabs(Map.FactorX * Map.WorldFactorX * Map.DevScaleX);
+    YScale = std::fabs(Map.FactorY * Map.WorldFactorY * Map.DevScaleY);
+    const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(Font.CellHeight);
+    Size = h * YScale;
+    if (!std::isfinite(Size) || Size <= 0 || XScale <= 0) return false;
+    Size = std::min<double>(Size, kMaxFontSize);
+    Glyphs = Item.options & ETO_GLYPH_INDEX;
+    Rotated = Font.Angle != 0;
+    const double angle = Font.Angle * kDegToRad;
+    Cos = Rotated ? std::cos(angle) : 1.0, Sin = Rotated ? std::sin(angle) : 0.0;
+    Along = Rotated ? std::hypot(XScale * Cos, YScale * Sin) : XScale;
+    Positioning = options.TextPositioning;
+    return true;
+  }
+
+  // The widths, once the canvas has the font.
+  void Measure(TPdfCanvas& canvas, const TEmfRect& bounds) {
+    const std::size_t n = Text.size();
+    if (!Glyphs) W = std::nearbyint(canvas.ShapedTextWidth(Text) / Along);
+    Step = (Item.options & ETO_PDY) ? 2 : 1;
+    // Shaped text is as wide as its glyphs: the recorded advances are those
+    // of the characters one by one.
+    HaveDx = Item.dx.size() == n * Step && (Glyphs || !canvas.Shaping());
+    if (!Glyphs && canvas.Shaping() && Item.dx.size() == n * Step)
+      for (std::size_t i = 0; i < n; ++i) Recorded += Item.dx[i * Step];
+    if (HaveDx) {
+      for (std::size_t i = 0; i < n; ++i) D += Item.dx[i * Step];
+      // An advance array far narrower than the drawn bounds is not trusted.
+      if (BoundsLength(bounds, Map, Cos, Sin) > D * Along + BoundsSlack(Map, Size)) HaveDx = false;
+    }
+    if (!HaveDx) {
+      D = W;
+      if (Positioning == tpExactTextCharacterPositining) Positioning = tpSetTextJustification;
+    }
+  }
+
+  // The baseline's start: the reference point (or the current position)
+  // moved by the alignment.
+  void Place(const TPdfEnumDCState& s) {
+    const bool updateCP = s.TextAlign & TA_UPDATECP;
+    const double px = Map.MapX(updateCP ? s.Position.x : Item.reference.x);
+    const double py = Map.MapY(updateCP ? s.Position.y : Item.reference.y);
+    DPts = D * Along;
+    double xo = 0;
+    if ((s.TextAlign & kTaHorizontal) == TA_CENTER)
+      xo = DPts / 2;
+    else if ((s.TextAlign & kTaHorizontal) == TA_RIGHT)
+      xo = DPts;
+    double vo = 0;  // how far the baseline lies below the reference point
+    if ((s.TextAlign & kTaVertical) == TA_TOP)
+      vo = std::abs(Font.Ascent) * YScale;
+    else if ((s.TextAlign & kTaVertical) == TA_BOTTOM)
+      vo = -std::abs(Font.Descent) * YScale;
+    Sx = px - xo * Cos + vo * Sin;
+    Sy = py - xo * Sin - vo * Cos;
+    // Shaped text placed from its left end at the width of its characters
+    // one by one keeps its place in its rectangle: the room its own width
+    // leaves is shared out as the room the characters' width left, so that
+    // text set flush right or centred there stays so.
+    if (Recorded > 0 && !Rotated && (s.TextAlign & kTaHorizontal) == TA_LEFT && Item.hasRect &&
+        Item.rect.left < Item.rect.right) {
+      const TPdfBox box = TextRect(Map, Item);
+      const double recordedPts = Recorded * Along;
+      const double room = box.Width - recordedPts, before = Sx - box.Left;
+      const double share = std::fabs(room) < 1e-6 ? (before < 0 ? 1.0 : 0.0) : std::clamp(before / room, 0.0, 1.0);
+      Sx += share * (recordedPts - DPts);
+    }
+  }
+
+  // What the background colour fills: the rectangle given with ETO_OPAQUE,
+  // else in OPAQUE mode the text's cell; nothing otherwise.
+  std::optional<TPdfBox> Background(int bkMode) const {
+    if ((Item.options & ETO_OPAQUE) && HasTextRect(Item)) return TextRect(Map, Item);
+    if (bkMode != OPAQUE || Rotated || DPts <= 0) return std::nullopt;
+    const double top = Sy + std::abs(Font.Ascent) * YScale, bottom = Sy - std::abs(Font.Descent) * YScale;
+    return TPdfBox{static_cast<float>(Sx), static_cast<float>(bottom), static_cast<float>(DPts),
+                   static_cast<float>(top - bottom)};
+  }
+
+  // Chooses how the text is fitted to the recorded width and writes the
+  // scaling or word spacing that does it.
+  void Fit(TPdfCanvas& canvas, const TPdfEnumOptions& options) {
+    if (W == 0) {
+      Positioning = tpSetTextJustification;
+      return;
+    }
+    for (char16_t ch : Text) Spaces += ch == u' ';
+    if (Positioning == tpSetTextJustification && (Spaces == 0 || static_cast<double>(Spaces) > D - W))
+      Positioning = tpKerningFromAveragePosition;
+    if (Positioning == tpSetTextJustification && Rotated && !(HaveDx && BlanksCarryTheWidth(canvas)))
+      Positioning = tpKerningFromAveragePosition;
+    if (Positioning == tpExactTextCharacterPositining && Rotated) Positioning = tpKerningFromAveragePosition;
+    if (Positioning == tpKerningFromAveragePosition) {
+      HScale = D * 100 / W;
+      // Scaling runs along the text's own baseline, turned or not.
+      if (std::isfinite(HScale) && (HScale < options.KerningHScaleBottom || HScale > options.KerningHScaleTop))
+        canvas.SetHorizontalScaling(static_cast<float>(HScale));
+      else
+        HScale = 100;
+    } else if (Positioning == tpSetTextJustification) {
+      canvas.SetWordSpace(static_cast<float>((D - W) * Along / static_cast<double>(Spaces)));
+    }
+  }
+
+  // Turned labels come with the advances of the device they were measured
+  // on, wider or narrower all along: put on their one or two blanks, the
+  // difference would open gaps of several blanks. Only an array that widens
+  // the blanks themselves asks for word spacing.
+  bool BlanksCarryTheWidth(TPdfCanvas& canvas) const {
+    const double blank = canvas.UnicodeTextWidth(u" ") / Along;
+    double widened = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i)
+      if (Text[i] == u' ') widened += Item.dx[i * Step] - blank;
+    return widened >= (D - W) / 2;
+  }
+
+  // The text object, and the fitting undone after it.
+  void Show(TPdfCanvas& canvas) const {
+    canvas.SetRightToLeftText(Item.options & ETO_RTLREADING);
+    canvas.BeginText();
+    if (Rotated)
+      canvas.SetTextMatrix(static_cast<float>(Cos), static_cast<float>(Sin), static_cast<float>(-Sin),
+                           static_cast<float>(Cos), static_cast<float>(Sx), static_cast<float>(Sy));
+    else
+      canvas.MoveTextPoint(static_cast<float>(Sx), static_cast<float>(Sy));
+    if (Glyphs) {
+      std::vector<Word> ids(Text.begin(), Text.end());
+      canvas.ShowGlyph(ids.data(), static_cast<int>(ids.size()));
+    } else if (Positioning == tpExactTextCharacterPositining) {
+      ShowEachCharacter(canvas);
+    } else {
+      canvas.ShowText(std::u16string_view(Text));
+    }
+    canvas.EndText();
+    if (HScale != 100) canvas.SetHorizontalScaling(100);
+    if (Positioning == tpSetTextJustification && Spaces > 0) canvas.SetWordSpace(0);
+  }
+
+  // Each character at its recorded advance, in a text object of its own.
+  void ShowEachCharacter(TPdfCanvas& canvas) const {
+    const std::size_t n = Text.size();
+    double ax = 0, ay = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      canvas.ShowText(std::u16string_view(&Text[i], 1));
+      if (i + 1 == n) break;
+      ax += Item.dx[i * Step] * XScale;
+      if (Step == 2) ay += Item.dx[i * Step + 1] * YScale;
+      canvas.EndText();
+      canvas.BeginText();
+      canvas.MoveTextPoint(static_cast<float>(Sx + ax), static_cast<float>(Sy - ay));
+    }
+  }
+};
+
+}  // namespace
+
 void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   const auto* d = Data<TEmfTextData>(r);
   if (!d || d->items.empty()) return;
@@ -114,8 +320,7 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   UnicodeString converted;
   if (item.ansiText) converted = AnsiToUnicode(item.ansi);
   const UnicodeString& ws = item.ansiText ? converted : item.text;
-  const std::size_t n = ws.size();
-  if (!n) return;
+  if (ws.empty()) return;
   // Text is no part of a path on this page: a pending path is dropped.
   LeavePath();
   if (InPath()) {
@@ -125,177 +330,37 @@ void TPdfEnum::OnTextOut(const TEmfRecord& r) {
   }
 
   TPdfEnumDCState& s = State();
-  const TPdfEnumFont& font = s.Font;
-  const LOGFONTW& lf = font.LogFont;
-  const TPdfEnumMapping& m = Map();
-  const double xScale = std::fabs(m.FactorX * m.WorldFactorX * m.DevScaleX);
-  const double yScale = std::fabs(m.FactorY * m.WorldFactorY * m.DevScaleY);
-  const double h = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(font.CellHeight);
-  double size = h * yScale;
-  if (!std::isfinite(size) || size <= 0 || xScale <= 0) return;
-  size = std::min<double>(size, kMaxFontSize);
-  FCanvas.SetFont(lf, static_cast<float>(size), &FReplay.MissingFace);
-
-  const bool glyphs = item.options & ETO_GLYPH_INDEX;
-  const bool rotated = font.Angle != 0;
-  const double angle = font.Angle * kDegToRad;
-  const double c = rotated ? std::cos(angle) : 1.0, sn = rotated ? std::sin(angle) : 0.0;
-  // Points per logical unit along the baseline: advances run along the
-  // text's own direction, which for rotated text under a mapping with two
-  // different axis scales is not the horizontal one.
-  const double along = rotated ? std::hypot(xScale * c, yScale * sn) : xScale;
-  TPdfCanvasRenderMetaFileTextPositioning tp = FReplay.Options.TextPositioning;
-
-  // Widths in logical units: W as the PDF font sets the text, D as recorded.
-  double W = 0;
-  if (!glyphs) W = std::nearbyint(FCanvas.ShapedTextWidth(ws) / along);
-  const std::size_t step = (item.options & ETO_PDY) ? 2 : 1;
-  // Shaped text is as wide as its glyphs: the recorded advances are those
-  // of the characters one by one.
-  bool haveDx = item.dx.size() == n * step && (glyphs || !FCanvas.Shaping());
-  // The width the characters take one by one, by which the text was placed.
-  double recorded = 0;
-  if (!glyphs && FCanvas.Shaping() && item.dx.size() == n * step)
-    for (std::size_t i = 0; i < n; ++i) recorded += item.dx[i * step];
-  double D = 0;
-  if (haveDx) {
-    for (std::size_t i = 0; i < n; ++i) D += item.dx[i * step];
-    // An advance array far narrower than the drawn bounds is not trusted.
-    if (BoundsLength(d->bounds, m, c, sn) > D * along + BoundsSlack(m, size)) haveDx = false;
-  }
-  if (!haveDx) {
-    D = W;
-    if (tp == tpExactTextCharacterPositining) tp = tpSetTextJustification;
-  }
+  const LOGFONTW& lf = s.Font.LogFont;
+  TTextSetting t{item, ws, s.Font, Map()};
+  if (!t.Scale(FReplay.Options)) return;
+  FCanvas.SetFont(lf, static_cast<float>(t.Size), &FReplay.MissingFace);
+  t.Measure(FCanvas, d->bounds);
 
   // Clipping first: the fitting below then ends with the "Q" as well.
-  const bool withClip = !FReplay.Options.DisableTextClipping && (item.options & ETO_CLIPPED) && item.hasRect &&
-                        item.rect.left < item.rect.right && item.rect.top < item.rect.bottom;
-  bool clipped = false;
-  if (withClip) {
+  const bool clipped = !FReplay.Options.DisableTextClipping && (item.options & ETO_CLIPPED) && HasTextRect(item);
+  if (clipped) {
     GSave();
-    const TPdfBox b = Map().AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
+    const TPdfBox b = TextRect(Map(), item);
     FCanvas.Rectangle(b.Left, b.Top, b.Width, b.Height);
     FCanvas.Clip();
     DiscardPath();
-    clipped = true;
   }
 
-  // Geometry on the page, in points: the reference point, the text's
-  // direction, the offset from the reference to the baseline start.
-  const bool updateCP = s.TextAlign & TA_UPDATECP;
-  const double px = Map().MapX(updateCP ? s.Position.x : item.reference.x);
-  const double py = Map().MapY(updateCP ? s.Position.y : item.reference.y);
-  const double dPts = D * along;
-  double xo = 0;
-  if ((s.TextAlign & kTaHorizontal) == TA_CENTER)
-    xo = dPts / 2;
-  else if ((s.TextAlign & kTaHorizontal) == TA_RIGHT)
-    xo = dPts;
-  double vo = 0;  // how far the baseline lies below the reference point
-  if ((s.TextAlign & kTaVertical) == TA_TOP)
-    vo = std::abs(font.Ascent) * yScale;
-  else if ((s.TextAlign & kTaVertical) == TA_BOTTOM)
-    vo = -std::abs(font.Descent) * yScale;
-  double sx = px - xo * c + vo * sn;
-  const double sy = py - xo * sn - vo * c;
-  // Shaped text placed from its left end at the width of its characters
-  // one by one keeps its place in its rectangle: the room its own width
-  // leaves is shared out as the room the characters' width left, so that
-  // text set flush right or centred there stays so.
-  if (recorded > 0 && !rotated && (s.TextAlign & kTaHorizontal) == TA_LEFT && item.hasRect &&
-      item.rect.left < item.rect.right) {
-    const TPdfBox box = Map().AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom});
-    const double recordedPts = recorded * along;
-    const double room = box.Width - recordedPts, before = sx - box.Left;
-    const double share = std::fabs(room) < 1e-6 ? (before < 0 ? 1.0 : 0.0) : std::clamp(before / room, 0.0, 1.0);
-    sx += share * (recordedPts - dPts);
-  }
-
-  // Opaque background: the rectangle given, else the text's cell.
-  if ((item.options & ETO_OPAQUE) && item.hasRect && item.rect.left < item.rect.right &&
-      item.rect.top < item.rect.bottom) {
-    FillArea(Map().AreaMapped(RECT{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom}), s.BkColor);
-  } else if (s.BkMode == OPAQUE && !rotated && dPts > 0) {
-    const double top = sy + std::abs(font.Ascent) * yScale, bottom = sy - std::abs(font.Descent) * yScale;
-    FillArea(TPdfBox{static_cast<float>(sx), static_cast<float>(bottom), static_cast<float>(dPts),
-                     static_cast<float>(top - bottom)},
-             s.BkColor);
-  }
-
-  // Fitting to the recorded width.
-  double hs = 100;
-  std::size_t spaces = 0;
-  if (W == 0) {
-    tp = tpSetTextJustification;
-  } else {
-    for (char16_t ch : ws) spaces += ch == u' ';
-    if (tp == tpSetTextJustification && (spaces == 0 || static_cast<double>(spaces) > D - W))
-      tp = tpKerningFromAveragePosition;
-    // Turned labels come with the advances of the device they were measured
-    // on, wider or narrower all along: put on their one or two blanks, the
-    // difference would open gaps of several blanks. Only an array that
-    // widens the blanks themselves asks for word spacing.
-    auto blanksCarryTheWidth = [&] {
-      const double blank = FCanvas.UnicodeTextWidth(u" ") / along;
-      double widened = 0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (ws[i] == u' ') widened += item.dx[i * step] - blank;
-      return widened >= (D - W) / 2;
-    };
-    if (tp == tpSetTextJustification && rotated && !(haveDx && blanksCarryTheWidth()))
-      tp = tpKerningFromAveragePosition;
-    if (tp == tpExactTextCharacterPositining && rotated) tp = tpKerningFromAveragePosition;
-    if (tp == tpKerningFromAveragePosition) {
-      hs = D * 100 / W;
-      const TPdfEnumOptions& o = FReplay.Options;
-      // Scaling runs along the text's own baseline, turned or not.
-      if (std::isfinite(hs) && (hs < o.KerningHScaleBottom || hs > o.KerningHScaleTop))
-        FCanvas.SetHorizontalScaling(static_cast<float>(hs));
-      else
-        hs = 100;
-    } else if (tp == tpSetTextJustification) {
-      FCanvas.SetWordSpace(static_cast<float>((D - W) * along / static_cast<double>(spaces)));
-    }
-  }
-
+  t.Place(s);
+  if (const std::optional<TPdfBox> back = t.Background(s.BkMode)) FillArea(*back, s.BkColor);
+  t.Fit(FCanvas, FReplay.Options);
   SetFillColor(s.TextColor);
-  FCanvas.SetRightToLeftText(item.options & ETO_RTLREADING);
-  FCanvas.BeginText();
-  if (rotated)
-    FCanvas.SetTextMatrix(static_cast<float>(c), static_cast<float>(sn), static_cast<float>(-sn), static_cast<float>(c),
-                          static_cast<float>(sx), static_cast<float>(sy));
-  else
-    FCanvas.MoveTextPoint(static_cast<float>(sx), static_cast<float>(sy));
-  if (glyphs) {
-    std::vector<Word> ids(ws.begin(), ws.end());
-    FCanvas.ShowGlyph(ids.data(), static_cast<int>(ids.size()));
-  } else if (tp == tpExactTextCharacterPositining) {
-    double ax = 0, ay = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      FCanvas.ShowText(std::u16string_view(&ws[i], 1));
-      if (i + 1 == n) break;
-      ax += item.dx[i * step] * xScale;
-      if (step == 2) ay += item.dx[i * step + 1] * yScale;
-      FCanvas.EndText();
-      FCanvas.BeginText();
-      FCanvas.MoveTextPoint(static_cast<float>(sx + ax), static_cast<float>(sy - ay));
-    }
-  } else {
-    FCanvas.ShowText(std::u16string_view(ws));
-  }
-  FCanvas.EndText();
-  if (hs != 100) FCanvas.SetHorizontalScaling(100);
-  if (tp == tpSetTextJustification && spaces > 0) FCanvas.SetWordSpace(0);
+  t.Show(FCanvas);
 
-  if ((lf.lfUnderline || lf.lfStrikeOut) && dPts > 0) {
-    const float width = static_cast<float>(size / 15);
+  if ((lf.lfUnderline || lf.lfStrikeOut) && t.DPts > 0) {
+    const float width = static_cast<float>(t.Size / 15);
     auto line = [&](double o) {  // o: points below the baseline
-      DrawTextLine(static_cast<float>(sx + o * sn), static_cast<float>(sy - o * c),
-                   static_cast<float>(sx + dPts * c + o * sn), static_cast<float>(sy + dPts * sn - o * c), width);
+      DrawTextLine(static_cast<float>(t.Sx + o * t.Sin), static_cast<float>(t.Sy - o * t.Cos),
+                   static_cast<float>(t.Sx + t.DPts * t.Cos + o * t.Sin),
+                   static_cast<float>(t.Sy + t.DPts * t.Sin - o * t.Cos), width);
     };
-    if (lf.lfUnderline) line(size / 8);
-    if (lf.lfStrikeOut) line(-size / 3);
+    if (lf.lfUnderline) line(t.Size / 8);
+    if (lf.lfStrikeOut) line(-t.Size / 3);
   }
   if (clipped) GRestore();
   FReplay.NewPathPending = false;

@@ -391,128 +391,182 @@ void RaisedText(HDC dc, int x, int y, const UnicodeString& text, COLORREF color)
   TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
+// One painting of the calendar: the device context, the client rectangle
+// and what every part is painted with.
+struct TCalendarPaint {
+  HDC Dc;
+  TCanvas& Canvas;
+  TCustomImageList* Roman;  // the Roman numerals, when they could be made
+  int L, T, R, B;
+  COLORREF Face, FontColor;
+  int MouseTarget;  // the part the mouse holds down
+
+  // The today button, the month arrows and the month's name.
+  void Header(int month) const {
+    const int l = L, t = T, r = R;
+    FillBox(Dc, l, t, r, t + kHeaderHeight, Face);
+    TodayOutline(Dc, l + 2, t + 2, MouseTarget == 7);
+    if (Roman) Roman->Draw(&Canvas, l + 3, t + 5, 12);
+    ArrowLeft(Dc, l + 17, t + 2, MouseTarget == 4);
+    ArrowRight(Dc, r - 24, t + 2, MouseTarget == 3);
+    const UnicodeString name = AnsiToUnicode(MonthName(month, false));
+    if (name.empty()) return;
+    SelectObject(Dc, SmallBoldFont());
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(Dc, name.c_str(), static_cast<int>(name.size()), &size);
+    const int x = l + kLeftWidth + kArrowWidth + kArrowPadding + (r - l - kLeftWidth - kRightWidth - 44 - size.cx) / 2;
+    RaisedText(Dc, x, t + (kHeaderHeight - size.cy) / 2 - 1, name, FontColor);
+  }
+
+  // The left strip: the year arrows and the year written downwards.
+  void YearStrip(int year) const {
+    const int l = L, t = T, b = B;
+    FillBox(Dc, l, t + kHeaderHeight, l + kLeftWidth, b - kBottomHeight, Face);
+    ArrowUp(Dc, l + 2, t + 18, MouseTarget == 1);
+    SelectObject(Dc, LargeBoldFont());
+    UnicodeString digits = IntToStr(year);
+    while (digits.size() < 4) digits.insert(digits.begin(), u'0');
+    const int stripHeight = (b - kBottomHeight) - (t + kHeaderHeight);
+    const int step = (stripHeight - 44) / 4;
+    for (int i = 0; i < 4; ++i) {
+      const UnicodeString digit(1, digits[static_cast<std::size_t>(i)]);
+      SIZE size{0, 0};
+      GetTextExtentPoint32W(Dc, digit.c_str(), 1, &size);
+      RaisedText(Dc, l + (kLeftWidth - size.cx) / 2 + 1, t + 37 + i * step, digit, FontColor);
+    }
+    ArrowDown(Dc, l + 2, b - 36, MouseTarget == 2);
+  }
+
+  // The day names over the grid's columns, ruled off below.
+  void DayNames(const RECT& in, int cw, int ch, TDayOfWeek startOfWeek) const {
+    const TFormatSettings& fs = FormatSettings();
+    SetTextColor(Dc, GetSysColor(COLOR_HIGHLIGHT));
+    for (int col = 0; col < 7; ++col) {
+      const UnicodeString& name = fs.ShortDayNames[static_cast<std::size_t>((startOfWeek + col) % 7)];
+      RECT cell{in.left + col * cw, in.top, in.left + (col + 1) * cw, in.top + ch};
+      DrawTextW(Dc, name.c_str(), static_cast<int>(name.size()), &cell, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    }
+    SelectObject(Dc, GetStockObject(BLACK_PEN));
+    const HPEN linePen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    SelectObject(Dc, linePen);
+    Line(Dc, in.left + 3, in.top + ch, in.right - 3, in.top + ch);
+    SelectObject(Dc, BtnHighlightPen());
+    DeleteObject(linePen);
+  }
+
+  // The shown month's days in the grid, with the previous month's last and
+  // the next month's first days around them.
+  struct TMonthDays {
+    int Days, PrevDays;  // in the month shown and in the one before
+    int Day;             // the date's day
+    bool MarkToday;
+  };
+
+  // Day `n` of the month shown (below 1 and past its last: the months
+  // around it) in column `col`.
+  void DayCell(const RECT& cell, int n, int col, bool marked, const TMonthDays& month) const {
+    const int d = month.Day, days = month.Days;
+    int shown = n;
+    COLORREF color = FontColor;
+    if (n < 1) {
+      shown = n + month.PrevDays;
+      color = GetSysColor(COLOR_GRAYTEXT);
+    } else if (n > days) {
+      shown = n - days;
+      color = GetSysColor(COLOR_GRAYTEXT);
+    } else if (n == d && month.MarkToday) {
+      if (!marked) {
+        const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+        const HGDIOBJ oldBrush = SelectObject(Dc, brush);
+        const HGDIOBJ pen = SelectObject(Dc, GetStockObject(NULL_PEN));
+        Ellipse(Dc, cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1);
+        SelectObject(Dc, pen);
+        SelectObject(Dc, oldBrush);
+        DeleteObject(brush);
+      }
+      color = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    } else if (n == d && marked) {
+      color = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    } else if (col == 5 || col == 6) {
+      color = kWeekendColor;
+    }
+    if (marked) {
+      RECT edge{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
+      DrawEdge(Dc, &edge, EDGE_SUNKEN, BF_RECT);
+      FillBox(Dc, edge.left + 2, edge.top + 2, edge.right - 2, edge.bottom - 2,
+              shown == d && n >= 1 && n <= days ? GetSysColor(COLOR_HIGHLIGHT) : kMarkedColor);
+    }
+    const UnicodeString number = IntToStr(shown);
+    SetTextColor(Dc, color);
+    RECT text = cell;
+    DrawTextW(Dc, number.c_str(), static_cast<int>(number.size()), &text, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  }
+
+  // The grid of days under the day names, on the picker's colour.
+  void DayGrid(TDatePicker& picker, int monthOffset) const {
+    SelectObject(Dc, picker.Font()->Handle());
+    RECT grid{L + kLeftWidth, T + kHeaderHeight, R - kRightWidth, B - kBottomHeight};
+    DrawEdge(Dc, &grid, EDGE_SUNKEN, BF_RECT);
+    const RECT in{grid.left + 1, grid.top + 1, grid.right - 1, grid.bottom - 1};
+    FillBox(Dc, in.left, in.top, in.right, in.bottom, ColorToRGB(picker.Color()));
+    const int cw = (in.right - in.left) / 7, ch = (in.bottom - in.top - 1) / 7;
+    DayNames(in, cw, ch, picker.StartOfWeek());
+    const int y = picker.Year(), m = picker.Month();
+    const TMonthDays month{DaysInMonth(static_cast<Word>(y), static_cast<Word>(m)),
+                           m == 1 ? 31 : DaysInMonth(static_cast<Word>(y), static_cast<Word>(m - 1)), picker.Day(),
+                           picker.MarkToday};
+    for (int row = 0; row < 6; ++row)
+      for (int col = 0; col < 7; ++col) {
+        const RECT cell{in.left + col * cw, in.top + (row + 1) * ch + 1, in.left + (col + 1) * cw,
+                        in.top + (row + 2) * ch + 1};
+        const bool marked = picker.OnGetMarked && picker.OnGetMarked(&picker, picker.CellDate(col, row));
+        DayCell(cell, monthOffset + col + 7 * row, col, marked, month);
+      }
+  }
+
+  // The months as Roman numerals along the bottom, the shown one sunken.
+  void MonthStrip(int month) const {
+    const int l = L, r = R, b = B;
+    FillBox(Dc, l, b - kBottomHeight, r, b, Face);
+    const int mw = (r - l) / 12;
+    for (int i = 1; i <= 12; ++i) {
+      const int x0 = l + (i - 1) * mw, y0 = b - kBottomHeight, x1 = l + i * mw - 1, y1 = b - 1;
+      const bool sunken = i == month;
+      const POINT p[] = {{x0, y1 - 2},     {x0, y0 + 1},     {x0 + 1, y0},     {x1 - 2, y0}, {x1 - 1, y0 + 1},
+                         {x1 - 1, y1 - 2}, {x1 - 2, y1 - 1}, {x0 + 1, y1 - 1}, {x0, y1 - 2}};
+      Outline(Dc, p, 9, 4, sunken);
+      if (Roman) Roman->Draw(&Canvas, x0 + (mw - 9) / 2, y0 + (13 - 6) / 2 + 1, i - 1);
+    }
+  }
+
+  void RightStrip() const { FillBox(Dc, R - kRightWidth, T + kHeaderHeight, R, B - kBottomHeight, Face); }
+};
+
 }  // namespace
 
 void TDatePicker::Paint(HDC dc) {
   const TRect c = ClientRect();
-  const int l = c.Left, t = c.Top, r = c.Right, b = c.Bottom;
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const COLORREF fontColor = ColorToRGB(Font()->Color());
-  const int y = Year(), m = Month(), d = Day();
+  const int m = Month();
   const HGDIOBJ oldPen = SelectObject(dc, BtnHighlightPen());
   const HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
-  TCustomImageList* roman = RomanMonthGlyphs();
   TCanvas canvas;
   canvas.SetHandle(dc);
-
-  // 1. Header: today button, month arrows, the month's name.
-  FillBox(dc, l, t, r, t + kHeaderHeight, face);
-  TodayOutline(dc, l + 2, t + 2, FMouseTarget == 7);
-  if (roman) roman->Draw(&canvas, l + 3, t + 5, 12);
-  ArrowLeft(dc, l + 17, t + 2, FMouseTarget == 4);
-  ArrowRight(dc, r - 24, t + 2, FMouseTarget == 3);
-  const UnicodeString month = AnsiToUnicode(MonthName(m, false));
-  if (!month.empty()) {
-    SelectObject(dc, SmallBoldFont());
-    SIZE size{0, 0};
-    GetTextExtentPoint32W(dc, month.c_str(), static_cast<int>(month.size()), &size);
-    const int x = l + kLeftWidth + kArrowWidth + kArrowPadding + (r - l - kLeftWidth - kRightWidth - 44 - size.cx) / 2;
-    RaisedText(dc, x, t + (kHeaderHeight - size.cy) / 2 - 1, month, fontColor);
-  }
-
-  // 2. Left strip: year arrows and the year written downwards.
-  FillBox(dc, l, t + kHeaderHeight, l + kLeftWidth, b - kBottomHeight, face);
-  ArrowUp(dc, l + 2, t + 18, FMouseTarget == 1);
-  SelectObject(dc, LargeBoldFont());
-  UnicodeString digits = IntToStr(y);
-  while (digits.size() < 4) digits.insert(digits.begin(), u'0');
-  const int stripHeight = (b - kBottomHeight) - (t + kHeaderHeight);
-  const int step = (stripHeight - 44) / 4;
-  for (int i = 0; i < 4; ++i) {
-    const UnicodeString digit(1, digits[static_cast<std::size_t>(i)]);
-    SIZE size{0, 0};
-    GetTextExtentPoint32W(dc, digit.c_str(), 1, &size);
-    RaisedText(dc, l + (kLeftWidth - size.cx) / 2 + 1, t + 37 + i * step, digit, fontColor);
-  }
-  ArrowDown(dc, l + 2, b - 36, FMouseTarget == 2);
-
-  // 3. The day grid.
-  SelectObject(dc, Font()->Handle());
-  RECT grid{l + kLeftWidth, t + kHeaderHeight, r - kRightWidth, b - kBottomHeight};
-  DrawEdge(dc, &grid, EDGE_SUNKEN, BF_RECT);
-  const RECT in{grid.left + 1, grid.top + 1, grid.right - 1, grid.bottom - 1};
-  FillBox(dc, in.left, in.top, in.right, in.bottom, ColorToRGB(Color()));
-  const int cw = (in.right - in.left) / 7, ch = (in.bottom - in.top - 1) / 7;
-  const TFormatSettings& fs = FormatSettings();
-  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-  for (int col = 0; col < 7; ++col) {
-    const UnicodeString& name = fs.ShortDayNames[static_cast<std::size_t>((FStartOfWeek + col) % 7)];
-    RECT cell{in.left + col * cw, in.top, in.left + (col + 1) * cw, in.top + ch};
-    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &cell, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-  }
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  const HPEN linePen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-  SelectObject(dc, linePen);
-  Line(dc, in.left + 3, in.top + ch, in.right - 3, in.top + ch);
-  SelectObject(dc, BtnHighlightPen());
-  DeleteObject(linePen);
-  const int days = DaysInMonth(static_cast<Word>(y), static_cast<Word>(m));
-  const int prevDays = m == 1 ? 31 : DaysInMonth(static_cast<Word>(y), static_cast<Word>(m - 1));
-  for (int row = 0; row < 6; ++row)
-    for (int col = 0; col < 7; ++col) {
-      const int n = FMonthOffset + col + 7 * row;
-      RECT cell{in.left + col * cw, in.top + (row + 1) * ch + 1, in.left + (col + 1) * cw, in.top + (row + 2) * ch + 1};
-      const bool marked = OnGetMarked && OnGetMarked(this, CellDate(col, row));
-      int shown = n;
-      COLORREF color = fontColor;
-      if (n < 1) {
-        shown = n + prevDays;
-        color = GetSysColor(COLOR_GRAYTEXT);
-      } else if (n > days) {
-        shown = n - days;
-        color = GetSysColor(COLOR_GRAYTEXT);
-      } else if (n == d && MarkToday) {
-        if (!marked) {
-          const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-          const HGDIOBJ oldBrush = SelectObject(dc, brush);
-          const HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
-          Ellipse(dc, cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1);
-          SelectObject(dc, pen);
-          SelectObject(dc, oldBrush);
-          DeleteObject(brush);
-        }
-        color = GetSysColor(COLOR_HIGHLIGHTTEXT);
-      } else if (n == d && marked) {
-        color = GetSysColor(COLOR_HIGHLIGHTTEXT);
-      } else if (col == 5 || col == 6) {
-        color = kWeekendColor;
-      }
-      if (marked) {
-        RECT edge{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
-        DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
-        FillBox(dc, edge.left + 2, edge.top + 2, edge.right - 2, edge.bottom - 2,
-                shown == d && n >= 1 && n <= days ? GetSysColor(COLOR_HIGHLIGHT) : kMarkedColor);
-      }
-      const UnicodeString number = IntToStr(shown);
-      SetTextColor(dc, color);
-      DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &cell, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-    }
-
-  // 4. The months at the bottom.
-  FillBox(dc, l, b - kBottomHeight, r, b, face);
-  const int mw = (r - l) / 12;
-  for (int i = 1; i <= 12; ++i) {
-    const int x0 = l + (i - 1) * mw, y0 = b - kBottomHeight, x1 = l + i * mw - 1, y1 = b - 1;
-    const bool sunken = i == m;
-    const POINT p[] = {{x0, y1 - 2}, {x0, y0 + 1}, {x0 + 1, y0}, {x1 - 2, y0}, {x1 - 1, y0 + 1},
-                       {x1 - 1, y1 - 2}, {x1 - 2, y1 - 1}, {x0 + 1, y1 - 1}, {x0, y1 - 2}};
-    Outline(dc, p, 9, 4, sunken);
-    if (roman) roman->Draw(&canvas, x0 + (mw - 9) / 2, y0 + (13 - 6) / 2 + 1, i - 1);
-  }
-
-  // 5. The right strip.
-  FillBox(dc, r - kRightWidth, t + kHeaderHeight, r, b - kBottomHeight, face);
+  const TCalendarPaint paint{.Dc = dc,
+                             .Canvas = canvas,
+                             .Roman = RomanMonthGlyphs(),
+                             .L = c.Left,
+                             .T = c.Top,
+                             .R = c.Right,
+                             .B = c.Bottom,
+                             .Face = GetSysColor(COLOR_BTNFACE),
+                             .FontColor = ColorToRGB(Font()->Color()),
+                             .MouseTarget = FMouseTarget};
+  paint.Header(m);
+  paint.YearStrip(Year());
+  paint.DayGrid(*this, FMonthOffset);
+  paint.MonthStrip(m);
+  paint.RightStrip();
   canvas.SetHandle(HDC());
   SelectObject(dc, oldFont);
   SelectObject(dc, oldPen);

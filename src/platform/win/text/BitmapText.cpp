@@ -278,257 +278,365 @@ class TKeptTextContext {
   TGlyphState FState;
 };
 
+// The ETO_CLIPPED rectangle, met with the target's clip (a new region)
+// only when something is drawn that needs it: glyphs on a kept context
+// meet it with a rectangular clip without one.
+class TPendingClip {
+ public:
+  explicit TPendingClip(TRasterTarget& target) : FTarget(target) {}
+  void Set(const RECT& device) { FRect = device; }
+  // The target with the rectangle met from now on.
+  TRasterTarget& Target() {
+    if (FRect) FTarget.IntersectClip(*FRect);
+    FRect.reset();
+    return FTarget;
+  }
+  // The device rectangles glyphs are clipped to: a rectangle clip met with
+  // the pending rectangle here makes no region.
+  const std::vector<RECT>& GlyphRects() {
+    const std::vector<RECT>& targetClip = FTarget.Clip().Rects();
+    thread_local std::vector<RECT> clip;
+    if (FRect && targetClip.size() == 1) {
+      const RECT &p = targetClip.front(), &q = *FRect;
+      const RECT both{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                      std::min(p.bottom, q.bottom)};
+      clip.clear();
+      if (!IsRectEmptyStrict(both)) clip.push_back(both);
+    } else {
+      clip = Target().Clip().Rects();
+    }
+    return clip;
+  }
+
+ private:
+  TRasterTarget& FTarget;
+  std::optional<RECT> FRect;
+};
+
+// ETO_OPAQUE fills the rectangle with the background colour, text or not;
+// ETO_CLIPPED keeps it for what is drawn next.
+void FillOptionRect(TDeviceContext& dc, TRasterTarget& target, UINT options, const RECT& rect, TPendingClip& clip) {
+  double l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+  dc.LogicalToDevice(l, t);
+  dc.LogicalToDevice(r, b);
+  const RECT device = NormalizedRect(RECT{RoundToInt32(l), RoundToInt32(t), RoundToInt32(r), RoundToInt32(b)});
+  if (options & ETO_OPAQUE) target.FillRect(device, TBrushPaint::Solid(dc.State().BkColor), R2_COPYPEN);
+  if (options & ETO_CLIPPED) clip.Set(device);
+}
+
+// Where a text's characters stand on the device. Offsets are logical:
+// `a` along the baseline's direction, `d` below it, from the reference
+// point.
+struct TTextPlacement {
+  // The linear map from logical offsets to device offsets.
+  double M11 = 1, M12 = 0, M21 = 0, M22 = 1;
+  // The reference point, device.
+  double RefX = 0, RefY = 0;
+  // Device pixels per logical unit down (1 where the axis runs up).
+  double UnitY = 1;
+  double Angle = 0;  // the escapement, radians
+  TVec Dir, Down;    // the baseline's direction and the one below it
+  // Each character's start from the first, along and across the baseline;
+  // one more entry than characters.
+  std::vector<double> Along, Across;
+  double Total = 0;       // the advances' sum
+  double StartAlong = 0;  // the first character's start, by the alignment
+  double BaseDown = 0;    // the baseline, by the alignment
+  double AscentL = 0, DescentL = 0;
+
+  TVec Map(TVec v) const { return TVec{v.x * M11 + v.y * M21, v.x * M12 + v.y * M22}; }
+  TVec At(double a, double d) const {
+    const TVec off = Map(TVec{Dir.x * a + Down.x * d, Dir.y * a + Down.y * d});
+    return TVec{RefX + off.x, RefY + off.y};
+  }
+  // A band along the whole text between `top` and `bottom` below the
+  // reference point, as a region within `limit`.
+  TRegion Strip(double top, double bottom, const RECT& limit) const {
+    const TVec a = At(StartAlong, top);
+    const TVec b = At(StartAlong + Total, top);
+    const TVec c = At(StartAlong, bottom);
+    return Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, limit);
+  }
+};
+
+TTextPlacement PlaceText(TDeviceContext& dc, const TRealizedFont& font, int x, int y, UINT options, UINT count,
+                         const INT* dx) {
+  const TDcState& s = dc.State();
+  const TEXTMETRICW& tm = font.Metrics();
+  TTextPlacement p;
+  // GM_COMPATIBLE keeps text upright whatever the axes' directions;
+  // GM_ADVANCED transforms it.
+  if (s.GraphicsMode == GM_ADVANCED) {
+    const XFORM d = dc.DeviceTransform();
+    p.M11 = d.eM11, p.M12 = d.eM12, p.M21 = d.eM21, p.M22 = d.eM22;
+  } else {
+    p.M11 = dc.LogicalToDeviceLengthX(1.0), p.M12 = 0, p.M21 = 0, p.M22 = dc.LogicalToDeviceLengthY(1.0);
+  }
+  p.UnitY = dc.LogicalToDeviceLengthY(1.0) > 0 ? dc.LogicalToDeviceLengthY(1.0) : 1.0;
+
+  p.Angle = font.EscapementDegrees() * std::numbers::pi / 180.0;
+  p.Dir = TVec{std::cos(p.Angle), -std::sin(p.Angle)};
+  p.Down = TVec{std::sin(p.Angle), std::cos(p.Angle)};
+  const bool pdy = (options & ETO_PDY) != 0;
+
+  p.Along.assign(count + 1, 0.0);
+  p.Across.assign(count + 1, 0.0);
+  for (UINT i = 0; i < count; ++i) {
+    p.Along[i + 1] = p.Along[i] + dx[pdy ? 2 * i : i];
+    p.Across[i + 1] = p.Across[i] - (pdy ? dx[2 * i + 1] : 0);
+  }
+  p.Total = p.Along[count];
+  const UINT h = s.TextAlign & TA_CENTER;
+  if (h == TA_RIGHT) {
+    p.StartAlong = -p.Total;
+  } else if (h == TA_CENTER) {
+    p.StartAlong = -p.Total / 2;
+  }
+  p.AscentL = tm.tmAscent / p.UnitY, p.DescentL = tm.tmDescent / p.UnitY;
+  const UINT v = s.TextAlign & TA_BASELINE;
+  if (v == TA_TOP) {
+    p.BaseDown = p.AscentL;
+  } else if (v == TA_BOTTOM) {
+    p.BaseDown = -p.DescentL;
+  }
+  p.RefX = x, p.RefY = y;
+  dc.LogicalToDevice(p.RefX, p.RefY);
+  return p;
+}
+
+// The glyph of each character and the face it comes from: the font's own,
+// or for a character it lacks the face that stands in for it.
+struct TTextGlyphs {
+  const WCHAR* Text = nullptr;
+  UINT Count = 0;
+  bool GlyphIndexes = false;
+  std::vector<unsigned> Ids;
+  std::vector<const TFontMatch*> Faces;
+  bool Linked = false;  // some face stands in
+
+  // The second half of a surrogate pair, drawn with the first.
+  bool SecondHalf(UINT i) const {
+    return !GlyphIndexes && i > 0 && Text[i] >= 0xDC00 && Text[i] < 0xE000 && Text[i - 1] >= 0xD800 &&
+           Text[i - 1] < 0xDC00;
+  }
+};
+
+TTextGlyphs FindGlyphs(const TRealizedFont& font, const WCHAR* text, UINT count, bool glyphIndexes) {
+  TTextGlyphs g{text, count, glyphIndexes, TextGlyphs(font, text, count, glyphIndexes),
+                std::vector<const TFontMatch*>(count, &font.Match())};
+  for (UINT i = 0; i < count && !glyphIndexes; ++i) {
+    if (g.Ids[i] != 0 || g.SecondHalf(i)) continue;
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (const TFallbackGlyph* other = font.Fallback(c)) {
+      g.Ids[i] = other->Glyph;
+      g.Faces[i] = &other->Match;
+      g.Linked = true;
+    }
+  }
+  return g;
+}
+
+// Glyphs at their device places, each with its face.
+struct TPlacedGlyphs {
+  std::vector<cairo_glyph_t> Glyphs;
+  std::vector<const TFontMatch*> Faces;
+
+  void Place(const TTextGlyphs& text, const TTextPlacement& at) {
+    Glyphs.clear();
+    Faces.clear();
+    for (UINT i = 0; i < text.Count; ++i) {
+      if (text.SecondHalf(i)) continue;
+      const TVec p = at.At(at.StartAlong + at.Along[i], at.BaseDown + at.Across[i]);
+      Glyphs.push_back(cairo_glyph_t{text.Ids[i], p.x, p.y});
+      Faces.push_back(text.Faces[i]);
+    }
+  }
+  bool AnyBetweenPixels() const {
+    return std::any_of(Glyphs.begin(), Glyphs.end(), [](const cairo_glyph_t& g) {
+      return std::fabs(g.x - std::nearbyint(g.x)) > kWholePixel || std::fabs(g.y - std::nearbyint(g.y)) > kWholePixel;
+    });
+  }
+};
+
+// Shares the text's recorded length out in proportion to the faces' own
+// advances.
+void SpreadByOwnAdvances(const TTextGlyphs& text, const TFontFile& file, TTextPlacement& at) {
+  const UINT count = text.Count;
+  std::vector<double> own(count + 1, 0.0);
+  for (UINT i = 0; i < count && file.SizedFace(); ++i) {
+    FT_Fixed advance = 0;
+    const TFontFile& from = *text.Faces[i]->File;
+    FT_Face face = from.SizedFace();
+    if (!text.SecondHalf(i) && (!face || FT_Get_Advance(face, text.Ids[i], FT_LOAD_NO_SCALE, &advance) != 0))
+      advance = 0;
+    // A standing-in face's units, in the font's own.
+    const double units = &from == &file ? static_cast<double>(advance)
+                                        : static_cast<double>(advance) * file.UnitsPerEm / from.UnitsPerEm;
+    own[i + 1] = own[i] + units;
+  }
+  if (own[count] > 0)
+    for (UINT i = 1; i < count; ++i) at.Along[i] = at.Total * own[i] / own[count];
+}
+
+// Glyph space: the em scaled to the realised pixel sizes, turned by the
+// escapement, then mapped like the logical offsets. Without a width of its
+// own the em is as wide as it is high in logical units, so that a mapping
+// stretched more along one axis (a page drawn at other scales across and
+// down) sizes the glyphs as it sizes the advances they are set at.
+struct TGlyphSpace {
+  TVec X, Y;  // the em's x and y units on the device
+  cairo_matrix_t Matrix{};
+  bool Upright = false;
+};
+
+TGlyphSpace GlyphSpace(TDeviceContext& dc, const TRealizedFont& font, const TTextPlacement& at) {
+  const double unitX = dc.LogicalToDeviceLengthX(1.0) > 0 ? dc.LogicalToDeviceLengthX(1.0) : 1.0;
+  const double ey = font.Ppem() / at.UnitY;
+  const double ex = font.LogFont().lfWidth != 0 ? font.PpemX() / unitX : ey;
+  TGlyphSpace g;
+  g.X = at.Map(TVec{at.Dir.x * ex, at.Dir.y * ex});
+  g.Y = at.Map(TVec{at.Down.x * ey, at.Down.y * ey});
+  cairo_matrix_init(&g.Matrix, g.X.x, g.X.y, g.Y.x, g.Y.y, 0, 0);
+  g.Upright = g.X.y == 0 && g.Y.x == 0 && g.X.x > 0 && g.Y.y > 0;
+  return g;
+}
+
+// Draws the glyphs, each face's together.
+struct TGlyphPainter {
+  TRasterTarget& Target;
+  TPendingClip& Clip;
+  const TGlyphSpace& Space;
+  bool Aliased;  // the font asks for no antialiasing
+  bool Between;  // some glyph lies between pixels
+  bool Level;    // no escapement
+  COLORREF Color;
+
+  // The glyphs of one face; `run` may be emptied.
+  void Draw(const TFontMatch& face, std::vector<cairo_glyph_t>& run) {
+    const cairo_matrix_t& fm = Space.Matrix;
+    const bool synthetic = face.SynthBold || face.SynthItalic;
+    if (Aliased && Space.Upright && !synthetic && GlyphScaleDrawable(fm) && Target.Ready() &&
+        DrawAliasedGlyphs(Clip.Target(), *face.File, run, Space.X.x, Space.Y.y, Color))
+      run.clear();
+    if (run.empty() || !GlyphScaleDrawable(fm)) return;
+    const TGlyphState want{face.File->CairoFace(face.SynthBold, face.SynthItalic), fm, TextFontOptions(Aliased, Level),
+                           Color};
+    const std::vector<RECT>& clip = Clip.GlyphRects();
+    TGlyphState* last = nullptr;
+    cairo_t* cr = TKeptTextContext::For(Target, clip, last);
+    std::optional<TCairoTarget> ct;
+    TGlyphState fresh;
+    if (!cr) {
+      ct.emplace(Clip.Target());
+      cr = ct->Context();
+      last = &fresh;
+    }
+    if (!cr) return;
+    ApplyGlyphState(cr, *last, want);
+    // cairo sets shown glyphs at whole pixels, each rounded on its own:
+    // glyphs between pixels are filled as outlines at their exact places.
+    if (Between) {
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+      cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
+      cairo_fill(cr);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    } else {
+      cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+    }
+    if (!ct) TKeptTextContext::Done(cr);
+  }
+
+  // Each face's glyphs together, the faces in the order they first come.
+  void DrawByFace(const TPlacedGlyphs& placed) {
+    auto same = [](const TFontMatch& a, const TFontMatch& b) {
+      return a.File == b.File && a.SynthBold == b.SynthBold && a.SynthItalic == b.SynthItalic;
+    };
+    const std::vector<cairo_glyph_t>& glyphs = placed.Glyphs;
+    std::vector<bool> drawn(glyphs.size(), false);
+    std::vector<cairo_glyph_t> run;
+    for (std::size_t first = 0; first < glyphs.size(); ++first) {
+      if (drawn[first]) continue;
+      const TFontMatch& face = *placed.Faces[first];
+      run.clear();
+      for (std::size_t i = first; i < glyphs.size(); ++i) {
+        if (drawn[i] || !same(*placed.Faces[i], face)) continue;
+        run.push_back(glyphs[i]);
+        drawn[i] = true;
+      }
+      Draw(face, run);
+    }
+  }
+};
+
+void DrawGlyphs(TDeviceContext& dc, TRasterTarget& target, TPendingClip& clip, const TRealizedFont& font,
+                const TFontFile& file, const WCHAR* text, UINT count, UINT options, TTextPlacement& at,
+                COLORREF color) {
+  const TTextGlyphs chars = FindGlyphs(font, text, count, (options & ETO_GLYPH_INDEX) != 0);
+  TPlacedGlyphs placed;
+  placed.Glyphs.reserve(count);
+  placed.Place(chars, at);
+  // Advances that fall between this device's pixels come from another
+  // device (a picture scaled into its cell): whole pixels there, fitted to
+  // another face's hinting. Set one by one they leave uneven gaps inside
+  // words at small sizes; the text is set at this face's own advances
+  // instead, stretched to the recorded length, as the vector page sets it.
+  const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
+  const bool between = !aliased && placed.AnyBetweenPixels();
+  if (between && !(options & ETO_PDY) && count > 1 && at.Total != 0) {
+    SpreadByOwnAdvances(chars, file, at);
+    placed.Place(chars, at);
+  }
+  const TGlyphSpace space = GlyphSpace(dc, font, at);
+  TGlyphPainter painter{target, clip, space, aliased, between, at.Angle == 0, color};
+  if (!chars.Linked)
+    painter.Draw(font.Match(), placed.Glyphs);
+  else
+    painter.DrawByFace(placed);
+}
+
+// Underline and strike-out: bands along the baseline in the text colour.
+void DrawTextLines(TPendingClip& clip, const TRealizedFont& font, const TFontFile& file, const TTextPlacement& at,
+                   COLORREF color) {
+  auto line = [&](double offsetDown, double thickness) {
+    TRasterTarget& target = clip.Target();
+    target.FillRegion(at.Strip(at.BaseDown + offsetDown, at.BaseDown + offsetDown + thickness, target.Clip().Box()),
+                      TBrushPaint::Solid(color), R2_COPYPEN);
+  };
+  if (font.LogFont().lfUnderline) {
+    const double thick = std::max(1, font.ScaleY(file.UnderlineThickness)) / at.UnitY;
+    const double pos = std::max(1, -font.ScaleY(file.UnderlinePosition)) / at.UnitY;
+    line(pos, thick);
+  }
+  if (font.LogFont().lfStrikeOut) {
+    const double thick = std::max(1, font.ScaleY(file.StrikeoutSize)) / at.UnitY;
+    const double pos = font.ScaleY(file.StrikeoutPosition) / at.UnitY;
+    line(-pos, thick);
+  }
+}
+
 }  // namespace
 
 void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT options, const RECT* rect,
               const WCHAR* text, UINT count, const INT* dx) {
   const TDcState& s = dc.State();
   const TRealizedFont& font = dc.Font();
-  const TEXTMETRICW& tm = font.Metrics();
-  // The ETO_CLIPPED rectangle, met with the target's clip (a new region)
-  // only when something is drawn that needs it: glyphs on a kept context
-  // meet it with a rectangular clip without one.
-  std::optional<RECT> pendingClip;
-  auto clipped = [&]() -> TRasterTarget& {
-    if (pendingClip) target.IntersectClip(*pendingClip);
-    pendingClip.reset();
-    return target;
-  };
-
-  // ETO_OPAQUE fills the rectangle with the background colour, text or not.
-  if (rect) {
-    double l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
-    dc.LogicalToDevice(l, t);
-    dc.LogicalToDevice(r, b);
-    const RECT device = NormalizedRect(RECT{RoundToInt32(l), RoundToInt32(t), RoundToInt32(r), RoundToInt32(b)});
-    if (options & ETO_OPAQUE) target.FillRect(device, TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
-    if (options & ETO_CLIPPED) pendingClip = device;
-  }
+  TPendingClip clip(target);
+  if (rect) FillOptionRect(dc, target, options, *rect, clip);
   if (count == 0 || !text) return;
-
-  // The linear map from logical offsets to device offsets. GM_COMPATIBLE keeps
-  // text upright whatever the axes' directions; GM_ADVANCED transforms it.
-  double m11, m12, m21, m22;
-  if (s.GraphicsMode == GM_ADVANCED) {
-    const XFORM d = dc.DeviceTransform();
-    m11 = d.eM11, m12 = d.eM12, m21 = d.eM21, m22 = d.eM22;
-  } else {
-    m11 = dc.LogicalToDeviceLengthX(1.0), m12 = 0, m21 = 0, m22 = dc.LogicalToDeviceLengthY(1.0);
-  }
-  auto map = [&](TVec v) { return TVec{v.x * m11 + v.y * m21, v.x * m12 + v.y * m22}; };
-  const double unitY = dc.LogicalToDeviceLengthY(1.0) > 0 ? dc.LogicalToDeviceLengthY(1.0) : 1.0;
-
-  const double angle = font.EscapementDegrees() * std::numbers::pi / 180.0;
-  const TVec dirL{std::cos(angle), -std::sin(angle)};
-  const TVec downL{std::sin(angle), std::cos(angle)};
-  const bool pdy = (options & ETO_PDY) != 0;
-
-  std::vector<double> along(count + 1, 0.0), across(count + 1, 0.0);
-  for (UINT i = 0; i < count; ++i) {
-    along[i + 1] = along[i] + dx[pdy ? 2 * i : i];
-    across[i + 1] = across[i] - (pdy ? dx[2 * i + 1] : 0);
-  }
-  const double total = along[count];
-  double startAlong = 0;
-  const UINT h = s.TextAlign & TA_CENTER;
-  if (h == TA_RIGHT) {
-    startAlong = -total;
-  } else if (h == TA_CENTER) {
-    startAlong = -total / 2;
-  }
-  const double ascentL = tm.tmAscent / unitY, descentL = tm.tmDescent / unitY;
-  double baseDown = 0;
-  const UINT v = s.TextAlign & TA_BASELINE;
-  if (v == TA_TOP) {
-    baseDown = ascentL;
-  } else if (v == TA_BOTTOM) {
-    baseDown = -descentL;
-  }
-  double rx = x, ry = y;
-  dc.LogicalToDevice(rx, ry);
-  auto at = [&](double a, double d) {
-    const TVec off = map(TVec{dirL.x * a + downL.x * d, dirL.y * a + downL.y * d});
-    return TVec{rx + off.x, ry + off.y};
-  };
-
+  TTextPlacement at = PlaceText(dc, font, x, y, options, count, dx);
   // The character cells in the background colour for OPAQUE mode.
   if (s.BkMode == OPAQUE && !(options & ETO_OPAQUE)) {
-    const TVec origin = at(startAlong, baseDown - ascentL);
-    const TVec end = at(startAlong + total, baseDown - ascentL);
-    const TVec below = at(startAlong, baseDown + descentL);
-    clipped();
-    target.FillRegion(Band(origin, TVec{end.x - origin.x, end.y - origin.y},
-                           TVec{below.x - origin.x, below.y - origin.y}, target.Clip().Box()),
-                      TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
+    TRasterTarget& clipped = clip.Target();
+    clipped.FillRegion(at.Strip(at.BaseDown - at.AscentL, at.BaseDown + at.DescentL, clipped.Clip().Box()),
+                       TBrushPaint::Solid(s.BkColor), R2_COPYPEN);
   }
-
   const COLORREF color = s.TextColor & 0xFFFFFF;
   const TFontFile* file = font.File();
-  if (file) {
-    const bool glyphIndexes = (options & ETO_GLYPH_INDEX) != 0;
-    auto lowSurrogate = [&](UINT i) {
-      return !glyphIndexes && i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 && text[i - 1] >= 0xD800 &&
-             text[i - 1] < 0xDC00;
-    };
-    std::vector<unsigned> glyphIds = TextGlyphs(font, text, count, glyphIndexes);
-    // The face of each glyph: the font's own, or for a character it lacks
-    // the face that stands in for it.
-    std::vector<const TFontMatch*> faces(count, &font.Match());
-    bool linked = false;
-    for (UINT i = 0; i < count && !glyphIndexes; ++i) {
-      if (glyphIds[i] != 0 || lowSurrogate(i)) continue;
-      char32_t c = text[i];
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      if (const TFallbackGlyph* other = font.Fallback(c)) {
-        glyphIds[i] = other->Glyph;
-        faces[i] = &other->Match;
-        linked = true;
-      }
-    }
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<const TFontMatch*> glyphFaces;
-    glyphs.reserve(count);
-    auto place = [&] {
-      glyphs.clear();
-      glyphFaces.clear();
-      for (UINT i = 0; i < count; ++i) {
-        if (lowSurrogate(i)) continue;
-        const TVec p = at(startAlong + along[i], baseDown + across[i]);
-        glyphs.push_back(cairo_glyph_t{glyphIds[i], p.x, p.y});
-        glyphFaces.push_back(faces[i]);
-      }
-    };
-    place();
-    // Advances that fall between this device's pixels come from another
-    // device (a picture scaled into its cell): whole pixels there, fitted to
-    // another face's hinting. Set one by one they leave uneven gaps inside
-    // words at small sizes; the text is set at this face's own advances
-    // instead, stretched to the recorded length, as the vector page sets it.
-    const bool aliased = font.LogFont().lfQuality == NONANTIALIASED_QUALITY;
-    const bool between = !aliased && std::any_of(glyphs.begin(), glyphs.end(), [](const cairo_glyph_t& g) {
-      return std::fabs(g.x - std::nearbyint(g.x)) > kWholePixel || std::fabs(g.y - std::nearbyint(g.y)) > kWholePixel;
-    });
-    if (between && !pdy && count > 1 && total != 0) {
-      std::vector<double> own(count + 1, 0.0);
-      for (UINT i = 0; i < count && file->SizedFace(); ++i) {
-        FT_Fixed advance = 0;
-        const TFontFile& from = *faces[i]->File;
-        FT_Face face = from.SizedFace();
-        if (!lowSurrogate(i) && (!face || FT_Get_Advance(face, glyphIds[i], FT_LOAD_NO_SCALE, &advance) != 0))
-          advance = 0;
-        // A standing-in face's units, in the font's own.
-        const double units = &from == file ? static_cast<double>(advance)
-                                           : static_cast<double>(advance) * file->UnitsPerEm / from.UnitsPerEm;
-        own[i + 1] = own[i] + units;
-      }
-      if (own[count] > 0)
-        for (UINT i = 1; i < count; ++i) along[i] = total * own[i] / own[count];
-      place();
-    }
-    // Glyph space: the em scaled to the realised pixel sizes, turned by the
-    // escapement, then mapped like the logical offsets. Without a width of
-    // its own the em is as wide as it is high in logical units, so that a
-    // mapping stretched more along one axis (a page drawn at other scales
-    // across and down) sizes the glyphs as it sizes the advances they are
-    // set at.
-    const double unitX = dc.LogicalToDeviceLengthX(1.0) > 0 ? dc.LogicalToDeviceLengthX(1.0) : 1.0;
-    const double ey = font.Ppem() / unitY;
-    const double ex = font.LogFont().lfWidth != 0 ? font.PpemX() / unitX : ey;
-    const TVec gx = map(TVec{dirL.x * ex, dirL.y * ex});
-    const TVec gy = map(TVec{downL.x * ey, downL.y * ey});
-    cairo_matrix_t fm;
-    cairo_matrix_init(&fm, gx.x, gx.y, gy.x, gy.y, 0, 0);
-    const bool upright = gx.y == 0 && gy.x == 0 && gx.x > 0 && gy.y > 0;
-    // The glyphs of one face.
-    auto draw = [&](const TFontMatch& face, std::vector<cairo_glyph_t>& run) {
-      const bool synthetic = face.SynthBold || face.SynthItalic;
-      if (aliased && upright && !synthetic && GlyphScaleDrawable(fm) && target.Ready() &&
-          DrawAliasedGlyphs(clipped(), *face.File, run, gx.x, gy.y, color))
-        run.clear();
-      if (run.empty() || !GlyphScaleDrawable(fm)) return;
-      const TGlyphState want{face.File->CairoFace(face.SynthBold, face.SynthItalic), fm,
-                             TextFontOptions(aliased, angle == 0), color};
-      // A rectangle clip met with the ETO_CLIPPED rectangle here makes no
-      // region.
-      const std::vector<RECT>& targetClip = target.Clip().Rects();
-      thread_local std::vector<RECT> clip;
-      if (pendingClip && targetClip.size() == 1) {
-        const RECT &p = targetClip.front(), &q = *pendingClip;
-        const RECT both{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
-                        std::min(p.bottom, q.bottom)};
-        clip.clear();
-        if (!IsRectEmptyStrict(both)) clip.push_back(both);
-      } else {
-        clip = clipped().Clip().Rects();
-      }
-      TGlyphState* last = nullptr;
-      cairo_t* cr = TKeptTextContext::For(target, clip, last);
-      std::optional<TCairoTarget> ct;
-      TGlyphState fresh;
-      if (!cr) {
-        ct.emplace(clipped());
-        cr = ct->Context();
-        last = &fresh;
-      }
-      if (!cr) return;
-      ApplyGlyphState(cr, *last, want);
-      // cairo sets shown glyphs at whole pixels, each rounded on its own:
-      // glyphs between pixels are filled as outlines at their exact places.
-      if (between) {
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
-        cairo_fill(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-      } else {
-        cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
-      }
-      if (!ct) TKeptTextContext::Done(cr);
-    };
-    if (!linked) {
-      draw(font.Match(), glyphs);
-    } else {
-      // Each face's glyphs together, the faces in the order they first come.
-      auto same = [](const TFontMatch& a, const TFontMatch& b) {
-        return a.File == b.File && a.SynthBold == b.SynthBold && a.SynthItalic == b.SynthItalic;
-      };
-      std::vector<bool> drawn(glyphs.size(), false);
-      std::vector<cairo_glyph_t> run;
-      for (std::size_t first = 0; first < glyphs.size(); ++first) {
-        if (drawn[first]) continue;
-        const TFontMatch& face = *glyphFaces[first];
-        run.clear();
-        for (std::size_t i = first; i < glyphs.size(); ++i) {
-          if (drawn[i] || !same(*glyphFaces[i], face)) continue;
-          run.push_back(glyphs[i]);
-          drawn[i] = true;
-        }
-        draw(face, run);
-      }
-    }
-  }
-
-  // Underline and strike-out: bands along the baseline in the text colour.
-  auto line = [&](double offsetDown, double thickness) {
-    const TVec a = at(startAlong, baseDown + offsetDown);
-    const TVec b = at(startAlong + total, baseDown + offsetDown);
-    const TVec c = at(startAlong, baseDown + offsetDown + thickness);
-    clipped();
-    target.FillRegion(Band(a, TVec{b.x - a.x, b.y - a.y}, TVec{c.x - a.x, c.y - a.y}, target.Clip().Box()),
-                      TBrushPaint::Solid(color), R2_COPYPEN);
-  };
-  if (file && (font.LogFont().lfUnderline || font.LogFont().lfStrikeOut)) {
-    if (font.LogFont().lfUnderline) {
-      const double thick = std::max(1, font.ScaleY(file->UnderlineThickness)) / unitY;
-      const double pos = std::max(1, -font.ScaleY(file->UnderlinePosition)) / unitY;
-      line(pos, thick);
-    }
-    if (font.LogFont().lfStrikeOut) {
-      const double thick = std::max(1, font.ScaleY(file->StrikeoutSize)) / unitY;
-      const double pos = font.ScaleY(file->StrikeoutPosition) / unitY;
-      line(-pos, thick);
-    }
-  }
+  if (!file) return;
+  DrawGlyphs(dc, target, clip, font, *file, text, count, options, at, color);
+  DrawTextLines(clip, font, *file, at, color);
 }
 
 }  // namespace tabrix
