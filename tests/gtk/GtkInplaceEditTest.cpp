@@ -44,13 +44,6 @@ struct TSession {
 using GtkInplaceEdit = test::TDisplayTest;
 
 TEST_F(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The body passes under the address sanitizer, but in this process the
-  // leak checker's own walk of the dynamic thread-local blocks crashes at
-  // exit (after the spelling library was unloaded), which fails the run
-  // without any finding. The release run keeps the road.
-  GTEST_SKIP() << "the leak checker's exit walk crashes in this process";
-#endif
   const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
   if (!std::filesystem::exists(std::string(kSystemDictionaryFolder) + "/ru_RU.dic"))
