@@ -10,8 +10,10 @@ namespace tabrix {
 // Installs `parts` (StartUp.h) and starts the text layer and the control
 // module; shows the editor's form with `fileName` open (none: nullptr;
 // native bytes) and runs until the form closes; ends everything it started
-// in the reverse order. Answers the program's exit code: 0, or 1 when the
-// file could not be opened.
+// in the reverse order, also when the run fails (the spell checker writes
+// the user's word list back). Answers the program's exit code: 0, or 1 when
+// the file could not be opened or the run failed; the failure is told on
+// the standard error.
 int RunCellEditor(TProcessParts parts, const char* fileName);
 
 }  // namespace tabrix

@@ -43,4 +43,8 @@ void InitializeTextLayer() { LoadPrintSettings(); }
 
 void FinalizeTextLayer() { FreeFontCache(); }
 
+TTextLayer::TTextLayer() { LoadPrintSettings(); }
+
+TTextLayer::~TTextLayer() { FreeFontCache(); }
+
 }  // namespace tabrix
