@@ -10,24 +10,6 @@
 
 namespace tabrix {
 
-void InitializeControlModule() {
-  InitImageMenus();
-  InitEditorResources();
-  InstallReportPreviewForm();
-  InstallPrintSetupForm();
-  // Conversion libraries receive the document's root as the automation
-  // interface of cells.
-  SetCellInterfaceOf([](TCell* cell) { return TInterfacePtr<IUnknown>(CellInterface(cell).Get()); });
-}
-
-void FinalizeControlModule() {
-  SetCellInterfaceOf(nullptr);
-  SetPrintSetupForm(nullptr);
-  SetPreviewForm(nullptr);
-  DoneEditorResources();
-  DoneImageMenus();
-}
-
 TControlModule::TControlModule() {
   InitImageMenus();
   try {

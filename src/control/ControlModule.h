@@ -25,9 +25,6 @@
 
 namespace tabrix {
 
-void InitializeControlModule();
-void FinalizeControlModule();
-
 class TControlModule {
  public:
   TControlModule();

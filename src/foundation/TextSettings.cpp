@@ -39,10 +39,6 @@ void LoadPrintSettings() {
   PrintSettings = ReadPrintSettings(pixelsPerInch);
 }
 
-void InitializeTextLayer() { LoadPrintSettings(); }
-
-void FinalizeTextLayer() { FreeFontCache(); }
-
 TTextLayer::TTextLayer() { LoadPrintSettings(); }
 
 TTextLayer::~TTextLayer() { FreeFontCache(); }

@@ -35,11 +35,6 @@ TPrintSettings ReadPrintSettings(int screenPixelsPerInch);
 // PrintSettings := the settings read for the screen DC's LOGPIXELSX.
 void LoadPrintSettings();
 
-// Module start-up of the text layer: LoadPrintSettings.
-void InitializeTextLayer();
-// Module exit: frees the font cache with every font handle it holds.
-void FinalizeTextLayer();
-
 // The text layer for the life of one scope object: its start-up loads the
 // settings (LoadPrintSettings) for the screen installed then, so a program
 // with a desktop starts it after the desktop; its end frees the font cache
