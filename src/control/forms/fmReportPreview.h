@@ -138,8 +138,8 @@ class TfmReportPreview : public TForm {
 
 // Shows the report's pages modally under `title` and frees the form again.
 void ShowReportPreview(TCellReport* report, const UnicodeString& title);
-// Makes the report's preview seam show this form; answers the one it showed
-// before.
+// Makes the report's preview seam show this form; answers the form the seam
+// held before.
 TPreviewForm InstallReportPreviewForm();
 
 }  // namespace tabrix
