@@ -23,12 +23,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_make_document: unknown kind or page count\n");
     return 2;
   }
-  tabrix::InitializeTextLayer();
-  {
-    auto control =
-        kind == "table" ? bench::BuildTableDocument(/*borders=*/true, nullptr, pages) : bench::BuildDataDocument(pages);
-    control->SaveToFile(tabrix::NativeToFileName(argv[3]));
-  }
-  tabrix::FinalizeTextLayer();
+  const tabrix::TTextLayer textLayer;
+  auto control =
+      kind == "table" ? bench::BuildTableDocument(/*borders=*/true, nullptr, pages) : bench::BuildDataDocument(pages);
+  control->SaveToFile(tabrix::NativeToFileName(argv[3]));
   return 0;
 }

@@ -194,13 +194,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   tabrix::ModulePath();
-  tabrix::InitializeTextLayer();
-  int code = 1;
+  const tabrix::TTextLayer textLayer;
   try {
-    code = tabrix::Make(tabrix::Utf8ToUtf16(argv[1]));
+    return tabrix::Make(tabrix::Utf8ToUtf16(argv[1]));
   } catch (const tabrix::Exception& e) {
     std::fprintf(stderr, "%s: %s\n", e.ClassName(), tabrix::Utf16ToUtf8(e.Message()).c_str());
   }
-  tabrix::FinalizeTextLayer();
-  return code;
+  return 1;
 }

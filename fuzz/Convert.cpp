@@ -34,7 +34,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -94,8 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // ends the process.
   ModulePath();
   InstanceCounters();
-  InitializeTextLayer();
-  std::atexit(FinalizeTextLayer);
+  static const TTextLayer textLayer;
   FillProcessCaches();
   return 0;
 }

@@ -6,15 +6,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "CellEditorForm.h"
-#include "control/ControlModule.h"
-#include "foundation/TextSettings.h"
+#include "CellEditorRun.h"
 #include "pdf/PdfPrintDocument.h"
 #include "platform/gtk/GtkBackend.h"
-#include "platform/vcl/controls/StartUp.h"
 #include "platform/vcl/printers/cups/CupsPrinters.h"
-#include "platform/win/strings/CodePages.h"
-#include "platform/win/strings/FileNameBytes.h"
 
 using namespace tabrix;
 
@@ -32,36 +27,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cell-editor: cannot open the display\n");
     return 1;
   }
-  TInstall parts({std::move(desktop), std::make_shared<TCupsPrinterBackend>(), MakePrintPdf});
-  // The text layer reads its settings for the screen the back end found:
-  // on a scaled monitor the document's fonts keep their pixel sizes.
-  InitializeTextLayer();
-  InitializeControlModule();
-  // Failures of the menu's commands are told in a message box.
-  Application().OnException = [](TObject*, const Exception& e) {
-    MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
-  };
-  int code = 0;
-  {
-    TCellEditorForm form(nullptr);
-    Application().SetMainForm(&form);
-    form.Show();
-    form.Control()->SetFocus();
-    // A file that cannot be read is told in a message box over the form.
-    bool opened = true;
-    if (argc == 2) {
-      try {
-        form.OpenFile(NativeToFileName(argv[1]));
-      } catch (const Exception& e) {
-        // A name in another encoding than UTF-8 shows as it was given.
-        std::fprintf(stderr, "cell-editor: %s\n", FileNameToNative(e.Message()).c_str());
-        code = 1;
-        opened = false;
-      }
-    }
-    if (opened) Application().Run();
-  }
-  FinalizeControlModule();
-  FinalizeTextLayer();
-  return code;
+  return RunCellEditor({std::move(desktop), std::make_shared<TCupsPrinterBackend>(), MakePrintPdf},
+                       argc == 2 ? argv[1] : nullptr);
 }

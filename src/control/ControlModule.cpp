@@ -1,30 +1,35 @@
 #include "control/ControlModule.h"
 
+#include <utility>
+
 #include "control/ImageMenus.h"
 #include "control/automation/CellAutomation.h"
 #include "control/editors/EditorResources.h"
 #include "control/forms/fmPrintSetup.h"
 #include "control/forms/fmReportPreview.h"
-#include "render/ExternalFormats.h"
-#include "render/PreviewForm.h"
-#include "render/PrintSetupForm.h"
 
 namespace tabrix {
 
-void InitializeControlModule() {
+TControlModule::TControlModule() {
   InitImageMenus();
-  InitEditorResources();
-  InstallReportPreviewForm();
-  InstallPrintSetupForm();
+  try {
+    InitEditorResources();
+  } catch (...) {
+    // The destructor runs only for a finished start-up.
+    DoneImageMenus();
+    throw;
+  }
+  FPreviewForm = InstallReportPreviewForm();
+  FPrintSetupForm = InstallPrintSetupForm();
   // Conversion libraries receive the document's root as the automation
   // interface of cells.
-  SetCellInterfaceOf([](TCell* cell) { return TInterfacePtr<IUnknown>(CellInterface(cell).Get()); });
+  FCellInterfaceOf = SetCellInterfaceOf([](TCell* cell) { return TInterfacePtr<IUnknown>(CellInterface(cell).Get()); });
 }
 
-void FinalizeControlModule() {
-  SetCellInterfaceOf(nullptr);
-  SetPrintSetupForm(nullptr);
-  SetPreviewForm(nullptr);
+TControlModule::~TControlModule() {
+  SetCellInterfaceOf(std::move(FCellInterfaceOf));
+  SetPrintSetupForm(std::move(FPrintSetupForm));
+  SetPreviewForm(std::move(FPreviewForm));
   DoneEditorResources();
   DoneImageMenus();
 }

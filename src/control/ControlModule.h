@@ -1,16 +1,42 @@
 #pragma once
-// Start-up and exit of the control layer, as a program that links it runs
-// them (the converter does, after the text layer and before the file-format
-// registry): the image menus' resources, the editors' shared resources with
-// the spell checker (its dictionaries load on the first checked word), and
-// the report's preview and print-setup forms made the ones the report
-// shows. Nothing here opens a window, loads a library or needs a display.
-// Exit frees everything in the reverse order; the spell checker writes its
-// user word list back then.
+// The control layer for the life of one scope object, as a program that
+// links it starts it (the converter does, after the text layer and before
+// the file-format registry): the image menus' resources, the editors'
+// shared resources with the spell checker (its dictionaries load on the
+// first checked word), the report's preview and print-setup forms made the
+// ones the report shows, and the automation interface of cells made the one
+// conversion libraries receive. Nothing here opens a window, loads a
+// library or needs a display.
+//
+// The scope's end frees everything in the reverse order, also when an
+// exception leaves the scope; the spell checker writes the user's word list
+// back then. The report's seams get back what they held before the scope.
+// One scope at a time, on the main thread.
+//
+//   int main() {
+//     const TTextLayer textLayer;
+//     const TControlModule controlModule;
+//     ...
+//   }
+
+#include "render/ExternalFormats.h"
+#include "render/PreviewForm.h"
+#include "render/PrintSetupForm.h"
 
 namespace tabrix {
 
-void InitializeControlModule();
-void FinalizeControlModule();
+class TControlModule {
+ public:
+  TControlModule();
+  ~TControlModule();
+  TControlModule(const TControlModule&) = delete;
+  TControlModule& operator=(const TControlModule&) = delete;
+
+ private:
+  // What the report's seams held before the scope, put back at its end.
+  TPreviewForm FPreviewForm;
+  TPrintSetupForm FPrintSetupForm;
+  TCellInterfaceOf FCellInterfaceOf;
+};
 
 }  // namespace tabrix

@@ -53,6 +53,17 @@ void LoadFileFormats(const UnicodeString& folder);
 // Module exit.
 void FreeFileFormats();
 
+// The registry of the program's folder (LoadFileFormats()) for the life of
+// one scope object; freed at its end, also when an exception leaves the
+// scope.
+class TFileFormatRegistry {
+ public:
+  TFileFormatRegistry() { LoadFileFormats(); }
+  ~TFileFormatRegistry() { FreeFileFormats(); }
+  TFileFormatRegistry(const TFileFormatRegistry&) = delete;
+  TFileFormatRegistry& operator=(const TFileFormatRegistry&) = delete;
+};
+
 // The file a registered library is loaded from. Only two places count: the
 // name itself when it is an absolute path of an existing file, else the
 // file of that name (without its folders) in `folder` (the program's folder

@@ -39,8 +39,8 @@ void LoadPrintSettings() {
   PrintSettings = ReadPrintSettings(pixelsPerInch);
 }
 
-void InitializeTextLayer() { LoadPrintSettings(); }
+TTextLayer::TTextLayer() { LoadPrintSettings(); }
 
-void FinalizeTextLayer() { FreeFontCache(); }
+TTextLayer::~TTextLayer() { FreeFontCache(); }
 
 }  // namespace tabrix

@@ -35,9 +35,22 @@ TPrintSettings ReadPrintSettings(int screenPixelsPerInch);
 // PrintSettings := the settings read for the screen DC's LOGPIXELSX.
 void LoadPrintSettings();
 
-// Module start-up of the text layer: LoadPrintSettings.
-void InitializeTextLayer();
-// Module exit: frees the font cache with every font handle it holds.
-void FinalizeTextLayer();
+// The text layer for the life of one scope object: its start-up loads the
+// settings (LoadPrintSettings) for the screen installed then, so a program
+// with a desktop starts it after the desktop; its end frees the font cache
+// with every font handle it holds, also when an exception leaves the scope.
+//
+//   int main() {
+//     TInstall parts(...);
+//     const TTextLayer textLayer;
+//     ...
+//   }
+class TTextLayer {
+ public:
+  TTextLayer();
+  ~TTextLayer();
+  TTextLayer(const TTextLayer&) = delete;
+  TTextLayer& operator=(const TTextLayer&) = delete;
+};
 
 }  // namespace tabrix

@@ -79,37 +79,6 @@ void Convert(const TCommandLine& cmd, const TConversionRoutines& routines) {
   }
 }
 
-// Module start-up, in link order, for the lifetime of the process's main
-// routine; module exit runs in reverse order when it goes, also after a
-// failure that ends the program.
-class TModuleLifetime {
- public:
-  TModuleLifetime() {
-    // Foundation: the program's folder and the registry of instance
-    // counters exist before anything else runs; then the text layer reads
-    // its settings file.
-    ModulePath();
-    InstanceCounters();
-    InitializeTextLayer();
-    // The control layer: the image menus' and the editors' shared resources
-    // (the spell checker's dictionaries wait for the first checked word)
-    // and the report's forms.
-    InitializeControlModule();
-    // Document model: the registry of external file formats (one look for
-    // "Registry.inf" beside the program when there is none).
-    LoadFileFormats();
-  }
-  ~TModuleLifetime() {
-    FreeFileFormats();
-    // The spell checker writes the user's word list back here.
-    FinalizeControlModule();
-    // The text layer frees the font cache with every font handle it holds.
-    FinalizeTextLayer();
-  }
-  TModuleLifetime(const TModuleLifetime&) = delete;
-  TModuleLifetime& operator=(const TModuleLifetime&) = delete;
-};
-
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<UnicodeString>& words) {
@@ -172,7 +141,22 @@ int ConverterMain(int argc, char** argv) {
   // other.
   std::signal(SIGXFSZ, SIG_IGN);
   try {
-    const TModuleLifetime modules;
+    // Module start-up, in link order, for the lifetime of this routine; the
+    // modules end in the reverse order when it goes, also after a failure
+    // that ends the program. Foundation: the program's folder and the
+    // registry of instance counters exist before anything else runs; then
+    // the text layer reads its settings file.
+    ModulePath();
+    InstanceCounters();
+    const TTextLayer textLayer;
+    // The control layer: the image menus' and the editors' shared resources
+    // (the spell checker's dictionaries wait for the first checked word;
+    // it writes the user's word list back at the end) and the report's
+    // forms.
+    const TControlModule controlModule;
+    // Document model: the registry of external file formats (one look for
+    // "Registry.inf" beside the program when there is none).
+    const TFileFormatRegistry fileFormats;
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
     // The words are file names before anything else: a name in another

@@ -1,20 +1,30 @@
 // The cell editor host's form (examples/cell-editor) on the headless
 // desktop, used as a person uses it: a fresh form closes without a question,
-// and Ctrl+S while a cell is being edited saves what was typed.
+// and Ctrl+S while a cell is being edited saves what was typed; and the
+// editor's run, which ends what it started also when it fails.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CellEditorForm.h"
+#include "CellEditorRun.h"
+#include "control/editors/EditorResources.h"
+#include "control/spell/HunSpell.h"
 #include "document/Cell.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/HeadlessBackend.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 namespace tabrix::test {
@@ -141,6 +151,72 @@ TEST(CellEditorForm, AFailedSaveAsKeepsTheDocumentsName) {
     EXPECT_EQ(reader.Control()->Root()->GetText(), u"былоx");
     HeadlessBackend()->AnswerFileDialogs(before);
     Application().OnException = nullptr;
+  }
+}
+
+// A desktop on which the person adds a word to the spelling word list and
+// the editor then fails, the first time it waits for input.
+class TFailingDesktop final : public TWindowBackend {
+ public:
+  TFailingDesktop(const testing::TempFolder& folder, std::function<void()> fail)
+      : FFolder(folder), FFail(std::move(fail)) {}
+  DWORD TickCount() override { return ++FTicks; }
+  bool Wait(int) override {
+    THunSpell* speller = SpellChecker();
+    if (!speller) throw std::logic_error("the editor waits without a spell checker");
+    speller->SetDictDir(Utf8ToUtf16((FFolder / "no dictionaries").string()));
+    speller->SetCustomDictionaryFileName(Utf8ToUtf16((FFolder / "customdic.txt").string()));
+    speller->AddToDictionary(u"Звяк");
+    FFail();
+    return false;
+  }
+
+ private:
+  const testing::TempFolder& FFolder;
+  std::function<void()> FFail;
+  DWORD FTicks = 0;
+};
+
+// Whatever ends the editor's run after start-up, the spell checker still
+// writes the person's word list back, and the failure is told on the
+// standard error with exit code 1.
+TEST(CellEditorRun, AFailureAfterStartUpStillWritesTheWordListBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a failure of the platform", [] { throw EInvalidOperation(u"Канал рабочего стола закрыт"); },
+       "Канал рабочего стола закрыт"},
+      {"no memory", [] { throw std::bad_alloc(); }, kOutOfMemoryText},
+      {"a fault of the program", [] { throw std::logic_error("invariant broken"); }, "invariant broken"},
+  };
+  // The list as the spell checker writes it: UTF-16LE, CR LF after each word.
+  std::string list;
+  for (char16_t c : std::u16string(u"Звяк\r\n")) {
+    list += static_cast<char>(c & 0xFF);
+    list += static_cast<char>(c >> 8);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder;
+    const std::filesystem::path stderrFile = folder / "stderr.txt";
+    const int code = testing::InChild([&] {
+      if (!std::freopen(stderrFile.c_str(), "w", stderr)) return 100;
+      int code = 101;  // the failure left the run
+      try {
+        code = RunCellEditor({std::make_unique<TFailingDesktop>(folder, c.fail), nullptr, nullptr}, nullptr);
+      } catch (...) {
+      }
+      // The child ends without flushing its streams.
+      std::fflush(stderr);
+      return code;
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(testing::ReadFileBytes(folder / "customdic.txt"), list);
+    EXPECT_NE(testing::ReadFileBytes(stderrFile).find(std::string("cell-editor: ") + c.told), std::string::npos)
+        << testing::ReadFileBytes(stderrFile);
   }
 }
 

@@ -77,10 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrintSettingsLoad, StartUpSetsTheSettingsOfTheRun) {
   WindowsFolderGuard folder;
   folder.WriteIni("[System]\r\nFontScaleRate=80\r\nErrorBlackFont=1\r\nTextScaleX=2,5\r\n");
-  InitializeTextLayer();
-  EXPECT_EQ(PrintSettings.FontScaleRate, 80);
-  EXPECT_TRUE(PrintSettings.ErrorBlackFont);
-  EXPECT_DOUBLE_EQ(PrintSettings.TextScaleX, 2.5);
+  {
+    const TTextLayer textLayer;
+    EXPECT_EQ(PrintSettings.FontScaleRate, 80);
+    EXPECT_TRUE(PrintSettings.ErrorBlackFont);
+    EXPECT_DOUBLE_EQ(PrintSettings.TextScaleX, 2.5);
+  }
   // Every reading starts again from the defaults.
   folder.WriteIni("");
   LoadPrintSettings();

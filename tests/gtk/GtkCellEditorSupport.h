@@ -89,12 +89,11 @@ class TEditorTest : public TDisplayTest {
     if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::remove_all(Artifacts());
     std::filesystem::copy_file(Sample(), Folder / "sample.zvk");
-    InitializeControlModule();
-    FModule = true;
+    FControlModule.emplace();
   }
   void TearDown() override {
     FEditor.reset();
-    if (FModule) FinalizeControlModule();
+    FControlModule.reset();
     FPrinting.reset();
     if (!HasFailure() && !std::getenv("TABRIX_KEEP_ARTIFACTS")) std::filesystem::remove_all(Artifacts());
     TDisplayTest::TearDown();
@@ -197,8 +196,8 @@ class TEditorTest : public TDisplayTest {
  private:
   std::unique_ptr<testing::TPrivateCupsd> FCupsd;
   std::unique_ptr<TPrinting> FPrinting;
+  std::optional<TControlModule> FControlModule;
   std::unique_ptr<TCellEditorForm> FEditor;
-  bool FModule = false;
 };
 
 }  // namespace tabrix::test

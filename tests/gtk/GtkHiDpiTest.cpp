@@ -48,15 +48,9 @@ struct TGdkScale {
 // the control's shared resources, as the editor starts them; taken down
 // before the display closes.
 struct TModules {
-  TModules() {
-    InitializeTextLayer();
-    InitializeControlModule();
-  }
-  ~TModules() {
-    FinalizeControlModule();
-    FinalizeTextLayer();
-    PrintSettings = TPrintSettings{};
-  }
+  ~TModules() { PrintSettings = TPrintSettings{}; }
+  const TTextLayer TextLayer;
+  const TControlModule ControlModule;
 };
 
 

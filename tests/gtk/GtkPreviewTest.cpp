@@ -57,8 +57,8 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
   cupsSetServer(cupsd.Socket().c_str());
   std::optional<TInstall> printing;
   printing.emplace(TProcessParts{nullptr, std::make_shared<TCupsPrinterBackend>(), MakePrintPdf});
-  InitializeControlModule();
   {
+    const TControlModule controlModule;
     auto control = TCustomCellControl::CreateInvisible();
     control->LoadFromFile(Utf8ToUtf16(TABRIX_SOURCE_DIR "/examples/sample.zvk"));
     TCellReport report;
@@ -109,7 +109,6 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
     EXPECT_EQ(control->PrintingString(), u"numall2-2");
     EXPECT_EQ(control->CopyCount(), 2);
   }
-  FinalizeControlModule();
   printing.reset();
   cupsSetServer(nullptr);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -107,7 +108,7 @@ class PreviewPrinting : public ::testing::Test {
 
 TEST_F(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
   testing::TCupsPrinting printing(cupsd.Socket());
-  InitializeControlModule();
+  std::optional<TControlModule> controlModule(std::in_place);
 
   auto control = TCustomCellControl::CreateInvisible();
   control->LoadFromFile(Utf8ToUtf16(TABRIX_SOURCE_DIR "/examples/sample.zvk"));
@@ -151,7 +152,7 @@ TEST_F(PreviewPrinting, ThePreviewPrintsItsSecondPageTwiceOnAPrivateQueue) {
     user.Key(VK_ESCAPE, u"\x1b");
   });
   report.Preview(u"Sample");
-  FinalizeControlModule();
+  controlModule.reset();
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(control->PrintingString(), u"numall2-2");
   EXPECT_EQ(control->CopyCount(), 2);
@@ -184,7 +185,7 @@ TEST_F(PreviewPrinting, ThePrintedPageShowsItsTextAsTheConverterDoes) {
   const fs::path reference = converter / "sample.pdf";
 
   testing::TCupsPrinting printing(cupsd.Socket());
-  InitializeControlModule();
+  std::optional<TControlModule> controlModule(std::in_place);
   auto control = TCustomCellControl::CreateInvisible();
   control->LoadFromFile(Utf8ToUtf16(source.string()));
   TCellReport report;
@@ -200,7 +201,7 @@ TEST_F(PreviewPrinting, ThePrintedPageShowsItsTextAsTheConverterDoes) {
     user.Key(VK_ESCAPE, u"\x1b");
   });
   report.Preview(u"Sample");
-  FinalizeControlModule();
+  controlModule.reset();
 
   ASSERT_TRUE(testing::WaitForCompletedJobs(cupsd, "TabrixPreview", 1)) << cupsd.ErrorLog();
   ASSERT_EQ(testing::PdfInfo(device).Pages, 1);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -28,15 +29,12 @@ class RasterPageImages : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::HavePdfTools()) GTEST_SKIP() << "qpdf and poppler-utils are not installed (scripts/setup)";
-    InitializeTextLayer();
+    FTextLayer.emplace();
     testing::RowsDocument doc;
     for (int i = 1; i <= 90; ++i) doc.Texts.push_back("Row " + std::to_string(i));
     testing::WriteFileBytes(Input(), testing::BuildRowsDocument(doc));
   }
-  void TearDown() override {
-    if (IsSkipped()) return;
-    FinalizeTextLayer();
-  }
+  void TearDown() override { FTextLayer.reset(); }
 
   std::filesystem::path Input() const { return FDir / "rows.zvk"; }
   std::filesystem::path Output() const { return FDir / "rows.pdf"; }
@@ -63,6 +61,7 @@ class RasterPageImages : public ::testing::Test {
 
  private:
   TempFolder FDir;
+  std::optional<TTextLayer> FTextLayer;
 };
 
 TEST_F(RasterPageImages, WhenEveryPageFailsThereIsOneLogEntryAndNoFile) {

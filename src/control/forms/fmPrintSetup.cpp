@@ -120,8 +120,8 @@ void TfmPrintSetup::edPagesChange(TObject*) {
   (edPages->Text().empty() ? rbAllPages : rbPageNumbers)->SetChecked(true);
 }
 
-void InstallPrintSetupForm() {
-  SetPrintSetupForm([](TPrintSetupFields& fields, bool currentPageAllowed) {
+TPrintSetupForm InstallPrintSetupForm() {
+  return SetPrintSetupForm([](TPrintSetupFields& fields, bool currentPageAllowed) {
     TfmPrintSetup form(nullptr);
     form.SetFields(fields);
     if (!form.Execute(currentPageAllowed)) return false;

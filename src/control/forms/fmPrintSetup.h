@@ -59,7 +59,8 @@ class TfmPrintSetup : public TForm {
   int FPrinterIndex = -1;
 };
 
-// Makes the report's print-setup seam show this form.
-void InstallPrintSetupForm();
+// Makes the report's print-setup seam show this form; answers the form the
+// seam held before.
+TPrintSetupForm InstallPrintSetupForm();
 
 }  // namespace tabrix

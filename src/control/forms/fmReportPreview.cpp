@@ -429,8 +429,8 @@ void ShowReportPreview(TCellReport* report, const UnicodeString& title) {
   form->ShowModal();
 }
 
-void InstallReportPreviewForm() {
-  SetPreviewForm([](TCellReport& report, const UnicodeString& title) { ShowReportPreview(&report, title); });
+TPreviewForm InstallReportPreviewForm() {
+  return SetPreviewForm([](TCellReport& report, const UnicodeString& title) { ShowReportPreview(&report, title); });
 }
 
 }  // namespace tabrix

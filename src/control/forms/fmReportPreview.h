@@ -28,6 +28,7 @@
 #include "platform/vcl/controls/ScrollControls.h"
 #include "platform/win/gdi/DeviceContext.h"
 #include "render/CellReport.h"
+#include "render/PreviewForm.h"
 
 namespace tabrix {
 
@@ -137,7 +138,8 @@ class TfmReportPreview : public TForm {
 
 // Shows the report's pages modally under `title` and frees the form again.
 void ShowReportPreview(TCellReport* report, const UnicodeString& title);
-// Makes the report's preview seam show this form.
-void InstallReportPreviewForm();
+// Makes the report's preview seam show this form; answers the form the seam
+// held before.
+TPreviewForm InstallReportPreviewForm();
 
 }  // namespace tabrix

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <variant>
 
-#include "control/ControlModule.h"
 #include "document/PageParameters.h"
 #include "document/Root.h"
 #include "platform/vcl/controls/Dialogs.h"
@@ -24,12 +23,12 @@ void ReportForms::SetUp() {
       std::vector<TPrinterDestination>{TestDestination(u"Office"), TestDestination(u"Lab")});
   printers->Backend->List[0].IsDefault = true;
   Printer()->Refresh();
-  InitializeControlModule();
+  controlModule.emplace();
   MakeDocument({u"R0", u"R1", u"R2"});
 }
 
 void ReportForms::TearDown() {
-  FinalizeControlModule();
+  controlModule.reset();
   HeadlessBackend()->AnswerFileDialogs(nullptr);
   report.SetBackGround(nullptr);
   printers.reset();

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "control/ControlModule.h"
 #include "document/CustomCellControl.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/graphics/Metafile.h"
@@ -51,6 +53,7 @@ class ReportForms : public ::testing::Test {
   THeadlessUser user;
   testing::TempFolder folder;
   std::unique_ptr<TTestPrinters> printers;
+  std::optional<TControlModule> controlModule;
   std::unique_ptr<TCustomCellControl> document;
   TCellReport report;
   std::string oldConfig;

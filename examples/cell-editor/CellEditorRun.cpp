@@ -1,0 +1,69 @@
+#include "CellEditorRun.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "CellEditorForm.h"
+#include "control/ControlModule.h"
+#include "foundation/TextSettings.h"
+#include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/FileNameBytes.h"
+
+namespace tabrix {
+
+namespace {
+
+void Tell(const std::string& text) { std::fprintf(stderr, "cell-editor: %s\n", text.c_str()); }
+
+// A file name in the message keeps the bytes it was given with, in another
+// encoding than UTF-8 too.
+void Tell(const Exception& e) { Tell(FileNameToNative(e.Message())); }
+
+int Run(TProcessParts parts, const char* fileName) {
+  const TInstall installed(std::move(parts));
+  // The text layer reads its settings for the screen the back end found:
+  // on a scaled monitor the document's fonts keep their pixel sizes.
+  const TTextLayer textLayer;
+  const TControlModule controlModule;
+  // Failures of the menu's commands are told in a message box.
+  Application().OnException = [](TObject*, const Exception& e) {
+    MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+  };
+  TCellEditorForm form(nullptr);
+  Application().SetMainForm(&form);
+  form.Show();
+  form.Control()->SetFocus();
+  // A file that cannot be read is told in a message box over the form.
+  if (fileName) {
+    try {
+      form.OpenFile(NativeToFileName(fileName));
+    } catch (const Exception& e) {
+      Tell(e);
+      return 1;
+    }
+  }
+  Application().Run();
+  return 0;
+}
+
+}  // namespace
+
+int RunCellEditor(TProcessParts parts, const char* fileName) {
+  // A failure that leaves the run is caught here, so that everything the
+  // run started ends on its way out: an exception that leaves main ends the
+  // process without that.
+  try {
+    return Run(std::move(parts), fileName);
+  } catch (const Exception& e) {
+    Tell(e);
+  } catch (const std::bad_alloc&) {
+    Tell(kOutOfMemoryText);
+  } catch (const std::exception& e) {
+    Tell(e.what());
+  }
+  return 1;
+}
+
+}  // namespace tabrix

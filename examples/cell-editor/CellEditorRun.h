@@ -1,0 +1,19 @@
+#pragma once
+// The cell editor's run from start-up to exit, apart from the desktop it
+// shows on: the program's main passes the GTK back end with the CUPS
+// printers, a test passes a desktop of its own.
+
+#include "platform/vcl/controls/StartUp.h"
+
+namespace tabrix {
+
+// Installs `parts` (StartUp.h) and starts the text layer and the control
+// module; shows the editor's form with `fileName` open (none: nullptr;
+// native bytes) and runs until the form closes; ends everything it started
+// in the reverse order, also when the run fails (the spell checker writes
+// the user's word list back). Answers the program's exit code: 0, or 1 when
+// the file could not be opened or the run failed; the failure is told on
+// the standard error.
+int RunCellEditor(TProcessParts parts, const char* fileName);
+
+}  // namespace tabrix
