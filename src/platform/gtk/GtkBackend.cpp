@@ -176,7 +176,7 @@ class TGtkBackend final : public TWindowBackend {
     const bool visible = GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE;
     if (visible && !gtk_widget_get_visible(w.Window)) {
       gtk_widget_show_all(w.Window);
-      if (GetActiveWindow() == window) Focus(w);
+      if (GetActiveWindow() == window) Focus(window, w);
     } else if (!visible && gtk_widget_get_visible(w.Window)) {
       gtk_widget_hide(w.Window);
     }
@@ -218,7 +218,7 @@ class TGtkBackend final : public TWindowBackend {
 
   void Activated(HWND window) override {
     auto it = FWindows.find(window.Id);
-    if (it != FWindows.end() && gtk_widget_get_visible(it->second.Window)) Focus(it->second);
+    if (it != FWindows.end() && gtk_widget_get_visible(it->second.Window)) Focus(window, it->second);
   }
 
   void CaptureChanged(HWND window) override {
@@ -359,13 +359,10 @@ class TGtkBackend final : public TWindowBackend {
     return true;
   }
 
-  void Focus(TGtkWindow& w) {
+  void Focus(HWND window, TGtkWindow& w) {
     gtk_window_present(GTK_WINDOW(w.Window));
     gtk_widget_grab_focus(w.Area);
-    std::uint32_t top = 0;
-    for (const auto& [id, other] : FWindows)
-      if (&other == &w) top = id;
-    FInput->Focused(HWND::FromId(top), w.Area);
+    FInput->Focused(window, w.Area);
   }
 
   // Lets go of a window whose GTK window goes: the input method and the

@@ -304,11 +304,10 @@ struct TServerPixels::TState {
     while (!w.Moves.empty() && static_cast<long>(w.Moves.front().Serial - serial) <= 0) w.Moves.pop_front();
     if (e->type == NoExpose) return GDK_FILTER_CONTINUE;
     const bool graphics = e->type == GraphicsExpose;
-    const cairo_rectangle_int_t lost = graphics ? cairo_rectangle_int_t{e->xgraphicsexpose.x, e->xgraphicsexpose.y,
-                                                                        e->xgraphicsexpose.width,
-                                                                        e->xgraphicsexpose.height}
-                                                : cairo_rectangle_int_t{e->xexpose.x, e->xexpose.y, e->xexpose.width,
-                                                                        e->xexpose.height};
+    const cairo_rectangle_int_t lost =
+        graphics ? cairo_rectangle_int_t{e->xgraphicsexpose.x, e->xgraphicsexpose.y, e->xgraphicsexpose.width,
+                                         e->xgraphicsexpose.height}
+                 : cairo_rectangle_int_t{e->xexpose.x, e->xexpose.y, e->xexpose.width, e->xexpose.height};
     cairo_region_t* redraw = cairo_region_create_rectangle(&lost);
     for (const TScreenMove& m : w.Moves) {
       cairo_region_t* carried = cairo_region_copy(redraw);
