@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "platform/gtk/GtkFileDialog.h"
-#include "platform/gtk/GtkKeys.h"
+#include "platform/gtk/GtkInput.h"
 #include "platform/gtk/GtkPrintDialog.h"
+#include "platform/gtk/GtkServerPixels.h"
 #include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/window/WinUser.h"
@@ -23,10 +20,6 @@
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
-// After Xlib's types, which gdkx.h brings.
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #endif
 
 namespace tabrix {
@@ -48,104 +41,23 @@ struct TGtkWindow {
   // state and is not taken back.
   bool ZoomAsked = false;
   gint64 ZoomAskedUntil = 0;
-#ifdef GDK_WINDOWING_X11
-  // The graphics context that moves the window's pixels on the server
-  // (made at the first move), and its display.
-  GC MoveGc = nullptr;
-  Display* MoveGcDisplay = nullptr;
-  // Whether the window's visual takes the surface's pixels as they are
-  // (24 bits of red, green and blue in a 32-bit pixel): known at the first
-  // put.
-  bool PutChecked = false;
-  bool PutFits = false;
-  // Memory shared with the server, laid out as the surface, through which
-  // large parts go to the server without passing through the connection:
-  // made at the first large put, made again for a surface of another size.
-  // The server reads it when it carries out a put, so a part it may still
-  // be reading is not written again before it is known to be done.
-  struct TSharedStage {
-    XShmSegmentInfo Segment{};
-    XImage* Image = nullptr;
-    RECT Reading{};  // the box of the parts put since the server was last known done
-    unsigned long LastSerial = 0;
-  };
-  std::unique_ptr<TSharedStage> Stage;
-  bool StageRefused = false;  // the server shares no memory with us
-  // The moves sent to the server and not yet known to be behind its latest
-  // report on the window (the request's serial, the pixels moved there and
-  // by how much).
-  struct TScreenMove {
-    unsigned long Serial;
-    RECT Moved;
-    int Dx, Dy;
-  };
-  std::deque<TScreenMove> Moves;
-#endif
+  // The road to the window's pixels on the X server.
+  std::unique_ptr<TServerPixels> Pixels;
 };
 
-#ifdef GDK_WINDOWING_X11
-// The serial of the request just sent: read once it is sent, as another
-// library on the connection may have sent requests of its own meanwhile.
-unsigned long SentRequest(Display* x) { return NextRequest(x) - 1; }
-
-// Frees an image whose pixels are the shared block's, never its own.
-void DestroySharedImage(XImage* image) {
-  image->data = nullptr;
-  XDestroyImage(image);
-}
-
-void ReleaseStage(Display* x, std::unique_ptr<TGtkWindow::TSharedStage>& stage) {
-  if (!stage) return;
-  XShmDetach(x, &stage->Segment);
-  DestroySharedImage(stage->Image);
-  shmdt(stage->Segment.shmaddr);
-  stage.reset();
-}
-#endif
-
-// Frees what the window holds on the server beside its GTK window.
-void ReleaseServerParts(TGtkWindow& w) {
-#ifdef GDK_WINDOWING_X11
-  if (w.MoveGcDisplay) ReleaseStage(w.MoveGcDisplay, w.Stage);
-  if (w.MoveGc) XFreeGC(w.MoveGcDisplay, w.MoveGc);
-  w.MoveGc = nullptr;
-#else
-  (void)w;
-#endif
-}
-
 TScreenMetrics PrimaryMonitor();
-
-#ifdef GDK_WINDOWING_X11
-// The server reports on every move (NoExpose at least); this many moves are
-// kept should its reports stop coming.
-constexpr std::size_t kMovesKept = 256;
-#endif
 
 class TGtkBackend final : public TWindowBackend {
  public:
   TGtkBackend(GtkIMContext* inputMethod, const TScreenMetrics& screen)
-      : FScreen(screen), FScale(std::max(screen.PixelsPerInch / 96, 1)) {
+      : FScreen(screen),
+        FScale(std::max(screen.PixelsPerInch / 96, 1)),
+        FInput(std::make_unique<TGtkInput>(inputMethod, FScale)) {
     FStart = g_get_monotonic_time();
-    FIm = inputMethod ? inputMethod : gtk_im_multicontext_new();
-    g_signal_connect(FIm, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer) {
-                       // Text the key being filtered typed travels with that
-                       // key; an input method's later text has no key.
-                       const std::u16string typed = Utf8ToUtf16(text ? text : "");
-                       if (Self().FFilteringKey)
-                         Self().FKeyText += typed;
-                       else
-                         InputText(typed);
-                     }),
-                     nullptr);
   }
   ~TGtkBackend() override {
-    if (FImWindow) gtk_im_context_set_client_window(FIm, nullptr);
-    for (auto& [id, w] : FWindows) {
-      ReleaseServerParts(w);
-      gtk_widget_destroy(w.Window);
-    }
-    g_object_unref(FIm);
+    for (auto& [id, w] : FWindows) Forget(w);
+    FInput.reset();
     // What is left goes to the display now: nothing touches the connection
     // afterwards, so its server may stop before the process ends (GTK ends a
     // program whose display goes away under a running main loop).
@@ -215,16 +127,12 @@ class TGtkBackend final : public TWindowBackend {
     gtk_widget_set_can_focus(w.Area, TRUE);
     gpointer id = GUINT_TO_POINTER(window.Id);
     g_signal_connect(w.Area, "draw", G_CALLBACK(&TGtkBackend::OnDraw), id);
-    g_signal_connect(w.Area, "button-press-event", G_CALLBACK(&TGtkBackend::OnButton), id);
-    g_signal_connect(w.Area, "button-release-event", G_CALLBACK(&TGtkBackend::OnButton), id);
-    g_signal_connect(w.Area, "motion-notify-event", G_CALLBACK(&TGtkBackend::OnMotion), id);
-    g_signal_connect(w.Area, "scroll-event", G_CALLBACK(&TGtkBackend::OnScroll), id);
-    g_signal_connect(w.Window, "key-press-event", G_CALLBACK(&TGtkBackend::OnKey), id);
-    g_signal_connect(w.Window, "key-release-event", G_CALLBACK(&TGtkBackend::OnKey), id);
+    FInput->Listen(w.Window, w.Area);
     g_signal_connect(w.Window, "focus-in-event", G_CALLBACK(&TGtkBackend::OnFocusIn), id);
     g_signal_connect(w.Window, "delete-event", G_CALLBACK(&TGtkBackend::OnDelete), id);
     g_signal_connect(w.Window, "configure-event", G_CALLBACK(&TGtkBackend::OnConfigure), id);
     g_signal_connect(w.Window, "window-state-event", G_CALLBACK(&TGtkBackend::OnWindowState), id);
+    w.Pixels = std::make_unique<TServerPixels>(w.Window, w.Area, FScale);
     TopLevelChanged(window);
   }
 
@@ -268,7 +176,7 @@ class TGtkBackend final : public TWindowBackend {
     const bool visible = GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE;
     if (visible && !gtk_widget_get_visible(w.Window)) {
       gtk_widget_show_all(w.Window);
-      if (GetActiveWindow() == window) Focus(w);
+      if (GetActiveWindow() == window) Focus(window, w);
     } else if (!visible && gtk_widget_get_visible(w.Window)) {
       gtk_widget_hide(w.Window);
     }
@@ -277,13 +185,7 @@ class TGtkBackend final : public TWindowBackend {
   void TopLevelDestroyed(HWND window) override {
     auto it = FWindows.find(window.Id);
     if (it == FWindows.end()) return;
-    if (GdkWindow* g = gtk_widget_get_window(it->second.Area); g && g == FImWindow) {
-      gtk_im_context_set_client_window(FIm, nullptr);
-      FImWindow = nullptr;
-      FImTop = 0;
-    }
-    ReleaseServerParts(it->second);
-    gtk_widget_destroy(it->second.Window);
+    Forget(it->second);
     FWindows.erase(it);
   }
 
@@ -300,7 +202,7 @@ class TGtkBackend final : public TWindowBackend {
     const int top = std::clamp<int>(dirty.top, 0, surface.Height());
     const int bottom = std::clamp<int>(dirty.bottom, top, surface.Height());
     if (right <= left || bottom <= top) return;
-    if (PutOnScreen(window, it->second, surface, RECT{left, top, right, bottom})) return;
+    if (it->second.Pixels->Put(surface, RECT{left, top, right, bottom})) return;
     gtk_widget_queue_draw_area(it->second.Area, GtkPos(left), GtkPos(top), GtkSize(right) - GtkPos(left),
                                GtkSize(bottom) - GtkPos(top));
   }
@@ -310,12 +212,13 @@ class TGtkBackend final : public TWindowBackend {
   // elsewhere (or when the server's pixels may not be the window's) the
   // moved part is drawn again.
   void PresentMoved(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) override {
-    if (!MoveOnScreen(window, surface, moved, dx, dy)) Present(window, surface, moved);
+    auto it = FWindows.find(window.Id);
+    if (it == FWindows.end() || !it->second.Pixels->Move(surface, moved, dx, dy)) Present(window, surface, moved);
   }
 
   void Activated(HWND window) override {
     auto it = FWindows.find(window.Id);
-    if (it != FWindows.end() && gtk_widget_get_visible(it->second.Window)) Focus(it->second);
+    if (it != FWindows.end() && gtk_widget_get_visible(it->second.Window)) Focus(window, it->second);
   }
 
   void CaptureChanged(HWND window) override {
@@ -373,12 +276,7 @@ class TGtkBackend final : public TWindowBackend {
     return true;
   }
 
-  // The input method's windows follow the caret of the window it types into.
-  void CaretMoved(HWND topLevel, const RECT& caret) override {
-    FCaretTop = topLevel.Id;
-    FCaret = caret;
-    TellInputMethodCaret();
-  }
+  void CaretMoved(HWND topLevel, const RECT& caret) override { FInput->CaretMoved(topLevel, caret); }
 
   bool FileDialog(TFileDialogRequest& request) override { return RunGtkFileDialog(request); }
   bool PrintSetupDialog(TPrintSetupRequest& request) override { return RunGtkPrintSetup(request); }
@@ -391,7 +289,6 @@ class TGtkBackend final : public TWindowBackend {
   // logical pixel it lies in, a size to the logical pixels that cover it.
   int GtkPos(int device) const { return device >= 0 ? device / FScale : -((-device + FScale - 1) / FScale); }
   int GtkSize(int device) const { return device >= 0 ? (device + FScale - 1) / FScale : -(-device / FScale); }
-  int Device(double logical) const { return static_cast<int>(std::floor(logical * FScale)); }
 
   // On X, GDK may pick a visual other than the screen's default one (one
   // that suits GL); a window of another visual than the root's is not read
@@ -462,25 +359,18 @@ class TGtkBackend final : public TWindowBackend {
     return true;
   }
 
-  void Focus(TGtkWindow& w) {
+  void Focus(HWND window, TGtkWindow& w) {
     gtk_window_present(GTK_WINDOW(w.Window));
     gtk_widget_grab_focus(w.Area);
-    FImWindow = gtk_widget_get_window(w.Area);
-    FImTop = 0;
-    for (const auto& [id, other] : FWindows)
-      if (&other == &w) FImTop = id;
-    gtk_im_context_set_client_window(FIm, FImWindow);
-    gtk_im_context_focus_in(FIm);
-    TellInputMethodCaret();
+    FInput->Focused(window, w.Area);
   }
 
-  // The caret's rectangle to the input method, when the caret is in the
-  // window it types into: the drawing area fills the window, so window
-  // coordinates are the area's.
-  void TellInputMethodCaret() {
-    if (!FImWindow || !FCaretTop || FCaretTop != FImTop) return;
-    GdkRectangle r{FCaret.left, FCaret.top, FCaret.right - FCaret.left, FCaret.bottom - FCaret.top};
-    gtk_im_context_set_cursor_location(FIm, &r);
+  // Lets go of a window whose GTK window goes: the input method and the
+  // server's parts first, while its GTK window is still there.
+  void Forget(TGtkWindow& w) {
+    FInput->Forget(w.Area);
+    w.Pixels.reset();
+    gtk_widget_destroy(w.Window);
   }
 
   void TWindow_ForGrab(HWND window, GdkSeat* seat) {
@@ -494,237 +384,6 @@ class TGtkBackend final : public TWindowBackend {
     if (GdkWindow* g = gtk_widget_get_window(it->second.Area))
       gdk_seat_grab(seat, g, GDK_SEAT_CAPABILITY_POINTER, FALSE, nullptr, nullptr, nullptr, nullptr);
   }
-
-#ifdef GDK_WINDOWING_X11
-  // The window's X window when its pixels are the surface's one for one (the
-  // area fills the window at the surface's size, at scale 1, mapped), with
-  // the graphics context that draws on it made.
-  GdkWindow* ServerWindow(HWND window, TGtkWindow& w, const TGdiBitmap& surface) {
-    if (FScale != 1) return nullptr;
-    GdkWindow* top = gtk_widget_get_window(w.Window);
-    GdkWindow* area = gtk_widget_get_window(w.Area);
-    if (!top || !area || !GDK_IS_X11_WINDOW(top) || !gdk_window_is_viewable(top)) return nullptr;
-    int ax = 0, ay = 0;
-    gdk_window_get_position(area, &ax, &ay);
-    if (ax != 0 || ay != 0 || gdk_window_get_width(top) != surface.Width() ||
-        gdk_window_get_height(top) != surface.Height() || gdk_window_get_width(area) != surface.Width() ||
-        gdk_window_get_height(area) != surface.Height())
-      return nullptr;
-    if (!w.MoveGc) {
-      Display* x = GDK_WINDOW_XDISPLAY(top);
-      XGCValues values{};
-      values.graphics_exposures = True;
-      w.MoveGc = XCreateGC(x, GDK_WINDOW_XID(top), GCGraphicsExposures, &values);
-      w.MoveGcDisplay = x;
-      gdk_window_add_filter(top, &TGtkBackend::OnMoveExposure, GUINT_TO_POINTER(window.Id));
-    }
-    return top;
-  }
-#endif
-
-  // Puts the part `rect` of the surface (within it) on the window's pixels
-  // on the server: at once, in order with the moves, with no GTK draw (a
-  // turn of its frame clock, a buffer and a copy of the pixels into it).
-  bool PutOnScreen(HWND window, TGtkWindow& w, const TGdiBitmap& surface, const RECT& rect) {
-#ifdef GDK_WINDOWING_X11
-    if (!surface.Bits() || surface.BitCount() != 32 || !surface.TopDown() ||
-        surface.Stride() != static_cast<std::size_t>(surface.Width()) * 4)
-      return false;
-    GdkWindow* top = ServerWindow(window, w, surface);
-    if (!top) return false;
-    if (!w.PutChecked) {
-      GdkVisual* visual = gdk_window_get_visual(top);
-      guint32 red = 0, green = 0, blue = 0;
-      gdk_visual_get_red_pixel_details(visual, &red, nullptr, nullptr);
-      gdk_visual_get_green_pixel_details(visual, &green, nullptr, nullptr);
-      gdk_visual_get_blue_pixel_details(visual, &blue, nullptr, nullptr);
-      w.PutFits = gdk_visual_get_depth(visual) == 24 && red == 0xFF0000 && green == 0xFF00 && blue == 0xFF;
-      w.PutChecked = true;
-    }
-    if (!w.PutFits) return false;
-    if (PutShared(w, top, surface, rect)) return true;
-    // The surface's own pixels, read in place: blue, green, red and a
-    // spare byte, lowest first.
-    XImage image{};
-    image.width = surface.Width();
-    image.height = surface.Height();
-    image.format = ZPixmap;
-    image.data = reinterpret_cast<char*>(const_cast<BYTE*>(surface.Bits()));
-    image.byte_order = LSBFirst;
-    image.bitmap_unit = 32;
-    image.bitmap_bit_order = LSBFirst;
-    image.bitmap_pad = 32;
-    image.depth = 24;
-    image.bytes_per_line = static_cast<int>(surface.Stride());
-    image.bits_per_pixel = 32;
-    image.red_mask = 0xFF0000;
-    image.green_mask = 0xFF00;
-    image.blue_mask = 0xFF;
-    if (!XInitImage(&image)) return false;
-    XPutImage(GDK_WINDOW_XDISPLAY(top), GDK_WINDOW_XID(top), w.MoveGc, &image, rect.left, rect.top, rect.left,
-              rect.top, static_cast<unsigned>(rect.right - rect.left), static_cast<unsigned>(rect.bottom - rect.top));
-    return true;
-#else
-    (void)window, (void)w, (void)surface, (void)rect;
-    return false;
-#endif
-  }
-
-#ifdef GDK_WINDOWING_X11
-  // Puts a large part through memory shared with the server: the part is
-  // copied there and the server reads it from there, where through the
-  // connection it would be copied into the connection's buffer and then
-  // through the socket. False when the part is small, or the server cannot
-  // share memory (another machine's, or one that may not read ours).
-  bool PutShared(TGtkWindow& w, GdkWindow* top, const TGdiBitmap& surface, const RECT& rect) {
-    constexpr LONG kLeastSharedPixels = 64 * 1024;
-    const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (w.StageRefused || width * height < kLeastSharedPixels) return false;
-    Display* x = GDK_WINDOW_XDISPLAY(top);
-    if (w.Stage && (w.Stage->Image->width != surface.Width() || w.Stage->Image->height != surface.Height()))
-      ReleaseStage(x, w.Stage);
-    if (!w.Stage && !(w.Stage = MakeStage(top, surface.Width(), surface.Height()))) {
-      w.StageRefused = true;
-      return false;
-    }
-    TGtkWindow::TSharedStage& stage = *w.Stage;
-    // A part the server may still be reading waits until it is done.
-    if (!IsRectEmpty(&stage.Reading)) {
-      RECT both{};
-      const bool done = static_cast<long>(LastKnownRequestProcessed(x) - stage.LastSerial) >= 0;
-      if (!done && IntersectRect(&both, &stage.Reading, &rect)) XSync(x, False);
-      if (done || !IsRectEmpty(&both)) stage.Reading = RECT{};
-    }
-    const std::size_t stride = surface.Stride();
-    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-      const std::size_t offset = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.left) * 4;
-      std::memcpy(stage.Segment.shmaddr + offset, surface.Bits() + offset, bytes);
-    }
-    XShmPutImage(x, GDK_WINDOW_XID(top), w.MoveGc, stage.Image, rect.left, rect.top, rect.left, rect.top,
-                 static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-    stage.LastSerial = SentRequest(x);
-    UnionRect(&stage.Reading, &stage.Reading, &rect);
-    return true;
-  }
-
-  // A block shared with the server for a surface of `width` x `height`
-  // pixels; none when the server has no shared memory or cannot attach it.
-  // The block is private to us and the server, and is removed as soon as
-  // both hold it, so that it goes with the last of them.
-  static std::unique_ptr<TGtkWindow::TSharedStage> MakeStage(GdkWindow* top, int width, int height) {
-    Display* x = GDK_WINDOW_XDISPLAY(top);
-    if (!XShmQueryExtension(x)) return nullptr;
-    auto stage = std::make_unique<TGtkWindow::TSharedStage>();
-    Visual* visual = GDK_VISUAL_XVISUAL(gdk_window_get_visual(top));
-    stage->Image = XShmCreateImage(x, visual, 24, ZPixmap, nullptr, &stage->Segment, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height));
-    if (!stage->Image) return nullptr;
-    const auto refuse = [&stage] {
-      DestroySharedImage(stage->Image);
-      return nullptr;
-    };
-    if (stage->Image->bits_per_pixel != 32 || stage->Image->byte_order != LSBFirst ||
-        stage->Image->bytes_per_line != width * 4)
-      return refuse();
-    const std::size_t size = static_cast<std::size_t>(stage->Image->bytes_per_line) * static_cast<std::size_t>(height);
-    stage->Segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (stage->Segment.shmid < 0) return refuse();
-    void* address = shmat(stage->Segment.shmid, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-      shmctl(stage->Segment.shmid, IPC_RMID, nullptr);
-      return refuse();
-    }
-    stage->Segment.shmaddr = stage->Image->data = static_cast<char*>(address);
-    stage->Segment.readOnly = True;
-    GdkDisplay* display = gdk_window_get_display(top);
-    gdk_x11_display_error_trap_push(display);
-    XShmAttach(x, &stage->Segment);
-    XSync(x, False);
-    const bool attached = gdk_x11_display_error_trap_pop(display) == 0;
-    shmctl(stage->Segment.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-      shmdt(address);
-      return refuse();
-    }
-    return stage;
-  }
-#endif
-
-  bool MoveOnScreen(HWND window, const TGdiBitmap& surface, const RECT& moved, int dx, int dy) {
-#ifdef GDK_WINDOWING_X11
-    auto it = FWindows.find(window.Id);
-    if (it == FWindows.end() || IsRectEmpty(&moved)) return false;
-    TGtkWindow& w = it->second;
-    GdkWindow* top = ServerWindow(window, w, surface);
-    if (!top) return false;
-    Display* x = GDK_WINDOW_XDISPLAY(top);
-    const Window xid = GDK_WINDOW_XID(top);
-    // What GDK was to draw moves with the pixels: the parts of it the move
-    // reads are drawn at their new place too.
-    cairo_region_t* pending = gdk_window_get_update_area(top);
-    XCopyArea(x, xid, xid, w.MoveGc, moved.left - dx, moved.top - dy, static_cast<unsigned>(moved.right - moved.left),
-              static_cast<unsigned>(moved.bottom - moved.top), moved.left, moved.top);
-    if (w.Moves.size() >= kMovesKept) w.Moves.pop_front();
-    w.Moves.push_back(TGtkWindow::TScreenMove{SentRequest(x), moved, dx, dy});
-    if (pending) {
-      cairo_region_t* along = cairo_region_copy(pending);
-      const cairo_rectangle_int_t source{moved.left - dx, moved.top - dy, moved.right - moved.left,
-                                         moved.bottom - moved.top};
-      cairo_region_intersect_rectangle(along, &source);
-      cairo_region_translate(along, dx, dy);
-      cairo_region_union(pending, along);
-      gdk_window_invalidate_region(top, pending, TRUE);
-      cairo_region_destroy(along);
-      cairo_region_destroy(pending);
-    }
-    return true;
-#else
-    (void)window, (void)surface, (void)moved, (void)dx, (void)dy;
-    return false;
-#endif
-  }
-
-#ifdef GDK_WINDOWING_X11
-  // What the server reports of the window's pixels, for the moves made
-  // since: a move read pixels the server did not have (a window lay over
-  // them) and says where they went (GraphicsExpose), or the server lost
-  // pixels (Expose, which GDK draws again itself). Either report is of the
-  // pixels as they lay before the moves the server made after it, and those
-  // moves carried what was lost along: that is drawn again too.
-  static GdkFilterReturn OnMoveExposure(GdkXEvent* xevent, GdkEvent*, gpointer id) {
-    const auto* e = static_cast<const XEvent*>(xevent);
-    if (e->type != GraphicsExpose && e->type != Expose && e->type != NoExpose) return GDK_FILTER_CONTINUE;
-    auto it = Self().FWindows.find(GPOINTER_TO_UINT(id));
-    if (it == Self().FWindows.end()) return GDK_FILTER_CONTINUE;
-    TGtkWindow& w = it->second;
-    const unsigned long serial = e->xany.serial;
-    // Moves the server made before this report are behind every later one.
-    while (!w.Moves.empty() && static_cast<long>(w.Moves.front().Serial - serial) <= 0) w.Moves.pop_front();
-    if (e->type == NoExpose) return GDK_FILTER_CONTINUE;
-    const bool graphics = e->type == GraphicsExpose;
-    const cairo_rectangle_int_t lost = graphics ? cairo_rectangle_int_t{e->xgraphicsexpose.x, e->xgraphicsexpose.y,
-                                                                        e->xgraphicsexpose.width,
-                                                                        e->xgraphicsexpose.height}
-                                                : cairo_rectangle_int_t{e->xexpose.x, e->xexpose.y, e->xexpose.width,
-                                                                        e->xexpose.height};
-    cairo_region_t* redraw = cairo_region_create_rectangle(&lost);
-    for (const TGtkWindow::TScreenMove& m : w.Moves) {
-      cairo_region_t* carried = cairo_region_copy(redraw);
-      const cairo_rectangle_int_t source{m.Moved.left - m.Dx, m.Moved.top - m.Dy, m.Moved.right - m.Moved.left,
-                                         m.Moved.bottom - m.Moved.top};
-      cairo_region_intersect_rectangle(carried, &source);
-      cairo_region_translate(carried, m.Dx, m.Dy);
-      cairo_region_union(redraw, carried);
-      cairo_region_destroy(carried);
-    }
-    if (!graphics) cairo_region_subtract_rectangle(redraw, &lost);  // GDK's own
-    if (!cairo_region_is_empty(redraw))
-      if (GdkWindow* g = gtk_widget_get_window(w.Window)) gdk_window_invalidate_region(g, redraw, TRUE);
-    cairo_region_destroy(redraw);
-    return GDK_FILTER_CONTINUE;
-  }
-#endif
 
   // Draws the window's surface as the window system holds it (composed up to
   // date first); GTK has clipped `cr` to the parts to draw.
@@ -746,97 +405,6 @@ class TGtkBackend final : public TWindowBackend {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_surface_destroy(s);
-    return TRUE;
-  }
-
-  // An event's time on the window system's clock. The desktop's clock has
-  // another origin; an event is never handled before it happens, so the
-  // least lag seen between the two clocks is the nearest to their true
-  // offset, and events keep their own spacing whenever they are handled.
-  DWORD EventTime(guint32 time) {
-    const DWORD now = TickCount();
-    if (time == GDK_CURRENT_TIME) return now;
-    if (!FEventClockKnown || static_cast<std::int32_t>(now - (time + FEventClockShift)) < 0) {
-      FEventClockShift = now - time;
-      FEventClockKnown = true;
-    }
-    return time + FEventClockShift;
-  }
-
-  static int ButtonKey(guint button) {
-    switch (button) {
-      case 1: return VK_LBUTTON;
-      case 2: return VK_MBUTTON;
-      case 3: return VK_RBUTTON;
-      default: return 0;
-    }
-  }
-
-  // The modifiers the desktop says are held before a key, a button or the
-  // wheel: a release that went to a window gone since is made good first.
-  static void HeldModifiers(guint state) {
-    InputModifiersHeld(state & GDK_SHIFT_MASK, state & GDK_CONTROL_MASK, state & GDK_MOD1_MASK);
-  }
-
-  static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer) {
-    // The window system makes double clicks itself.
-    if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
-    HeldModifiers(e->state);
-    const int x = Self().Device(e->x_root), y = Self().Device(e->y_root);
-    const DWORD time = Self().EventTime(e->time);
-    InputMouseMove(x, y, time);
-    if (const int key = ButtonKey(e->button)) InputMouseButton(key, e->type == GDK_BUTTON_PRESS, x, y, time);
-    return TRUE;
-  }
-
-  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
-    InputMouseMove(Self().Device(e->x_root), Self().Device(e->y_root), Self().EventTime(e->time));
-    return TRUE;
-  }
-
-  static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
-    HeldModifiers(e->state);
-    int delta = 0;
-    if (e->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
-    if (e->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
-    if (e->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-e->delta_y * WHEEL_DELTA);
-    if (delta) InputMouseWheel(delta, Self().Device(e->x_root), Self().Device(e->y_root));
-    return TRUE;
-  }
-
-  static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
-    HeldModifiers(e->state);
-    const bool down = e->type == GDK_KEY_PRESS;
-    const int vk = VirtualKeyOfEvent(*e);
-    // Alt with a character key: input methods type nothing then, but the
-    // character is the key's mnemonic (WM_SYSCHAR after WM_SYSKEYDOWN).
-    std::u16string chars;
-    const bool alt = (e->state & GDK_MOD1_MASK) && !(e->state & GDK_CONTROL_MASK);
-    if (down && alt)
-      if (const gunichar u = gdk_keyval_to_unicode(e->keyval); u >= 0x20 && u < 0xD800)
-        chars = std::u16string(1, static_cast<char16_t>(u));
-    if (alt) {
-      if (vk) InputKey(vk, down, chars);
-      return TRUE;
-    }
-    // The key's characters come with its key and are typed only when the
-    // key is translated (a menu shortcut types nothing): the input method's
-    // text for the key, else Control with a letter its control character
-    // and the editing keys theirs, as on Windows.
-    Self().FFilteringKey = true;
-    Self().FKeyText.clear();
-    const bool filtered = gtk_im_context_filter_keypress(Self().FIm, e);
-    Self().FFilteringKey = false;
-    chars = std::move(Self().FKeyText);
-    Self().FKeyText.clear();
-    if (!filtered && down && (e->state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z')
-      chars = std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
-    else if (!filtered && down && (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB))
-      chars = std::u16string(1, static_cast<char16_t>(vk == VK_ESCAPE ? 27 : vk));
-    if (vk)
-      InputKey(vk, down, chars);
-    else if (!chars.empty())
-      InputText(chars);
     return TRUE;
   }
 
@@ -921,18 +489,8 @@ class TGtkBackend final : public TWindowBackend {
   int FScale = 1;
   gint64 FStart = 0;
   std::thread::id FMainThread = std::this_thread::get_id();
-  // Added to a desktop event's time to give the window system's (EventTime).
-  DWORD FEventClockShift = 0;
-  bool FEventClockKnown = false;
-  GtkIMContext* FIm = nullptr;
-  // While a key event is filtered: what the input method typed for it.
-  bool FFilteringKey = false;
-  std::u16string FKeyText;
-  GdkWindow* FImWindow = nullptr;
-  std::uint32_t FImTop = 0;  // the top-level of FImWindow
-  // The caret as the window system last told it (CaretMoved).
-  std::uint32_t FCaretTop = 0;
-  RECT FCaret{};
+  // Keys, pointer and the input method; reset before the display is flushed.
+  std::unique_ptr<TGtkInput> FInput;
   std::map<std::uint32_t, TGtkWindow> FWindows;
 };
 

@@ -19,7 +19,10 @@
 // and every surface pixel lands on one device pixel.
 //
 // This back end lives in a library of its own (tabrix_platform_gtk): only
-// hosts that show windows link it, never the converter.
+// hosts that show windows link it, never the converter. Its input and the
+// input method are GtkInput.h's; on X a changed or scrolled part of a
+// surface goes to the window's pixels on the server through
+// GtkServerPixels.h, elsewhere through GTK's drawing.
 
 #include <memory>
 
