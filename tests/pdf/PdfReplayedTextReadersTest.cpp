@@ -55,7 +55,10 @@ struct Placed {
 
 // Records `lines` in `face` at `pixels` high, each as the text layout draws
 // a one-line cell: left, flush right with one pixel to spare, or centred.
-HENHMETAFILE Record(const char16_t* face, int pixels, const std::vector<Line>& lines, std::vector<Placed>& placed) {
+// `adjust`, when given, changes each line's measured advances before the
+// line is placed and drawn with them.
+HENHMETAFILE Record(const char16_t* face, int pixels, const std::vector<Line>& lines, std::vector<Placed>& placed,
+                    const std::function<void(std::u16string_view, std::vector<INT>&)>& adjust = {}) {
   const RECT frame{0, 0, kPageWidth * 2540 / 96, kPageHeight * 2540 / 96};
   HDC dc = CreateEnhMetaFileW(HDC(), nullptr, &frame, nullptr);
   LOGFONTW lf{};
@@ -74,6 +77,7 @@ HENHMETAFILE Record(const char16_t* face, int pixels, const std::vector<Line>& l
       GetTextExtentPoint32W(dc, reinterpret_cast<const WCHAR*>(&c), 1, &size);
       p.Advances.push_back(size.cx);
     }
+    if (adjust) adjust(line.Text, p.Advances);
     const int room = line.Cell.right - line.Cell.left;
     p.X = line.Cell.left;
     if (line.Alignment == Align::Right) p.X += room - p.Width() - 1;
@@ -179,6 +183,44 @@ TEST(ReplayedTextReaders, CombiningMarksKeepTheLineAndSitOnTheirLetters) {
       }
       EXPECT_GT(inked, 0);
     }
+  }
+}
+
+// A line recorded wider than its letters at their blanks (a justified line,
+// or advances of a device wider than the PDF face's) is fitted by word
+// spacing. A line with combining marks goes out as shaped glyphs, which
+// readers give no word spacing of their own: it still ends where recorded,
+// as the same line without marks does.
+TEST(ReplayedTextReaders, AWidenedLineWithMarksKeepsItsWidth) {
+  if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
+  const std::vector<Line> lines = {
+      {u"пе\u0301ние и\u0306ена пе\u0301на", RECT{20, 20, 620, 50}},
+      {u"пение иена пена", RECT{20, 80, 620, 110}},
+  };
+  std::vector<Placed> placed;
+  // Each blank 40 pixels wider than measured.
+  const auto widen = [](std::u16string_view text, std::vector<INT>& advances) {
+    for (std::size_t k = 0; k < text.size(); ++k)
+      if (text[k] == u' ') advances[k] += 40;
+  };
+  HENHMETAFILE mf = Record(u"Arial", 16, lines, placed, widen);
+  ASSERT_TRUE(mf);
+  pdftest::TempDir dir;
+  const std::string pdf = dir.File("widened.pdf");
+  const std::string content = Replay(mf, pdf, false);
+  DeleteEnhMetaFile(mf);
+  EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+    SCOPED_TRACE(r.Name);
+    const RgbPicture page = r.Render(pdf, 1, kDpi);
+    ASSERT_GT(page.Width, 0);
+    const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 20);
+    const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 20);
+    ASSERT_GE(marked.first, 0);
+    ASSERT_GE(plain.first, 0);
+    EXPECT_NEAR(marked.first, plain.first, 1);
+    EXPECT_NEAR(marked.second, plain.second, 2);
+    EXPECT_NEAR(plain.second, placed[1].X + placed[1].Width(), 3);
   }
 }
 
