@@ -238,7 +238,9 @@ bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
 }
 
 float TPdfCanvas::ShapedTextWidth(std::u16string_view text) {
-  TPdfFontTrueType* font = Shaping() ? ShapingFont(*GetPage()) : nullptr;
+  // Shaped exactly where ShowShapedText shapes: a line is fitted by the
+  // width it is shown with (kerned, its marks on their letters).
+  TPdfFontTrueType* font = Shaping() || HasCombiningMark(text) ? ShapingFont(*GetPage()) : nullptr;
   TPdfShapedText shaped;
   if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped)) return UnicodeTextWidth(text);
   double width = static_cast<double>(shaped.ShapedAdvance()) * GetPage()->FontSize() / shaped.UnitsPerEm;

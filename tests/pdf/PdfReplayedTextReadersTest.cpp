@@ -224,6 +224,35 @@ TEST(ReplayedTextReaders, AWidenedLineWithMarksKeepsItsWidth) {
   }
 }
 
+// The face's tables also kern the letters of a line with marks (T and e,
+// A and V): the line is fitted by the width it is shown with, and ends
+// where the same letters without marks end.
+TEST(ReplayedTextReaders, AKernedLineWithMarksEndsWhereRecorded) {
+  if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
+  const std::vector<Line> lines = {
+      {u"Te\u0301 AVATAR Te Te To AVA Te\u0301 AVATAR To", RECT{20, 20, 680, 70}},
+      {u"Te AVATAR Te Te To AVA Te AVATAR To", RECT{20, 100, 680, 150}},
+  };
+  std::vector<Placed> placed;
+  HENHMETAFILE mf = Record(u"Arial", 32, lines, placed);
+  ASSERT_TRUE(mf);
+  pdftest::TempDir dir;
+  const std::string pdf = dir.File("kerned.pdf");
+  Replay(mf, pdf, false);
+  DeleteEnhMetaFile(mf);
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+    SCOPED_TRACE(r.Name);
+    const RgbPicture page = r.Render(pdf, 1, kDpi);
+    ASSERT_GT(page.Width, 0);
+    const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 40);
+    const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 40);
+    ASSERT_GE(marked.first, 0);
+    ASSERT_GE(plain.first, 0);
+    EXPECT_NEAR(marked.first, plain.first, 1);
+    EXPECT_NEAR(marked.second, plain.second, 2);
+  }
+}
+
 // Arabic in three cells of one width, flush left, centred and flush right.
 // The layout placed each line by its characters' own widths; the shaped
 // line, narrower, keeps its place: against the left edge, in the middle,
