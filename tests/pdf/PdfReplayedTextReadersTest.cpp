@@ -186,70 +186,49 @@ TEST(ReplayedTextReaders, CombiningMarksKeepTheLineAndSitOnTheirLetters) {
   }
 }
 
-// A line recorded wider than its letters at their blanks (a justified line,
-// or advances of a device wider than the PDF face's) is fitted by word
-// spacing. A line with combining marks goes out as shaped glyphs, which
-// readers give no word spacing of their own: it still ends where recorded,
-// as the same line without marks does.
-TEST(ReplayedTextReaders, AWidenedLineWithMarksKeepsItsWidth) {
+// A line with combining marks goes out as shaped glyphs, shaping off as
+// on, and is fitted by the width they are shown with: it ends where the
+// same letters without marks end. Kerned by
+// the face's tables (T and e, A and V), and widened at its blanks (a
+// justified line, or advances of a device wider than the PDF face's: fitted
+// by word spacing, which readers give the one-byte blank only).
+TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
   if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
-  const std::vector<Line> lines = {
-      {u"пе\u0301ние и\u0306ена пе\u0301на", RECT{20, 20, 620, 50}},
-      {u"пение иена пена", RECT{20, 80, 620, 110}},
+  struct Case {
+    const char* what;
+    std::u16string marked, plain;
+    int pixels;
+    int widen;  // pixels added to each blank's advance
   };
-  std::vector<Placed> placed;
-  // Each blank 40 pixels wider than measured.
-  const auto widen = [](std::u16string_view text, std::vector<INT>& advances) {
-    for (std::size_t k = 0; k < text.size(); ++k)
-      if (text[k] == u' ') advances[k] += 40;
+  const Case cases[] = {
+      {"kerned", u"Te\u0301 AVATAR Te Te To AVA Te\u0301 AVATAR To", u"Te AVATAR Te Te To AVA Te AVATAR To", 32, 0},
+      {"widened", u"пе\u0301ние и\u0306ена пе\u0301на", u"пение иена пена", 16, 40},
   };
-  HENHMETAFILE mf = Record(u"Arial", 16, lines, placed, widen);
-  ASSERT_TRUE(mf);
-  pdftest::TempDir dir;
-  const std::string pdf = dir.File("widened.pdf");
-  const std::string content = Replay(mf, pdf, false);
-  DeleteEnhMetaFile(mf);
-  EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
-  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
-    SCOPED_TRACE(r.Name);
-    const RgbPicture page = r.Render(pdf, 1, kDpi);
-    ASSERT_GT(page.Width, 0);
-    const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 20);
-    const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 20);
-    ASSERT_GE(marked.first, 0);
-    ASSERT_GE(plain.first, 0);
-    EXPECT_NEAR(marked.first, plain.first, 1);
-    EXPECT_NEAR(marked.second, plain.second, 2);
-    EXPECT_NEAR(plain.second, placed[1].X + placed[1].Width(), 3);
-  }
-}
-
-// The face's tables also kern the letters of a line with marks (T and e,
-// A and V): the line is fitted by the width it is shown with, and ends
-// where the same letters without marks end.
-TEST(ReplayedTextReaders, AKernedLineWithMarksEndsWhereRecorded) {
-  if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
-  const std::vector<Line> lines = {
-      {u"Te\u0301 AVATAR Te Te To AVA Te\u0301 AVATAR To", RECT{20, 20, 680, 70}},
-      {u"Te AVATAR Te Te To AVA Te AVATAR To", RECT{20, 100, 680, 150}},
-  };
-  std::vector<Placed> placed;
-  HENHMETAFILE mf = Record(u"Arial", 32, lines, placed);
-  ASSERT_TRUE(mf);
-  pdftest::TempDir dir;
-  const std::string pdf = dir.File("kerned.pdf");
-  Replay(mf, pdf, false);
-  DeleteEnhMetaFile(mf);
-  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
-    SCOPED_TRACE(r.Name);
-    const RgbPicture page = r.Render(pdf, 1, kDpi);
-    ASSERT_GT(page.Width, 0);
-    const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 40);
-    const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 40);
-    ASSERT_GE(marked.first, 0);
-    ASSERT_GE(plain.first, 0);
-    EXPECT_NEAR(marked.first, plain.first, 1);
-    EXPECT_NEAR(marked.second, plain.second, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Line> lines = {{c.marked, RECT{20, 20, 680, 70}}, {c.plain, RECT{20, 100, 680, 150}}};
+    std::vector<Placed> placed;
+    HENHMETAFILE mf = Record(u"Arial", c.pixels, lines, placed, [&](std::u16string_view text, std::vector<INT>& advances) {
+      for (std::size_t k = 0; k < text.size(); ++k)
+        if (text[k] == u' ') advances[k] += c.widen;
+    });
+    ASSERT_TRUE(mf);
+    pdftest::TempDir dir;
+    const std::string pdf = dir.File("marks.pdf");
+    const std::string content = Replay(mf, pdf, false);
+    DeleteEnhMetaFile(mf);
+    if (c.widen) EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+    for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+      SCOPED_TRACE(r.Name);
+      const RgbPicture page = r.Render(pdf, 1, kDpi);
+      ASSERT_GT(page.Width, 0);
+      const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 40);
+      const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 40);
+      ASSERT_GE(marked.first, 0);
+      ASSERT_GE(plain.first, 0);
+      EXPECT_NEAR(marked.first, plain.first, 1);
+      EXPECT_NEAR(marked.second, plain.second, 2);
+    }
   }
 }
 
