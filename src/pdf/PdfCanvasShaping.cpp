@@ -207,7 +207,7 @@ bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
   if (!w || !(Shaping() || HasCombiningMark(text))) return false;
   TPdfFontTrueType* font = ShapingFont(*GetPage());
   TPdfShapedText shaped;
-  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped)) return false;
+  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped, !Shaping())) return false;
   if (nextLine) MoveToNextLine();
   // Consecutive shaped items are one run: the pen's place from the line's
   // start stays known across them.
@@ -242,7 +242,7 @@ float TPdfCanvas::ShapedTextWidth(std::u16string_view text) {
   // width it is shown with (kerned, its marks on their letters).
   TPdfFontTrueType* font = Shaping() || HasCombiningMark(text) ? ShapingFont(*GetPage()) : nullptr;
   TPdfShapedText shaped;
-  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped)) return UnicodeTextWidth(text);
+  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped, !Shaping())) return UnicodeTextWidth(text);
   double width = static_cast<double>(shaped.ShapedAdvance()) * GetPage()->FontSize() / shaped.UnitsPerEm;
   for (const TPdfShapedItem& item : shaped.Items)
     if (!item.Shaped) width += UnicodeTextWidth(text.substr(item.Start, item.Length));

@@ -117,6 +117,22 @@ std::pair<int, int> InkColumns(const RgbPicture& page, int x0, int x1, int y0, i
   return {first, last};
 }
 
+// Where each word of rows [y0, y1) starts: the first inked column after at
+// least `gap` blank ones.
+std::vector<int> WordStarts(const RgbPicture& page, int y0, int y1, int gap) {
+  std::vector<int> starts;
+  int blank = gap;
+  for (int x = 0; x < page.Width; ++x) {
+    if (page.CountInked(x, y0, x + 1, y1) == 0) {
+      ++blank;
+      continue;
+    }
+    if (blank >= gap) starts.push_back(x);
+    blank = 0;
+  }
+  return starts;
+}
+
 bool ReadersInstalled() { return testing::HaveTool("pdftoppm") && pdftest::SystemTestFonts(); }
 
 // A combining mark advances nothing in the record; the replay measures
@@ -186,12 +202,14 @@ TEST(ReplayedTextReaders, CombiningMarksKeepTheLineAndSitOnTheirLetters) {
   }
 }
 
-// A line with combining marks goes out as shaped glyphs, shaping off as
-// on, and is fitted by the width they are shown with: it ends where the
-// same letters without marks end. Kerned by
-// the face's tables (T and e, A and V), and widened at its blanks (a
-// justified line, or advances of a device wider than the PDF face's: fitted
-// by word spacing, which readers give the one-byte blank only).
+// A line with combining marks goes out as shaped glyphs, and is fitted by
+// the width they are shown with. With shaping off its letters keep their
+// own advances, as those of a line without marks, the raster page and the
+// screen: each word starts where it starts in the same letters without
+// marks, and the line ends where they end. Letters the face's tables would
+// kern (T and e, A and V), and a line widened at its blanks (a justified
+// line, or advances of a device wider than the PDF face's: fitted by word
+// spacing, which readers give the one-byte blank only).
 TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
   if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
   struct Case {
@@ -228,6 +246,10 @@ TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
       ASSERT_GE(plain.first, 0);
       EXPECT_NEAR(marked.first, plain.first, 1);
       EXPECT_NEAR(marked.second, plain.second, 2);
+      const std::vector<int> markedWords = WordStarts(page, placed[0].Y, placed[0].Y + 40, 6);
+      const std::vector<int> plainWords = WordStarts(page, placed[1].Y, placed[1].Y + 40, 6);
+      ASSERT_EQ(markedWords.size(), plainWords.size());
+      for (std::size_t w = 0; w < plainWords.size(); ++w) EXPECT_NEAR(markedWords[w], plainWords[w], 1) << "word " << w;
     }
   }
 }
