@@ -19,9 +19,10 @@
 //
 // Within one outermost evaluation a cell's value is kept once worked out
 // (TKeptValue below), so that a value read many times over is evaluated
-// once. A pass over a whole document (a report laid out, a window painted)
-// opens a TEvaluationPass: the steps of all its evaluations together are
-// bounded as well.
+// once. A pass over a whole document opens a TEvaluationPass: the steps of
+// all its evaluations together are bounded as well. A report laid out into
+// pages (preview, print, the converter) is such a pass; painting a window
+// opens none, each of its values bounded by the step limit alone.
 
 #include <cstdint>
 

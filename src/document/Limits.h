@@ -31,7 +31,7 @@ inline constexpr int kMaxEvaluationDepth = 600;
 // included), far less than a hang. Tests may set a smaller one.
 inline constexpr std::int64_t kDefaultEvaluationStepLimit = 1'000'000;
 // Guards all the evaluations of one pass over a document (a report laid
-// out, a window painted) may open together: a few seconds of work, where
+// out into pages) may open together: a few seconds of work, where
 // the evaluations of a document each under its own limit could otherwise
 // add up to hours. Tests may set a smaller one.
 inline constexpr std::int64_t kDefaultEvaluationPassStepLimit = 50'000'000;

@@ -183,7 +183,8 @@ class TPdfCanvas {
   // them (the document's fallback face for those the font lacks). With the
   // document's shaping on, text of a complex or right-to-left script in a
   // TrueType font is shaped first (ShowShapedText), and so is text with
-  // combining marks, shaping on or off.
+  // combining marks; with shaping off only a text of simple left-to-right
+  // scripts, and only to set its marks on their letters.
   void ShowText(std::u16string_view text, bool nextLine = false);
   // Glyph ids of the current TrueType font, as one string of its twin.
   void ShowGlyph(const Word* glyphs, int count);
@@ -207,8 +208,10 @@ class TPdfCanvas {
   // of its twin, in visual order, at the shaped advances; an item whose
   // characters the face lacks goes the character-by-character road. The
   // whole is a marked-content span whose ActualText is the text as given,
-  // which readers copy. False, with nothing written, when shaping is off
-  // and the text has no combining mark, the font is not TrueType or the
+  // which readers copy. With shaping off only the marks of a text of simple
+  // left-to-right scripts are placed (ShapeText's `marksOnly`). False, with
+  // nothing written, when shaping is off and the text has no combining mark
+  // or a complex or right-to-left item, the font is not TrueType or the
   // text has nothing to shape.
   bool ShowShapedText(std::u16string_view text, bool nextLine);
   // Points: the shaped advances where ShowShapedText would shape the text,

@@ -72,12 +72,14 @@ std::vector<std::u16string> CopiedCharacters(TPdfFontTrueType* font, std::u16str
 class TShapedRun {
  public:
   // `size`: the font size in points; `hScale`: the horizontal scaling in
-  // percent; `atLineStart`: the pen stands at the start of the text line.
-  TShapedRun(TPdfWrite& w, int unitsPerEm, double size, double hScale, bool atLineStart)
+  // percent; `wordSpace`: the word spacing in text space units;
+  // `atLineStart`: the pen stands at the start of the text line.
+  TShapedRun(TPdfWrite& w, int unitsPerEm, double size, double hScale, double wordSpace, bool atLineStart)
       : FW(w),
         FScale(1000.0 / unitsPerEm),
         FPointsPerThousandth(size / 1000 * hScale / 100),
         FPointsPerUnit(size / unitsPerEm),
+        FWordSpace(size > 0 ? wordSpace * 1000 / size : 0),
         FMoves(atLineStart) {}
 
   void Add(TPdfFontTrueType* font, std::u16string_view text, const TPdfShapedItem& item) {
@@ -100,6 +102,10 @@ class TShapedRun {
       // An advance the shaper left as the face gives it is the glyph's
       // width in the font, to the thousandth the reader uses.
       FPen += g.Advance == g.NominalAdvance ? width : g.Advance * FScale;
+      // Readers give word spacing to the one-byte blank only, never to a
+      // glyph of the twin: each blank's is added here, as the line was
+      // fitted to its width with it.
+      if (FWordSpace != 0) FPen += FWordSpace * static_cast<double>(std::count(chars.begin(), chars.end(), u' '));
     }
   }
 
@@ -167,6 +173,7 @@ class TShapedRun {
   double FScale;                // thousandths of the em per font unit
   double FPointsPerThousandth;  // along the line, scaled as the reader scales advances
   double FPointsPerUnit;        // font units to points
+  double FWordSpace;            // the word spacing after each blank, thousandths
   bool FMoves;                  // raised glyphs are moved with the line, not raised
   double FPen = 0;              // where the shaper puts the pen, thousandths
   double FAt = 0;               // where the reader's pen stands, thousandths
@@ -200,7 +207,7 @@ bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
   if (!w || !(Shaping() || HasCombiningMark(text))) return false;
   TPdfFontTrueType* font = ShapingFont(*GetPage());
   TPdfShapedText shaped;
-  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped)) return false;
+  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped, !Shaping())) return false;
   if (nextLine) MoveToNextLine();
   // Consecutive shaped items are one run: the pen's place from the line's
   // start stays known across them.
@@ -218,7 +225,8 @@ bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
       if (page->Font() != twin) SetPDFFont(twin, page->FontSize());
       // A page that never set its scaling shows at 100 %.
       const float scaling = page->HorizontalScaling() == 0 ? 100 : page->HorizontalScaling();
-      run.emplace(*w, shaped.UnitsPerEm, page->FontSize(), scaling, FPenAtLineStart && page->CharSpace() == 0);
+      run.emplace(*w, shaped.UnitsPerEm, page->FontSize(), scaling, page->WordSpace(),
+                  FPenAtLineStart && page->CharSpace() == 0);
     }
     BeginActualText(*w, text, item);
     run->Add(font, text, item);
@@ -230,9 +238,11 @@ bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
 }
 
 float TPdfCanvas::ShapedTextWidth(std::u16string_view text) {
-  TPdfFontTrueType* font = Shaping() ? ShapingFont(*GetPage()) : nullptr;
+  // Shaped exactly where ShowShapedText shapes: a line is fitted by the
+  // width it is shown with (kerned, its marks on their letters).
+  TPdfFontTrueType* font = Shaping() || HasCombiningMark(text) ? ShapingFont(*GetPage()) : nullptr;
   TPdfShapedText shaped;
-  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped)) return UnicodeTextWidth(text);
+  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped, !Shaping())) return UnicodeTextWidth(text);
   double width = static_cast<double>(shaped.ShapedAdvance()) * GetPage()->FontSize() / shaped.UnitsPerEm;
   for (const TPdfShapedItem& item : shaped.Items)
     if (!item.Shaped) width += UnicodeTextWidth(text.substr(item.Start, item.Length));

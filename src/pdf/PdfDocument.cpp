@@ -66,6 +66,7 @@ void TPdfDocument::ReleaseObjects() {
   ReleaseNavigation();
   FXObjectList.reset();
   FXObjectIndex.clear();
+  FFaceFontsFor.clear();
   while (!FFontList.empty()) FFontList.pop_back();
   while (!FObjectList.empty()) FObjectList.pop_back();
   FRawPages.clear();

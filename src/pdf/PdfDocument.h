@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
@@ -328,6 +329,10 @@ class TPdfDocument {
   std::vector<std::string> FTrueTypeFonts;
   // The first ones are sorted; faces added for characters follow them.
   std::size_t FSortedTrueTypeFonts = 0;
+  // FallBackFontFor's answers from the font source, by font and character
+  // (null: none): text the face lacks asks for each of its characters, and
+  // the source's answer costs a look through the installed faces' names.
+  std::map<std::pair<const TPdfFontTrueType*, char16_t>, TPdfFontTrueType*> FFaceFontsFor;
   std::string FTrueTypeFontLastName;
   int FTrueTypeFontLastIndex = -1;
   int FFontFallBackIndex = -1;

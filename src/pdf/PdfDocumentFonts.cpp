@@ -65,6 +65,7 @@ UnicodeString PostScriptNameOf(TPdfFontFace* face) {
 
 void TPdfDocument::SetFontSource(std::unique_ptr<TPdfFontSource> source) {
   FFontSource = std::move(source);
+  FFaceFontsFor.clear();
   FTrueTypeFonts.clear();
   FTrueTypeFontLastName.clear();
   FTrueTypeFontLastIndex = -1;
@@ -164,14 +165,20 @@ TPdfFontTrueType* TPdfDocument::FallBackFontFor(const TPdfFontTrueType& font, ch
   if (FFontFallBackIndex >= 0) return FallBackFont(font.Style(), charSet);
   // No fallback face installed: the face the source has for the character.
   if (!FFontSource) return nullptr;
+  const std::pair<const TPdfFontTrueType*, char16_t> key{&font, c};
+  if (const auto kept = FFaceFontsFor.find(key); kept != FFaceFontsFor.end()) return kept->second;
   const std::string name = Utf16ToUtf8(FFontSource->FaceNameForChar(font.LogFont(), c));
-  if (name.empty()) return nullptr;
-  int index = TrueTypeFontIndex(name);
-  if (index < 0) {
-    FTrueTypeFonts.push_back(name);
-    index = static_cast<int>(FTrueTypeFonts.size()) - 1;
+  TPdfFontTrueType* found = nullptr;
+  if (!name.empty()) {
+    int index = TrueTypeFontIndex(name);
+    if (index < 0) {
+      FTrueTypeFonts.push_back(name);
+      index = static_cast<int>(FTrueTypeFonts.size()) - 1;
+    }
+    found = FaceFont(index, font.Style(), charSet);
   }
-  return FaceFont(index, font.Style(), charSet);
+  FFaceFontsFor.emplace(key, found);
+  return found;
 }
 
 UnicodeString TPdfDocument::FontFallBackName() const {

@@ -4,6 +4,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -142,7 +143,12 @@ std::vector<std::size_t> VisualOrder(const std::vector<Item>& items) {
   return order;
 }
 
-void ShapeItem(hb_font_t* font, std::u16string_view text, const Item& item, TPdfShapedItem& out) {
+// The features that change letters or their advances, left out where only
+// marks are placed.
+constexpr hb_tag_t kLetterFeatures[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG('l', 'i', 'g', 'a'), HB_TAG('c', 'l', 'i', 'g'),
+                                        HB_TAG('c', 'a', 'l', 't'), HB_TAG('r', 'l', 'i', 'g')};
+
+void ShapeItem(hb_font_t* font, std::u16string_view text, const Item& item, bool marksOnly, TPdfShapedItem& out) {
   std::unique_ptr<hb_buffer_t, HbBuffer> buffer(hb_buffer_create());
   // The whole text is given as context, so that a letter joins across the
   // item's edge as it does in the text.
@@ -154,7 +160,10 @@ void ShapeItem(hb_font_t* font, std::u16string_view text, const Item& item, TPdf
   hb_buffer_set_flags(buffer.get(), HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
   // A mark keeps a cluster of its own, so that its glyph copies out as it.
   hb_buffer_set_cluster_level(buffer.get(), HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-  hb_shape(font, buffer.get(), nullptr, 0);
+  hb_feature_t off[std::size(kLetterFeatures)];
+  for (std::size_t i = 0; i < std::size(kLetterFeatures); ++i)
+    off[i] = hb_feature_t{kLetterFeatures[i], 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+  hb_shape(font, buffer.get(), marksOnly ? off : nullptr, marksOnly ? static_cast<unsigned>(std::size(off)) : 0);
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), &count);
@@ -190,14 +199,14 @@ std::int64_t TPdfShapedText::ShapedAdvance() const {
   return sum;
 }
 
-bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out) {
+bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out,
+               bool marksOnly) {
   out = {};
   if (text.empty()) return false;
   const std::vector<Item> items = Itemize(text, rightToLeft);
-  if (std::none_of(items.begin(), items.end(),
-                   [](const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); }) &&
-      !HasCombiningMark(text))
-    return false;
+  const bool complex =
+      std::any_of(items.begin(), items.end(), [](const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); });
+  if (marksOnly ? complex || !HasCombiningMark(text) : !complex && !HasCombiningMark(text)) return false;
   const std::unique_ptr<hb_face_t, HbFace> hbFace(hb_face_create_for_tables(ReferenceTable, &face, nullptr));
   const unsigned upem = hb_face_get_upem(hbFace.get());
   if (hb_face_get_glyph_count(hbFace.get()) == 0 || upem == 0) return false;
@@ -208,7 +217,7 @@ bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, T
     shaped.Start = items[i].Start;
     shaped.Length = items[i].Length;
     shaped.RightToLeft = items[i].Level % 2;
-    ShapeItem(font.get(), text, items[i], shaped);
+    ShapeItem(font.get(), text, items[i], marksOnly, shaped);
     out.Items.push_back(std::move(shaped));
   }
   return true;

@@ -55,7 +55,13 @@ struct TPdfShapedText {
 // makes the paragraph's base direction right-to-left. Answers false, with
 // `out` empty, when the text needs no shaping (no complex or right-to-left
 // item, no combining mark) or the face's tables cannot be read.
-bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out);
+// `marksOnly` (complex scripts are not shaped): only the marks of a text
+// of simple left-to-right items are placed on their letters; the letters
+// keep their own glyphs and advances, neither kerned nor joined in
+// ligatures, as the character-by-character road sets them. A text with a
+// complex or right-to-left item is then not shaped at all.
+bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out,
+               bool marksOnly = false);
 
 // Whether `text` holds a nonspacing combining mark (an accent, a vowel
 // point): such text is shaped whether or not the document shapes complex

@@ -55,7 +55,10 @@ struct Placed {
 
 // Records `lines` in `face` at `pixels` high, each as the text layout draws
 // a one-line cell: left, flush right with one pixel to spare, or centred.
-HENHMETAFILE Record(const char16_t* face, int pixels, const std::vector<Line>& lines, std::vector<Placed>& placed) {
+// `adjust`, when given, changes each line's measured advances before the
+// line is placed and drawn with them.
+HENHMETAFILE Record(const char16_t* face, int pixels, const std::vector<Line>& lines, std::vector<Placed>& placed,
+                    const std::function<void(std::u16string_view, std::vector<INT>&)>& adjust = {}) {
   const RECT frame{0, 0, kPageWidth * 2540 / 96, kPageHeight * 2540 / 96};
   HDC dc = CreateEnhMetaFileW(HDC(), nullptr, &frame, nullptr);
   LOGFONTW lf{};
@@ -74,6 +77,7 @@ HENHMETAFILE Record(const char16_t* face, int pixels, const std::vector<Line>& l
       GetTextExtentPoint32W(dc, reinterpret_cast<const WCHAR*>(&c), 1, &size);
       p.Advances.push_back(size.cx);
     }
+    if (adjust) adjust(line.Text, p.Advances);
     const int room = line.Cell.right - line.Cell.left;
     p.X = line.Cell.left;
     if (line.Alignment == Align::Right) p.X += room - p.Width() - 1;
@@ -111,6 +115,22 @@ std::pair<int, int> InkColumns(const RgbPicture& page, int x0, int x1, int y0, i
       last = x;
     }
   return {first, last};
+}
+
+// Where each word of rows [y0, y1) starts: the first inked column after at
+// least `gap` blank ones.
+std::vector<int> WordStarts(const RgbPicture& page, int y0, int y1, int gap) {
+  std::vector<int> starts;
+  int blank = gap;
+  for (int x = 0; x < page.Width; ++x) {
+    if (page.CountInked(x, y0, x + 1, y1) == 0) {
+      ++blank;
+      continue;
+    }
+    if (blank >= gap) starts.push_back(x);
+    blank = 0;
+  }
+  return starts;
 }
 
 bool ReadersInstalled() { return testing::HaveTool("pdftoppm") && pdftest::SystemTestFonts(); }
@@ -178,6 +198,58 @@ TEST(ReplayedTextReaders, CombiningMarksKeepTheLineAndSitOnTheirLetters) {
         EXPECT_TRUE(over) << "ink above the letters at column " << col;
       }
       EXPECT_GT(inked, 0);
+    }
+  }
+}
+
+// A line with combining marks goes out as shaped glyphs, and is fitted by
+// the width they are shown with. With shaping off its letters keep their
+// own advances, as those of a line without marks, the raster page and the
+// screen: each word starts where it starts in the same letters without
+// marks, and the line ends where they end. Letters the face's tables would
+// kern (T and e, A and V), and a line widened at its blanks (a justified
+// line, or advances of a device wider than the PDF face's: fitted by word
+// spacing, which readers give the one-byte blank only).
+TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
+  if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
+  struct Case {
+    const char* what;
+    std::u16string marked, plain;
+    int pixels;
+    int widen;  // pixels added to each blank's advance
+  };
+  const Case cases[] = {
+      {"kerned", u"Te\u0301 AVATAR Te Te To AVA Te\u0301 AVATAR To", u"Te AVATAR Te Te To AVA Te AVATAR To", 32, 0},
+      {"widened", u"пе\u0301ние и\u0306ена пе\u0301на", u"пение иена пена", 16, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Line> lines = {{c.marked, RECT{20, 20, 680, 70}}, {c.plain, RECT{20, 100, 680, 150}}};
+    std::vector<Placed> placed;
+    HENHMETAFILE mf = Record(u"Arial", c.pixels, lines, placed, [&](std::u16string_view text, std::vector<INT>& advances) {
+      for (std::size_t k = 0; k < text.size(); ++k)
+        if (text[k] == u' ') advances[k] += c.widen;
+    });
+    ASSERT_TRUE(mf);
+    pdftest::TempDir dir;
+    const std::string pdf = dir.File("marks.pdf");
+    const std::string content = Replay(mf, pdf, false);
+    DeleteEnhMetaFile(mf);
+    if (c.widen) EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+    for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+      SCOPED_TRACE(r.Name);
+      const RgbPicture page = r.Render(pdf, 1, kDpi);
+      ASSERT_GT(page.Width, 0);
+      const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 40);
+      const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 40);
+      ASSERT_GE(marked.first, 0);
+      ASSERT_GE(plain.first, 0);
+      EXPECT_NEAR(marked.first, plain.first, 1);
+      EXPECT_NEAR(marked.second, plain.second, 2);
+      const std::vector<int> markedWords = WordStarts(page, placed[0].Y, placed[0].Y + 40, 6);
+      const std::vector<int> plainWords = WordStarts(page, placed[1].Y, placed[1].Y + 40, 6);
+      ASSERT_EQ(markedWords.size(), plainWords.size());
+      for (std::size_t w = 0; w < plainWords.size(); ++w) EXPECT_NEAR(markedWords[w], plainWords[w], 1) << "word " << w;
     }
   }
 }

@@ -253,6 +253,8 @@ TEST(ReplacingDocument, AFolderThatTakesNoFileHasItsDocumentRewrittenInPlace) {
          return result;
        }},
   };
+  // A way this system cannot give is left out, the others still tried.
+  std::string leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder root;
@@ -270,7 +272,8 @@ TEST(ReplacingDocument, AFolderThatTakesNoFileHasItsDocumentRewrittenInPlace) {
     const int saved = c.refuse(folder, [&] { return SaveDocument(doc, later).empty() ? 0 : 4; });
     if (saved == 77) {
       unsetenv("XDG_CACHE_HOME");
-      GTEST_SKIP() << c.what << ": not possible here";
+      leftOut += std::string(leftOut.empty() ? "" : ", ") + c.what;
+      continue;
     }
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(ReadFileBytes(doc), later);
@@ -300,6 +303,7 @@ TEST(ReplacingDocument, AFolderThatTakesNoFileHasItsDocumentRewrittenInPlace) {
     EXPECT_EQ(Entries(folder), std::set<std::string>{"отчёт.zvk"});
     unsetenv("XDG_CACHE_HOME");
   }
+  if (!leftOut.empty()) GTEST_SKIP() << "not possible here: " << leftOut;
 }
 
 }  // namespace

@@ -423,17 +423,27 @@ int FcWeightOf(LONG weight) {
   return static_cast<int>(FcWeightFromOpenTypeDouble(static_cast<double>(std::clamp<LONG>(weight, 1, 1000))));
 }
 
-// fontconfig's best file for a family; false when it finds nothing at all.
-bool FcBest(const std::string& family, LONG weight, bool italic, std::string& path, int& index, int& gotWeight,
-            int& gotSlant, std::string& gotFamily) {
+}  // namespace
+
+FcPattern* FaceRequestPattern(const std::string& family, LONG weight, bool italic) {
   FcPattern* pat = FcPatternCreate();
-  if (!pat) return false;
+  if (!pat) return nullptr;
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, FcWeightOf(weight));
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
+  return pat;
+}
+
+namespace {
+
+// fontconfig's best file for a family; false when it finds nothing at all.
+bool FcBest(const std::string& family, LONG weight, bool italic, std::string& path, int& index, int& gotWeight,
+            int& gotSlant, std::string& gotFamily) {
+  FcPattern* pat = FaceRequestPattern(family, weight, italic);
+  if (!pat) return false;
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pat, &result);
   FcPatternDestroy(pat);
@@ -479,14 +489,19 @@ std::vector<std::pair<std::u16string, std::u16string>> WindowsFaceAliases() {
   return out;
 }
 
+std::u16string FaceRequestKey(const std::u16string& face, LONG weight, bool italic) {
+  std::u16string key = Lower(face);
+  key.push_back(static_cast<char16_t>(weight <= 0 ? FW_NORMAL : weight));
+  key.push_back(italic ? u'i' : u'r');
+  return key;
+}
+
 TFontMatch MatchFont(const std::u16string& face, LONG weight, bool italic) {
   TFontSystem& sys = FontSystem();
   std::lock_guard<std::mutex> guard(sys.Lock);
   if (weight <= 0) weight = FW_NORMAL;
   const bool wantBold = weight >= FW_SEMIBOLD;
-  std::u16string key = Lower(face);
-  key.push_back(static_cast<char16_t>(weight));
-  key.push_back(italic ? u'i' : u'r');
+  const std::u16string key = FaceRequestKey(face, weight, italic);
   auto it = sys.Matches.find(key);
   if (it != sys.Matches.end()) return it->second;
 

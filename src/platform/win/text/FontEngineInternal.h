@@ -36,6 +36,7 @@
 
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _FcPattern FcPattern;
 
 namespace tabrix {
 
@@ -150,6 +151,13 @@ struct TFontMatch {
 // while any font is installed: unknown names go to fontconfig's best match,
 // then DejaVu Sans. Cached per request.
 TFontMatch MatchFont(const std::u16string& face, LONG weight, bool italic);
+// What a request for a face is cached under: the name in ASCII lower case,
+// the weight (FW_NORMAL for 0 and below) and the italic flag.
+std::u16string FaceRequestKey(const std::u16string& face, LONG weight, bool italic);
+// The fontconfig pattern of a request for the installed `family` (UTF-8),
+// substituted and ready to match or sort; the caller destroys it. Null
+// when fontconfig cannot make one.
+FcPattern* FaceRequestPattern(const std::string& family, LONG weight, bool italic);
 // The name the alias table maps a Windows face name to, or the name itself.
 std::u16string AliasedFaceName(const std::u16string& face);
 // The alias table: (Windows face, installed face it maps to).

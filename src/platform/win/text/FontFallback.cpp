@@ -2,7 +2,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -39,25 +38,12 @@ bool MayFallBack(char32_t c) {
   return c <= 0x10FFFF;
 }
 
-std::u16string Lower(std::u16string s) {
-  for (char16_t& ch : s)
-    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch - u'A' + u'a');
-  return s;
-}
-
 // Every installed face in fontconfig's order of likeness to `family` at
 // `weight` and `italic`; null when fontconfig has none.
 FcFontSet* SortFaces(const std::string& family, LONG weight, bool italic) {
   InitFontConfig();
-  FcPattern* pat = FcPatternCreate();
+  FcPattern* pat = FaceRequestPattern(family, weight, italic);
   if (!pat) return nullptr;
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT,
-                      static_cast<int>(FcWeightFromOpenTypeDouble(static_cast<double>(std::clamp<LONG>(weight, 1, 1000)))));
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
   FcResult result = FcResultNoMatch;
   FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
   FcPatternDestroy(pat);
@@ -96,9 +82,7 @@ std::u16string FallbackFaceName(const std::u16string& face, LONG weight, bool it
   const TFontMatch own = MatchFont(requested, weight, italic);
   if (own.File && own.File->GlyphIndex(c) != 0) return {};
 
-  std::u16string key = Lower(requested);
-  key.push_back(static_cast<char16_t>(weight));
-  key.push_back(italic ? u'i' : u'r');
+  const std::u16string key = FaceRequestKey(requested, weight, italic);
   TFallbackCache& cache = Cache();
   const std::lock_guard<std::mutex> guard(cache.Lock);
   auto found = cache.Found.find({key, c});
