@@ -180,6 +180,13 @@ TEST_F(GtkCellEditorFiles, TheProgramOpensANameThatIsNotUtf8) {
 // edits that cell and not the one selected before. The click and F2 go as a
 // script sends them, as soon as the chooser is off the screen; the road is
 // walked several times, as the click was lost only now and then.
+//
+// Off the screen is the chooser's own window here, as a script that watches
+// it sees it. A press sent within a few milliseconds of that, while openbox
+// still takes down its frame around the chooser and hands the keyboard back,
+// stays with the window manager and reaches no program (a bare GTK program
+// with the same chooser loses it just as often); starting xdotool takes
+// longer than that, so the click lands after the frame is gone.
 TEST_F(GtkCellEditorFiles, TheFirstClickAfterTheFileChooserClosedSelectsTheCell) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox could not start here";
   TCellEditorForm& form = OpenEditor(Folder.Path() / "sample.zvk");
