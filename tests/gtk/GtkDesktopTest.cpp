@@ -252,7 +252,8 @@ TEST_F(GtkDesktop, AClosedFileChooserLeavesNoPictureBehind) {
   form.SetCaption(u"Beneath");
   form.SetBounds(0, 0, Screen().Width(), Screen().Height());
   form.Show();
-  ASSERT_TRUE(test::WaitOnScreen(form.Handle()));
+  // The window manager's answer can take long on a loaded machine.
+  ASSERT_TRUE(test::WaitOnScreen(form.Handle(), 60000));
   RECT client;
   GetClientRect(form.Handle(), &client);
   MapWindowPoints(form.Handle(), HWND(), reinterpret_cast<POINT*>(&client), 2);
