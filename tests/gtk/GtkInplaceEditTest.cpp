@@ -45,36 +45,46 @@ struct TSession {
   }
 };
 
+std::filesystem::path Sample() { return std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk"; }
+
+// The bundled sample in an editing cell control on `form`, on the screen
+// with the keyboard; its column title "Контрагент / Counter", in the text
+// editor and made single-line so that Enter ends its edit, selected by a
+// click.
+void SelectTitleOfSample(TForm& form, TCellControl*& control, TCell*& cell) {
+  test::SetUpForm(form, u"Правка", 100, 100, 740, 260);
+  control = test::PlaceControl<TCellControl>(form, 10, 10, 720, 200);
+  control->LoadFromFile(Utf8ToUtf16(Sample().string()));
+  TCellControlOptions options = control->Options();
+  options.Include(rpEditing);
+  control->SetOptions(options);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  control->SetFocus();
+  control->UpdateScrollBars();
+
+  cell = control->Root()->GetPointCell(320, 85);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_FALSE(cell->HasOutLine(olRichText));
+  cell->IncludeOutLines(TCellOutLines{olSingleLine});
+  ASSERT_EQ(Click(control->ClientToScreen(TPoint(320, 85))), 0);
+  SettleUntil(3000, [&] { return control->StoredSelectedCell() == cell; });
+  ASSERT_EQ(control->StoredSelectedCell(), cell);
+}
+
 using GtkInplaceEdit = test::TDisplayTest;
 
 TEST_F(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
-  const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
-  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
+  if (!std::filesystem::exists(Sample())) GTEST_SKIP() << "no " << Sample();
   if (!std::filesystem::exists(std::string(kSystemDictionaryFolder) + "/ru_RU.dic"))
     GTEST_SKIP() << "no Russian dictionary in " << kSystemDictionaryFolder;
   const TSession session;
 
   {
     TForm form(nullptr);
-    test::SetUpForm(form, u"Правка", 100, 100, 740, 260);
-    auto* control = test::PlaceControl<TCellControl>(form, 10, 10, 720, 200);
-    control->LoadFromFile(Utf8ToUtf16(sample.string()));
-    TCellControlOptions options = control->Options();
-    options.Include(rpEditing);
-    control->SetOptions(options);
-    ASSERT_TRUE(test::ShowOnScreen(form));
-    control->SetFocus();
-    control->UpdateScrollBars();
-
-    // The column title "Контрагент / Counter", made single-line so that
-    // Enter commits.
-    TCell* cell = control->Root()->GetPointCell(320, 85);
-    ASSERT_NE(cell, nullptr);
-    ASSERT_FALSE(cell->HasOutLine(olRichText));
-    cell->IncludeOutLines(TCellOutLines{olSingleLine});
-    ASSERT_EQ(Click(control->ClientToScreen(TPoint(320, 85))), 0);
-    SettleUntil(3000, [&] { return control->StoredSelectedCell() == cell; });
-    ASSERT_EQ(control->StoredSelectedCell(), cell);
+    TCellControl* control = nullptr;
+    TCell* cell = nullptr;
+    SelectTitleOfSample(form, control, cell);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The host switches spell checking on through the text editor.
     TTextInplaceEdit* editor = control->TextEditor();
@@ -129,29 +139,17 @@ TEST_F(GtkInplaceEdit, SpellingUnderlineInTheTextEditorOnTheSample) {
 // cell's edit, nor types a line break. "в" typed after it shows where the
 // edit stands.
 TEST(GtkInplaceEditInputMethod, KeysThatEndTheUnicodeEntryStayWithTheInputMethod) {
-  const std::filesystem::path sample = std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
-  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no " << sample;
+  if (!std::filesystem::exists(Sample())) GTEST_SKIP() << "no " << Sample();
   test::TGtkDisplay display("1920x1440x24", gtk_im_context_simple_new());
   if (!display.Started()) GTEST_SKIP() << "Xvfb could not start here";
   ASSERT_EQ(display.Failure(), "");
   const TSession session;
   {
     TForm form(nullptr);
-    test::SetUpForm(form, u"Ввод", 100, 100, 740, 260);
-    auto* control = test::PlaceControl<TCellControl>(form, 10, 10, 720, 200);
-    control->LoadFromFile(Utf8ToUtf16(sample.string()));
-    TCellControlOptions options = control->Options();
-    options.Include(rpEditing);
-    control->SetOptions(options);
-    ASSERT_TRUE(test::ShowOnScreen(form));
-    control->SetFocus();
-    // A single-line cell, whose edit Return as itself would end.
-    TCell* cell = control->Root()->GetPointCell(320, 85);
-    ASSERT_NE(cell, nullptr);
-    cell->IncludeOutLines(TCellOutLines{olSingleLine});
-    ASSERT_EQ(Click(control->ClientToScreen(TPoint(320, 85))), 0);
-    SettleUntil(3000, [&] { return control->StoredSelectedCell() == cell; });
-    ASSERT_EQ(control->StoredSelectedCell(), cell);
+    TCellControl* control = nullptr;
+    TCell* cell = nullptr;
+    SelectTitleOfSample(form, control, cell);
+    ASSERT_FALSE(HasFatalFailure());
     TTextInplaceEdit* editor = control->TextEditor();
 
     const struct {
