@@ -95,10 +95,25 @@ struct TGtkInput::TEvents {
     else if (!filtered && down && (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB))
       chars = std::u16string(1, static_cast<char16_t>(vk == VK_ESCAPE ? 27 : vk));
     if (vk)
-      InputKey(vk, down, chars);
+      InputKey(filtered && down && TakenByInputMethod(*e, vk, chars) ? VK_PROCESSKEY : vk, down, chars);
     else if (!chars.empty())
       InputText(chars);
     return TRUE;
+  }
+
+  // A key the input method filtered is its own (a step of an entry such as
+  // Ctrl+Shift+U with hex digits, or the Return or Escape that ends it)
+  // unless it typed just the key's own character, as any letter does
+  // through the simple method: the window then hears of the key as
+  // VK_PROCESSKEY with the typed text, never as the key itself, as on
+  // Windows. Modifiers stay themselves so that the held state stays true.
+  static bool TakenByInputMethod(const GdkEventKey& e, int vk, const std::u16string& typed) {
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return false;
+    const gunichar own = gdk_keyval_to_unicode(e.keyval);
+    if (!own || typed.empty()) return true;
+    char utf8[8] = {};
+    g_unichar_to_utf8(own, utf8);
+    return typed != Utf8ToUtf16(utf8);
   }
 };
 

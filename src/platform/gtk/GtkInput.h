@@ -6,8 +6,11 @@
 // window system's clock. A key goes as the virtual key of its place
 // (GtkKeys.h) carrying the characters the input method typed for it, so
 // that TranslateMessage makes them WM_CHAR and a menu shortcut types
-// nothing; text an input method commits later, with no key of its own,
-// goes as WM_CHAR of its own. The caret's rectangle goes to the input
+// nothing; a key the input method takes for itself (any it filters that
+// types other than just the key's own character) goes as VK_PROCESSKEY with
+// the text, if any, so the key's own meaning never reaches the window; text
+// an input method commits later, with no key of its own, goes as WM_CHAR of
+// its own. The caret's rectangle goes to the input
 // method context, which shows its windows there.
 //
 // Contract with the back end:

@@ -86,8 +86,10 @@
 //     else Control with a letter its control character, and Enter,
 //     Backspace, Escape and Tab theirs); the window system types them only
 //     when the key is translated (TranslateMessage makes WM_CHAR or, with
-//     Alt, WM_SYSCHAR), so a key taken as a shortcut types nothing. Text an
-//     input method commits with no key of its own (a composed word, a
+//     Alt, WM_SYSCHAR), so a key taken as a shortcut types nothing. A key
+//     the input method takes for itself goes as VK_PROCESSKEY, carrying
+//     what it typed, if anything. Text an input method commits with no key
+//     of its own (a composed word, a
 //     character picked from a list) goes to InputText and becomes WM_CHAR.
 //   - Wait(timeoutMs) blocks until input arrived or the timeout passed (the
 //     window system computes the timeout from its timers; -1 waits for input

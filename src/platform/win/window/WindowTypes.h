@@ -581,6 +581,9 @@ constexpr int VK_OEM_4 = 0xDB;
 constexpr int VK_OEM_5 = 0xDC;
 constexpr int VK_OEM_6 = 0xDD;
 constexpr int VK_OEM_7 = 0xDE;
+// A key the input method took: only the input method's text, if any, comes
+// with it.
+constexpr int VK_PROCESSKEY = 0xE5;
 
 // ---------------------------------------------------------------------------
 // Scroll bars
