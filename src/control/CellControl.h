@@ -222,7 +222,6 @@ class TCellControl : public TCustomControl,
   // Drops the split lines kept on screen and repaints the root (a drag
   // ends).
   void HideSplitLines();
-  void DrawFocusState(TCellState state);
 
   std::unique_ptr<TRootScrollBar> FHorzScrollBar;
   std::unique_ptr<TRootScrollBar> FVertScrollBar;

@@ -21,6 +21,12 @@
 
 namespace tabrix {
 
+// A reader of rich text kept for callers that hold RTF: the in-place editor
+// no longer commits through it (it builds the cell's text from its own
+// document with TRichTextBuilder, see RichEditCellText.h). Its users here
+// are the RTF tests, the rich-edit tests that read the editor's saved RTF
+// with it as a cell would, and the fuzz target RtfText.
+//
 // Reads `rtf` into the plain text, the run list (nullptr when the text is
 // uniform and the header says all) and the header. In: header.Font is the
 // font the text starts in; `orientation` the orientation code (0..3; rich

@@ -345,12 +345,6 @@ TTextLayout LayoutText(HDC dc, std::int64_t lineExtent, const UnicodeString& tex
   return Layout(text, lineExtent, horz, measure);
 }
 
-TTextLayout LayoutTextScaled(HDC measureDC, std::int64_t lineExtent, double alongScale, double acrossScale,
-                             const UnicodeString& text, THorzAlignment horz) {
-  TScaledMeasure measure(measureDC, alongScale, acrossScale);
-  return Layout(text, lineExtent, horz, measure);
-}
-
 TSize DrawTextRect(HDC dc, const TRect& rect, const UnicodeString& text, TTextDrawFlags flags, THorzAlignment horz,
                    TVertAlignment vert) {
   if (text.empty()) return EmptyTextExtent(dc, flags);

@@ -43,11 +43,6 @@ struct TTextLayout {
 // Lays `text` out for a line extent of `lineExtent` pixels with the font
 // selected in `dc` (GetTextExtentPointW per character).
 TTextLayout LayoutText(HDC dc, std::int64_t lineExtent, const UnicodeString& text, THorzAlignment horz);
-// The print twin: characters measured in `measureDC` (GetTextExtentPoint32W)
-// and scaled by `alongScale` (advances: truncated from 1.0 up, rounded below
-// it) and `acrossScale` (heights; the line height rounded once).
-TTextLayout LayoutTextScaled(HDC measureDC, std::int64_t lineExtent, double alongScale, double acrossScale,
-                             const UnicodeString& text, THorzAlignment horz);
 
 // Lays out and draws `text` in `rect` of `dc`; answers the extent of the
 // laid-out text (largest line width + 1, H x lines + 1; exchanged with

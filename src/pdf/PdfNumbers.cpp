@@ -175,9 +175,4 @@ std::size_t PdfFormatReal(double value, char* out) {
   return len;
 }
 
-std::string PdfRealText(double value) {
-  char buf[kPdfMaxNumberText];
-  return std::string(buf, PdfFormatReal(value, buf));
-}
-
 }  // namespace tabrix

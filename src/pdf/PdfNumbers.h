@@ -23,6 +23,5 @@ std::size_t PdfFormatFixed(double value, unsigned decimals, char* out);
 // Two decimals, then a trailing "0" dropped and ".00" dropped entirely:
 // 12.34, 12.5, 12, -0.25; never "-0".
 std::size_t PdfFormatReal(double value, char* out);
-std::string PdfRealText(double value);
 
 }  // namespace tabrix

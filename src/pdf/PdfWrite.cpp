@@ -81,8 +81,6 @@ constexpr NameEscapeTable kNameEscapes;
 
 }  // namespace
 
-bool PdfNameNeedsEscape(unsigned char c) { return kNameEscapes.escape[c]; }
-
 TPdfWrite::TPdfWrite(TPdfOutStream* dest, unsigned codePage, TPdfDocument* doc)
     : FDestStream(dest), FCodePage(codePage), FDoc(doc) {
   FDestStreamPosition = dest ? dest->Position() : 0;

@@ -110,7 +110,4 @@ bool TextHasLeadByte(std::string_view text);
 AnsiString WideToCurrentAnsi(std::u16string_view text);
 AnsiString CardinalToDecimalText(std::uint32_t value);
 
-// The bytes PDF names escape as #hh.
-bool PdfNameNeedsEscape(unsigned char c);
-
 }  // namespace tabrix

@@ -263,7 +263,6 @@ class TCustomButtonEdit : public TCustomMaskEdit {
   void FreePopupControl();
   // The popup control was freed by someone else (its owner).
   void PopupControlFreed(int popupTag);
-  void DoFocusChange(bool focused);
   TMultiCheckState DoGetListCheckState(TStrings* list, int index);
   void DoSetListCheckState(TStrings* list, int index, TMultiCheckState state);
   TColor DoGetListColor(TStrings* list, int index);

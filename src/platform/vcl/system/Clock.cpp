@@ -15,8 +15,6 @@ TClockFunction& Current() {
 
 }  // namespace
 
-void SetClock(TClockFunction clock) { Current() = std::move(clock); }
-
 TDateTime SystemNow() {
   using namespace std::chrono;
   auto now = system_clock::now();

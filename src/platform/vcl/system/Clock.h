@@ -10,9 +10,6 @@ namespace tabrix {
 
 using TClockFunction = std::function<TDateTime()>;
 
-// An empty function restores the system clock.
-void SetClock(TClockFunction clock);
-
 TDateTime Now();
 // The whole part of Now; the fraction of Now.
 TDateTime Date();

@@ -6,13 +6,6 @@
 
 namespace tabrix {
 
-std::size_t PackedDibSize(const BITMAPINFOHEADER& header, UINT usage) {
-  if (header.biSize < 40 || header.biSize > kMaxDibHeaderSize) return 0;
-  const std::size_t image = DibImageSize(header);
-  if (image == 0) return 0;
-  return DibHeaderSize(header, usage) + image;
-}
-
 TDibView::TDibView(const BITMAPINFO* info, std::size_t infoSize, const void* bits, std::size_t bitsSize, UINT usage,
                    const std::vector<PALETTEENTRY>* palette) {
   if (!info || !bits || infoSize < 40) return;

@@ -53,8 +53,4 @@ class TDibView {
   bool FFields = false;
 };
 
-// Byte size of the smallest block holding the header, table and pixels the
-// DIB header at `info` announces, or 0 when the header is invalid.
-std::size_t PackedDibSize(const BITMAPINFOHEADER& header, UINT usage);
-
 }  // namespace tabrix

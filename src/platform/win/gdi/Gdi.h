@@ -43,24 +43,16 @@ BOOL RestoreDC(HDC dc, int savedDc);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF GetTextColor(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF color);
-COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
-int GetBkMode(HDC dc);
 UINT SetTextAlign(HDC dc, UINT align);
-UINT GetTextAlign(HDC dc);
 int SetTextCharacterExtra(HDC dc, int extra);
 BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount);
 int SetROP2(HDC dc, int rop2);
-int GetROP2(HDC dc);
 int SetPolyFillMode(HDC dc, int mode);
-int GetPolyFillMode(HDC dc);
 int SetStretchBltMode(HDC dc, int mode);
-int GetStretchBltMode(HDC dc);
 int SetArcDirection(HDC dc, int direction);
-int GetArcDirection(HDC dc);
 BOOL SetMiterLimit(HDC dc, FLOAT limit, FLOAT* old);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
-BOOL GetBrushOrgEx(HDC dc, POINT* org);
 DWORD SetMapperFlags(HDC dc, DWORD flags);
 COLORREF SetDCBrushColor(HDC dc, COLORREF color);
 COLORREF SetDCPenColor(HDC dc, COLORREF color);
@@ -73,7 +65,6 @@ BOOL GetWindowOrgEx(HDC dc, POINT* org);
 BOOL SetWindowExtEx(HDC dc, int cx, int cy, SIZE* old);
 BOOL GetWindowExtEx(HDC dc, SIZE* ext);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
-BOOL GetViewportOrgEx(HDC dc, POINT* org);
 BOOL SetViewportExtEx(HDC dc, int cx, int cy, SIZE* old);
 BOOL GetViewportExtEx(HDC dc, SIZE* ext);
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old);
@@ -102,9 +93,6 @@ int GetClipBox(HDC dc, RECT* rect);
 // when there is none; -1 on error.
 int GetClipRgn(HDC dc, HRGN region);
 int SetMetaRgn(HDC dc);
-int GetMetaRgn(HDC dc, HRGN region);
-BOOL PtVisible(HDC dc, int x, int y);
-BOOL RectVisible(HDC dc, const RECT* rect);
 BOOL SelectClipPath(HDC dc, int mode);
 
 // ---- Current position, lines and shapes
@@ -149,7 +137,6 @@ BOOL StrokePath(HDC dc);
 BOOL StrokeAndFillPath(HDC dc);
 // Points in logical units; with count 0 answers the number of points.
 int GetPath(HDC dc, POINT* points, BYTE* types, int count);
-HRGN PathToRegion(HDC dc);
 
 // ---- Regions
 BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
@@ -186,8 +173,6 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const vo
 BOOL GdiComment(HDC dc, UINT size, const BYTE* data);
 
 // ---- Rectangle helpers of the platform
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
-BOOL SetRectEmpty(RECT* rect);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
 BOOL InflateRect(RECT* rect, int dx, int dy);

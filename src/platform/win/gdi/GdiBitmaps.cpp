@@ -228,31 +228,4 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
   return static_cast<int>(count);
 }
 
-LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits) {
-  auto bm = FindGdiObjectAs<TGdiBitmap>(bitmap);
-  if (!bm || !bm->Bits()) return 0;
-  const std::size_t stride = ((static_cast<std::size_t>(bm->Width()) * bm->BitCount() + 15) / 16) * 2;
-  const std::size_t total = stride * static_cast<std::size_t>(bm->Height());
-  if (!bits) return static_cast<LONG>(std::min<std::size_t>(total, 0x7FFFFFFF));
-  if (size <= 0) return 0;
-  const std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(size), total);
-  BYTE* out = static_cast<BYTE*>(bits);
-  const std::size_t rowBytes = std::min(stride, bm->Stride());
-  std::size_t written = 0;
-  for (LONG y = 0; y < bm->Height() && written < want; ++y) {
-    const std::size_t n = std::min(rowBytes, want - written);
-    std::memcpy(out + written, bm->Row(y), n);
-    if (n < stride && written + stride <= want) std::memset(out + written + n, 0, stride - n);
-    written += std::min(stride, want - written);
-  }
-  return static_cast<LONG>(written);
-}
-
-BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size) {
-  auto bm = FindGdiObjectAs<TGdiBitmap>(bitmap);
-  if (!bm || !size) return FALSE;
-  *size = SIZE{0, 0};  // no dimension was ever set
-  return TRUE;
-}
-
 }  // namespace tabrix

@@ -131,30 +131,6 @@ int SetMetaRgn(HDC dc) {
   return Complexity(*ctx);
 }
 
-int GetMetaRgn(HDC dc, HRGN region) {
-  TDeviceContext* ctx = DeviceContextFromHandle(dc);
-  auto rgn = FindGdiObjectAs<TGdiRegion>(region);
-  if (!ctx || !rgn) return 0;
-  if (!ctx->State().MetaRegion) return 0;
-  rgn->Region = *ctx->State().MetaRegion;
-  return 1;
-}
-
-BOOL PtVisible(HDC dc, int x, int y) {
-  TDeviceContext* ctx = DeviceContextFromHandle(dc);
-  if (!ctx) return FALSE;
-  double dx = x, dy = y;
-  ctx->LogicalToDevice(dx, dy);
-  return ctx->EffectiveClip().Contains(RoundToInt32(dx), RoundToInt32(dy)) ? TRUE : FALSE;
-}
-
-BOOL RectVisible(HDC dc, const RECT* rect) {
-  TDeviceContext* ctx = DeviceContextFromHandle(dc);
-  if (!ctx || !rect) return FALSE;
-  return ctx->EffectiveClip().Intersects(DeviceRect(*ctx, rect->left, rect->top, rect->right, rect->bottom)) ? TRUE
-                                                                                                             : FALSE;
-}
-
 BOOL SelectClipPath(HDC dc, int mode) {
   TDeviceContext* ctx = DeviceContextFromHandle(dc);
   if (!ctx || mode < RGN_AND || mode > RGN_COPY) return FALSE;

@@ -226,12 +226,6 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
   return old;
 }
 
-COLORREF GetBkColor(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return CLR_INVALID;
-  return ctx->State().BkColor;
-}
-
 int SetBkMode(HDC dc, int mode) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx) return 0;
@@ -242,12 +236,6 @@ int SetBkMode(HDC dc, int mode) {
   return old;
 }
 
-int GetBkMode(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return 0;
-  return ctx->State().BkMode;
-}
-
 UINT SetTextAlign(HDC dc, UINT align) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx) return GDI_ERROR;
@@ -255,12 +243,6 @@ UINT SetTextAlign(HDC dc, UINT align) {
   ctx->MutableState().TextAlign = align;
   ctx->Backend().SetTextAlign(*ctx, align);
   return old;
-}
-
-UINT GetTextAlign(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return GDI_ERROR;
-  return ctx->State().TextAlign;
 }
 
 int SetTextCharacterExtra(HDC dc, int extra) {
@@ -291,12 +273,6 @@ int SetROP2(HDC dc, int rop2) {
   return old;
 }
 
-int GetROP2(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return 0;
-  return ctx->State().Rop2;
-}
-
 int SetPolyFillMode(HDC dc, int mode) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx) return 0;
@@ -305,12 +281,6 @@ int SetPolyFillMode(HDC dc, int mode) {
   ctx->MutableState().PolyFillMode = mode;
   ctx->Backend().SetPolyFillMode(*ctx, mode);
   return old;
-}
-
-int GetPolyFillMode(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return 0;
-  return ctx->State().PolyFillMode;
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
@@ -323,12 +293,6 @@ int SetStretchBltMode(HDC dc, int mode) {
   return old;
 }
 
-int GetStretchBltMode(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return 0;
-  return ctx->State().StretchBltMode;
-}
-
 int SetArcDirection(HDC dc, int direction) {
   TDeviceContext* ctx = Dc(dc);
   if (!ctx) return 0;
@@ -337,12 +301,6 @@ int SetArcDirection(HDC dc, int direction) {
   ctx->MutableState().ArcDirection = direction;
   ctx->Backend().SetArcDirection(*ctx, direction);
   return old;
-}
-
-int GetArcDirection(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return 0;
-  return ctx->State().ArcDirection;
 }
 
 BOOL SetMiterLimit(HDC dc, FLOAT limit, FLOAT* old) {
@@ -361,14 +319,6 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) {
   if (old) *old = ctx->State().BrushOrg;
   ctx->MutableState().BrushOrg = POINT{x, y};
   ctx->Backend().SetBrushOrgEx(*ctx, x, y);
-  return TRUE;
-}
-
-BOOL GetBrushOrgEx(HDC dc, POINT* org) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return FALSE;
-  if (!org) return FALSE;
-  *org = ctx->State().BrushOrg;
   return TRUE;
 }
 
@@ -474,14 +424,6 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
   if (old) *old = ctx->State().ViewportOrg;
   ctx->MutableState().ViewportOrg = POINT{x, y};
   ctx->Backend().SetViewportOrgEx(*ctx, x, y);
-  return TRUE;
-}
-
-BOOL GetViewportOrgEx(HDC dc, POINT* org) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return FALSE;
-  if (!org) return FALSE;
-  *org = ctx->State().ViewportOrg;
   return TRUE;
 }
 

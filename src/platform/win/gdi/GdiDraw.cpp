@@ -501,17 +501,6 @@ int GetPath(HDC dc, POINT* points, BYTE* types, int count) {
   return static_cast<int>(pts.size());
 }
 
-HRGN PathToRegion(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx || !ctx->State().HasPath) return HRGN();
-  auto r = std::make_shared<TGdiRegion>();
-  r->Region = RegionFromPath(ctx->State().Path, ctx->State().PolyFillMode, ctx->DeviceBounds());
-  TDcState& s = ctx->MutableState();
-  s.Path.Clear();
-  s.HasPath = false;
-  return HRGN::FromId(RegisterGdiObject(r));
-}
-
 // ---------------------------------------------------------------------------
 // Regions
 
@@ -673,18 +662,6 @@ BOOL GdiComment(HDC dc, UINT size, const BYTE* data) {
 
 // ---------------------------------------------------------------------------
 // Rectangle helpers
-
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
-  if (!rect) return FALSE;
-  *rect = RECT{left, top, right, bottom};
-  return TRUE;
-}
-
-BOOL SetRectEmpty(RECT* rect) {
-  if (!rect) return FALSE;
-  *rect = RECT{};
-  return TRUE;
-}
 
 BOOL IsRectEmpty(const RECT* rect) { return !rect || rect->left >= rect->right || rect->top >= rect->bottom; }
 

@@ -747,11 +747,6 @@ BOOL PtInRegion(HRGN region, int x, int y) {
   return r && r->Region.Contains(x, y) ? TRUE : FALSE;
 }
 
-BOOL RectInRegion(HRGN region, const RECT* rect) {
-  auto r = RegionOf(region);
-  return r && rect && r->Region.Intersects(*rect) ? TRUE : FALSE;
-}
-
 int OffsetRgn(HRGN region, int dx, int dy) {
   auto r = RegionOf(region);
   if (!r) return ERROR;

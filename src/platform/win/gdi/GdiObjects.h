@@ -231,7 +231,6 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 int GetRgnBox(HRGN region, RECT* box);
 BOOL PtInRegion(HRGN region, int x, int y);
-BOOL RectInRegion(HRGN region, const RECT* rect);
 int OffsetRgn(HRGN region, int dx, int dy);
 BOOL EqualRgn(HRGN a, HRGN b);
 // Bytes needed for the region's RGNDATA when `data` is null or `count` too
@@ -255,8 +254,6 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // the bottom for bottom-up `info`, from the top for top-down.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
-LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
-BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
 
 // One colour channel of a bit-field pixel (BI_BITFIELDS masks) widened to
 // 8 bits, and back.

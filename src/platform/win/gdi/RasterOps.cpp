@@ -80,10 +80,6 @@ bool Rop3UsesPattern(DWORD rop) {
   const DWORD r = (rop >> 16) & 0xFF;
   return ((r >> 4) & 0x0F) != (r & 0x0F);
 }
-bool Rop3UsesDest(DWORD rop) {
-  const DWORD r = (rop >> 16) & 0xFF;
-  return ((r >> 1) & 0x55) != (r & 0x55);
-}
 
 // ---------------------------------------------------------------------------
 

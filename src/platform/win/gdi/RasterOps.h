@@ -23,7 +23,6 @@ COLORREF ApplyRop2(int rop2, COLORREF p, COLORREF d);
 COLORREF ApplyRop3(DWORD rop, COLORREF p, COLORREF s, COLORREF d);
 bool Rop3UsesSource(DWORD rop);
 bool Rop3UsesPattern(DWORD rop);
-bool Rop3UsesDest(DWORD rop);
 
 // How a brush paints one device pixel.
 class TBrushPaint {

@@ -51,7 +51,6 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, INT* widths);
 // The Windows code page of a GDI character set (0 for SYMBOL_CHARSET and
 // for sets without an 8-bit Windows code page here).
 unsigned CharsetCodePage(BYTE charset);
-BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths);
 // Glyph indexes of the selected face; missing characters give 0, or 0xFFFF
 // with GGI_MARK_NONEXISTING_GLYPHS. Answers `count`, GDI_ERROR on failure.
 DWORD GetGlyphIndicesW(HDC dc, const WCHAR* text, int count, WORD* indexes, DWORD flags);
@@ -71,11 +70,6 @@ std::string_view GetFontTableBytes(HDC dc, DWORD table);
 // `name` (at most `count` characters with the NUL); answers the characters
 // copied including the NUL, or the length needed when `name` is null.
 int GetTextFaceW(HDC dc, int count, WCHAR* name);
-int GetTextCharacterExtra(HDC dc);
-// The character set of the selected font (the one asked for, or ANSI for
-// DEFAULT_CHARSET); `signature` may be null.
-int GetTextCharsetInfo(HDC dc, FONTSIGNATURE* signature, DWORD flags);
-int GetTextCharset(HDC dc);
 // Bytes needed with a null `glyphs`; else fills the ranges of characters the
 // face maps.
 DWORD GetFontUnicodeRanges(HDC dc, GLYPHSET* glyphs);

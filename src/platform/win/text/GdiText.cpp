@@ -313,8 +313,6 @@ BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths) {
   return TRUE;
 }
 
-BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
-
 unsigned CharsetCodePage(BYTE charset) {
   switch (charset) {
     case ANSI_CHARSET: return 1252;
@@ -424,20 +422,6 @@ int GetTextFaceW(HDC dc, int count, WCHAR* name) {
   name[n] = 0;
   return n + 1;
 }
-
-int GetTextCharacterExtra(HDC dc) {
-  TDeviceContext* ctx = Dc(dc);
-  return ctx ? ctx->State().CharExtra : static_cast<int>(0x80000000u);
-}
-
-int GetTextCharsetInfo(HDC dc, FONTSIGNATURE* signature, DWORD flags) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return DEFAULT_CHARSET;
-  if (signature) *signature = FONTSIGNATURE{};
-  return ctx->Font().Metrics().tmCharSet;
-}
-
-int GetTextCharset(HDC dc) { return GetTextCharsetInfo(dc, nullptr, 0); }
 
 DWORD GetFontUnicodeRanges(HDC dc, GLYPHSET* glyphs) {
   TDeviceContext* ctx = Dc(dc);

@@ -202,12 +202,6 @@ SHORT GetAsyncKeyState(int virtualKey) {
   return (Ws().AsyncKeys[virtualKey] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-BOOL GetKeyboardState(BYTE* keys) {
-  if (!keys) return FALSE;
-  for (int i = 0; i < 256; ++i) keys[i] = Ws().SyncKeys[i];
-  return TRUE;
-}
-
 UINT GetDoubleClickTime() { return 500; }
 
 // ---------------------------------------------------------------------------
@@ -293,8 +287,6 @@ HWND SetActiveWindow(HWND window) {
 }
 
 HWND GetActiveWindow() { return Ws().Active; }
-BOOL SetForegroundWindow(HWND window) { return SetActiveWindow(window) || GetActiveWindow() == window; }
-HWND GetForegroundWindow() { return Ws().Active; }
 
 // ---------------------------------------------------------------------------
 // Capture
@@ -321,17 +313,5 @@ BOOL ReleaseCapture() {
 }
 
 HWND GetCapture() { return Ws().Capture; }
-
-BOOL GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info) {
-  if (!info) return FALSE;
-  TWindowSystem& ws = Ws();
-  info->hwndActive = ws.Active;
-  info->hwndFocus = ws.Focus;
-  info->hwndCapture = ws.Capture;
-  info->hwndCaret = ws.Caret.Window;
-  info->rcCaret =
-      RECT{ws.Caret.Pos.x, ws.Caret.Pos.y, ws.Caret.Pos.x + ws.Caret.Width, ws.Caret.Pos.y + ws.Caret.Height};
-  return TRUE;
-}
 
 }  // namespace tabrix

@@ -169,15 +169,6 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
   return TRUE;
 }
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
-  TMenuEntry* i = FindItem(menu, position, flags & MF_BYPOSITION);
-  if (!i) return FALSE;
-  const HMENU sub = i->SubMenu;
-  RemoveMenu(menu, position, flags);
-  if (sub) DestroyMenu(sub);
-  return TRUE;
-}
-
 int GetMenuItemCount(HMENU menu) {
   TMenuObject* m = MenuOf(menu);
   return m ? static_cast<int>(m->Items.size()) : -1;
@@ -203,22 +194,6 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
          (i->SubMenu ? MF_POPUP : 0);
 }
 
-UINT EnableMenuItem(HMENU menu, UINT item, UINT enable) {
-  TMenuEntry* i = FindItem(menu, item, enable & MF_BYPOSITION);
-  if (!i) return 0xFFFFFFFFu;
-  const UINT old = i->State & MFS_GRAYED;
-  i->State = (i->State & ~MFS_GRAYED) | (enable & (MF_GRAYED | MF_DISABLED));
-  return old;
-}
-
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT check) {
-  TMenuEntry* i = FindItem(menu, item, check & MF_BYPOSITION);
-  if (!i) return 0xFFFFFFFFu;
-  const DWORD old = i->State & MFS_CHECKED;
-  i->State = (i->State & ~MFS_CHECKED) | (check & MF_CHECKED);
-  return old;
-}
-
 BOOL SetMenu(HWND window, HMENU menu) {
   TWindow* w = FindWindowObject(window);
   if (!w || w->IsChild() || (menu && !MenuOf(menu))) return FALSE;
@@ -230,14 +205,6 @@ BOOL SetMenu(HWND window, HMENU menu) {
 HMENU GetMenu(HWND window) {
   TWindow* w = FindWindowObject(window);
   return w && !w->IsChild() ? w->Menu : HMENU();
-}
-
-BOOL DrawMenuBar(HWND window) {
-  TWindow* w = FindWindowObject(window);
-  if (!w) return FALSE;
-  w->FrameNeeded = true;
-  MarkFrameStale(w);
-  return TRUE;
 }
 
 }  // namespace tabrix

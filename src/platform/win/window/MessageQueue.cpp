@@ -277,11 +277,6 @@ LRESULT DispatchMessageW(const MSG* msg) {
 
 DWORD GetMessageTime() { return Ws().LastMessage.time; }
 
-DWORD GetMessagePos() {
-  const POINT p = Ws().LastMessage.pt;
-  return static_cast<DWORD>(MAKELONG(p.x, p.y));
-}
-
 bool NextModalMessage(MSG& msg) {
   for (;;) {
     if (PeekMessageW(&msg, HWND(), 0, 0, PM_REMOVE)) {

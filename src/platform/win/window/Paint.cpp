@@ -458,25 +458,11 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   return TRUE;
 }
 
-BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase) {
-  TWindow* w = FindWindowObject(window);
-  if (!w) return FALSE;
-  AddUpdate(w, region ? RegionOf(region) : TRegion(ClientBounds(w)), erase);
-  return TRUE;
-}
-
 BOOL ValidateRect(HWND window, const RECT* rect) {
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
   const TRegion area = rect ? TRegion(*rect) : TRegion(ClientBounds(w));
   Validate(w, area);
-  return TRUE;
-}
-
-BOOL ValidateRgn(HWND window, HRGN region) {
-  TWindow* w = FindWindowObject(window);
-  if (!w) return FALSE;
-  Validate(w, region ? RegionOf(region) : TRegion(ClientBounds(w)));
   return TRUE;
 }
 
@@ -536,8 +522,6 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
   }
   return TRUE;
 }
-
-BOOL LockWindowUpdate(HWND) { return TRUE; }
 
 // ---------------------------------------------------------------------------
 // BeginPaint, EndPaint and window DCs
@@ -612,11 +596,6 @@ int ReleaseDC(HWND window, HDC dc) {
   DeleteDC(dc);
   if (TWindow* w = FindWindowObject(released.Window)) MarkSurfaceStale(w, released.Reach);
   return 1;
-}
-
-HWND WindowFromDC(HDC dc) {
-  auto it = WindowDcs().find(dc.Id);
-  return it == WindowDcs().end() ? HWND() : it->second.Window;
 }
 
 // ---------------------------------------------------------------------------

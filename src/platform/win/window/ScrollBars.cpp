@@ -194,28 +194,11 @@ BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw) {
   return TRUE;
 }
 
-BOOL GetScrollRange(HWND window, int bar, int* minPos, int* maxPos) {
-  TScrollBarState* s = BarOf(window, bar);
-  if (!s || !minPos || !maxPos) return FALSE;
-  *minPos = s->Min;
-  *maxPos = s->Max;
-  return TRUE;
-}
-
 BOOL ShowScrollBar(HWND window, int bar, BOOL show) {
   TWindow* w = FindWindowObject(window);
   if (!w) return FALSE;
   if (bar == SB_HORZ || bar == SB_BOTH) SetBarShown(w, SB_HORZ, show);
   if ((w = FindWindowObject(window)) != nullptr && (bar == SB_VERT || bar == SB_BOTH)) SetBarShown(w, SB_VERT, show);
-  return TRUE;
-}
-
-BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows) {
-  TWindow* w = FindWindowObject(window);
-  if (!w) return FALSE;
-  for (int b : {SB_HORZ, SB_VERT})
-    if (bar == static_cast<UINT>(b) || bar == SB_BOTH) w->Bars[b].Disabled = arrows == ESB_DISABLE_BOTH;
-  RedrawFrame(w);
   return TRUE;
 }
 

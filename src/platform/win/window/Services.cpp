@@ -302,8 +302,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
-HCURSOR GetCursor() { return Ws().Cursor; }
-
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   *point = Ws().CursorPos;

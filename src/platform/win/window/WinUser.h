@@ -53,14 +53,11 @@ BOOL IsWindowEnabled(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsChild(HWND parent, HWND window);
 HWND GetParent(HWND window);  // the parent of a child, else the owner
-HWND SetParent(HWND window, HWND parent);
 HWND GetAncestor(HWND window, UINT flags);
 HWND GetWindow(HWND window, UINT relation);
-HWND GetTopWindow(HWND window);
 HWND GetDesktopWindow();
 BOOL EnumChildWindows(HWND parent, BOOL (*callback)(HWND, LPARAM), LPARAM param);
 HWND FindWindowExW(HWND parent, HWND childAfter, const WCHAR* className, const WCHAR* windowName);
-int GetClassNameW(HWND window, WCHAR* buffer, int size);
 
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
@@ -82,7 +79,6 @@ BOOL ShowWindow(HWND window, int command);
 BOOL IsZoomed(HWND window);
 BOOL IsIconic(HWND window);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL BringWindowToTop(HWND window);
 // Screen coordinates.
 BOOL GetWindowRect(HWND window, RECT* rect);
@@ -99,7 +95,6 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 // The deepest visible, enabled-or-not child under a screen point (hidden
 // windows and WS_EX_TRANSPARENT are passed over).
 HWND WindowFromPoint(POINT point);
-HWND ChildWindowFromPoint(HWND parent, POINT point);
 
 // ---- Messages
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -122,9 +117,7 @@ BOOL WaitMessage();
 // right after it, before any later input. Answers TRUE when it queued any.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
-BOOL InSendMessage();
 DWORD GetMessageTime();
-DWORD GetMessagePos();
 DWORD GetTickCount();
 
 // ---- Input from the back end (screen coordinates). Each queues what a
@@ -154,24 +147,18 @@ void InputModifiersHeld(bool shift, bool control, bool alt);
 // ---- Keyboard state, focus, activation, capture
 SHORT GetKeyState(int virtualKey);       // as of the last message retrieved
 SHORT GetAsyncKeyState(int virtualKey);  // now
-BOOL GetKeyboardState(BYTE* keys);
 HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND SetActiveWindow(HWND window);
 HWND GetActiveWindow();
-BOOL SetForegroundWindow(HWND window);
-HWND GetForegroundWindow();
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
-BOOL GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
 UINT GetDoubleClickTime();
 
 // ---- Painting
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
-BOOL ValidateRgn(HWND window, HRGN region);
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 BOOL UpdateWindow(HWND window);
@@ -184,11 +171,9 @@ HDC GetDC(HWND window);
 HDC GetWindowDC(HWND window);
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags);
 int ReleaseDC(HWND window, HDC dc);
-HWND WindowFromDC(HDC dc);
 BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const RECT* clipRect);
 int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scrollRect, const RECT* clipRect, HRGN updateRegion,
                    RECT* updateRect, UINT flags);
-BOOL LockWindowUpdate(HWND window);
 // The composed surface of a top-level window (null for other handles): a
 // 32-bit top-down bitmap of the window's size, up to date with every paint
 // done so far. Tests read its pixels; back ends show it.
@@ -207,9 +192,7 @@ BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
 int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND window, int bar);
 BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw);
-BOOL GetScrollRange(HWND window, int bar, int* minPos, int* maxPos);
 BOOL ShowScrollBar(HWND window, int bar, BOOL show);
-BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
 
 // ---- Timers
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
@@ -228,7 +211,6 @@ UINT GetCaretBlinkTime();
 // `id` one of the IDC_* values (the resource name as an integer).
 HCURSOR LoadCursorW(void* instance, unsigned id);
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);

@@ -213,16 +213,6 @@ BOOL GetClassInfoExW(void*, const WCHAR* className, WNDCLASSEXW* wc) {
   return TRUE;
 }
 
-int GetClassNameW(HWND window, WCHAR* buffer, int size) {
-  TWindow* w = FindWindowObject(window);
-  if (!w || !buffer || size <= 0) return 0;
-  const std::u16string& n = w->Class->Name;
-  const int count = std::min<int>(static_cast<int>(n.size()), size - 1);
-  std::copy_n(n.data(), count, buffer);
-  buffer[count] = 0;
-  return count;
-}
-
 // ---------------------------------------------------------------------------
 // Creation and destruction
 
@@ -383,21 +373,6 @@ HWND GetParent(HWND window) {
   return w->IsChild() ? w->Parent : w->Owner;
 }
 
-HWND SetParent(HWND window, HWND parent) {
-  TWindow* w = FindWindowObject(window);
-  TWindow* p = FindWindowObject(parent);
-  if (!w || !w->IsChild() || !p || p == w || IsChild(window, parent)) return HWND();
-  const HWND old = w->Parent;
-  if (TWindow* o = FindWindowObject(old)) {
-    RemoveFrom(o->Children, window);
-    MarkSurfaceStale(o);
-  }
-  w->Parent = parent;
-  p->Children.insert(p->Children.begin(), window);
-  MarkSurfaceStale(w);
-  return old;
-}
-
 HWND GetAncestor(HWND window, UINT flags) {
   TWindow* w = FindWindowObject(window);
   if (!w) return HWND();
@@ -429,11 +404,6 @@ HWND GetWindow(HWND window, UINT relation) {
     case GW_HWNDPREV: return (it == list.end() || it == list.begin()) ? HWND() : *(it - 1);
     default: return HWND();
   }
-}
-
-HWND GetTopWindow(HWND window) {
-  if (!window) return Ws().TopLevels.empty() ? HWND() : Ws().TopLevels.front();
-  return GetWindow(window, GW_CHILD);
 }
 
 BOOL EnumChildWindows(HWND parent, BOOL (*callback)(HWND, LPARAM), LPARAM param) {
@@ -628,11 +598,6 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   }
   SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   return TRUE;
-}
-
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(window, HWND(), x, y, width, height,
-                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND window) { return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
@@ -881,19 +846,6 @@ HWND WindowFromPoint(POINT point) {
   return HWND();
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT point) {
-  TWindow* w = FindWindowObject(parent);
-  if (!w) return HWND();
-  POINT s = point;
-  ClientToScreen(parent, &s);
-  for (HWND c : w->Children) {
-    TWindow* cw = FindWindowObject(c);
-    if (cw && ContainsScreen(cw, s)) return c;
-  }
-  const RECT r{0, 0, w->Client.right - w->Client.left, w->Client.bottom - w->Client.top};
-  return PtInRect(&r, point) ? parent : HWND();
-}
-
 // ---------------------------------------------------------------------------
 // Messages sent and the default procedure
 
@@ -912,8 +864,6 @@ LRESULT CallWindowProcW(const WNDPROC& proc, HWND window, UINT message, WPARAM w
   if (!proc) return 0;
   return proc(window, message, wParam, lParam);
 }
-
-BOOL InSendMessage() { return FALSE; }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TWindow* w = FindWindowObject(window);

@@ -252,9 +252,6 @@ void TrackMenuBar(TWindow* w, POINT screen, const RECT& bar);
 // WM_SYSCOMMAND SC_KEYMENU on a top-level: `c` 0 selects the menu bar
 // (Alt alone, F10), a character opens the bar item of that mnemonic.
 void KeyMenu(TWindow* w, char16_t c);
-// Scroll bars: a change of visibility toggles the style and recomputes the
-// frame.
-void UpdateScrollBarVisibility(TWindow* w, int bar);
 // The focus moves away from a window that is hidden or destroyed.
 void FocusLeaving(TWindow* w);
 
