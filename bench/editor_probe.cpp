@@ -157,8 +157,8 @@ Window FindWindow(Display* dpy, pid_t pid) {
   long bestArea = 0;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable || a.width < 100 ||
-        a.height < 100 || a.x + a.width <= 0 || a.y + a.height <= 0)
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable || a.width < 100 || a.height < 100 ||
+        a.x + a.width <= 0 || a.y + a.height <= 0)
       continue;
     Atom type;
     int format;
@@ -427,10 +427,10 @@ int main(int argc, char** argv) {
   if (!probe.WaitWindow(std::chrono::minutes(10))) {
     std::fprintf(stderr, "bench_editor_probe: the editor showed no window\n");
   } else if (!probe.WaitPainted(std::filesystem::path(argv[2]).filename().string(), std::chrono::minutes(10),
-                                 painted)) {
+                                painted)) {
     std::fprintf(stderr, "bench_editor_probe: the editor's window showed no document\n");
-  } else if (Clock::time_point last; !probe.Settle(std::chrono::milliseconds(300), std::chrono::minutes(10), last,
-                                                    changed)) {
+  } else if (Clock::time_point last;
+             !probe.Settle(std::chrono::milliseconds(300), std::chrono::minutes(10), last, changed)) {
     std::fprintf(stderr, "bench_editor_probe: the editor's window did not settle\n");
   } else {
     const double startCpu = ReadStat(pid).Cpu;

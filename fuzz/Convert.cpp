@@ -72,8 +72,7 @@ bool Convert(const std::uint8_t* data, std::size_t size, bool raster, const TCon
     rasterWordFollows = end <= size && bytes.substr(end) == kRasterWord;
     control->Canvas()->SetHandle(dc.Handle());
     TPdfMemoryStream out;
-    ConvertDocumentToStream(control.get(), out, u"fuzz.pdf", raster, PdfPageImages(),
-                            bounds);
+    ConvertDocumentToStream(control.get(), out, u"fuzz.pdf", raster, PdfPageImages(), bounds);
   });
   return rasterWordFollows;
 }

@@ -427,8 +427,8 @@ int main(int argc, char** argv) {
                    "PFX P Y 1\nPFX P 0 пере .\n") +
            std::string(1, '\0') + "3\nкошка/S\nсобака/SP\nдом\n");
   Save("Dictionary", "cp1251.dic",
-       std::string("SET microsoft-cp1251\nTRY \xEE\xE5\xE0\nKEY \xE9\xF6\xF3|\xF4\xFB\xE2\n") +
-           std::string(1, '\0') + "2\n\xEC\xE8\xF0\n\xE4\xEE\xEC\n");
+       std::string("SET microsoft-cp1251\nTRY \xEE\xE5\xE0\nKEY \xE9\xF6\xF3|\xF4\xFB\xE2\n") + std::string(1, '\0') +
+           "2\n\xEC\xE8\xF0\n\xE4\xEE\xEC\n");
   Save("Dictionary", "latin1.dic", std::string("TRY aeiou\nSFX S Y 1\nSFX S 0 s .\n"));
 
   RtfSeeds();

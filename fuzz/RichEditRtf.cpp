@@ -2,13 +2,14 @@
 // lines comes from any program. What was read is written, and what was
 // written reads back as the same text.
 
+#include "control/richedit/RichEditRtf.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "FuzzGuard.h"
 #include "control/richedit/RichEditDocument.h"
-#include "control/richedit/RichEditRtf.h"
 
 using namespace tabrix;
 

@@ -49,8 +49,7 @@ TCellEditorForm::TCellEditorForm(TComponent* owner) : TForm(owner) {
   SetMenu(FMainMenu);
 
   FCellMenu = new TPopupMenu(this);
-  FBoldItem = AddItem(FCellMenu->Items(), u"&Полужирный", ShortCut('B', ssCtrl),
-                      &TCellEditorForm::ToggleBold);
+  FBoldItem = AddItem(FCellMenu->Items(), u"&Полужирный", ShortCut('B', ssCtrl), &TCellEditorForm::ToggleBold);
   FSpellItem = AddItem(FCellMenu->Items(), u"Проверка &орфографии", 0, &TCellEditorForm::SpellClick);
   FCellMenu->OnPopup = [this](TObject*) { CellMenuPopup(); };
   FControl->PopupMenu = FCellMenu;
@@ -123,8 +122,8 @@ bool TCellEditorForm::OpenFile(const UnicodeString& fileName) {
   FControl->UpdateScrollBars();
   FControl->Invalidate();
   if (failure.empty()) return true;
-  MessageDlg(failure + u"\nОткрыт пустой документ; он будет сохранён только под подтверждённым именем.",
-             mtWarning, TMsgDlgButtons{mbOK});
+  MessageDlg(failure + u"\nОткрыт пустой документ; он будет сохранён только под подтверждённым именем.", mtWarning,
+             TMsgDlgButtons{mbOK});
   return false;
 }
 

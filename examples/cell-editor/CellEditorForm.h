@@ -48,7 +48,8 @@ class TCellEditorForm : public TForm {
   TPopupMenu* CellMenu() const { return FCellMenu; }
 
  private:
-  TMenuItem* AddItem(TMenuItem* parent, const UnicodeString& caption, TShortCut shortCut, void (TCellEditorForm::*action)());
+  TMenuItem* AddItem(TMenuItem* parent, const UnicodeString& caption, TShortCut shortCut,
+                     void (TCellEditorForm::*action)());
   void OpenClick();
   void SaveClick() { Save(); }
   void SaveAsClick() { SaveAs(); }

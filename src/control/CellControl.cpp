@@ -4,11 +4,11 @@
 
 #include "control/CellLayout.h"
 #include "control/CellPainter.h"
+#include "control/ImageMenus.h"
 #include "control/InplaceEdit.h"
 #include "control/InplaceEditing.h"
-#include "control/ImageMenus.h"
-#include "foundation/ControlLook.h"
 #include "document/Root.h"
+#include "foundation/ControlLook.h"
 #include "platform/base/Numeric.h"
 #include "platform/base/OnExit.h"
 #include "platform/vcl/controls/Forms.h"
@@ -173,9 +173,7 @@ void TCellControl::Invalidate() {
   TCustomControl::Invalidate();
 }
 
-HWND TCellControl::BarWindow() const {
-  return HandleAllocated() ? const_cast<TCellControl*>(this)->Handle() : HWND();
-}
+HWND TCellControl::BarWindow() const { return HandleAllocated() ? const_cast<TCellControl*>(this)->Handle() : HWND(); }
 
 void TCellControl::BarScrolled() {
   if (OnChangeScroll) OnChangeScroll(static_cast<TCustomCellControl*>(this));

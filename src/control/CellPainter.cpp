@@ -156,8 +156,8 @@ void TCellPainter::DrawInterior(TCell* cell, TView view) {
   const std::int32_t size = cell->RecordSize();
   const TShownSlots slots = ShownSlots(cell, d, FReach);
   const std::int32_t drawn = cell->DrawRecord();
-  const bool separators = browse != btNone && (view.WorkSpace || view.Kept || cell->State() == csSelected ||
-                                               cell->State() == csFocused);
+  const bool separators =
+      browse != btNone && (view.WorkSpace || view.Kept || cell->State() == csSelected || cell->State() == csFocused);
   ForEachShownSlot(cell, slots, [&](std::int32_t slot) {
     // Only the children near the clip along the split can meet it;
     // DrawCell still tests each against the clip.

@@ -111,7 +111,7 @@ void TCell::SetOutLines(TCellOutLines value) {
   if (FOutLines.Contains(olRichText)) FOutLines.Exclude(olSingleLine).Exclude(olPickList).Exclude(olEllipsis);
   if (old.Contains(olRichText) != FOutLines.Contains(olRichText)) ClearRichInfo();
   if (RichInfo() && (old.Contains(olVerticalText) != FOutLines.Contains(olVerticalText) ||
-                    old.Contains(olOppositeText) != FOutLines.Contains(olOppositeText)))
+                     old.Contains(olOppositeText) != FOutLines.Contains(olOppositeText)))
     RotateRuns();
   if (old.Contains(olSkipOnAggr) != FOutLines.Contains(olSkipOnAggr)) Notify(this, ncRecalc);
   Notify(this, ncRedrawAll);

@@ -151,7 +151,8 @@ void TCell::SetVisibleRecordCount(std::int32_t value) {
 
 std::int32_t TCell::GetRecordLeft() {
   const std::int32_t left = Left();
-  return FBrowseType == btRight ? ClampInt64ToInt32(left + static_cast<std::int64_t>(FDrawRecord) * RecordSize()) : left;
+  return FBrowseType == btRight ? ClampInt64ToInt32(left + static_cast<std::int64_t>(FDrawRecord) * RecordSize())
+                                : left;
 }
 
 std::int32_t TCell::GetRecordTop() {
@@ -309,7 +310,8 @@ void TCell::ApplyCurrentRecord() {
     d->SetDrawRecord(d->NewCurrentRecord());
     d->SetCurrentRecord(d->FDrawRecord);
     if (!d->Cluster()) continue;
-    const std::int32_t record = ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->NewCurrentRecord());
+    const std::int32_t record =
+        ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->NewCurrentRecord());
     if (record != d->RecordIndex()) {
       d->RecordOperation(roMoving, true);
       d->Cluster()->SetRecordIndex(record);
@@ -327,7 +329,8 @@ void TCell::RestoreSizingRecord() {
     d->SetExtra(&TCellExtras::NewCurrentRecord, d->CurrentRecord());
     d->SetDrawRecord(d->SizingRecord());
     if (d->Cluster())
-      d->Cluster()->SetRecordIndex(ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->SizingRecord()));
+      d->Cluster()->SetRecordIndex(
+          ClampInt64ToInt32(static_cast<std::int64_t>(d->DataScrollPos()) + d->SizingRecord()));
   }
 }
 

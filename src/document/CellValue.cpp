@@ -94,7 +94,9 @@ UnicodeString TCell::GetRawValue() {
 
 UnicodeString TCell::GetValue() {
   // A cell outside any control has no variables to read: its raw value.
-  auto evaluateRaw = [this] { return FOwner ? EvaluateCellText(GetRawValue(), CellVarManager(FOwner)) : GetRawValue(); };
+  auto evaluateRaw = [this] {
+    return FOwner ? EvaluateCellText(GetRawValue(), CellVarManager(FOwner)) : GetRawValue();
+  };
   if (FCalculating) {
     // Read while its own formula is worked out, the cell gives its raw
     // value: what is worked out around it holds only meanwhile.

@@ -248,7 +248,9 @@ void TCustomCellControl::ScrollCellIntoView(TCell* cell) {
   const std::int64_t w = FView->ClientWidth(), h = FView->ClientHeight();
   const std::int64_t width = static_cast<std::int64_t>(b.Right) - b.Left;
   const std::int64_t height = static_cast<std::int64_t>(b.Bottom) - b.Top;
-  auto move = [this](bool horizontal, std::int64_t delta) { FView->MoveScrollPosition(horizontal, ClampInt64ToInt32(delta)); };
+  auto move = [this](bool horizontal, std::int64_t delta) {
+    FView->MoveScrollPosition(horizontal, ClampInt64ToInt32(delta));
+  };
   if (b.Right > w) {
     // A cell wider than the client area shows its left edge.
     if (width >= w) {
@@ -349,8 +351,9 @@ void TCustomCellControl::RedrawRoot() {
 
 void TCustomCellControl::UpdateClipDrawRect() {
   if (!FRoot) return;
-  FClipDrawRect = TRect(std::max(0, FRoot->Left()), std::max(0, FRoot->Top()),
-                        std::min(FRoot->Right(), FView->ClientWidth()) + 1, std::min(FRoot->Bottom(), FView->ClientHeight()) + 1);
+  FClipDrawRect =
+      TRect(std::max(0, FRoot->Left()), std::max(0, FRoot->Top()), std::min(FRoot->Right(), FView->ClientWidth()) + 1,
+            std::min(FRoot->Bottom(), FView->ClientHeight()) + 1);
 }
 
 void TCustomCellControl::Recalc() {

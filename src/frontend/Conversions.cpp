@@ -262,8 +262,8 @@ class TRasterPages {
     TPdfPage* Page;
     TPdfXObject* Image;
     std::string Name;
-    TPageSize Size;        // the size it was drawn at
-    TMetafile* Records;    // kept to draw it again, or null
+    TPageSize Size;      // the size it was drawn at
+    TMetafile* Records;  // kept to draw it again, or null
   };
 
   void DrawPage(TMetafile* page, const TStampList* stamps) {

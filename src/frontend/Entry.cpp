@@ -53,7 +53,8 @@ void ReportFailure(std::ostream& err, AnsiString failure) {
 // True when `output` is the file `input` is: the same name (an input called
 // "x.pdf"), or a link to it under the output's name.
 bool IsTheSameFile(const UnicodeString& input, const UnicodeString& output) {
-  struct stat in {}, out {};
+  struct stat in {
+  }, out{};
   return ::stat(FileNameToNative(input).c_str(), &in) == 0 && ::stat(FileNameToNative(output).c_str(), &out) == 0 &&
          in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }

@@ -53,7 +53,8 @@ std::vector<std::u16string> CopiedCharacters(TPdfFontTrueType* font, std::u16str
     // Readers take a right-to-left glyph string as written and turn it
     // round whole, the characters of a ligature with it: those are given in
     // the order the reader meets them.
-    if (item.RightToLeft && std::none_of(rest.begin(), rest.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; }))
+    if (item.RightToLeft &&
+        std::none_of(rest.begin(), rest.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; }))
       std::reverse(rest.begin(), rest.end());
     copied[first] = std::move(rest);
     first = end;
@@ -192,8 +193,9 @@ class TShapedRun {
 // characters are: readers turn a right-to-left run round whole.
 void BeginActualText(TPdfWrite& w, std::u16string_view text, const TPdfShapedItem& item) {
   w.Add("/Span <</ActualText <FEFF");
-  const std::u16string chars = item.RightToLeft ? VisualCharacters(text, item)
-                                                : std::u16string(text.substr(std::min(item.Start, text.size()), item.Length));
+  const std::u16string chars = item.RightToLeft
+                                   ? VisualCharacters(text, item)
+                                   : std::u16string(text.substr(std::min(item.Start, text.size()), item.Length));
   for (char16_t c : chars) w.AddHex4(c);
   w.Add(">>> BDC\n");
 }

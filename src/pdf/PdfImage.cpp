@@ -259,8 +259,7 @@ bool TPdfImage::IsPlainRgb() const {
   const TPdfName* space = a->PdfNameByName("ColorSpace");
   const TPdfNumber* bits = a->PdfNumberByName("BitsPerComponent");
   return space && space->Value() == "DeviceRGB" && bits && bits->Value() == 8 && !a->ValueByName("Mask") &&
-         a->PdfNumberByName("Width") && a->PdfNumberByName("Height") &&
-         (Filter().empty() || Filter() == "FlateDecode");
+         a->PdfNumberByName("Width") && a->PdfNumberByName("Height") && (Filter().empty() || Filter() == "FlateDecode");
 }
 
 void TPdfImage::Resize(int width, int height) {

@@ -145,8 +145,9 @@ std::vector<std::size_t> VisualOrder(const std::vector<Item>& items) {
 
 // The features that change letters or their advances, left out where only
 // marks are placed.
-constexpr hb_tag_t kLetterFeatures[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG('l', 'i', 'g', 'a'), HB_TAG('c', 'l', 'i', 'g'),
-                                        HB_TAG('c', 'a', 'l', 't'), HB_TAG('r', 'l', 'i', 'g')};
+constexpr hb_tag_t kLetterFeatures[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG('l', 'i', 'g', 'a'),
+                                        HB_TAG('c', 'l', 'i', 'g'), HB_TAG('c', 'a', 'l', 't'),
+                                        HB_TAG('r', 'l', 'i', 'g')};
 
 void ShapeItem(hb_font_t* font, std::u16string_view text, const Item& item, bool marksOnly, TPdfShapedItem& out) {
   std::unique_ptr<hb_buffer_t, HbBuffer> buffer(hb_buffer_create());
@@ -199,13 +200,12 @@ std::int64_t TPdfShapedText::ShapedAdvance() const {
   return sum;
 }
 
-bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out,
-               bool marksOnly) {
+bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out, bool marksOnly) {
   out = {};
   if (text.empty()) return false;
   const std::vector<Item> items = Itemize(text, rightToLeft);
-  const bool complex =
-      std::any_of(items.begin(), items.end(), [](const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); });
+  const bool complex = std::any_of(items.begin(), items.end(),
+                                   [](const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); });
   if (marksOnly ? complex || !HasCombiningMark(text) : !complex && !HasCombiningMark(text)) return false;
   const std::unique_ptr<hb_face_t, HbFace> hbFace(hb_face_create_for_tables(ReferenceTable, &face, nullptr));
   const unsigned upem = hb_face_get_upem(hbFace.get());
@@ -227,8 +227,7 @@ bool HasCombiningMark(std::u16string_view text) {
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
   // Below U+0300 there are none: most texts are answered without a lookup.
   return std::any_of(text.begin(), text.end(), [unicode](char16_t c) {
-    return c >= 0x300 &&
-           hb_unicode_general_category(unicode, c) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
+    return c >= 0x300 && hb_unicode_general_category(unicode, c) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
   });
 }
 

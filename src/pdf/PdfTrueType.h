@@ -114,7 +114,7 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   std::vector<std::uint16_t> UsedGlyphIds() const;
   // The shaped glyphs that no registered character maps to.
   std::vector<const TShapedGlyph*> OwnShapedGlyphs() const;
-  std::unique_ptr<TPdfFontFace> FFace;       // WinAnsi font only
+  std::unique_ptr<TPdfFontFace> FFace;  // WinAnsi font only
   bool FFixedWidth = false;
   TPdfDictionary* FFontDescriptor = nullptr;
   TPdfFontTrueType* FUnicodeFont = nullptr;

@@ -50,7 +50,6 @@ using TReportOptions = TSet<TReportOption, 5>;
 
 constexpr TReportOptions kAllReportOptions{roAjustSize, roPreliminary, roCopyCount, roOleEdit, roSavePlacement};
 
-
 using TPrintQueryEvent = std::function<void(TObject* sender, const UnicodeString& title, bool& canPrint)>;
 using TNextPageEvent = std::function<void(TObject* sender, TPrintState state, std::int32_t page, std::int32_t count)>;
 using TOutPutEvent = std::function<void(TObject* sender, TPrintState state)>;

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/vcl/controls/Dialogs.h"
+#include "platform/vcl/format/Format.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
-#include "platform/vcl/format/Format.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/strings/FileNameBytes.h"
@@ -30,7 +30,8 @@ TCellInterfaceOf& InterfaceOf() {
 // A loaded library, unloaded when the scope is left.
 class TLibrary {
  public:
-  explicit TLibrary(const UnicodeString& path) : FHandle(dlopen(FileNameToNative(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+  explicit TLibrary(const UnicodeString& path)
+      : FHandle(dlopen(FileNameToNative(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
   ~TLibrary() {
     if (FHandle) dlclose(FHandle);
   }

@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "document/FileFormats.h"
-#include "platform/win/com/ComObj.h"
 #include "platform/base/SysTypes.h"
+#include "platform/win/com/ComObj.h"
 
 namespace tabrix {
 

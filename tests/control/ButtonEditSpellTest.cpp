@@ -14,10 +14,10 @@
 #include "control/ImageMenus.h"
 #include "control/editors/ButtonEdit.h"
 #include "control/editors/EditorResources.h"
+#include "control/spell/DictionaryBytes.h"
 #include "control/spell/HunSpell.h"
 #include "platform/ControlsTestKit.h"
 #include "platform/win/strings/CodePages.h"
-#include "control/spell/DictionaryBytes.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {

@@ -423,7 +423,7 @@ TEST_F(ButtonEdit, CtrlEnterClicksTheEllipsisAndSpaceTogglesTheBox) {
   user.KeyUp(VK_CONTROL);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(edit->CheckState(), mcsChecked);
-  EXPECT_EQ(edit->Text(), u"a");  // neither key typed anything
+  EXPECT_EQ(edit->Text(), u"a");     // neither key typed anything
   EXPECT_EQ(edit->SelText(), u"a");  // Enter selects all
   user.Key(VK_END);
   user.Type(u" ");

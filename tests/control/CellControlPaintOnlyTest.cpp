@@ -78,10 +78,8 @@ TEST_F(CellControlPaintOnlyTest, NothingShowsUntilTheWindowPaints) {
          EXPECT_EQ(Painted(301, 50), kGray);
          EXPECT_EQ(Painted(100, 50), ColorToRGB(clBlack));
        }},
-      {"the press on an edge", nullptr, press,
-       [this] { EXPECT_EQ(Painted(50, 100), kGray); }},
-      {"the drag of the edge", press, drag,
-       [this] { EXPECT_EQ(Painted(130, 50), kGray); }},
+      {"the press on an edge", nullptr, press, [this] { EXPECT_EQ(Painted(50, 100), kGray); }},
+      {"the drag of the edge", press, drag, [this] { EXPECT_EQ(Painted(130, 50), kGray); }},
       {"the end of the drag",
        [this, press, drag] {
          press();
@@ -94,8 +92,7 @@ TEST_F(CellControlPaintOnlyTest, NothingShowsUntilTheWindowPaints) {
        }},
       {"a new split", nullptr, [this] { Cell(1, 2)->SetCellCount(2); },
        [this] { EXPECT_EQ(Cell(1, 2)->CellCount(), 2); }},
-      {"a selection by the program", nullptr,
-       [this] { control->SetSelectedCell(Cell(1, 1)); }, nullptr},
+      {"a selection by the program", nullptr, [this] { control->SetSelectedCell(Cell(1, 1)); }, nullptr},
       {"a cell's colour", nullptr, [this] { Cell(1, 0)->SetColor(clYellow); },
        [this] { EXPECT_EQ(Painted(50, 150), ColorToRGB(clYellow)); }},
   };

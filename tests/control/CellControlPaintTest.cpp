@@ -63,7 +63,7 @@ TEST_F(CellControlTest, SelectedMarkedAndLinkCellsShowTheirColours) {
 TEST_F(CellControlTest, RichTextStaysReadableInTheMarkedAndSelectedLooks) {
   struct TCase {
     const char* Name;
-    TColor RunColour;  // the look's background colour
+    TColor RunColour;     // the look's background colour
     bool ParentSelected;  // Escape selects the parent: the cell is marked
   };
   const TCase cases[] = {

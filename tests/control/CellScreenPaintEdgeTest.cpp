@@ -131,7 +131,7 @@ struct TScrollAwayCase {
   const char* Name;
   int Steps;
   bool Wheel;
-  bool Sample = false;  // the bundled sample instead of the framed table
+  bool Sample = false;        // the bundled sample instead of the framed table
   int Width = 0, Height = 0;  // the control's size, when not the fixture's
 };
 

@@ -16,7 +16,9 @@
 namespace tabrix {
 namespace {
 
-TDateTime D(int y, int m, int d) { return EncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d)); }
+TDateTime D(int y, int m, int d) {
+  return EncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d));
+}
 
 class Calendar : public test::ControlsForm {
  protected:

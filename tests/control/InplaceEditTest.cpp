@@ -7,16 +7,16 @@
 #include "control/CellControlFixture.h"
 #include "control/CellPainter.h"
 #include "control/CellTextOfRtf.h"
-#include "control/richedit/RichEditRtf.h"
+#include "control/ImageMenus.h"
 #include "control/InplaceEdit.h"
 #include "control/InplaceEditing.h"
-#include "control/ImageMenus.h"
 #include "control/editors/EditorResources.h"
-#include "platform/vcl/controls/Menus.h"
-#include "platform/win/window/Menus.h"
+#include "control/richedit/RichEditRtf.h"
 #include "foundation/RichText.h"
+#include "platform/vcl/controls/Menus.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Streams.h"
+#include "platform/win/window/Menus.h"
 
 namespace tabrix::test {
 namespace {
@@ -366,7 +366,6 @@ TEST_F(InplaceEditTest, AnUnreadableTextIsReportedAndSavingGoesOn) {
   EXPECT_EQ(cell->State(), csFocused);
   EXPECT_EQ(setText, 0);
 }
-
 
 // ---- The text editor
 

@@ -125,9 +125,7 @@ TEST_F(EditList, EditingInsertingAndDeleting) {
   list->SetReadOnly(false);
   list->SetOptimalRows(10);
   std::vector<std::pair<int, std::u16string>> deleted;
-  list->OnDeleteItem = [&](TObject*, TStrings*, int index, UnicodeString& text) {
-    deleted.emplace_back(index, text);
-  };
+  list->OnDeleteItem = [&](TObject*, TStrings*, int index, UnicodeString& text) { deleted.emplace_back(index, text); };
   // F2 opens the editor on the current item; typing replaces it; Enter keeps it.
   ClickOn(list, 30, list->ItemRect(0).Top + 3);
   ASSERT_EQ(list->ItemIndex(), 0);
@@ -255,8 +253,8 @@ TEST_F(PickList, CharactersReachTheListAsCharactersNotAsKeys) {
     std::vector<std::u16string> shown;
   };
   const Case cases[] = {
-      {u"#", {u"#1 номер"}},  {u"$", {u"$2 доллар"}}, {u"%", {u"%3 процент"}},
-      {u"'s", {u"it's"}},     {u"ёл", {u"Ёлка"}},    {u"е", {u"ель", u"#1 номер", u"%3 процент"}},
+      {u"#", {u"#1 номер"}}, {u"$", {u"$2 доллар"}}, {u"%", {u"%3 процент"}},
+      {u"'s", {u"it's"}},    {u"ёл", {u"Ёлка"}},     {u"е", {u"ель", u"#1 номер", u"%3 процент"}},
   };
   for (const Case& c : cases) {
     edit->SetText(u"");
@@ -365,9 +363,9 @@ TEST(PopupPosition, StaysInTheWorkAreaAlsoAtNegativeCoordinates) {
     TPoint expected;
   };
   const Case cases[] = {
-      {{0, 0, 1920, 1040}, {100, 100, 300, 121}, 200, 100, {100, 121}},    // below, right edges aligned
-      {{0, 0, 1920, 1040}, {100, 1000, 300, 1021}, 200, 100, {100, 900}},  // above near the bottom
-      {{0, 0, 1920, 1040}, {10, 100, 60, 121}, 200, 100, {0, 121}},        // not left of the screen
+      {{0, 0, 1920, 1040}, {100, 100, 300, 121}, 200, 100, {100, 121}},         // below, right edges aligned
+      {{0, 0, 1920, 1040}, {100, 1000, 300, 1021}, 200, 100, {100, 900}},       // above near the bottom
+      {{0, 0, 1920, 1040}, {10, 100, 60, 121}, 200, 100, {0, 121}},             // not left of the screen
       {{-1280, 0, 0, 1024}, {-1270, 100, -1220, 121}, 200, 100, {-1280, 121}},  // a monitor left of the main one
       {{-1280, -200, 0, 824}, {-300, 760, -100, 781}, 200, 100, {-300, 660}},   // and above, opening upwards
       {{0, 0, 1920, 1040}, {1800, 100, 1950, 121}, 200, 100, {1720, 121}},      // not past the right edge

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "control/richedit/RichEditCellText.h"
 #include "control/RichCharFormats.h"
+#include "control/richedit/RichEditCellText.h"
 #include "control/richedit/RichEditRtf.h"
 #include "foundation/FontCache.h"
 #include "foundation/RtfText.h"

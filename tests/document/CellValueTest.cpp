@@ -323,7 +323,7 @@ TEST_F(CellValues, AsDateTimeReadsTheValueAsADateAndWritesTheShortDate) {
       {u"05.03.2026", EncodeDate(2026, 3, 5)},
       {u"5.3.26", EncodeDate(2026, 3, 5)},  // the century is today's
       {u"9", EncodeDate(2026, 7, 9)},       // month and year are today's
-      {u"45000", 45000},                     // a day serial
+      {u"45000", 45000},                    // a day serial
   };
   TCell* cell = rows[1];
   for (const Case& c : cases) {

@@ -122,8 +122,8 @@ TEST(DocumentSave, AWriteFailureLeavesTheEarlierDocument) {
     try {
       control->SaveToFile(Utf8ToUtf16(path.string()));
     } catch (const EWriteError& e) {
-      const std::string expected = "Cannot write file \"" + path.string() +
-                                   "\". The file size exceeds the limit allowed and cannot be saved";
+      const std::string expected =
+          "Cannot write file \"" + path.string() + "\". The file size exceeds the limit allowed and cannot be saved";
       ::_exit(Utf16ToUtf8(e.Message()) == expected ? 0 : 4);
     }
     ::_exit(5);

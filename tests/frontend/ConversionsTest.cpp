@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/CellRecordFlags.h"
 #include "document/CustomCellControl.h"
 #include "foundation/XMLNodes.h"
 #include "frontend/Conversions.h"
@@ -21,7 +22,6 @@
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/strings/CodePages.h"
-#include "document/CellRecordFlags.h"
 #include "support/PdfTools.h"
 #include "support/RegressionInputs.h"
 #include "support/TempFolder.h"

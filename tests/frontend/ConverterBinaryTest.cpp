@@ -175,8 +175,10 @@ const std::vector<std::string> kWithoutProc = {
 
 bool CanRunWithoutProc() {
   Converter probe;
-  return probe.Run({}, "1251", {"unshare", "-m", "--propagation", "private", "sh", "-c",
-                                "mount -t tmpfs none /proc && test ! -e /proc/self/exe && exit 42"})
+  return probe
+             .Run({}, "1251",
+                  {"unshare", "-m", "--propagation", "private", "sh", "-c",
+                   "mount -t tmpfs none /proc && test ! -e /proc/self/exe && exit 42"})
              .exitCode == 42;
 }
 

@@ -63,10 +63,13 @@ TEST_F(GtkCellControl, WheelClickAndEdgeDragOnTheSample) {
     // before.
     test::TSteps user;
     user.Then("the pointer on the edge", [&] { Shell("xdotool " + Move(edge)); })
-        .Then("the edge taken for sizing", [&] { return control->SizingCell() != nullptr; },
-              [&] { Shell("xdotool mousedown 1 " + Move(TPoint(edge.X + 20, edge.Y))); })
-        .Then("the first move", [&] { return cell->Width() != width; }, [&] { Shell("xdotool " + Move(to)); })
-        .Then("the second move", [&] { return cell->Width() == width + 40; }, [] { Shell("xdotool mouseup 1"); });
+        .Then(
+            "the edge taken for sizing", [&] { return control->SizingCell() != nullptr; },
+            [&] { Shell("xdotool mousedown 1 " + Move(TPoint(edge.X + 20, edge.Y))); })
+        .Then(
+            "the first move", [&] { return cell->Width() != width; }, [&] { Shell("xdotool " + Move(to)); })
+        .Then(
+            "the second move", [&] { return cell->Width() == width + 40; }, [] { Shell("xdotool mouseup 1"); });
     SettleUntil(60000, [&] { return user.Over(); });
     test::SyncDisplay();
     EXPECT_EQ(user.Failure(), "");

@@ -44,10 +44,11 @@ std::string MessageShown(TCustomForm& main) {
 // The toolkit's window `title` on the screen, given the keyboard by name
 // (there is no window manager to give it), then `keys`.
 void InToolkitWindow(TSteps& user, const std::string& title, const std::string& keys) {
-  user.Then(title + " on the screen", [=] { return test::ToolkitWindowShown(title); },
-            [=] { Shell("xdotool search --name '^" + title + "$' windowfocus --sync"); })
-      .Then(title + " with the keyboard", [=] { return test::ToolkitWindowHasKeyboard(title); },
-            [=] { Shell(keys); });
+  user.Then(
+          title + " on the screen", [=] { return test::ToolkitWindowShown(title); },
+          [=] { Shell("xdotool search --name '^" + title + "$' windowfocus --sync"); })
+      .Then(
+          title + " with the keyboard", [=] { return test::ToolkitWindowHasKeyboard(title); }, [=] { Shell(keys); });
 }
 
 using GtkCellEditorFiles = test::TEditorTest;
@@ -93,11 +94,12 @@ TEST_F(GtkCellEditorFiles, AFileThatCannotBeReadIsToldAndNotSavedOverUnasked) {
         InToolkitWindow(user, "Открыть",
                         "xdotool key ctrl+l && xdotool type '" + c.file.string() + "' && xdotool key Return");
       }
-      user.Then("the message", [&] { return !(told = MessageShown(form)).empty(); },
-                [&] {
-                  Picture(*Screen().ActiveForm(), "message-" + std::to_string(step));
-                  Shell("xdotool key Return");
-                });
+      user.Then(
+          "the message", [&] { return !(told = MessageShown(form)).empty(); },
+          [&] {
+            Picture(*Screen().ActiveForm(), "message-" + std::to_string(step));
+            Shell("xdotool key Return");
+          });
       if (!c.throughTheChooser) form.OpenFile(Utf8ToUtf16(c.file.string()));
       SettleUntil(120000, [&] { return user.Over() && Screen().ActiveForm() == &form; });
       EXPECT_EQ(user.Failure(), "");
@@ -202,8 +204,9 @@ TEST_F(GtkCellEditorFiles, TheFirstClickAfterTheFileChooserClosedSelectsTheCell)
     {
       TSteps user;
       user.Then("the File menu's Save As", [] { Shell(test::FileMenuKeys(test::kFileSaveAs)); })
-          .Then("the chooser with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
-                [=] { Shell("xdotool key ctrl+a && xdotool type '" + copy.string() + "' && xdotool key Return"); });
+          .Then(
+              "the chooser with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
+              [=] { Shell("xdotool key ctrl+a && xdotool type '" + copy.string() + "' && xdotool key Return"); });
       SettleUntil(120000, [&] { return user.Over() && fs::exists(copy); });
       EXPECT_EQ(user.Failure(), "");
     }

@@ -88,9 +88,8 @@ class GtkCellEditorSave : public test::TEditorTest {
     TCellControl* control = form.Control();
     SelectCell(control, test::FindCell(control->Root(), u"от 13.12.2026"));
     Shell("xdotool type --delay 20 " + Utf16ToUtf8(kEdited) + " && xdotool key Return ctrl+s");
-    return SettleUntil(30000, [&] {
-      return !control->Modified() && test::FindCell(control->Root(), kEdited) != nullptr;
-    });
+    return SettleUntil(30000,
+                       [&] { return !control->Modified() && test::FindCell(control->Root(), kEdited) != nullptr; });
   }
 };
 
@@ -126,9 +125,7 @@ TEST_F(GtkCellEditorSave, ADocumentReachedThroughLinksIsSavedWhereItIs) {
          return desk / "отчёт.zvk";
        },
        false},
-      {"immutable folder",
-       [&](const fs::path& document) { return document; },
-       true},
+      {"immutable folder", [&](const fs::path& document) { return document; }, true},
   };
   setenv("XDG_CACHE_HOME", (Folder / "cache").c_str(), 1);
   int step = 0;
@@ -205,15 +202,18 @@ TEST_F(GtkCellEditorSave, AFailedSaveAsKeepsTheName) {
   {
     TSteps user;
     user.Then("the File menu's Save As", [] { Shell(test::FileMenuKeys(test::kFileSaveAs)); })
-        .Then("Сохранить как on the screen", [] { return test::ToolkitWindowShown("Сохранить как"); },
-              [] { Shell("xdotool search --name '^Сохранить как$' windowfocus --sync"); })
-        .Then("Сохранить как with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
-              [&] { Shell("xdotool key ctrl+a && xdotool type '" + refused.string() + "' && xdotool key Return"); })
-        .Then("the message", [&] { return !(told = MessageShown(form)).empty(); },
-              [&] {
-                Picture(*Screen().ActiveForm(), "save-as-refused");
-                Shell("xdotool key Return");
-              });
+        .Then(
+            "Сохранить как on the screen", [] { return test::ToolkitWindowShown("Сохранить как"); },
+            [] { Shell("xdotool search --name '^Сохранить как$' windowfocus --sync"); })
+        .Then(
+            "Сохранить как with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
+            [&] { Shell("xdotool key ctrl+a && xdotool type '" + refused.string() + "' && xdotool key Return"); })
+        .Then(
+            "the message", [&] { return !(told = MessageShown(form)).empty(); },
+            [&] {
+              Picture(*Screen().ActiveForm(), "save-as-refused");
+              Shell("xdotool key Return");
+            });
     SettleUntil(120000, [&] { return user.Over() && Screen().ActiveForm() == &form; });
     EXPECT_EQ(user.Failure(), "");
   }
@@ -287,8 +287,7 @@ class TEditorProgram {
 std::string Stamp(const fs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return "";
-  return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec);
+  return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 // Polls `done` every 50 ms for at most `ms`; whether it held.
@@ -333,8 +332,7 @@ class GtkCellEditorProgram : public test::TEditorTest {
     if (!WaitUntil(60000, [&] { return !editor.Running() || test::XGeometry(title).right != 0; })) return false;
     Shell("xdotool search --name '^" + title + "$' windowactivate --sync");
     Shell("xdotool type --delay 20 x && xdotool key ctrl+s");
-    return WaitUntil(60000, [&] { return !editor.Running() || !test::XWindow("Ошибка").empty(); }) &&
-           editor.Running();
+    return WaitUntil(60000, [&] { return !editor.Running() || !test::XWindow("Ошибка").empty(); }) && editor.Running();
   }
   // Closes the error box with Return and saves again with Ctrl+S until
   // `document` is written; whether it was. The form takes keys again only
@@ -365,7 +363,8 @@ TEST_F(GtkCellEditorProgram, ASavePastTheFileSizeLimitIsToldAndTheEditorRunsOn) 
   EXPECT_EQ(testing::ReadFileBytes(document), earlier);
   EXPECT_EQ(Stamp(document), stamp);
   const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-  ASSERT_EQ(::prlimit(editor.Pid(), RLIMIT_FSIZE, &none, nullptr), 0) << std::strerror(errno) << ", editor " << (editor.Running() ? "running" : editor.ExitText());
+  ASSERT_EQ(::prlimit(editor.Pid(), RLIMIT_FSIZE, &none, nullptr), 0)
+      << std::strerror(errno) << ", editor " << (editor.Running() ? "running" : editor.ExitText());
   EXPECT_TRUE(DismissAndSaveAgain(document, stamp))
       << "the later save did not go through " << ScreenShot("saved-again");
   EXPECT_TRUE(editor.Running()) << editor.ExitText();
@@ -399,7 +398,8 @@ TEST_F(GtkCellEditorProgram, OutOfMemoryInASaveIsToldAndTheEditorRunsOn) {
   EXPECT_EQ(testing::ReadFileBytes(document), earlier);
   EXPECT_EQ(Stamp(document), stamp);
   const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-  ASSERT_EQ(::prlimit(editor.Pid(), RLIMIT_AS, &none, nullptr), 0) << std::strerror(errno) << ", editor " << (editor.Running() ? "running" : editor.ExitText());
+  ASSERT_EQ(::prlimit(editor.Pid(), RLIMIT_AS, &none, nullptr), 0)
+      << std::strerror(errno) << ", editor " << (editor.Running() ? "running" : editor.ExitText());
   EXPECT_TRUE(DismissAndSaveAgain(document, stamp))
       << "the later save did not go through " << ScreenShot("saved-again");
   EXPECT_TRUE(editor.Running()) << editor.ExitText();

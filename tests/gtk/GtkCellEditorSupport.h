@@ -99,9 +99,7 @@ class TEditorTest : public TDisplayTest {
     TDisplayTest::TearDown();
   }
 
-  static std::filesystem::path Sample() {
-    return std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk";
-  }
+  static std::filesystem::path Sample() { return std::filesystem::path(TABRIX_SOURCE_DIR) / "examples" / "sample.zvk"; }
   // Each test keeps its own folder: ctest runs them side by side.
   static std::filesystem::path Artifacts() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -164,12 +162,14 @@ class TEditorTest : public TDisplayTest {
   void AltWithTheMnemonicOpensTheFileMenu(TCellEditorForm& form) {
     TSteps user;
     user.Then("Alt+Ф", [] { Shell("xdotool key alt+Cyrillic_ef"); })
-        .Then("the File menu open", [] { return TrackedMenuWindow() != HWND(); },
-              [&] {
-                Picture(form, "file-menu");
-                Shell("xdotool key Escape Escape");
-              })
-        .Then("the menu closed", [] { return TrackedMenuWindow() == HWND(); }, [] {});
+        .Then(
+            "the File menu open", [] { return TrackedMenuWindow() != HWND(); },
+            [&] {
+              Picture(form, "file-menu");
+              Shell("xdotool key Escape Escape");
+            })
+        .Then(
+            "the menu closed", [] { return TrackedMenuWindow() == HWND(); }, [] {});
     SettleUntil(120000, [&] { return user.Over(); });
     EXPECT_EQ(user.Failure(), "");
   }
@@ -182,10 +182,12 @@ class TEditorTest : public TDisplayTest {
     TfmReportPreview* preview = nullptr;
     TSteps user(boundMs);
     user.Then("the File menu's Preview", [] { Shell(FileMenuKeys(kFilePreview)); })
-        .Then("the preview with the keyboard",
-              [&] { return (preview = ActiveWithKeyboard<TfmReportPreview>()) != nullptr; }, [] {});
+        .Then(
+            "the preview with the keyboard",
+            [&] { return (preview = ActiveWithKeyboard<TfmReportPreview>()) != nullptr; }, [] {});
     act(user, preview);
-    user.Then("the preview closed", [&] { return Screen().ActiveForm() == &form; }, [] {});
+    user.Then(
+        "the preview closed", [&] { return Screen().ActiveForm() == &form; }, [] {});
     SettleUntil(boundMs * 4, [&] { return user.Over(); });
     EXPECT_EQ(user.Failure(), "");
     return user.Finished();

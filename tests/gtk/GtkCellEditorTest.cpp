@@ -140,12 +140,15 @@ TEST_F(GtkCellEditor, AColumnIsWidenedByDraggingItsEdge) {
   // one; then each move once the control has followed the one before.
   TSteps user;
   user.Then("the pointer on the edge", [&] { Shell("xdotool mousemove " + At(edge)); })
-      .Then("the edge taken for sizing", [&] { return Control->SizingCell() != nullptr; },
-            [&] { Shell("xdotool mousedown 1 mousemove " + At(TPoint(edge.X + 20, edge.Y))); })
-      .Then("the first move", [&] { return column->Bounds().Right != before.Right; },
-            [&] { Shell("xdotool mousemove " + At(TPoint(edge.X + 40, edge.Y))); })
-      .Then("the second move", [&] { return column->Bounds().Right >= before.Right + 30; },
-            [] { Shell("xdotool mouseup 1"); });
+      .Then(
+          "the edge taken for sizing", [&] { return Control->SizingCell() != nullptr; },
+          [&] { Shell("xdotool mousedown 1 mousemove " + At(TPoint(edge.X + 20, edge.Y))); })
+      .Then(
+          "the first move", [&] { return column->Bounds().Right != before.Right; },
+          [&] { Shell("xdotool mousemove " + At(TPoint(edge.X + 40, edge.Y))); })
+      .Then(
+          "the second move", [&] { return column->Bounds().Right >= before.Right + 30; },
+          [] { Shell("xdotool mouseup 1"); });
   SettleUntil(120000, [&] { return user.Over(); });
   test::SyncDisplay();
   EXPECT_EQ(user.Failure(), "");
@@ -171,12 +174,13 @@ TEST_F(GtkCellEditor, TwoMarkedCellsAreMadeBoldThroughTheCellMenu) {
   const TPoint at = Control->ClientToScreen(Middle(second));
   TSteps user;
   user.Then("a right click on the second cell", [&] { Shell("xdotool mousemove " + At(at) + " click 3"); })
-      .Then("the cell menu on the screen",
-            [&] {
-              const HWND menu = GetAncestor(WindowFromPoint(POINT{at.X + 10, at.Y + 10}), GA_ROOT);
-              return ControlLook().PopupActive && menu && menu != form.Handle() && test::IsOnScreen(menu);
-            },
-            [] { Shell("xdotool key Down Return"); });
+      .Then(
+          "the cell menu on the screen",
+          [&] {
+            const HWND menu = GetAncestor(WindowFromPoint(POINT{at.X + 10, at.Y + 10}), GA_ROOT);
+            return ControlLook().PopupActive && menu && menu != form.Handle() && test::IsOnScreen(menu);
+          },
+          [] { Shell("xdotool key Down Return"); });
   SettleUntil(60000, [&] { return user.Over() && second->FontValue().Style().Contains(fsBold); });
   EXPECT_EQ(user.Failure(), "");
   EXPECT_TRUE(first->FontValue().Style().Contains(fsBold));
@@ -196,14 +200,16 @@ TEST_F(GtkCellEditor, ThePreviewShowsPage2AndPrintsIt) {
   int viewSeen = -1;
   PreviewFromTheMenu(form, [&](TSteps& user, TfmReportPreview*& preview) {
     user.Then("page 2", [] { Shell("xdotool key Next"); })
-        .Then("page 2 shown", [&] { return preview->CurrentView() == 1; },
-              [&] { Click(preview->sbPrintCurrent->ClientToScreen(TPoint(8, 8))); })
-        .Then("the job printed", [&] { return test::PrintJobDone(printed); },
-              [&] {
-                viewSeen = preview->CurrentView();
-                Shot(*preview, "preview");
-                Shell("xdotool key Escape");
-              });
+        .Then(
+            "page 2 shown", [&] { return preview->CurrentView() == 1; },
+            [&] { Click(preview->sbPrintCurrent->ClientToScreen(TPoint(8, 8))); })
+        .Then(
+            "the job printed", [&] { return test::PrintJobDone(printed); },
+            [&] {
+              viewSeen = preview->CurrentView();
+              Shot(*preview, "preview");
+              Shell("xdotool key Escape");
+            });
   });
   EXPECT_EQ(viewSeen, 1);
   ASSERT_TRUE(test::PrintJobDone(printed)) << CupsLog();
@@ -219,12 +225,13 @@ TEST_F(GtkCellEditor, ClosingWithUnsavedChangesAsksAndEscapeKeepsTheForm) {
   TCellEditorForm& form = OpenSample();
   Control->SetModified(true);
   TSteps user;
-  user.Then("the question with the keyboard",
-            [&] {
-              TCustomForm* active = Screen().ActiveForm();
-              return active && active != &form && test::HasKeyboard(active->Handle());
-            },
-            [] { Shell("xdotool key Escape"); });
+  user.Then(
+      "the question with the keyboard",
+      [&] {
+        TCustomForm* active = Screen().ActiveForm();
+        return active && active != &form && test::HasKeyboard(active->Handle());
+      },
+      [] { Shell("xdotool key Escape"); });
   form.Close();
   EXPECT_EQ(user.Failure(), "");
   EXPECT_TRUE(user.Finished()) << "nothing was asked";
@@ -251,12 +258,12 @@ TEST_F(GtkCellEditor, SavedUnderANewNameItConvertsAndOpensAgain) {
     // Without a window manager the chooser gets the keyboard by name.
     TSteps user;
     user.Then("the File menu's Save as", [] { Shell(test::FileMenuKeys(test::kFileSaveAs)); })
-        .Then("the chooser on the screen", [] { return test::ToolkitWindowShown("Сохранить как"); },
-              [] { Shell("xdotool search --name '^Сохранить как$' windowfocus --sync"); })
-        .Then("the chooser with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
-              [&] {
-                Shell("xdotool key ctrl+a && xdotool type '" + saved.string() + "' && xdotool key Return");
-              });
+        .Then(
+            "the chooser on the screen", [] { return test::ToolkitWindowShown("Сохранить как"); },
+            [] { Shell("xdotool search --name '^Сохранить как$' windowfocus --sync"); })
+        .Then(
+            "the chooser with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
+            [&] { Shell("xdotool key ctrl+a && xdotool type '" + saved.string() + "' && xdotool key Return"); });
     SettleUntil(120000, [&] { return user.Over() && fs::exists(saved) && Screen().ActiveForm() == &form; });
     EXPECT_EQ(user.Failure(), "");
     ASSERT_TRUE(fs::exists(saved));

@@ -66,18 +66,22 @@ TEST_F(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     d.combo->OnChange = [&](TObject*) { ++changes; };
     const int row = d.combo->ItemHeight();
     test::TSteps user;
-    user.Then("the dialog up", [&] { return d.Up(); },
-              [&] { Shell("xdotool mousemove " + d.Point(d.combo, 220, 10) + " click 1"); })
-        .Then("the list dropped", [&] { return d.Dropped(); },
-              [&] {
-                Shell("xdotool mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) +
-                      " click 1");
-              })
+    user.Then(
+            "the dialog up", [&] { return d.Up(); },
+            [&] { Shell("xdotool mousemove " + d.Point(d.combo, 220, 10) + " click 1"); })
+        .Then(
+            "the list dropped", [&] { return d.Dropped(); },
+            [&] {
+              Shell("xdotool mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + 2 * row + row / 2) +
+                    " click 1");
+            })
         // Down on the last item changes nothing; Up chooses the second.
-        .Then("the third row chosen", [&] { return d.combo->ItemIndex() == 2 && !d.combo->DroppedDown(); },
-              [] { Shell("xdotool key Down Up"); })
-        .Then("the second row chosen", [&] { return d.combo->ItemIndex() == 1; },
-              [&] { Shell("xdotool mousemove " + d.Point(d.ok, 30, 12) + " click 1"); });
+        .Then(
+            "the third row chosen", [&] { return d.combo->ItemIndex() == 2 && !d.combo->DroppedDown(); },
+            [] { Shell("xdotool key Down Up"); })
+        .Then(
+            "the second row chosen", [&] { return d.combo->ItemIndex() == 1; },
+            [&] { Shell("xdotool mousemove " + d.Point(d.ok, 30, 12) + " click 1"); });
     EXPECT_EQ(d.ShowModalWhile(user), mrOk);
     EXPECT_EQ(d.combo->ItemIndex(), 1);
     EXPECT_EQ(d.combo->Text(), u"Лазерный");
@@ -88,9 +92,12 @@ TEST_F(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     // dialog with the cancel button's result.
     TPrintDialog d;
     test::TSteps user;
-    user.Then("the dialog up", [&] { return d.Up(); }, [] { Shell("xdotool key alt+Down"); })
-        .Then("the list dropped", [&] { return d.Dropped(); }, [] { Shell("xdotool key Escape"); })
-        .Then("the list closed", [&] { return !d.combo->DroppedDown(); }, [] { Shell("xdotool key Escape"); });
+    user.Then(
+            "the dialog up", [&] { return d.Up(); }, [] { Shell("xdotool key alt+Down"); })
+        .Then(
+            "the list dropped", [&] { return d.Dropped(); }, [] { Shell("xdotool key Escape"); })
+        .Then(
+            "the list closed", [&] { return !d.combo->DroppedDown(); }, [] { Shell("xdotool key Escape"); });
     EXPECT_EQ(d.ShowModalWhile(user), mrCancel);
     EXPECT_EQ(d.combo->ItemIndex(), 0);
     EXPECT_FALSE(d.combo->DroppedDown());
@@ -102,15 +109,17 @@ TEST_F(GtkControls, ModalDialogWithAComboBoxClosesWithTheButtonsResult) {
     d.combo->DropDownCount = 2;
     const int row = d.combo->ItemHeight();
     test::TSteps user;
-    user.Then("the dialog up", [&] { return d.Up(); },
-              [&] { Shell("xdotool mousemove " + d.Point(d.combo, 220, 10) + " click 1"); })
-        .Then("the list dropped", [&] { return d.Dropped(); },
-              [&] {
-                Shell("xdotool mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + row / 2) +
-                      " click 5 click 1");
-              })
-        .Then("a row chosen", [&] { return !d.combo->DroppedDown(); },
-              [&] { Shell("xdotool mousemove " + d.Point(d.ok, 30, 12) + " click 1"); });
+    user.Then(
+            "the dialog up", [&] { return d.Up(); },
+            [&] { Shell("xdotool mousemove " + d.Point(d.combo, 220, 10) + " click 1"); })
+        .Then(
+            "the list dropped", [&] { return d.Dropped(); },
+            [&] {
+              Shell("xdotool mousemove " + d.Point(d.combo, 40, d.combo->Height() + 1 + row / 2) + " click 5 click 1");
+            })
+        .Then(
+            "a row chosen", [&] { return !d.combo->DroppedDown(); },
+            [&] { Shell("xdotool mousemove " + d.Point(d.ok, 30, 12) + " click 1"); });
     EXPECT_EQ(d.ShowModalWhile(user), mrOk);
     EXPECT_EQ(d.combo->ItemIndex(), 1);
     EXPECT_EQ(d.combo->Text(), u"Лазерный");

@@ -3,7 +3,6 @@
 // must show exactly the surface the window system painted.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -57,8 +56,6 @@ class TProbe : public TCustomControl {
 };
 
 using GtkDisplay = test::TDisplayTest;
-
-
 
 TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
   TForm form(nullptr);
@@ -170,10 +167,12 @@ TEST_F(GtkDisplay, CascadingPopupSubmenuItemIsChosenWithTheMouse) {
   // clicks the submenu's second item.
   HWND shownMenu;
   TSteps user;
-  user.Then("the menu on the screen", [&] { return (shownMenu = ShownAt(410, 430)) != HWND(); },
-            [] { Shell("xdotool mousemove 410 430"); })
-      .Then("the submenu on the screen", [&] { return ShownAt(500, 450) && ShownAt(500, 450) != shownMenu; },
-            [] { Shell("xdotool mousemove 500 450 click 1"); });
+  user.Then(
+          "the menu on the screen", [&] { return (shownMenu = ShownAt(410, 430)) != HWND(); },
+          [] { Shell("xdotool mousemove 410 430"); })
+      .Then(
+          "the submenu on the screen", [&] { return ShownAt(500, 450) && ShownAt(500, 450) != shownMenu; },
+          [] { Shell("xdotool mousemove 500 450 click 1"); });
   const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 400, 400, 0, form.Handle(), nullptr);
   EXPECT_EQ(user.Failure(), "");
   EXPECT_EQ(chosen, 201);
@@ -236,8 +235,8 @@ class TScrollingProbe : public TCustomControl {
     for (int y = 0; y < Height(); y += 3)
       for (int x = 0; x < Width(); x += 4) {
         const int px = x + Offset.X, py = y + Offset.Y;
-        Canvas()->Brush()->SetColor(static_cast<TColor>(
-            RGB((py * 29 + Shade) & 255, (px * 41 + Shade) & 255, ((px + py) * 13 + Shade) & 255)));
+        Canvas()->Brush()->SetColor(
+            static_cast<TColor>(RGB((py * 29 + Shade) & 255, (px * 41 + Shade) & 255, ((px + py) * 13 + Shade) & 255)));
         Canvas()->FillRect(TRect(x, y, x + 4, y + 3));
       }
   }
@@ -266,7 +265,8 @@ int MismatchesOutside(const TXwd& xwd, HWND window, const RECT& hidden) {
       const POINT p{wr.left + x, wr.top + y};
       if (PtInRect(&hidden, p)) continue;
       const COLORREF c = surface->GetPixelColor(x, y);
-      mismatches += xwd.At(p.x, p.y) != static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+      mismatches +=
+          xwd.At(p.x, p.y) != static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
     }
   return mismatches;
 }
@@ -359,7 +359,7 @@ TEST_F(GtkDisplay, LargeChangesMovedBeforeTheServerDrewThemShowAsTheSurfaceHolds
     const TServerHold hold(FDisplay.ServerPid());
     probe->Shade = round * 40;
     probe->Invalidate();
-    UpdateAllWindows();  // all of it again
+    UpdateAllWindows();     // all of it again
     probe->ScrollBy(9, 0);  // the left half's last columns to the right half's first
     probe->Shade += 20;
     const RECT half{0, 0, 300, 300};
@@ -383,10 +383,12 @@ TEST_F(GtkDisplay, CaptionDragMovesAndCloseBoxAndTheDesktopsCloseGiveWmClose) {
   {
     TSteps user;
     user.Then("a press on the caption", [] { Shell("xdotool mousemove 200 110 mousedown 1"); })
-        .Then("the move loop", [&] { return GetCapture() == form.Handle(); },
-              [] { Shell("xdotool mousemove 230 140"); })
-        .Then("the first move", [&] { return form.Left() == 130; }, [] { Shell("xdotool mousemove 260 150"); })
-        .Then("the second move", [&] { return form.Left() == 160; }, [] { Shell("xdotool mouseup 1"); });
+        .Then(
+            "the move loop", [&] { return GetCapture() == form.Handle(); }, [] { Shell("xdotool mousemove 230 140"); })
+        .Then(
+            "the first move", [&] { return form.Left() == 130; }, [] { Shell("xdotool mousemove 260 150"); })
+        .Then(
+            "the second move", [&] { return form.Left() == 160; }, [] { Shell("xdotool mouseup 1"); });
     SettleUntil(40000, [&] { return user.Over() && !GetCapture(); });
     EXPECT_EQ(user.Failure(), "");
   }

@@ -64,25 +64,33 @@ TEST_F(GtkEditorMenuKeys, EnterAndEscapeTypedInThePrintDialogsCopiesAnswerTheDia
   if (const std::string failed = StartPrinting("TabrixCopies", printed); !failed.empty()) GTEST_SKIP() << failed;
   TCellEditorForm& form = OpenEditor(Folder / "sample.zvk");
   TfmPrintSetup* dialog = nullptr;
-  ASSERT_TRUE(PreviewFromTheMenu(form, [&](TSteps& user, TfmReportPreview*& preview) {
-    for (const std::string key : {"Escape", "Return"}) {
-      user.Then("Ctrl+P before " + key, [] { Shell("xdotool key ctrl+p"); })
-          .Then("the print dialog with the keyboard before " + key,
-                [&] { return (dialog = test::ActiveWithKeyboard<TfmPrintSetup>()) != nullptr; },
-                [&] { test::Click(dialog->edCopies->ClientToScreen(TPoint(8, dialog->edCopies->Height() / 2))); })
-          .Then("the copies field focused before " + key, [&] { return dialog->edCopies->Focused(); },
-                [] { Shell("xdotool key End BackSpace 2"); })
-          .Then("2 copies typed before " + key, [&] { return dialog->edCopies->Text() == u"2"; },
-                [&, key] {
-                  Picture(*dialog, "print-dialog-before-" + key);
-                  Shell("xdotool key " + key);
-                })
-          .Then("the dialog closed by " + key, [&] { return Screen().ActiveForm() == preview; }, [] {});
-      // Escape printed nothing.
-      if (key == "Escape") user.Then("nothing printed", [&] { EXPECT_FALSE(std::filesystem::exists(printed)); });
-    }
-    user.Then("the job printed", [&] { return test::PrintJobDone(printed); }, [] { Shell("xdotool key Escape"); });
-  }, 120000));
+  ASSERT_TRUE(PreviewFromTheMenu(
+      form,
+      [&](TSteps& user, TfmReportPreview*& preview) {
+        for (const std::string key : {"Escape", "Return"}) {
+          user.Then("Ctrl+P before " + key, [] { Shell("xdotool key ctrl+p"); })
+              .Then(
+                  "the print dialog with the keyboard before " + key,
+                  [&] { return (dialog = test::ActiveWithKeyboard<TfmPrintSetup>()) != nullptr; },
+                  [&] { test::Click(dialog->edCopies->ClientToScreen(TPoint(8, dialog->edCopies->Height() / 2))); })
+              .Then(
+                  "the copies field focused before " + key, [&] { return dialog->edCopies->Focused(); },
+                  [] { Shell("xdotool key End BackSpace 2"); })
+              .Then(
+                  "2 copies typed before " + key, [&] { return dialog->edCopies->Text() == u"2"; },
+                  [&, key] {
+                    Picture(*dialog, "print-dialog-before-" + key);
+                    Shell("xdotool key " + key);
+                  })
+              .Then(
+                  "the dialog closed by " + key, [&] { return Screen().ActiveForm() == preview; }, [] {});
+          // Escape printed nothing.
+          if (key == "Escape") user.Then("nothing printed", [&] { EXPECT_FALSE(std::filesystem::exists(printed)); });
+        }
+        user.Then(
+            "the job printed", [&] { return test::PrintJobDone(printed); }, [] { Shell("xdotool key Escape"); });
+      },
+      120000));
   ASSERT_TRUE(test::PrintJobDone(printed)) << CupsLog();
   const int pages = testing::PdfInfo(printed).Pages;
   ASSERT_EQ(pages % 2, 0) << pages;

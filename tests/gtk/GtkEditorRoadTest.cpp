@@ -85,8 +85,9 @@ class GtkEditorRoad : public test::TEditorTest {
         Shot(*preview, shot);
         if (printed) Click(preview->tbPrint->ClientToScreen(TPoint(8, 8)));
       });
-      user.Then("the job printed", [&] { return !printed || test::PrintJobDone(*printed); },
-                [] { Shell("xdotool key Escape"); });
+      user.Then(
+          "the job printed", [&] { return !printed || test::PrintJobDone(*printed); },
+          [] { Shell("xdotool key Escape"); });
     });
     return pages;
   }

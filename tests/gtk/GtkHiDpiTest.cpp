@@ -53,8 +53,6 @@ struct TModules {
   const TControlModule ControlModule;
 };
 
-
-
 std::string Text(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
          std::to_string(r.bottom - r.top);

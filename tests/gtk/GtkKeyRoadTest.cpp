@@ -30,12 +30,12 @@ using test::Shell;
 using TLog = std::vector<std::string>;
 
 std::string KeyEntry(const char* who, UINT message, WPARAM wParam) {
-  const char* name = message == WM_KEYDOWN    ? "down"
-                     : message == WM_KEYUP    ? "up"
-                     : message == WM_CHAR     ? "char"
+  const char* name = message == WM_KEYDOWN      ? "down"
+                     : message == WM_KEYUP      ? "up"
+                     : message == WM_CHAR       ? "char"
                      : message == WM_SYSKEYDOWN ? "sysdown"
-                     : message == WM_SYSKEYUP ? "sysup"
-                                              : "syschar";
+                     : message == WM_SYSKEYUP   ? "sysup"
+                                                : "syschar";
   return std::string(who) + " " + name + " " + std::to_string(wParam);
 }
 
@@ -116,8 +116,9 @@ struct TScriptKey {
 };
 
 const std::vector<TScriptKey> kEditKeys = {
-    {"a", false, 'A', u"a"},          {"ctrl+v", true, 'V', u"\x16"},      {"ctrl+s", true, 'S', u"\x13"},
-    {"BackSpace", false, VK_BACK, u"\b"}, {"ctrl+a", true, 'A', u"\x01"},
+    {"a", false, 'A', u"a"},        {"ctrl+v", true, 'V', u"\x16"},
+    {"ctrl+s", true, 'S', u"\x13"}, {"BackSpace", false, VK_BACK, u"\b"},
+    {"ctrl+a", true, 'A', u"\x01"},
 };
 const std::vector<TScriptKey> kCellKeys = {
     {"ctrl+s", true, 'S', u"\x13"},
@@ -229,12 +230,16 @@ TEST(GtkKeyRoad, DraggingTheScrollBarThumbScrollsTheDocument) {
   // The bar tracks the mouse in a loop of its own until the button goes up:
   // each move once the bar has followed the one before.
   test::TSteps user;
-  user.Then("a press on the thumb", [&] { Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1"); });
+  user.Then("a press on the thumb",
+            [&] { Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1"); });
   for (int step = 1; step <= 4; ++step)
-    user.Then("move " + std::to_string(step), [&, step] { return step == 1 ? GetCapture() != HWND() : tracks() >= step - 1; },
-              [=] { Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + step * 15)); });
-  user.Then("the last move followed", [&] { return tracks() >= 4; }, [] { Shell("xdotool mouseup 1"); });
-  SettleUntil(60000, [&] { return user.Over() && !f.Cells->Scrolls.empty() && f.Cells->Scrolls.back().first == SB_ENDSCROLL; });
+    user.Then(
+        "move " + std::to_string(step), [&, step] { return step == 1 ? GetCapture() != HWND() : tracks() >= step - 1; },
+        [=] { Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + step * 15)); });
+  user.Then(
+      "the last move followed", [&] { return tracks() >= 4; }, [] { Shell("xdotool mouseup 1"); });
+  SettleUntil(
+      60000, [&] { return user.Over() && !f.Cells->Scrolls.empty() && f.Cells->Scrolls.back().first == SB_ENDSCROLL; });
   EXPECT_EQ(user.Failure(), "");
 
   std::vector<int> tracked;

@@ -72,36 +72,45 @@ TEST(GtkPreview, TheSecondPageZoomedAndPrintedTwiceOnAPrivateQueue) {
     TfmReportPreview* preview = nullptr;
     TfmPrintSetup* setup = nullptr;
     test::TSteps user(60000);
-    user.Then("the preview with the keyboard",
-              [&] { return (preview = test::ActiveWithKeyboard<TfmReportPreview>()) != nullptr; },
-              [&] {
-                zoomStart = preview->ScaleKoefficient();
-                test::Shell("xdotool key Next");
-              })
-        .Then("page 2", [&] { return preview->CurrentView() == 1; },
-              [&] { test::Shell("xdotool " + At(preview->tbZoomIn, 12, 12) + " click 1"); })
-        .Then("the first zoom", [&] { return preview->ScaleKoefficient() != zoomStart; },
-              [] { test::Shell("xdotool click 1"); })
-        .Then("the second zoom", [&] { return std::abs(preview->ScaleKoefficient() - 1 / 1.69) < 1e-9; },
-              [] { test::Shell("xdotool key ctrl+p"); })
-        .Then("the print setup with the keyboard",
-              [&] { return (setup = test::ActiveWithKeyboard<TfmPrintSetup>()) != nullptr; },
-              [&] { test::Shell("xdotool " + At(setup->edPages, 20, 10) + " click 1"); })
-        .Then("the pages field focused", [&] { return setup->edPages->Focused(); },
-              [] { test::Shell("xdotool type 2-2"); })
-        .Then("the pages typed", [&] { return setup->edPages->Text() == u"2-2"; },
-              [&] {
-                TButtonEdit* copies = setup->edCopies;
-                test::Shell("xdotool " + At(copies, copies->ClientWidth() - 6, 3) + " click 1");
-              })
-        .Then("two copies", [&] { return setup->edCopies->Text() == u"2"; }, [] { test::Shell("xdotool key Return"); })
-        .Then("the preview again", [&] { return test::ActiveWithKeyboard<TfmReportPreview>() != nullptr; },
-              [&] {
-                viewSeen = preview->CurrentView();
-                zoomSeen = preview->ScaleKoefficient();
-                ShootScreen(preview->Handle(), "gtk-report-preview");
-                test::Shell("xdotool key Escape");
-              });
+    user.Then(
+            "the preview with the keyboard",
+            [&] { return (preview = test::ActiveWithKeyboard<TfmReportPreview>()) != nullptr; },
+            [&] {
+              zoomStart = preview->ScaleKoefficient();
+              test::Shell("xdotool key Next");
+            })
+        .Then(
+            "page 2", [&] { return preview->CurrentView() == 1; },
+            [&] { test::Shell("xdotool " + At(preview->tbZoomIn, 12, 12) + " click 1"); })
+        .Then(
+            "the first zoom", [&] { return preview->ScaleKoefficient() != zoomStart; },
+            [] { test::Shell("xdotool click 1"); })
+        .Then(
+            "the second zoom", [&] { return std::abs(preview->ScaleKoefficient() - 1 / 1.69) < 1e-9; },
+            [] { test::Shell("xdotool key ctrl+p"); })
+        .Then(
+            "the print setup with the keyboard",
+            [&] { return (setup = test::ActiveWithKeyboard<TfmPrintSetup>()) != nullptr; },
+            [&] { test::Shell("xdotool " + At(setup->edPages, 20, 10) + " click 1"); })
+        .Then(
+            "the pages field focused", [&] { return setup->edPages->Focused(); },
+            [] { test::Shell("xdotool type 2-2"); })
+        .Then(
+            "the pages typed", [&] { return setup->edPages->Text() == u"2-2"; },
+            [&] {
+              TButtonEdit* copies = setup->edCopies;
+              test::Shell("xdotool " + At(copies, copies->ClientWidth() - 6, 3) + " click 1");
+            })
+        .Then(
+            "two copies", [&] { return setup->edCopies->Text() == u"2"; }, [] { test::Shell("xdotool key Return"); })
+        .Then(
+            "the preview again", [&] { return test::ActiveWithKeyboard<TfmReportPreview>() != nullptr; },
+            [&] {
+              viewSeen = preview->CurrentView();
+              zoomSeen = preview->ScaleKoefficient();
+              ShootScreen(preview->Handle(), "gtk-report-preview");
+              test::Shell("xdotool key Escape");
+            });
     report.Preview(u"Sample");
     EXPECT_EQ(user.Failure(), "");
     EXPECT_EQ(viewSeen, 1);

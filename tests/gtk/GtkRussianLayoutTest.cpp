@@ -32,8 +32,7 @@ int GroupOf(guint keyval) {
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
   int group = -1;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
-                                        &count)) {
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count)) {
     for (gint i = 0; i < count; ++i)
       if (keys[i].level == 0 && (group < 0 || keys[i].group < group)) group = keys[i].group;
     g_free(keys);
@@ -89,15 +88,19 @@ TEST_F(GtkRussianLayout, CtrlCAndCtrlVCopyACellsText) {
   // to whichever window has the focus when they come.
   TSteps user;
   user.Then("F2 on the source", [] { Shell("xdotool key F2"); })
-      .Then("Ctrl+Ф Ctrl+С Escape in its editor", [&] { return control->EditorMode(); },
-            [] { Shell("xdotool key ctrl+Cyrillic_ef ctrl+Cyrillic_es Escape"); })
-      .Then("a click on the target", [&] { return !control->EditorMode(); },
-            [&] { test::Click(control->ClientToScreen(test::Middle(target))); })
-      .Then("F2 on the target", [&] { return control->StoredSelectedCell() == target; },
-            [] { Shell("xdotool key F2"); })
-      .Then("Ctrl+Ф Ctrl+М Return in its editor", [&] { return control->EditorMode(); },
-            [] { Shell("xdotool key ctrl+Cyrillic_ef ctrl+Cyrillic_em Return"); })
-      .Then("the editor closed", [&] { return !control->EditorMode(); }, [] {});
+      .Then(
+          "Ctrl+Ф Ctrl+С Escape in its editor", [&] { return control->EditorMode(); },
+          [] { Shell("xdotool key ctrl+Cyrillic_ef ctrl+Cyrillic_es Escape"); })
+      .Then(
+          "a click on the target", [&] { return !control->EditorMode(); },
+          [&] { test::Click(control->ClientToScreen(test::Middle(target))); })
+      .Then(
+          "F2 on the target", [&] { return control->StoredSelectedCell() == target; }, [] { Shell("xdotool key F2"); })
+      .Then(
+          "Ctrl+Ф Ctrl+М Return in its editor", [&] { return control->EditorMode(); },
+          [] { Shell("xdotool key ctrl+Cyrillic_ef ctrl+Cyrillic_em Return"); })
+      .Then(
+          "the editor closed", [&] { return !control->EditorMode(); }, [] {});
   SettleUntil(120000, [&] { return user.Over(); });
   EXPECT_EQ(user.Failure(), "");
   EXPECT_EQ(Utf16ToUtf8(target->GetText()), "Документ / Document");

@@ -137,7 +137,8 @@ struct TSteps::TStep {
 TSteps::TSteps(int boundMs) : FBoundMs(boundMs) {
   FSince = std::chrono::steady_clock::now();
   FSource = g_timeout_add(
-      20, +[](gpointer self) -> gboolean {
+      20,
+      +[](gpointer self) -> gboolean {
         static_cast<TSteps*>(self)->Tick();
         return G_SOURCE_CONTINUE;
       },
@@ -154,7 +155,8 @@ TSteps& TSteps::Then(std::string what, std::function<bool()> when, std::function
 }
 
 TSteps& TSteps::Then(std::string what, std::function<void()> act) {
-  return Then(std::move(what), [] { return true; }, std::move(act));
+  return Then(
+      std::move(what), [] { return true; }, std::move(act));
 }
 
 bool TSteps::Finished() const { return FNext >= FSteps.size(); }

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "gtk/GtkWindowManager.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/StartUp.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/window/WinUser.h"
 #include "platform/win/window/WindowBackend.h"
-#include "gtk/GtkWindowManager.h"
 #include "support/PngShot.h"
 
 namespace tabrix::test {

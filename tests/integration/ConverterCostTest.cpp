@@ -24,10 +24,10 @@ using testing::WriteFileBytes;
 std::string ConvertWithin(const Converter& zvk2pdf, const std::string& name, const std::string& bytes, int seconds) {
   const auto input = zvk2pdf / (name + ".zvk");
   WriteFileBytes(input, bytes);
-  const testing::ProcessOutcome o = testing::RunProcess(
-      {"/bin/sh", "-c", "ulimit -t " + std::to_string(seconds) + " && exec \"$0\" \"$@\"", zvk2pdf.Exe().string(),
-       input.string()},
-      zvk2pdf.Folder(), Converter::Environment());
+  const testing::ProcessOutcome o =
+      testing::RunProcess({"/bin/sh", "-c", "ulimit -t " + std::to_string(seconds) + " && exec \"$0\" \"$@\"",
+                           zvk2pdf.Exe().string(), input.string()},
+                          zvk2pdf.Folder(), Converter::Environment());
   EXPECT_EQ(o.ExitCode, 0) << "ended by its processor-time limit or failed: " << o.Err;
   // Converted without a failure: no log beside the converter.
   EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", name + ".zvk", name + ".pdf"}));

@@ -172,8 +172,8 @@ TEST(ConverterFaults, ANameThatIsNotUtf8IsTheNameUsed) {
     std::filesystem::copy_file(zvk2pdf.Exe(), exe);
     const auto input = folder / (c.stem + ".zvk"), output = folder / (c.stem + ".pdf");
     WriteFileBytes(input, PagesDocument(1));
-    const testing::ProcessOutcome converted = testing::RunProcess({exe.string(), input.string()}, folder,
-                                                                  Converter::Environment());
+    const testing::ProcessOutcome converted =
+        testing::RunProcess({exe.string(), input.string()}, folder, Converter::Environment());
     EXPECT_EQ(converted.ExitCode, 0);
     EXPECT_EQ(converted.Out + converted.Err, "");
     ASSERT_TRUE(std::filesystem::is_regular_file(output)) << "no PDF at the name given";
@@ -185,13 +185,13 @@ TEST(ConverterFaults, ANameThatIsNotUtf8IsTheNameUsed) {
     // A failure lands in the log beside the converter, the name as given.
     std::filesystem::remove(output);
     std::filesystem::create_directory(output);
-    const testing::ProcessOutcome failed = testing::RunProcess({exe.string(), input.string()}, folder,
-                                                               Converter::Environment());
+    const testing::ProcessOutcome failed =
+        testing::RunProcess({exe.string(), input.string()}, folder, Converter::Environment());
     EXPECT_EQ(failed.ExitCode, 0) << failed.Err;
     EXPECT_EQ(failed.Out + failed.Err, "");
     const std::string log = ReadFileBytes(folder / "zvk2pdf.log");
-    const std::string entry = "\r\nEFCreateError: Cannot create file \"" + zvk2pdf.Folder().string() + "/" +
-                              c.logged + "/" + c.logged + ".pdf\"\r\n\r\n";
+    const std::string entry = "\r\nEFCreateError: Cannot create file \"" + zvk2pdf.Folder().string() + "/" + c.logged +
+                              "/" + c.logged + ".pdf\"\r\n\r\n";
     EXPECT_NE(log.find(entry), std::string::npos) << log;
   }
 }
@@ -237,8 +237,14 @@ FailedRun RunFailing(const Converter& zvk2pdf, const std::vector<std::string>& w
 // read-only over itself: a log folder that is not the run's to write, even
 // for root.
 std::vector<std::string> WithReadOnly(const std::filesystem::path& folder) {
-  return {"unshare", "-m", "--propagation", "private", "sh", "-c",
-          "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"", folder.string()};
+  return {"unshare",
+          "-m",
+          "--propagation",
+          "private",
+          "sh",
+          "-c",
+          "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"",
+          folder.string()};
 }
 
 // A log that cannot be written says so on standard error with exit code 1,
@@ -257,8 +263,7 @@ TEST(ConverterFaults, ALogThatCannotBeWrittenShowsTheEntryFirst) {
   };
   const Case cases[] = {
       {"a folder", plant([](const auto& log) { std::filesystem::create_directory(log); }), "Access is denied", nullptr},
-      {"a link to a file elsewhere",
-       plant([](const auto& log) {
+      {"a link to a file elsewhere", plant([](const auto& log) {
          WriteFileBytes(log.parent_path() / "elsewhere.txt", "kept");
          std::filesystem::create_symlink("elsewhere.txt", log);
        }),
@@ -287,8 +292,8 @@ TEST(ConverterFaults, ALogThatCannotBeWrittenShowsTheEntryFirst) {
     EXPECT_EQ(run.Outcome.ExitCode, 1);
     EXPECT_EQ(run.Outcome.Out, "");
     const std::string entry = "EFCreateError: Cannot create file \"" + (zvk2pdf / "a.pdf").string() + "\"\n";
-    const std::string logFailure = "Exception EFCreateError: Cannot create file \"" + zvk2pdf.Log().string() +
-                                   "\". " + c.reason + "\n";
+    const std::string logFailure =
+        "Exception EFCreateError: Cannot create file \"" + zvk2pdf.Log().string() + "\". " + c.reason + "\n";
     EXPECT_EQ(run.Outcome.Err, entry + logFailure);
     // Nothing was written anywhere: not through a link, not beside it.
     std::set<std::string> after = before;
@@ -345,8 +350,8 @@ TEST(ConverterFaults, ThePdfsModeIsANewFilesUnlessItReplacesAFile) {
     WriteFileBytes(input, PagesDocument(1));
     c.make(output);
     const testing::ProcessOutcome o = testing::RunProcess(
-        {"/bin/sh", "-c", "umask 027 && exec \"$0\" \"$@\"", zvk2pdf.Exe().string(), input.string()},
-        zvk2pdf.Folder(), Converter::Environment());
+        {"/bin/sh", "-c", "umask 027 && exec \"$0\" \"$@\"", zvk2pdf.Exe().string(), input.string()}, zvk2pdf.Folder(),
+        Converter::Environment());
     EXPECT_EQ(o.ExitCode, 0) << o.Err;
     ASSERT_TRUE(std::filesystem::is_regular_file(output));
     std::ostringstream mode;

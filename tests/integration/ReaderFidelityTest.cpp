@@ -149,7 +149,8 @@ TEST(ReaderFidelity, LettersTheCellsFaceLacksComeFromAFaceThatHasThem) {
     const auto empty = Convert(c, "empty" + mode + ".zvk", document("Arial", false), words);
     if (!raster) {
       const std::string text = testing::PdfText(arial);
-      for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582"}) EXPECT_NE(text.find(letter), std::string::npos) << text;
+      for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582"})
+        EXPECT_NE(text.find(letter), std::string::npos) << text;
     }
     std::vector<testing::PdfRenderer> readers = testing::InstalledRenderers();
     if (raster) readers.resize(1);  // the page is one picture
@@ -318,8 +319,8 @@ TEST(ReaderFidelity, RasterPicturesSetSmallTextEvenly) {
       if (w.Text.size() < 4 || w.YMax - w.YMin > w.XMax - w.XMin) continue;
       // The word's own box only: the gaps inside it.
       const double k = kVectorDpi / 72.0;
-      const Area area{static_cast<int>(w.XMin * k) + 1, static_cast<int>(w.YMin * k),
-                      static_cast<int>(w.XMax * k) - 1, static_cast<int>(w.YMax * k) + 1, false};
+      const Area area{static_cast<int>(w.XMin * k) + 1, static_cast<int>(w.YMin * k), static_cast<int>(w.XMax * k) - 1,
+                      static_cast<int>(w.YMax * k) + 1, false};
       ++words;
       rasterWide += WidestGap(InkAlong(rasterPage, area)) >= 2;
       vectorWide += WidestGap(InkAlong(vectorPage, area)) >= 2;

@@ -116,7 +116,8 @@ TEST_F(GdiFonts, CharactersTheFaceLacksComeFromAnInstalledFaceThatHasThem) {
     const std::string path = write(u"Arial", shaping, shaping ? "shaped.pdf" : "arial.pdf");
     EXPECT_EQ(pdftest::Run("qpdf --check '" + path + "'").ExitCode, 0);
     const auto fonts = pdftest::Run("pdffonts '" + path + "'");
-    EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+DejaVuSans +CID TrueType +Identity-H +yes +yes +yes")))
+    EXPECT_TRUE(
+        std::regex_search(fonts.Output, std::regex("[A-Z]{6}\\+DejaVuSans +CID TrueType +Identity-H +yes +yes +yes")))
         << fonts.Output;
     const std::string text = pdftest::Run("pdftotext '" + path + "' -").Output;
     for (const std::u16string& word : words) {

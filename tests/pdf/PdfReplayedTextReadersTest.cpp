@@ -184,8 +184,8 @@ TEST(ReplayedTextReaders, CombiningMarksKeepTheLineAndSitOnTheirLetters) {
       int x = p.X;
       for (std::size_t k = 0; k < lines[i].Text.size(); ++k) {
         const char16_t c = lines[i].Text[k];
-        const bool marked = k + 1 < lines[i].Text.size() && lines[i].Text[k + 1] >= 0x300 &&
-                            lines[i].Text[k + 1] < 0x370;
+        const bool marked =
+            k + 1 < lines[i].Text.size() && lines[i].Text[k + 1] >= 0x300 && lines[i].Text[k + 1] < 0x370;
         if (marked || c == u'i') carriers.push_back({x, x + p.Advances[k]});
         x += p.Advances[k];
       }
@@ -226,10 +226,11 @@ TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
     SCOPED_TRACE(c.what);
     const std::vector<Line> lines = {{c.marked, RECT{20, 20, 680, 70}}, {c.plain, RECT{20, 100, 680, 150}}};
     std::vector<Placed> placed;
-    HENHMETAFILE mf = Record(u"Arial", c.pixels, lines, placed, [&](std::u16string_view text, std::vector<INT>& advances) {
-      for (std::size_t k = 0; k < text.size(); ++k)
-        if (text[k] == u' ') advances[k] += c.widen;
-    });
+    HENHMETAFILE mf =
+        Record(u"Arial", c.pixels, lines, placed, [&](std::u16string_view text, std::vector<INT>& advances) {
+          for (std::size_t k = 0; k < text.size(); ++k)
+            if (text[k] == u' ') advances[k] += c.widen;
+        });
     ASSERT_TRUE(mf);
     pdftest::TempDir dir;
     const std::string pdf = dir.File("marks.pdf");

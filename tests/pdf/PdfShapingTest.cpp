@@ -311,8 +311,8 @@ TEST_F(Shaping, ShapedLinesCopyAsStored) {
       };
       for (std::u16string& row : copied) row = words(row);
       for (const std::u16string& line : pages[static_cast<std::size_t>(page - 1)])
-        EXPECT_NE(std::find(copied.begin(), copied.end(), words(line)), copied.end())
-            << Utf16ToUtf8(line) << "\n" << text;
+        EXPECT_NE(std::find(copied.begin(), copied.end(), words(line)), copied.end()) << Utf16ToUtf8(line) << "\n"
+                                                                                      << text;
     }
     const std::string text = testing::PdfTextWithMupdf(path);
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;

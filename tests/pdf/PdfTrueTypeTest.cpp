@@ -133,7 +133,7 @@ TEST_F(TrueTypeFonts, EveryCharacterTakesItsFirstSegmentsGlyph) {
     char16_t c;
     std::uint16_t glyph;
   };
-  const Mapped expected[] = {{u'A', 1},      {u'B', 2},      {u'C', 3},      {u'D', 21},     {u'\u0416', 4},
+  const Mapped expected[] = {{u'A', 1},      {u'B', 2},      {u'C', 3},      {u'D', 21},      {u'\u0416', 4},
                              {u'\u0417', 5}, {u'\u0418', 6}, {u'\u0419', 9}, {u'\u041A', 10}, {u'\u0415', 0}};
   // Glyph g advances 100 + g units of 1000.
   std::vector<std::uint16_t> advances;

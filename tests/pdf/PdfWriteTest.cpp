@@ -107,9 +107,9 @@ TEST(Writer, RGBOfEveryPixelCountStrideAndBufferState) {
     std::size_t step;
     const char* before;
   };
-  const Case cases[] = {{1, 4, ""},     {3, 4, ""},          {4, 4, ""},      {5, 4, "x"},     {7, 3, ""},
-                        {8, 3, "abc"},  {170, 4, ""},        {171, 4, "pq"},  {600, 4, "pq"},  {823, 4, ""},
-                        {823, 3, "r"},  {4096, 4, ""},       {4099, 4, "q"},  {9000, 3, ""},   {12345, 4, "s"}};
+  const Case cases[] = {{1, 4, ""},    {3, 4, ""},    {4, 4, ""},     {5, 4, "x"},    {7, 3, ""},
+                        {8, 3, "abc"}, {170, 4, ""},  {171, 4, "pq"}, {600, 4, "pq"}, {823, 4, ""},
+                        {823, 3, "r"}, {4096, 4, ""}, {4099, 4, "q"}, {9000, 3, ""},  {12345, 4, "s"}};
   for (const Case& c : cases) {
     std::vector<std::uint8_t> pixels(c.count * c.step);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 251);

@@ -25,8 +25,7 @@ HFONT AliasedArial(LONG height, BYTE quality = NONANTIALIASED_QUALITY) {
 }
 
 // `text` drawn at (x, y) with an aliased Arial of `height` on `t`.
-void Draw(TTestDc& t, LONG height, int x, int y, const std::u16string& text,
-          BYTE quality = NONANTIALIASED_QUALITY) {
+void Draw(TTestDc& t, LONG height, int x, int y, const std::u16string& text, BYTE quality = NONANTIALIASED_QUALITY) {
   const HFONT font = AliasedArial(height, quality);
   const HGDIOBJ old = SelectObject(t.Dc, font);
   SetBkMode(t.Dc, TRANSPARENT);
@@ -88,8 +87,7 @@ TEST(GreyGlyphClip, TextCutByAClipShowsInsideItWhatTheWholeTextShows) {
           int differ = 0;
           for (int y = keepTop ? 0 : cut; y < (keepTop ? cut : kHeight); ++y)
             for (int x = 0; x < kWidth; ++x) differ += part.Px(x, y) != whole.Px(x, y);
-          EXPECT_EQ(differ, 0) << "height " << height << (keepTop ? ", kept above " : ", kept below ") << cut
-                               << "\n"
+          EXPECT_EQ(differ, 0) << "height " << height << (keepTop ? ", kept above " : ", kept below ") << cut << "\n"
                                << part.Picture() << "\nwhole:\n"
                                << whole.Picture();
         }

@@ -74,11 +74,14 @@ TEST(Utf, FileNamesKeepTheirBytes) {
   } cases[] = {
       {"/d/\xD0\x9F.zvk", u"/d/П.zvk"},
       {"\xEE\xF2\xF7\xB8\xF2.zvk", u"\xDCEE\xDCF2\xDCF7\xDCB8\xDCF2.zvk"},  // cp1251
-      {"\xC0\xAF", u"\xDCC0\xDCAF"},                                      // overlong
-      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},                            // encoded surrogate
-      {"\xE2\x82" "a", u"\xDCE2\xDC82" "a"},                              // cut short
-      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},                  // past U+10FFFF
-      {"\xD1\xD0\x9F", u"\xDCD1П"},  // a lone lead byte before a whole letter
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                                        // overlong
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},                              // encoded surrogate
+      {"\xE2\x82"
+       "a",
+       u"\xDCE2\xDC82"
+       "a"},                                              // cut short
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // past U+10FFFF
+      {"\xD1\xD0\x9F", u"\xDCD1П"},                       // a lone lead byte before a whole letter
       {"\xF0\x9F\x98\x80\xFF", u"\U0001F600\xDCFF"},
   };
   for (const Case& c : cases) {

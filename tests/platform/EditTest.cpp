@@ -102,8 +102,10 @@ TEST_F(Edits, TheMouseShowsTheIBeamOverAnEdit) {
     unsigned shape;
   };
   const Case cases[] = {
-      {"edit", 50, 20, crDefault, IDC_IBEAM},       {"second edit", 50, 60, crDefault, IDC_IBEAM},
-      {"form", 250, 100, crDefault, IDC_ARROW},     {"edit again", 50, 20, crDefault, IDC_IBEAM},
+      {"edit", 50, 20, crDefault, IDC_IBEAM},
+      {"second edit", 50, 60, crDefault, IDC_IBEAM},
+      {"form", 250, 100, crDefault, IDC_ARROW},
+      {"edit again", 50, 20, crDefault, IDC_IBEAM},
       {"edit, form's own cursor", 50, 20, crHandPoint, IDC_HAND},
   };
   for (const Case& c : cases) {

@@ -47,8 +47,8 @@ TEST(FontFallback, TheFaceNamedForACharacterIsOneThatHasIt) {
     char32_t c;
     bool expectFace;
   } cases[] = {
-      {u"Arial", 0x0628, true},   // Arabic beh
-      {u"Arial", 0x0532, true},   // Armenian ben
+      {u"Arial", 0x0628, true},  // Arabic beh
+      {u"Arial", 0x0532, true},  // Armenian ben
       {u"Times New Roman", 0x0628, true},
       {u"Arial", 0x05D0, false},  // Hebrew: the stand-in has it
       {u"Arial", U'Ж', false},    // the face has it

@@ -465,9 +465,21 @@ TEST(RasterFill, TiledBrushesPaintAsPixelByPixel) {
       {"hatch diagonal cross, transparent", [] { return CreateHatchBrush(HS_DIAGCROSS, RGB(200, 0, 90)); },
        TRANSPARENT},
       {"hatch forward diagonal, opaque", [] { return CreateHatchBrush(HS_FDIAGONAL, RGB(0, 128, 0)); }, OPAQUE},
-      {"mono 2 x 2 checker", [&] { return mono(2, 2, {0x40, 0, 0x80, 0}); }, OPAQUE},
-      {"mono 3 x 5", [&] { return mono(3, 5, {0x20, 0, 0xC0, 0, 0x00, 0, 0xA0, 0, 0x60, 0}); }, OPAQUE},
-      {"mono 8 x 1, transparent mode", [&] { return mono(8, 1, {0x5A, 0}); }, TRANSPARENT},
+      {"mono 2 x 2 checker",
+       [&] {
+         return mono(2, 2, {0x40, 0, 0x80, 0});
+       },
+       OPAQUE},
+      {"mono 3 x 5",
+       [&] {
+         return mono(3, 5, {0x20, 0, 0xC0, 0, 0x00, 0, 0xA0, 0, 0x60, 0});
+       },
+       OPAQUE},
+      {"mono 8 x 1, transparent mode",
+       [&] {
+         return mono(8, 1, {0x5A, 0});
+       },
+       TRANSPARENT},
       {"colour 5 x 3", colour, OPAQUE},
   };
   const std::vector<POINT> origins = {{0, 0}, {3, -5}, {-7, 2}, {INT_MAX, INT_MIN}};
@@ -477,10 +489,8 @@ TEST(RasterFill, TiledBrushesPaintAsPixelByPixel) {
     RECT Clip;                // empty: no clip
   };
   const std::vector<TArea> areas = {
-      {"whole bitmap", {{0, 0, 37, 29}}, {}},
-      {"narrower than a tile", {{4, 3, 6, 27}}, {}},
-      {"past every edge", {{-9, -4, 50, 40}}, {}},
-      {"an L of two bands", {{2, 1, 30, 9}, {2, 9, 11, 26}}, {}},
+      {"whole bitmap", {{0, 0, 37, 29}}, {}},        {"narrower than a tile", {{4, 3, 6, 27}}, {}},
+      {"past every edge", {{-9, -4, 50, 40}}, {}},   {"an L of two bands", {{2, 1, 30, 9}, {2, 9, 11, 26}}, {}},
       {"clipped", {{0, 0, 37, 29}}, {5, 6, 22, 13}},
   };
   for (const TBrushCase& bc : brushes) {
@@ -496,8 +506,8 @@ TEST(RasterFill, TiledBrushesPaintAsPixelByPixel) {
           SetTextColor(dc, RGB(1, 2, 250));
           SetBkColor(dc, RGB(240, 230, 5));
           SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
-          if (!IsRectEmpty(&area.Clip)) IntersectClipRect(dc, area.Clip.left, area.Clip.top, area.Clip.right,
-                                                           area.Clip.bottom);
+          if (!IsRectEmpty(&area.Clip))
+            IntersectClipRect(dc, area.Clip.left, area.Clip.top, area.Clip.right, area.Clip.bottom);
           const HRGN region = CreateRectRgn(0, 0, 0, 0);
           for (const RECT& r : area.Rects) {
             const HRGN part = CreateRectRgnIndirect(&r);

@@ -1,7 +1,6 @@
 // GDI objects: the handle table, descriptions, regions and DIB transfers.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <cstring>

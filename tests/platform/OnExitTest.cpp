@@ -1,9 +1,9 @@
-#include "platform/base/OnExit.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+
+#include "platform/base/OnExit.h"
 
 namespace tabrix {
 namespace {
@@ -13,7 +13,9 @@ namespace {
 // leaving it.
 TEST(OnExit, RunsOnEveryWayOutAndKeepsTheFirstFailure) {
   int runs = 0;
-  { TOnExit count([&runs] { ++runs; }); }
+  {
+    TOnExit count([&runs] { ++runs; });
+  }
   EXPECT_EQ(runs, 1);
   EXPECT_THROW(
       {

@@ -63,9 +63,7 @@ std::string SaveDocument(const fs::path& name, const std::string& bytes, bool un
 
 using testing::InChild;
 
-bool BecomeNobody() {
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-}
+bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
 
 // Symbolic links, relative and absolute, one or two deep, to a private
 // document in another folder ("Рабочий стол" -> "Архив 2026"): the save

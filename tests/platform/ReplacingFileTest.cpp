@@ -2,8 +2,6 @@
 // whether the save is committed, abandoned, refused by the disk or ended by a
 // signal; never written through a link planted beside it; with the old
 // file's permissions.
-#include "platform/vcl/system/ReplacingFile.h"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -20,6 +18,7 @@
 #include <string>
 
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/vcl/system/ReplacingFile.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -163,10 +162,8 @@ TEST(ReplacingFile, PermissionsOfTheReplacedFileAreKept) {
     mode_t expected;
   };
   const Case cases[] = {
-      {"private file", 0600, 022, 0600},
-      {"group-writable file", 0664, 077, 0664},
-      {"read-only file", 0444, 022, 0444},
-      {"new file, umask 022", 0, 022, 0644},
+      {"private file", 0600, 022, 0600},     {"group-writable file", 0664, 077, 0664},
+      {"read-only file", 0444, 022, 0444},   {"new file, umask 022", 0, 022, 0644},
       {"new file, umask 077", 0, 077, 0600},
   };
   for (const bool unnamed : {true, false}) {

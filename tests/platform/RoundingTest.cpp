@@ -58,11 +58,31 @@ TEST(Rounding, ThirtyTwoBitClampsAndParts) {
 }
 
 TEST(Rounding, ThirtyTwoBitRoundingIsTheRoundedValueClamped) {
-  const double cases[] = {0.0,           -0.0,         0.49999999999999994, -0.49999999999999994, 0.5,
-                          -0.5,          1.5,          -1.5,                2.5,                  -2.5,
-                          1e6 + 0.5,     -1e6 - 0.5,   2147483646.5,        2147483647.4,         2147483648.0,
-                          -2147483648.5, -2147483649.0, 4503599627370495.5, -4503599627370495.5,  4503599627370497.0,
-                          1e300,         -1e300,       kNaN,                kInf,                 -kInf};
+  const double cases[] = {0.0,
+                          -0.0,
+                          0.49999999999999994,
+                          -0.49999999999999994,
+                          0.5,
+                          -0.5,
+                          1.5,
+                          -1.5,
+                          2.5,
+                          -2.5,
+                          1e6 + 0.5,
+                          -1e6 - 0.5,
+                          2147483646.5,
+                          2147483647.4,
+                          2147483648.0,
+                          -2147483648.5,
+                          -2147483649.0,
+                          4503599627370495.5,
+                          -4503599627370495.5,
+                          4503599627370497.0,
+                          1e300,
+                          -1e300,
+                          kNaN,
+                          kInf,
+                          -kInf};
   for (double v : cases) EXPECT_EQ(RoundHalfEvenToInt32(v), TruncToInt32(RoundHalfEven(v))) << v;
   // Page coordinates: quarters and arbitrary fractions of either sign.
   for (int i = -400000; i <= 400000; ++i) {

@@ -166,7 +166,8 @@ TEST_F(WindowFrame, BoxesCaptionAndCommandsMaximiseMinimiseAndRestore) {
   auto box = [&] {
     const RECT r = rect();
     for (int x = r.right - 1; x > r.left; --x)
-      if (SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(x, r.top + 12)) == HTMAXBUTTON) return POINT{x - 7, r.top + 12};
+      if (SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(x, r.top + 12)) == HTMAXBUTTON)
+        return POINT{x - 7, r.top + 12};
     return POINT{-1, -1};
   };
 
@@ -349,8 +350,8 @@ TEST_F(WindowFrame, AltWhoseReleaseWentElsewhereGoesUpWithTheNextKey) {
   kit.Watch({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR, WM_ENTERMENULOOP});
   InputModifiersHeld(false, false, false);
   user.Key('A', u"a");
-  EXPECT_EQ(kit.Log, (Strings{"frame:WM_SYSKEYUP 18", "frame:WM_KEYDOWN 65", "frame:WM_CHAR U+0061",
-                              "frame:WM_KEYUP 65"}));
+  EXPECT_EQ(kit.Log,
+            (Strings{"frame:WM_SYSKEYUP 18", "frame:WM_KEYDOWN 65", "frame:WM_CHAR U+0061", "frame:WM_KEYUP 65"}));
   EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
   // A modifier the desktop says is held stays down.
   user.KeyDown(VK_CONTROL);

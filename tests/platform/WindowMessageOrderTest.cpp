@@ -387,8 +387,8 @@ TEST_F(WindowOrder, KeysTypedAheadAreAllHandledBeforeTheWindowPaints) {
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
-  EXPECT_EQ(kit.Log, (Strings{"a:WM_KEYDOWN 40", "a:WM_KEYDOWN 9", "b:WM_KEYDOWN 40", "b:WM_KEYDOWN 40",
-                              "a:WM_PAINT", "b:WM_PAINT"}));
+  EXPECT_EQ(kit.Log, (Strings{"a:WM_KEYDOWN 40", "a:WM_KEYDOWN 9", "b:WM_KEYDOWN 40", "b:WM_KEYDOWN 40", "a:WM_PAINT",
+                              "b:WM_PAINT"}));
 }
 
 TEST_F(WindowOrder, QuitEndsGetMessageWithItsCode) {

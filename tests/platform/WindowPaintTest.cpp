@@ -320,7 +320,7 @@ TEST(WindowPaint, AScrollBarIsDrawnAgainOnlyWhenItsLookChanges) {
   // What the screen shows is the bar as it stands.
   const TGdiBitmap* s = WindowSurface(top);
   const int x = 60 - 17;
-  EXPECT_EQ(s->GetPixelColor(x + 8, 20), GetSysColor(COLOR_BTNFACE));  // the thumb, back at the top
+  EXPECT_EQ(s->GetPixelColor(x + 8, 20), GetSysColor(COLOR_BTNFACE));   // the thumb, back at the top
   EXPECT_NE(s->GetPixelColor(x + 8, 60), s->GetPixelColor(x + 9, 60));  // the track's checker below it
 }
 
@@ -493,8 +493,8 @@ TEST_P(WindowScrollSurface, ScrolledPixelsShowAsAFreshComposeWould) {
   const HWND top = kit.Make("top", WS_POPUP | WS_VISIBLE | (c.outside ? WS_BORDER : 0), 10, 10, 100, 80);
   // Made first, the sibling lies over the list.
   const HWND over = c.sibling ? kit.Make("over", WS_CHILD | WS_VISIBLE, 30, 20, 20, 15, top) : HWND();
-  const HWND list = kit.Make("list", WS_CHILD | WS_VISIBLE | WS_BORDER, c.outside ? 50 : 5, c.outside ? 30 : 5,
-                             60, 60, top);
+  const HWND list =
+      kit.Make("list", WS_CHILD | WS_VISIBLE | WS_BORDER, c.outside ? 50 : 5, c.outside ? 30 : 5, 60, 60, top);
   const HWND inside = c.child ? kit.Make("inside", WS_CHILD | WS_VISIBLE, 8, 20, 10, 10, list) : HWND();
   // The list's content is a pattern of its scroll offset: row and column
   // each pick a colour.
@@ -572,22 +572,19 @@ TEST_P(WindowScrollSurface, ScrolledPixelsShowAsAFreshComposeWould) {
   if (c.caret) DestroyCaret();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scrolls, WindowScrollSurface,
-                         ::testing::Values(TScrollCase{"Up", 0, -7}, TScrollCase{"Down", 0, 5},
-                                           TScrollCase{"Left", -4, 0}, TScrollCase{"Right", 6, 0},
-                                           TScrollCase{"Diagonal", 3, -4},
-                                           TScrollCase{"UnderASibling", 0, -7, true},
-                                           TScrollCase{"WithAChild", 0, 6, false, true},
-                                           TScrollCase{"WithTheCaret", 0, -5, false, false, true},
-                                           TScrollCase{"OverDrawingNotComposed", 0, 4, false, false, false, true},
-                                           TScrollCase{"PartOfTheArea", 0, -6, false, false, false, false, true},
-                                           TScrollCase{"PartOfTheAreaUnderAChildThatStays", 0, -6, false, true,
-                                                       false, false, true},
-                                           TScrollCase{"ReachingOutOfItsParent", -5, 0, false, false, false, false,
-                                                       false, true},
-                                           TScrollCase{"AfterAChangeComposedAndNotPresented", 0, -3, false, false,
-                                                       false, false, false, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scrolls, WindowScrollSurface,
+    ::testing::Values(TScrollCase{"Up", 0, -7}, TScrollCase{"Down", 0, 5}, TScrollCase{"Left", -4, 0},
+                      TScrollCase{"Right", 6, 0}, TScrollCase{"Diagonal", 3, -4},
+                      TScrollCase{"UnderASibling", 0, -7, true}, TScrollCase{"WithAChild", 0, 6, false, true},
+                      TScrollCase{"WithTheCaret", 0, -5, false, false, true},
+                      TScrollCase{"OverDrawingNotComposed", 0, 4, false, false, false, true},
+                      TScrollCase{"PartOfTheArea", 0, -6, false, false, false, false, true},
+                      TScrollCase{"PartOfTheAreaUnderAChildThatStays", 0, -6, false, true, false, false, true},
+                      TScrollCase{"ReachingOutOfItsParent", -5, 0, false, false, false, false, false, true},
+                      TScrollCase{"AfterAChangeComposedAndNotPresented", 0, -3, false, false, false, false, false,
+                                  false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPaint, WindowsLeaveNoHandlesBehind) {
   auto round = [] {

@@ -893,11 +893,13 @@ TEST(ReportPagination, PagesDoNotDependOnWhereTheViewIsScrolled) {
          doc->SheetMargins();
          return std::unique_ptr<TCustomCellControl>();
        }},
-      {"5000 records", [](std::unique_ptr<TDoc>& doc) {
+      {"5000 records",
+       [](std::unique_ptr<TDoc>& doc) {
          doc = DataTable(5000);
          return std::unique_ptr<TCustomCellControl>();
        }},
-      {"the sample", [](std::unique_ptr<TDoc>&) {
+      {"the sample",
+       [](std::unique_ptr<TDoc>&) {
          auto control = TCustomCellControl::CreateInvisible();
          control->LoadFromFile(Utf8ToUtf16(TABRIX_SOURCE_DIR "/examples/sample.zvk"));
          return control;

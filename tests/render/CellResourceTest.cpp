@@ -10,9 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <iterator>
-
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -405,7 +404,10 @@ TEST(CellResource, ResDataRoundTripsAndADuplicateKeepsTheFirst) {
 // cannot hold keeps a wide form, and both read back.
 TEST(CellResource, ResDataStoresNamesInTheCodePageWhereTheyFit) {
   SetSystemCodePage(1251);
-  const std::string tail = std::string("\x06\x01H\x06\x00\x06\x01" "F", 8);
+  const std::string tail = std::string(
+      "\x06\x01H\x06\x00\x06\x01"
+      "F",
+      8);
   const struct {
     std::u16string name;
     std::string stored;

@@ -79,8 +79,8 @@ TEST_F(ExternalFormats, TheChosenFiltersExtensionReplacesTheFileNames) {
   const struct {
     int Index;
     const char16_t* Name;
-  } cases[] = {{2, u"/home/u/Отчет.wpk"}, {3, u"/home/u/Отчет.bth"}, {1, u"/home/u/Отчет.zvk"},
-               {9, u"/home/u/Отчет.zvk"}};
+  } cases[] = {
+      {2, u"/home/u/Отчет.wpk"}, {3, u"/home/u/Отчет.bth"}, {1, u"/home/u/Отчет.zvk"}, {9, u"/home/u/Отчет.zvk"}};
   for (const auto& c : cases) {
     dialog.FilterIndex = c.Index;
     UpdateSaveExtension(&dialog);

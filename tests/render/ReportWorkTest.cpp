@@ -56,16 +56,16 @@ TEST(ReportWork, EdgesWorkedOutGrowWithTheCellsNotWithTheirDepth) {
   // cells, and must no more than double the work.
   for (const TCase& small : {TCase{1, 60}, TCase{4, 60}}) {
     for (const TCase& large : {TCase{small.Chains, 2 * small.Depth}, TCase{2 * small.Chains, small.Depth}}) {
-      SCOPED_TRACE(::testing::Message() << small.Chains << " x " << small.Depth << " against " << large.Chains
-                                        << " x " << large.Depth);
+      SCOPED_TRACE(::testing::Message() << small.Chains << " x " << small.Depth << " against " << large.Chains << " x "
+                                        << large.Depth);
       const TWork a = LayOutWork(test::NestedChainsDocument(small.Chains, small.Depth));
       const TWork b = LayOutWork(test::NestedChainsDocument(large.Chains, large.Depth));
       ASSERT_EQ(a.Pages, 1);
       ASSERT_EQ(b.Pages, 1);
       const double perCellA = static_cast<double>(a.Edges) / static_cast<double>(a.Cells);
       const double perCellB = static_cast<double>(b.Edges) / static_cast<double>(b.Cells);
-      EXPECT_LE(perCellB, perCellA * 1.1) << a.Edges << " edges for " << a.Cells << " cells, " << b.Edges
-                                          << " for " << b.Cells;
+      EXPECT_LE(perCellB, perCellA * 1.1)
+          << a.Edges << " edges for " << a.Cells << " cells, " << b.Edges << " for " << b.Cells;
       // A few passes over every cell, each working out its four edges once.
       EXPECT_LE(perCellB, 64.0);
     }

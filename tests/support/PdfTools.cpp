@@ -258,8 +258,8 @@ RgbPicture RenderPageWithMupdf(const std::filesystem::path& pdf, int page, int d
   if (!HaveTool("mutool")) return RgbPicture();
   TempFolder dir;
   const std::filesystem::path file = dir / "page.ppm";
-  RunProcess({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", file.string(), pdf.string(),
-              std::to_string(page)});
+  RunProcess(
+      {"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", file.string(), pdf.string(), std::to_string(page)});
   return ReadPpm(file);
 }
 
@@ -276,8 +276,8 @@ std::string PdfTextWithMupdf(const std::filesystem::path& pdf) {
 }
 
 std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf, int page) {
-  const ProcessOutcome out = RunProcess(
-      {"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
+  const ProcessOutcome out =
+      RunProcess({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
   static const std::regex word(
       "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
   std::vector<PdfWord> words;

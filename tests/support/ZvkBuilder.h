@@ -76,7 +76,7 @@ struct ZvkDocument {
 // Tagged values as documents hold them.
 void PutInt(std::string& out, std::int64_t value);  // smallest of tags 2, 3, 4, 19
 void PutBool(std::string& out, bool value);
-void PutStr(std::string& out, const std::string& bytes);  // tag 6 or 12
+void PutStr(std::string& out, const std::string& bytes);     // tag 6 or 12
 void PutUtf8Str(std::string& out, const std::string& utf8);  // tag 20
 void PutRaw32(std::string& out, std::uint32_t value);
 std::string FontRecordBytes(const ZvkFont& font);

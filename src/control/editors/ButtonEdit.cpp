@@ -91,9 +91,7 @@ TRect TCustomButtonEdit::ButtonRect(int n) {
   return TRect(w - offset, 0, w - offset + FButtonWidth, ClientHeight());
 }
 
-bool TCustomButtonEdit::InCheckBox(int x, int y) {
-  return Inside(TRect(0, 0, ClientHeight(), ClientHeight()), x, y);
-}
+bool TCustomButtonEdit::InCheckBox(int x, int y) { return Inside(TRect(0, 0, ClientHeight(), ClientHeight()), x, y); }
 
 int TCustomButtonEdit::HintPartAt(int x, int y) {
   if (FEditStyle.Contains(ebsCheck) && InCheckBox(x, y)) return 1;
@@ -453,7 +451,9 @@ void TCustomButtonEdit::StopTracking(int n) {
   SetMouseCapture(false);
 }
 
-void TCustomButtonEdit::ToggleCheck(bool reverse) { SetCheckState(NextCheckState(reverse, CheckState(), FMultiCheckSet)); }
+void TCustomButtonEdit::ToggleCheck(bool reverse) {
+  SetCheckState(NextCheckState(reverse, CheckState(), FMultiCheckSet));
+}
 
 void TCustomButtonEdit::EditButtonClick() {
   if (OnEditButtonClick) OnEditButtonClick(this);
@@ -661,7 +661,8 @@ void TCustomButtonEdit::WndProc(TMessage& m) {
       TCustomMaskEdit::WndProc(m);
       if (dbl && IsMasked() && SelectMaskedText) SelectMaskSegment();
       if (IsInplace() && Parent()->OnMouseDown) {
-        const TPoint p = Parent()->ScreenToClient(ClientToScreen(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam))));
+        const TPoint p =
+            Parent()->ScreenToClient(ClientToScreen(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam))));
         Parent()->OnMouseDown(Parent(), TMouseButton::mbLeft, KeysToShiftState(m.WParam) | (dbl ? ssDouble : 0), p.X,
                               p.Y);
       }
@@ -705,7 +706,8 @@ void TCustomButtonEdit::WndProc(TMessage& m) {
       }
       TCustomMaskEdit::WndProc(m);
       if (IsInplace() && Parent()->OnMouseUp) {
-        const TPoint p = Parent()->ScreenToClient(ClientToScreen(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam))));
+        const TPoint p =
+            Parent()->ScreenToClient(ClientToScreen(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam))));
         Parent()->OnMouseUp(Parent(), TMouseButton::mbLeft, KeysToShiftState(m.WParam), p.X, p.Y);
       }
       return;

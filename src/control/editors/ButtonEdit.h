@@ -88,8 +88,7 @@ using TSetCheckStateEvent = std::function<void(TObject* sender, TMultiCheckState
 using TDropDownEvent = std::function<void(TObject* sender, TStrings* list)>;
 using TCloseUpListEvent = std::function<bool(TObject* sender, TStrings* list, int index)>;
 using TGetListCheckStateEvent = std::function<TMultiCheckState(TObject* sender, TStrings* list, int index)>;
-using TSetListCheckStateEvent =
-    std::function<void(TObject* sender, TStrings* list, int index, TMultiCheckState state)>;
+using TSetListCheckStateEvent = std::function<void(TObject* sender, TStrings* list, int index, TMultiCheckState state)>;
 using TGetListColorEvent = std::function<TColor(TObject* sender, TStrings* list, int index)>;
 using TListItemEvent = std::function<void(TObject* sender, TStrings* list, int index, UnicodeString& text)>;
 using TCheckBoxColorEvent = std::function<TColor(TObject* sender)>;
@@ -224,6 +223,7 @@ class TCustomButtonEdit : public TCustomMaskEdit {
   void KeyDown(WORD& key, TShiftState shift) override;
   void KeyPress(char16_t& key) override;
   void Change() override;
+
  public:
   void Invalidate() override;
 

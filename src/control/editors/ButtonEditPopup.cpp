@@ -36,11 +36,12 @@ std::vector<TTextWord> SplitWords(const UnicodeString& text) {
     if (i >= n) break;
     const int start = i;
     // An apostrophe between two letters belongs to the word ("don't").
-    while (i < n && (IsWordChar(text[static_cast<std::size_t>(i)]) ||
-                     (text[static_cast<std::size_t>(i)] == u'\'' && i + 1 < n &&
-                      IsWordChar(text[static_cast<std::size_t>(i + 1)]))))
+    while (i < n &&
+           (IsWordChar(text[static_cast<std::size_t>(i)]) || (text[static_cast<std::size_t>(i)] == u'\'' && i + 1 < n &&
+                                                              IsWordChar(text[static_cast<std::size_t>(i + 1)]))))
       ++i;
-    words.push_back(TTextWord{start, text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start))});
+    words.push_back(
+        TTextWord{start, text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start))});
   }
   return words;
 }
@@ -232,9 +233,9 @@ void TCustomButtonEdit::DropDown() {
   ShowHint = false;
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const TPoint at = PopupPosition(TRect(work.left, work.top, work.right, work.bottom),
-                                  TRect(p.X, p.Y, p.X + Width(), p.Y + Height()), FPopupListBox->Width(),
-                                  FPopupListBox->Height());
+  const TPoint at =
+      PopupPosition(TRect(work.left, work.top, work.right, work.bottom), TRect(p.X, p.Y, p.X + Width(), p.Y + Height()),
+                    FPopupListBox->Width(), FPopupListBox->Height());
   if (PopupNesting == 0) ControlLook().PopupActive = true;
   ++PopupNesting;
   FPopupListBox->SetBounds(at.X, at.Y, FPopupListBox->Width(), FPopupListBox->Height());
@@ -400,8 +401,8 @@ bool TCustomButtonEdit::PopupWndProc(TMessage& m) {
     return false;
   }
   if (FListVisible && FPopupListBox) {
-    const auto target = HWND::FromId(static_cast<std::uint32_t>(
-        SendMessageW(FPopupListBox->Handle(), BEM_POPUPKEYTARGET, m.WParam, m.LParam)));
+    const auto target = HWND::FromId(
+        static_cast<std::uint32_t>(SendMessageW(FPopupListBox->Handle(), BEM_POPUPKEYTARGET, m.WParam, m.LParam)));
     if (target) {
       SendMessageW(target, m.Msg, m.WParam, m.LParam);
       if (keyDown && (m.WParam == VK_TAB || m.WParam == VK_RETURN || m.WParam == VK_ESCAPE))
@@ -443,9 +444,7 @@ bool TCustomButtonEdit::PopupWndProc(TMessage& m) {
         case VK_INSERT:
         case VK_F2: stop = true; break;
         case VK_DOWN: stop = !(shift & ssShift); break;
-        case VK_SPACE:
-          stop = FEditStyle.Contains(ebsCheckList) && !FEditStyle.Contains(ebsAutoSearch);
-          break;
+        case VK_SPACE: stop = FEditStyle.Contains(ebsCheckList) && !FEditStyle.Contains(ebsAutoSearch); break;
         case VK_DELETE: stop = (shift & ssCtrl) != 0; break;
         default: break;
       }

@@ -9,8 +9,8 @@
 #include "platform/vcl/format/FormatSettings.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/system/Clock.h"
-#include "platform/win/gdi/MulDiv.h"
 #include "platform/vcl/system/SysUtils.h"
+#include "platform/win/gdi/MulDiv.h"
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/text/GdiFonts.h"
 
@@ -378,7 +378,7 @@ void ArrowDown(HDC dc, int x, int y, bool pressed) {
 }
 
 void TodayOutline(HDC dc, int x, int y, bool pressed) {
-  const POINT p[] = {{x, y + 8},  {x, y + 3},  {x + 3, y},      {x + 8, y},     {x + 11, y + 3},
+  const POINT p[] = {{x, y + 8},      {x, y + 3},      {x + 3, y},      {x + 8, y}, {x + 11, y + 3},
                      {x + 11, y + 8}, {x + 8, y + 11}, {x + 3, y + 11}, {x, y + 8}};
   Outline(dc, p, 9, 4, pressed);
 }

@@ -20,8 +20,7 @@ UnicodeString UpperText(const UnicodeString& s) {
 
 }  // namespace
 
-TCustomEditList::TCustomEditList(TComponent* owner)
-    : TCustomControl(owner), FItems(std::make_unique<TStringList>()) {
+TCustomEditList::TCustomEditList(TComponent* owner) : TCustomControl(owner), FItems(std::make_unique<TStringList>()) {
   ControlStyle |= csOpaque;
   SetBounds(Left(), Top(), 150, 200);
   SetColor(clWindow);
@@ -568,9 +567,8 @@ void TPopupEditList::CreateWnd() {
 void TPopupEditList::WndProc(TMessage& m) {
   switch (m.Msg) {
     case BEM_POPUPKEYTARGET:
-      m.Result = EditMode() && InplaceEditor()->HandleAllocated()
-                     ? static_cast<LRESULT>(InplaceEditor()->Handle().Id)
-                     : 0;
+      m.Result =
+          EditMode() && InplaceEditor()->HandleAllocated() ? static_cast<LRESULT>(InplaceEditor()->Handle().Id) : 0;
       return;
     case WM_MOUSEACTIVATE: m.Result = MA_NOACTIVATE; return;
     default: break;

@@ -10,8 +10,7 @@ namespace tabrix {
 
 // A control owned by `form`, named `name`, placed in `parent` at the bounds.
 template <class T>
-T* MakeControl(TCustomForm* form, TWinControl* parent, const char16_t* name, int left, int top, int width,
-               int height) {
+T* MakeControl(TCustomForm* form, TWinControl* parent, const char16_t* name, int left, int top, int width, int height) {
   auto* control = new T(form);
   control->SetName(name);
   control->SetBounds(left, top, width, height);

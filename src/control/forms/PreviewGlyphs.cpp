@@ -10,9 +10,7 @@ namespace {
 
 constexpr int kSize = 16;
 
-void Triangle(TCanvas* c, int tipX, int baseX) {
-  c->Polygon({TPoint(tipX, 7), TPoint(baseX, 2), TPoint(baseX, 12)});
-}
+void Triangle(TCanvas* c, int tipX, int baseX) { c->Polygon({TPoint(tipX, 7), TPoint(baseX, 2), TPoint(baseX, 12)}); }
 
 void Magnifier(TCanvas* c, bool plus) {
   c->Pen()->SetWidth(2);
@@ -53,25 +51,15 @@ std::unique_ptr<TBitmap> MakePreviewGlyph(TPreviewGlyph glyph) {
       c->FillRect(TRect(3, 2, 5, 13));
       Triangle(c, 6, 11);
       break;
-    case TPreviewGlyph::pgPrior:
-      Triangle(c, 4, 10);
-      break;
-    case TPreviewGlyph::pgNext:
-      Triangle(c, 11, 5);
-      break;
+    case TPreviewGlyph::pgPrior: Triangle(c, 4, 10); break;
+    case TPreviewGlyph::pgNext: Triangle(c, 11, 5); break;
     case TPreviewGlyph::pgLast:
       Triangle(c, 9, 4);
       c->FillRect(TRect(11, 2, 13, 13));
       break;
-    case TPreviewGlyph::pgZoomIn:
-      Magnifier(c, true);
-      break;
-    case TPreviewGlyph::pgZoomOut:
-      Magnifier(c, false);
-      break;
-    case TPreviewGlyph::pgPrint:
-      PrinterShape(c);
-      break;
+    case TPreviewGlyph::pgZoomIn: Magnifier(c, true); break;
+    case TPreviewGlyph::pgZoomOut: Magnifier(c, false); break;
+    case TPreviewGlyph::pgPrint: PrinterShape(c); break;
     case TPreviewGlyph::pgPrintCurrent:
       // One sheet with its lines of text.
       c->Brush()->SetColor(clWhite);

@@ -79,7 +79,10 @@ void TfmPrintSetup::SetFields(const TPrintSetupFields& fields) {
   // The page list goes in first: its change handler checks a button, which
   // the stored mode then corrects.
   if (fields.Pages == rkNumbers) edPages->SetText(fields.PageNumbers);
-  (fields.Pages == rkCurrent ? rbCurrentPage : fields.Pages == rkNumbers ? rbPageNumbers : rbAllPages)->SetChecked(true);
+  (fields.Pages == rkCurrent   ? rbCurrentPage
+   : fields.Pages == rkNumbers ? rbPageNumbers
+                               : rbAllPages)
+      ->SetChecked(true);
   rgRange->SetItemIndex(fields.RangeItem == 1 || fields.RangeItem == 2 ? fields.RangeItem : 0);
 }
 

@@ -11,8 +11,8 @@
 // Ownership: the controls are components of the form and go with it.
 
 #include "control/editors/ButtonEdit.h"
-#include "platform/vcl/controls/ExtCtrls.h"
 #include "platform/vcl/controls/Edits.h"
+#include "platform/vcl/controls/ExtCtrls.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/StdCtrls.h"
 #include "render/PrintSetupForm.h"

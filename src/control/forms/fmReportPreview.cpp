@@ -142,7 +142,7 @@ TfmReportPreview::TfmReportPreview(TComponent* owner) : TForm(owner) {
     const char16_t* Text;
     int Width;
   } panels[] = {{u"Всего страниц:", 100}, {u"", 40}, {u"Текущая страница:", 124}, {u"", 40},
-                {u"Копий:", 50},          {u"", 40}, {u"Принтер:", 64},          {u"", 50}};
+                {u"Копий:", 50},          {u"", 40}, {u"Принтер:", 64},           {u"", 50}};
   for (const auto& p : panels) {
     TStatusPanel* panel = sbarStatus->Panels()->Add();
     panel->SetText(p.Text);
@@ -152,7 +152,8 @@ TfmReportPreview::TfmReportPreview(TComponent* owner) : TForm(owner) {
   sboxPreview = MakeControl<TScrollBox>(this, this, u"sboxPreview", 0, 30, 720, 470);
   sboxPreview->SetAlign(TAlign::alClient);
   sboxPreview->SetColor(clAppWorkSpace);
-  pboxPreview = MakeControl<TPaintBox>(this, sboxPreview, u"pboxPreview", kPreviewSheetOffset, kPreviewSheetOffset, 0, 0);
+  pboxPreview =
+      MakeControl<TPaintBox>(this, sboxPreview, u"pboxPreview", kPreviewSheetOffset, kPreviewSheetOffset, 0, 0);
   pboxPreview->OnPaint = [this](TObject* sender) { pboxPreviewPaint(sender); };
   pboxPreview->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
     pboxPreviewMouseDown(sender, button, shift, x, y);
@@ -249,8 +250,10 @@ void TfmReportPreview::pboxPreviewPaint(TObject*) {
   // 1 + p / zoom.
   ENHMETAHEADER header;
   const bool known = GetEnhMetaFileHeader(page->Handle(), sizeof header, &header) != 0;
-  const double frameX = known ? static_cast<double>(header.rclFrame.left) * kScreenPixelsPerInchForMetafiles / kHundredthMMPerInch : 0;
-  const double frameY = known ? static_cast<double>(header.rclFrame.top) * kScreenPixelsPerInchForMetafiles / kHundredthMMPerInch : 0;
+  const double frameX =
+      known ? static_cast<double>(header.rclFrame.left) * kScreenPixelsPerInchForMetafiles / kHundredthMMPerInch : 0;
+  const double frameY =
+      known ? static_cast<double>(header.rclFrame.top) * kScreenPixelsPerInchForMetafiles / kHundredthMMPerInch : 0;
   TRect image = FRects.Image;
   image.Left += RoundHalfEvenToInt32(frameX / FScaleKoefficient);
   image.Top += RoundHalfEvenToInt32(frameY / FScaleKoefficient);

@@ -231,8 +231,8 @@ bool DeclaresUtf8(std::string_view affix) {
 // is not one of the entries of the table before; the count follows the
 // keyword, or for affixes the affix flag and the cross product mark.
 bool CountsFitTheFiles(std::string_view affix, std::string_view words) {
-  static constexpr std::string_view kTables[] = {"REP",          "MAP", "BREAK", "ICONV", "OCONV",
-                                                 "COMPOUNDRULE", "CHECKCOMPOUNDPATTERN", "PFX", "SFX"};
+  static constexpr std::string_view kTables[] = {
+      "REP", "MAP", "BREAK", "ICONV", "OCONV", "COMPOUNDRULE", "CHECKCOMPOUNDPATTERN", "PFX", "SFX"};
   constexpr int kPrefixes = 7, kSuffixes = 8;
   constexpr int kAliasFlags = std::size(kTables), kAliasMorphs = kAliasFlags + 1, kKinds = kAliasMorphs + 1;
   // The table a line belongs to, or -1; its count when it is a table's first.

@@ -495,9 +495,9 @@ class TGtkBackend final : public TWindowBackend {
 };
 
 // The primary monitor as the window system's screen: its size and work
-// area in device pixels, 96 pixels per inch for each of GTK's scale. Fonts and layouts keep their pixel sizes, so a scaled monitor
-// shows everything small but sharp and whole, as the platform shows a
-// program that knows the monitor's scale but does not enlarge its forms.
+// area in device pixels, 96 pixels per inch for each of GTK's scale. Fonts and layouts keep their pixel sizes, so a
+// scaled monitor shows everything small but sharp and whole, as the platform shows a program that knows the monitor's
+// scale but does not enlarge its forms.
 TScreenMetrics PrimaryMonitor() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;

@@ -5,18 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
+#include "ReportFormsFixture.h"
 #include "control/editors/ButtonEdit.h"
 #include "control/forms/fmPrintSetup.h"
 #include "control/forms/fmReportPreview.h"
 #include "document/Cell.h"
 #include "document/FileFormats.h"
 #include "document/Root.h"
-#include "ReportFormsFixture.h"
 #include "platform/vcl/controls/Dialogs.h"
 #include "platform/vcl/controls/FormState.h"
 #include "platform/vcl/system/FileNames.h"
@@ -496,9 +495,8 @@ TEST_F(Preview, WindowPlacementIsKeptBetweenRunsAndAMissingOrDamagedFileGivesThe
   // Without the option the form is centred and nothing is kept.
   std::filesystem::remove(folder / "tabrix/forms.state");
   report.SetOptions(kAllReportOptions - TReportOptions{roSavePlacement});
-  OnForm<TfmReportPreview>([&](TfmReportPreview* f) {
-    EXPECT_EQ(f->BoundsRect(), Bounds((1920 - 720) / 2, (1440 - 560) / 2, 720, 560));
-  });
+  OnForm<TfmReportPreview>(
+      [&](TfmReportPreview* f) { EXPECT_EQ(f->BoundsRect(), Bounds((1920 - 720) / 2, (1440 - 560) / 2, 720, 560)); });
   report.Preview(u"Отчет");
   EXPECT_FALSE(std::filesystem::exists(folder / "tabrix/forms.state"));
 }

@@ -168,8 +168,8 @@ bool LoadFormPlacement(TCustomForm* form) {
   height = std::clamp<std::int64_t>(height, GetSystemMetrics(SM_CYMINTRACK), screenHeight);
   const std::int64_t x = std::clamp<std::int64_t>(left, 0, screenWidth - width);
   const std::int64_t y = std::clamp<std::int64_t>(top, 0, screenHeight - height);
-  wp.rcNormalPosition = RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + width),
-                             static_cast<LONG>(y + height)};
+  wp.rcNormalPosition =
+      RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + width), static_cast<LONG>(y + height)};
   return SetWindowPlacement(form->Handle(), &wp) != FALSE;
 }
 

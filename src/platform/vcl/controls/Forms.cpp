@@ -158,7 +158,8 @@ void TCustomForm::WndProc(TMessage& m) {
     case WM_WINDOWPOSCHANGING:
       // Whoever sizes a sizeable form (the program, a stored placement, the
       // desktop) leaves it no smaller than its minimum track size.
-      if (auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam); pos && SizeableBorder(BorderStyle) && !(pos->flags & SWP_NOSIZE)) {
+      if (auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+          pos && SizeableBorder(BorderStyle) && !(pos->flags & SWP_NOSIZE)) {
         pos->cx = std::max(pos->cx, GetSystemMetrics(SM_CXMINTRACK));
         pos->cy = std::max(pos->cy, GetSystemMetrics(SM_CYMINTRACK));
       }

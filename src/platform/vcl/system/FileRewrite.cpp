@@ -52,7 +52,8 @@ struct TJob {
 int Copy(int from, int to, off_t size, char* buffer) {
   off_t at = 0;
   while (at < size) {
-    const std::size_t want = static_cast<std::size_t>(size - at < static_cast<off_t>(kCopyChunk) ? size - at : kCopyChunk);
+    const std::size_t want =
+        static_cast<std::size_t>(size - at < static_cast<off_t>(kCopyChunk) ? size - at : kCopyChunk);
     const ssize_t got = ::pread(from, buffer, want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
@@ -156,8 +157,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 // The backup of the old bytes in `folder`: unnamed where the file system
 // allows it (the child names it), else named now. -1 with errno set when
 // the folder takes no file.
-int OpenBackup(const std::string& folder, const std::string& baseName, std::vector<std::string>& names,
-               bool& unnamed) {
+int OpenBackup(const std::string& folder, const std::string& baseName, std::vector<std::string>& names, bool& unnamed) {
   names.clear();
   for (int i = 0; i < kBackupNames; ++i) names.push_back(UnforeseeableName(Joined(folder, baseName), ".bak"));
   unnamed = ::access("/proc/self/fd", X_OK) == 0;
@@ -185,8 +185,9 @@ std::string UnforeseeableName(const std::string& fileName, const char* suffix) {
   std::uint64_t bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
     // No entropy yet (early boot): still distinct within and across runs.
-    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15u ^
-           (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1);
+    bits =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15u ^
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1);
   }
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string name = fileName + ".~";
@@ -211,7 +212,8 @@ std::string UserCacheFolder() {
 
 TRewriteOutcome RewriteInPlace(int target, int source, const std::string& folder, const std::string& baseName) {
   TRewriteOutcome out;
-  struct stat oldStat {}, newStat {};
+  struct stat oldStat {
+  }, newStat{};
   if (::fstat(target, &oldStat) != 0 || ::fstat(source, &newStat) != 0) {
     out.Error = errno;
     out.AtBackup = true;

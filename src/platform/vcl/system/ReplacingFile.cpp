@@ -119,7 +119,8 @@ bool TakeOverPermissions(int fd, const std::string& fileName) {
 // changing who it is: it is its only name, and the new file takes its owner
 // and group. True when there is no document yet.
 bool CanTakeThePlaceOf(int fd, const std::string& fileName) {
-  struct stat old {}, made {};
+  struct stat old {
+  }, made{};
   if (::stat(fileName.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
   if (old.st_nlink > 1) return false;
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -152,7 +153,8 @@ std::string FollowLinks(const std::string& fileName) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string to(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
-    if (n <= 0 || n >= static_cast<ssize_t>(to.size())) throw EFCreateError(ReasonText("Cannot create file", fileName, ENAMETOOLONG));
+    if (n <= 0 || n >= static_cast<ssize_t>(to.size()))
+      throw EFCreateError(ReasonText("Cannot create file", fileName, ENAMETOOLONG));
     to.resize(static_cast<std::size_t>(n));
     path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
   }

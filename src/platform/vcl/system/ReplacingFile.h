@@ -91,7 +91,7 @@ class TReplacingFile {
   std::string FTempName;
   int FHandle = -1;
   int FTargetHandle = -1;  // the document, open for the rewrite in place
-  int FSlot = -1;  // the signal cleanup's entry for FTempName, or -1
+  int FSlot = -1;          // the signal cleanup's entry for FTempName, or -1
   bool FCommitted = false;
 };
 

@@ -611,7 +611,8 @@ void TEditWindow::KeyDown(int key) {
       if (HasSel() && !shift && !ctrl) {
         move(SelMax());
       } else if (ctrl) {
-        move(FPassword ? Len() : ToInt(NextWordStart(FText, static_cast<std::size_t>(FCaret))));  // a password hides its words
+        move(FPassword ? Len()
+                       : ToInt(NextWordStart(FText, static_cast<std::size_t>(FCaret))));  // a password hides its words
       } else {
         int to = FCaret + 1;
         if ((FCaret < Len() && FText[static_cast<std::size_t>(FCaret)] == u'\r' && to < Len() &&
@@ -845,8 +846,8 @@ LRESULT TEditWindow::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: {
       std::size_t start = 0, end = FText.size();  // a password edit is one word: its spaces stay hidden
       if (!FPassword)
-        WordAt(FText, static_cast<std::size_t>(PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false)),
-               start, end);
+        WordAt(FText, static_cast<std::size_t>(PosFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false)), start,
+               end);
       FDesiredX = -1;
       SetSel(ToInt(start), ToInt(end), true);
       return 0;

@@ -52,8 +52,8 @@ POINT Device(const TDeviceContext& dc, double x, double y) {
 void CosmeticSegment(const TDeviceContext& dc, TRasterTarget& target, const TPenInfo& pen, const TPathPoint& a,
                      const TPathPoint& b, unsigned& phase) {
   const TDcState& s = dc.State();
-  target.CosmeticLine(RoundToInt32(a.x), RoundToInt32(a.y), RoundToInt32(b.x), RoundToInt32(b.y), pen.Color,
-                      pen.Style, pen.UserStyle, s.BkMode == OPAQUE, s.BkColor, s.Rop2, phase);
+  target.CosmeticLine(RoundToInt32(a.x), RoundToInt32(a.y), RoundToInt32(b.x), RoundToInt32(b.y), pen.Color, pen.Style,
+                      pen.UserStyle, s.BkMode == OPAQUE, s.BkColor, s.Rop2, phase);
 }
 
 // Strokes the figures of a device path with the selected pen.

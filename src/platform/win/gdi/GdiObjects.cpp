@@ -1,11 +1,11 @@
 #include "platform/win/gdi/GdiObjects.h"
 
-#include <new>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 

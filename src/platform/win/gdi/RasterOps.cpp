@@ -264,7 +264,8 @@ void TRasterTarget::FillTiled(const RECT& r, const TBrushPaint& paint) {
         if (painted[k]) std::memcpy(row + 4 * i, &pixels[4 * k], 4);
     }
   }
-  for (LONG y = built; y < bottom; ++y) std::memcpy(FBitmap->Row(y) + offset, FBitmap->Row(y - tileRows) + offset, bytes);
+  for (LONG y = built; y < bottom; ++y)
+    std::memcpy(FBitmap->Row(y) + offset, FBitmap->Row(y - tileRows) + offset, bytes);
 }
 
 bool TRasterTarget::StraightSolidLine(long long x0, long long y0, long long x1, long long y1, COLORREF color) {
@@ -346,8 +347,7 @@ void TRasterTarget::CosmeticLine(LONG x0, LONG y0, LONG x1, LONG y1, COLORREF co
   const long long dxl = sx1 - sx0, dyl = sy1 - sy0;
   const long long steps = std::max(std::llabs(dxl), std::llabs(dyl));
   // Cell borders: solid lines along an axis, a span at a time.
-  if (period == 0 && rop2 == R2_COPYPEN && Direct32() &&
-      StraightSolidLine(sx0, sy0, sx1, sy1, color & kMask)) {
+  if (period == 0 && rop2 == R2_COPYPEN && Direct32() && StraightSolidLine(sx0, sy0, sx1, sy1, color & kMask)) {
     dashPhase += static_cast<unsigned>(steps);
     return;
   }

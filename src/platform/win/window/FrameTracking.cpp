@@ -78,7 +78,7 @@ void TrackCaptionBox(TWindow* w, LRESULT hit) {
   POINT p;
   GetCursorPos(&p);
   const bool zoomed = IsZoomed(h);
-  const WPARAM command = hit == HTCLOSE      ? SC_CLOSE
+  const WPARAM command = hit == HTCLOSE       ? SC_CLOSE
                          : hit == HTMAXBUTTON ? (zoomed ? SC_RESTORE : SC_MAXIMIZE)
                                               : SC_MINIMIZE;
   SendMessageW(h, WM_SYSCOMMAND, command, MAKELPARAM(p.x, p.y));

@@ -691,8 +691,8 @@ BOOL ShowWindow(HWND window, int command) {
       case SW_SHOWMINIMIZED:
       case SW_SHOWMINNOACTIVE: ChangeShowState(window, TShowState::Minimized); break;
       case SW_RESTORE:
-        ChangeShowState(window, (w->Style & WS_MINIMIZE) && w->RestoreMaximized ? TShowState::Maximized
-                                                                                 : TShowState::Normal);
+        ChangeShowState(window,
+                        (w->Style & WS_MINIMIZE) && w->RestoreMaximized ? TShowState::Maximized : TShowState::Normal);
         break;
       case SW_SHOWNORMAL: ChangeShowState(window, TShowState::Normal); break;
       default: break;
@@ -737,7 +737,7 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   if (!w || !placement) return FALSE;
   const TShowState state = ShowStateOf(w);
   placement->flags = state == TShowState::Minimized && w->RestoreMaximized ? WPF_RESTORETOMAXIMIZED : 0;
-  placement->showCmd = !w->IsVisibleSelf()                  ? SW_HIDE
+  placement->showCmd = !w->IsVisibleSelf()              ? SW_HIDE
                        : state == TShowState::Maximized ? SW_SHOWMAXIMIZED
                        : state == TShowState::Minimized ? SW_SHOWMINIMIZED
                                                         : SW_SHOWNORMAL;

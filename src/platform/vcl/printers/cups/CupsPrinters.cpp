@@ -189,8 +189,8 @@ void TCupsPrinterBackend::Submit(const TPrinterDestination& destination, const U
     optionCount = cupsAddOption(CUPS_COPIES, std::to_string(copies).c_str(), optionCount, &options);
     // Whole sets one after the other (2,3,2,3), as print dialogs ask by
     // default; the server would otherwise repeat each page (2,2,3,3).
-    optionCount = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies", optionCount,
-                                &options);
+    optionCount =
+        cupsAddOption("multiple-document-handling", "separate-documents-collated-copies", optionCount, &options);
   }
   struct TOptions {
     int& Count;
