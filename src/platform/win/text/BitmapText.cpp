@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -136,12 +137,7 @@ const cairo_font_options_t* TextFontOptions(bool aliased, bool hinted) {
       // Grey antialiasing unless the font asks for none (then glyph pixels
       // are all-or-nothing, which stamps with a transparent white rely on).
       cairo_font_options_set_antialias(fo, (i & 1) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-      // Glyph positions never come from cairo's metrics; but where a clip
-      // cuts a text, cairo trims each glyph to its metrics' box, and only
-      // hinted metrics hold every row the hinted glyph inks (a breve moved
-      // up a row by the hinting kept its row only while the text was
-      // whole).
-      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_ON);
+      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
       cairo_font_options_set_hint_style(fo, (i & 2) ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
       made[static_cast<std::size_t>(i)] = fo;
     }
@@ -503,6 +499,106 @@ TGlyphSpace GlyphSpace(TDeviceContext& dc, const TRealizedFont& font, const TTex
   return g;
 }
 
+// Shows `run` on `cr`, clipped to `clip` (the context's clip, device
+// rectangles), with the pixels the run shows drawn whole. Where the clip cuts
+// a run's box, cairo trims each glyph's image to the box of the glyph's
+// unhinted metrics, and the hinting can move ink a row past that box (a
+// breve moved up a row): the same text cut by a band's edge would show
+// other pixels than drawn whole. Such a run is drawn whole on a copy of the
+// pixels around it, and the copy's pixels inside the clip are put back.
+void ShowGlyphs(cairo_t* cr, const std::vector<RECT>& clip, const std::vector<cairo_glyph_t>& run) {
+  const int count = static_cast<int>(run.size());
+  cairo_text_extents_t ink;
+  cairo_glyph_extents(cr, run.data(), count, &ink);
+  // Two rows more than the metrics' box above and below: room for what the
+  // hinting moves (slight hinting moves nothing across). cairo gives the
+  // box from the first glyph's origin.
+  constexpr double kMargin = 2;
+  const double x1 = run[0].x + ink.x_bearing, y1 = run[0].y + ink.y_bearing - kMargin;
+  const double x2 = x1 + ink.width, y2 = y1 + ink.height + 2 * kMargin;
+  cairo_surface_t* target = cairo_get_target(cr);
+  const bool whole =
+      ink.width <= 0 || ink.height <= 0 ||
+      (clip.size() == 1 && x1 >= clip[0].left && y1 >= clip[0].top && x2 <= clip[0].right && y2 <= clip[0].bottom);
+  if (whole || clip.empty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_show_glyphs(cr, run.data(), count);
+    return;
+  }
+  // The box in the surface's pixels (a bottom-up bitmap's context is
+  // flipped), whole even where it leaves the surface.
+  double cx[4] = {x1, x2, x1, x2}, cy[4] = {y1, y1, y2, y2};
+  for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &cx[i], &cy[i]);
+  const double boxLeft = std::floor(*std::min_element(cx, cx + 4)), boxTop = std::floor(*std::min_element(cy, cy + 4));
+  const double boxWidth = std::ceil(*std::max_element(cx, cx + 4)) - boxLeft;
+  const double boxHeight = std::ceil(*std::max_element(cy, cy + 4)) - boxTop;
+  // A glyph far larger than any surface (a damaged metafile's font size) is
+  // drawn as cairo draws it.
+  constexpr double kLargestCopy = 4096;
+  if (boxWidth > kLargestCopy || boxHeight > kLargestCopy || boxLeft < -kLargestCopy || boxTop < -kLargestCopy) {
+    cairo_show_glyphs(cr, run.data(), count);
+    return;
+  }
+  const int left = static_cast<int>(boxLeft), top = static_cast<int>(boxTop);
+  const int width = static_cast<int>(boxWidth), height = static_cast<int>(boxHeight);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* wholeCr = cairo_create(copy);
+  if (cairo_status(wholeCr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(wholeCr);
+    cairo_surface_destroy(copy);
+    cairo_show_glyphs(cr, run.data(), count);
+    return;
+  }
+  cairo_surface_flush(target);
+  unsigned char* pixels = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int surfaceWidth = cairo_image_surface_get_width(target),
+            surfaceHeight = cairo_image_surface_get_height(target);
+  unsigned char* copyPixels = cairo_image_surface_get_data(copy);
+  const int copyStride = cairo_image_surface_get_stride(copy);
+  // Copies the pixels of [l, r) x [t, b) (surface pixels) one way or the other.
+  auto transfer = [&](int l, int t, int r, int b, bool back) {
+    l = std::max({l, left, 0}), t = std::max({t, top, 0});
+    r = std::min({r, left + width, surfaceWidth}), b = std::min({b, top + height, surfaceHeight});
+    for (int y = t; y < b && l < r; ++y) {
+      unsigned char* onSurface = pixels + static_cast<std::ptrdiff_t>(y) * stride + l * 4;
+      unsigned char* onCopy = copyPixels + static_cast<std::ptrdiff_t>(y - top) * copyStride + (l - left) * 4;
+      std::memcpy(back ? onSurface : onCopy, back ? onCopy : onSurface, static_cast<std::size_t>(r - l) * 4);
+    }
+    if (back && l < r && t < b) cairo_surface_mark_dirty_rectangle(target, l, t, r - l, b - t);
+  };
+  cairo_surface_flush(copy);
+  transfer(left, top, left + width, top + height, false);
+  cairo_surface_mark_dirty(copy);
+  // The same drawing state, moved by the box's corner.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  m.x0 -= left;
+  m.y0 -= top;
+  cairo_set_matrix(wholeCr, &m);
+  cairo_set_font_face(wholeCr, cairo_get_font_face(cr));
+  cairo_matrix_t fm;
+  cairo_get_font_matrix(cr, &fm);
+  cairo_set_font_matrix(wholeCr, &fm);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_get_font_options(cr, options);
+  cairo_set_font_options(wholeCr, options);
+  cairo_font_options_destroy(options);
+  cairo_set_source(wholeCr, cairo_get_source(cr));
+  cairo_show_glyphs(wholeCr, run.data(), count);
+  cairo_surface_flush(copy);
+  for (const RECT& r : clip) {
+    double rx[2] = {static_cast<double>(r.left), static_cast<double>(r.right)};
+    double ry[2] = {static_cast<double>(r.top), static_cast<double>(r.bottom)};
+    for (int i = 0; i < 2; ++i) cairo_user_to_device(cr, &rx[i], &ry[i]);
+    transfer(static_cast<int>(std::lround(std::min(rx[0], rx[1]))),
+             static_cast<int>(std::lround(std::min(ry[0], ry[1]))),
+             static_cast<int>(std::lround(std::max(rx[0], rx[1]))),
+             static_cast<int>(std::lround(std::max(ry[0], ry[1]))), true);
+  }
+  cairo_destroy(wholeCr);
+  cairo_surface_destroy(copy);
+}
+
 // Draws the glyphs, each face's together.
 struct TGlyphPainter {
   TRasterTarget& Target;
@@ -543,7 +639,7 @@ struct TGlyphPainter {
       cairo_fill(cr);
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     } else {
-      cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+      ShowGlyphs(cr, ct ? Clip.Target().Clip().Rects() : clip, run);
     }
     if (!ct) TKeptTextContext::Done(cr);
   }
