@@ -1,7 +1,6 @@
 #include "CellEditorRun.h"
 
 #include <cstdio>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -56,12 +55,8 @@ int RunCellEditor(TProcessParts parts, const char* fileName) {
   // process without that.
   try {
     return Run(std::move(parts), fileName);
-  } catch (const Exception& e) {
-    Tell(e);
-  } catch (const std::bad_alloc&) {
-    Tell(kOutOfMemoryText);
-  } catch (const std::exception& e) {
-    Tell(e.what());
+  } catch (...) {
+    TellCurrentException([](const Exception& e) { Tell(e); });
   }
   return 1;
 }

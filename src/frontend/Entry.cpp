@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <iostream>
-#include <new>
 
 #include "control/ControlModule.h"
 #include "document/FileFormats.h"
@@ -53,8 +52,8 @@ void ReportFailure(std::ostream& err, AnsiString failure) {
 // True when `output` is the file `input` is: the same name (an input called
 // "x.pdf"), or a link to it under the output's name.
 bool IsTheSameFile(const UnicodeString& input, const UnicodeString& output) {
-  struct stat in {
-  }, out{};
+  struct stat in {};
+  struct stat out {};
   return ::stat(FileNameToNative(input).c_str(), &in) == 0 && ::stat(FileNameToNative(output).c_str(), &out) == 0 &&
          in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
@@ -102,14 +101,10 @@ int RunConverter(const std::vector<UnicodeString>& words, const TConversionRouti
       // A folder counts as missing, as does no argument at all.
       if (!FileExists(cmd.InputPath)) return 0;
       Convert(cmd, routines);
-    } catch (const Exception& e) {
-      failure = FormatLogMessage(e);
-    } catch (const std::bad_alloc&) {
-      failure = FormatLogMessage(EOutOfMemory(kOutOfMemoryText));
-    } catch (const std::exception& e) {
+    } catch (...) {
       // A fault of the program is a failed conversion too: it is logged
       // like one, under the base class's name, instead of ending the run.
-      failure = FormatLogMessage(Exception(Utf8ToUtf16(e.what())));
+      TellCurrentException([&](const Exception& e) { failure = FormatLogMessage(e); });
     }
     // Everything the run made is released by now; the log comes last.
     if (failure.empty()) return 0;

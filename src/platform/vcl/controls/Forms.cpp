@@ -443,17 +443,13 @@ void TApplication::HandleException(TObject* sender) {
     else
       ShowException(e);
   };
+  // Out of memory is told too: what failed has let its memory go by now,
+  // and the person can close something and try again.
   try {
     throw;
   } catch (const EAbort&) {
-  } catch (const Exception& e) {
-    tell(e);
-  } catch (const std::bad_alloc&) {
-    // What failed has let its memory go by now: the person can close
-    // something and try again.
-    tell(EOutOfMemory(kOutOfMemoryText));
-  } catch (const std::exception& e) {
-    tell(Exception(e.what()));
+  } catch (...) {
+    TellCurrentException(tell);
   }
 }
 

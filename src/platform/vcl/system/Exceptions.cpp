@@ -1,5 +1,7 @@
 #include "platform/vcl/system/Exceptions.h"
 
+#include <new>
+
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
@@ -14,6 +16,18 @@ Exception::~Exception() = default;
 void Exception::SetMessage(UnicodeString message) {
   FMessage = std::move(message);
   FWhat = Utf16ToUtf8(FMessage);
+}
+
+void TellCurrentException(const std::function<void(const Exception&)>& tell) {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    tell(e);
+  } catch (const std::bad_alloc&) {
+    tell(EOutOfMemory(kOutOfMemoryText));
+  } catch (const std::exception& e) {
+    tell(Exception(e.what()));
+  }
 }
 
 }  // namespace tabrix

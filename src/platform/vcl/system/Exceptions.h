@@ -4,6 +4,7 @@
 // name, which the converter's log prints as "ClassName: Message".
 
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/base/SysTypes.h"
@@ -74,5 +75,11 @@ TABRIX_DECLARE_EXCEPTION(EPrinter, Exception);
 
 // The message of EOutOfMemory made from std::bad_alloc, wherever it is told.
 inline constexpr char kOutOfMemoryText[] = "Out of memory";
+
+// Calls `tell` with the exception in flight as one of the system's own: an
+// Exception as it is, std::bad_alloc as EOutOfMemory with kOutOfMemoryText,
+// any other standard exception as an Exception with its text. Anything else
+// is thrown on. Only inside a catch block.
+void TellCurrentException(const std::function<void(const Exception&)>& tell);
 
 }  // namespace tabrix
