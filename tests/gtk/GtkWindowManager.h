@@ -19,6 +19,12 @@
 
 namespace tabrix::test {
 
+// Whether the window manager on `display` shows a window mapped now: openbox
+// names itself (wmctrl) a moment before it manages windows, and a window
+// mapped in that moment stays unmapped. A probe window is mapped, and mapped
+// again each second, until the window manager shows it (20 s at most).
+bool ManagesWindows(const std::string& display);
+
 class TWindowManager {
  public:
   // Starts openbox on `display` and waits until it has taken the screen
@@ -43,7 +49,7 @@ class TWindowManager {
         return;
       }
       if (std::system(ask.c_str()) == 0) {
-        FRunning = true;
+        FRunning = ManagesWindows(display);
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
