@@ -1,6 +1,8 @@
 // The metafile replay: entry, record dispatch, state records, saving and
 // restoring, transforms, the object table and the clip model.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfLimits.h"
@@ -441,30 +443,94 @@ TPdfBox TPdfEnum::IntersectClipRect(const TPdfBox& clip, const TPdfBox& current)
 
 TPdfBox TPdfEnum::GetClipRect() { return State().ClipRgnNull ? State().MetaRgn : State().ClipRgn; }
 
+namespace {
+
+// The common part of two boxes, when it has an area.
+std::optional<TPdfBox> Overlap(const TPdfBox& a, const TPdfBox& b) {
+  const float left = std::max(a.Left, b.Left), top = std::max(a.Top, b.Top);
+  const float right = std::min(a.Left + a.Width, b.Left + b.Width);
+  const float bottom = std::min(a.Top + a.Height, b.Top + b.Height);
+  if (!(right > left && bottom > top)) return std::nullopt;
+  return TPdfBox{left, top, right - left, bottom - top};
+}
+
+bool SameBoxes(const std::vector<TPdfBox>& a, const std::vector<TPdfBox>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TPdfBox& x, const TPdfBox& y) {
+    return x.Left == y.Left && x.Top == y.Top && x.Width == y.Width && x.Height == y.Height;
+  });
+}
+
+// A region of more than one rectangle keeps its shape; one rectangle is its
+// box alone.
+std::optional<TRegion> ShapeOf(const TRegion& region) {
+  if (region.Rects().size() == 1) return std::nullopt;
+  return region;
+}
+
+}  // namespace
+
+TPdfBox TPdfEnum::DevicePoints(const RECT& rect) const {
+  // Regions are in device units, untouched by the logical mapping.
+  const TPdfEnumMapping& m = Map();
+  auto px = [&](double x) { return static_cast<float>(m.OffsetXDef + x * m.DevScaleX); };
+  auto py = [&](double y) { return static_cast<float>(m.PageHeight - m.OffsetYDef - y * m.DevScaleY); };
+  const float l = px(rect.left), r = px(rect.right);
+  const float t = py(rect.top), b = py(rect.bottom);
+  return TPdfBox{std::min(l, r), std::min(t, b), std::fabs(r - l), std::fabs(t - b)};
+}
+
+RECT TPdfEnum::DeviceBox(const TPdfBox& box) const {
+  // To the nearest whole unit, as the device keeps its clip.
+  const TPdfEnumMapping& m = Map();
+  static constexpr double kFar = 1 << 30;
+  auto unit = [](double v) {
+    return static_cast<LONG>(std::isfinite(v) ? std::clamp(std::nearbyint(v), -kFar, kFar) : 0);
+  };
+  const double x0 = (box.Left - m.OffsetXDef) / m.DevScaleX, x1 = (box.Left + box.Width - m.OffsetXDef) / m.DevScaleX;
+  const double y0 = (m.PageHeight - m.OffsetYDef - box.Top) / m.DevScaleY;
+  const double y1 = (m.PageHeight - m.OffsetYDef - box.Top - box.Height) / m.DevScaleY;
+  return NormalizedRect(RECT{unit(x0), unit(y0), unit(x1), unit(y1)});
+}
+
+std::vector<TPdfBox> TPdfEnum::ClipRects() {
+  const TPdfEnumDCState& s = State();
+  const TPdfBox box = GetClipRect();
+  std::optional<TRegion> shape = s.MetaShape;
+  if (!s.ClipRgnNull && s.ClipShape) shape = shape ? TRegion::Combine(*shape, *s.ClipShape, RGN_AND) : s.ClipShape;
+  if (!shape) return {box};
+  std::vector<TPdfBox> rects;
+  for (const RECT& rc : shape->Rects())
+    if (const std::optional<TPdfBox> part = Overlap(DevicePoints(rc), box)) rects.push_back(*part);
+  return rects;
+}
+
 bool TPdfEnum::ClipSelected() {
   const TPdfBox& meta = State().MetaRgn;
-  return !State().ClipRgnNull || meta.Left != FInitMetaRgn.Left || meta.Top != FInitMetaRgn.Top ||
+  return !State().ClipRgnNull || State().MetaShape || meta.Left != FInitMetaRgn.Left || meta.Top != FInitMetaRgn.Top ||
          meta.Width != FInitMetaRgn.Width || meta.Height != FInitMetaRgn.Height;
 }
 
 void TPdfEnum::ApplyClip() {
   if (InPath()) return;
   const bool selected = ClipSelected();
-  const TPdfBox box = selected ? GetClipRect() : TPdfBox{};
+  const std::vector<TPdfBox> rects = selected ? ClipRects() : std::vector<TPdfBox>{};
   if (FClipOpen) {
-    if (selected && box.Left == FClipBox.Left && box.Top == FClipBox.Top && box.Width == FClipBox.Width &&
-        box.Height == FClipBox.Height)
-      return;
+    if (selected && SameBoxes(rects, FClipRects)) return;
     GRestore();
     FClipOpen = false;
   }
   if (!selected) return;
   GSave();
-  FCanvas.Rectangle(box.Left, box.Top, box.Width, box.Height);
+  // All rectangles are one clip path: the clip is their union.
+  for (const TPdfBox& box : rects) FCanvas.Rectangle(box.Left, box.Top, box.Width, box.Height);
+  if (rects.empty()) {  // an empty region: a path of no area clips everything away
+    const TPdfBox box = GetClipRect();
+    FCanvas.Rectangle(box.Left, box.Top, 0, 0);
+  }
   FCanvas.Clip();
   DiscardPath();
   FClipOpen = true;
-  FClipBox = box;
+  FClipRects = rects;
 }
 
 void TPdfEnum::OnIntersectClipRect(const TEmfRecord& r) {
@@ -472,7 +538,8 @@ void TPdfEnum::OnIntersectClipRect(const TEmfRecord& r) {
   if (!d) return;
   TPdfEnumDCState& s = State();
   const TPdfBox box = Map().AreaMapped(RECT{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom});
-  // Without a clip region the new one is the rectangle within the meta region.
+  // Without a clip region the new one is the rectangle within the meta
+  // region. A clip shape needs no narrowing: the box bounds what it shows.
   s.ClipRgn = IntersectClipRect(box, s.ClipRgnNull ? s.MetaRgn : s.ClipRgn);
   s.ClipRgnNull = false;
 }
@@ -481,8 +548,10 @@ void TPdfEnum::OnSetMetaRgn(const TEmfRecord&) {
   TPdfEnumDCState& s = State();
   if (s.ClipRgnNull) return;
   s.MetaRgn = IntersectClipRect(s.ClipRgn, s.MetaRgn);
+  if (s.ClipShape) s.MetaShape = s.MetaShape ? TRegion::Combine(*s.MetaShape, *s.ClipShape, RGN_AND) : s.ClipShape;
   s.ClipRgn = TPdfBox{};
   s.ClipRgnNull = true;
+  s.ClipShape.reset();
 }
 
 void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
@@ -491,25 +560,42 @@ void TPdfEnum::OnExtSelectClipRgn(const TEmfRecord& r) {
   TPdfEnumDCState& s = State();
   if (!d->hasRegion) {
     // No region with RGN_COPY takes the clip region away.
-    if (d->mode == RGN_COPY) s.ClipRgnNull = true;
+    if (d->mode == RGN_COPY) {
+      s.ClipRgnNull = true;
+      s.ClipShape.reset();
+    }
     return;
   }
-  // The clip model keeps boxes: a region counts by its bounding box, which
-  // is in device units, untouched by the logical mapping.
-  const TPdfEnumMapping& m = Map();
-  auto px = [&](double x) { return static_cast<float>(m.OffsetXDef + x * m.DevScaleX); };
-  auto py = [&](double y) { return static_cast<float>(m.PageHeight - m.OffsetYDef - y * m.DevScaleY); };
-  const float l = px(d->rgnBound.left), rt = px(d->rgnBound.right);
-  const float t = py(d->rgnBound.top), b = py(d->rgnBound.bottom);
-  const TPdfBox box{std::min(l, rt), std::min(t, b), std::fabs(rt - l), std::fabs(t - b)};
+  const TPdfBox box = DevicePoints(RECT{d->rgnBound.left, d->rgnBound.top, d->rgnBound.right, d->rgnBound.bottom});
   if (!std::isfinite(box.Left + box.Top + box.Width + box.Height)) return;
+  std::vector<RECT> rects;
+  rects.reserve(d->rects.size());
+  for (const TEmfRect& rc : d->rects) rects.push_back(RECT{rc.left, rc.top, rc.right, rc.bottom});
+  const TRegion region = TRegion::FromRects(rects.data(), rects.size());
   if (d->mode == RGN_COPY) {
     s.ClipRgn = IntersectClipRect(box, s.MetaRgn);
-    s.ClipRgnNull = false;
+    s.ClipShape = ShapeOf(region);
   } else if (d->mode == RGN_AND) {
     s.ClipRgn = IntersectClipRect(box, s.ClipRgnNull ? s.MetaRgn : s.ClipRgn);
-    s.ClipRgnNull = false;
+    if (const std::optional<TRegion> shape = ShapeOf(region))
+      s.ClipShape = s.ClipShape ? TRegion::Combine(*s.ClipShape, *shape, RGN_AND) : shape;
+  } else if (d->mode == RGN_OR || d->mode == RGN_XOR || d->mode == RGN_DIFF) {
+    // The clip in force as a region (without a clip region: all the meta
+    // region lets through), combined with the new one.
+    TRegion current(DeviceBox(GetClipRect()));
+    if (!s.ClipRgnNull && s.ClipShape) current = TRegion::Combine(current, *s.ClipShape, RGN_AND);
+    const TRegion combined = TRegion::Combine(current, region, static_cast<int>(d->mode));
+    if (combined.IsEmpty()) {
+      s.ClipRgn = TPdfBox{s.MetaRgn.Left, s.MetaRgn.Top, 0, 0};
+      s.ClipShape = TRegion();
+    } else {
+      s.ClipRgn = IntersectClipRect(DevicePoints(combined.Box()), s.MetaRgn);
+      s.ClipShape = ShapeOf(combined);
+    }
+  } else {
+    return;
   }
+  s.ClipRgnNull = false;
 }
 
 // ---- entry -----------------------------------------------------------------------------

@@ -18,12 +18,14 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfMetaFilePoints.h"
+#include "platform/win/gdi/GdiRegion.h"
 #include "platform/win/metafile/EmfReader.h"
 
 namespace tabrix {
@@ -63,6 +65,10 @@ struct TPdfEnumDCState {
   XFORM WorldTransform;
   TPdfBox MetaRgn, ClipRgn;
   bool ClipRgnNull = true;
+  // The meta and clip regions' own shapes, in metafile device units, where
+  // a region of several rectangles made them; their boxes above bound them.
+  // None: the box is the whole region. No clip region, no clip shape.
+  std::optional<TRegion> MetaShape, ClipShape;
   int MappingMode = MM_TEXT;
   int PolyFillMode = ALTERNATE;
   int StretchBltMode = 3;
@@ -251,11 +257,18 @@ class TPdfEnum {
   void InitMetaRgn(const RECT& bounds);
   static TPdfBox IntersectClipRect(const TPdfBox& clip, const TPdfBox& current);
   TPdfBox GetClipRect();
+  // The rectangles of the clip in force, in points: the clip box alone, or
+  // the parts of the clip's own shape inside it (none: nothing shows).
+  std::vector<TPdfBox> ClipRects();
+  // A region in metafile device units as page points, and a box back in
+  // device units (to the nearest whole unit).
+  TPdfBox DevicePoints(const RECT& rect) const;
+  RECT DeviceBox(const TPdfBox& box) const;
   // A clip the metafile selected is in force: a clip region, or a meta
   // region narrowed from one. The header's bounds alone are no clip.
   bool ClipSelected();
   // Makes the page's clip the one in force before anything is painted:
-  // under a selected clip, a q with its box as clip path stays open over
+  // under a selected clip, a q with its rectangles as clip path stays open over
   // the records that paint under the same clip, and is closed once the clip
   // changes or goes. Never inside a path bracket (PDF allows no clip there).
   void ApplyClip();
@@ -306,9 +319,9 @@ class TPdfEnum {
   std::size_t FSkippedSaves = 0;
   bool FHeaderSeen = false;
   bool FPathEnded = false;  // ENDPATH seen, the path waits for its paint record
-  // The q that ApplyClip opened, and the box it clips to.
+  // The q that ApplyClip opened, and the rectangles it clips to.
   bool FClipOpen = false;
-  TPdfBox FClipBox;
+  std::vector<TPdfBox> FClipRects;
 };
 
 }  // namespace tabrix

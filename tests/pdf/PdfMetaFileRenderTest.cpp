@@ -14,6 +14,8 @@
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/text/GdiFonts.h"
+#include "support/PdfTools.h"
+#include "support/PngShot.h"
 
 namespace tabrix {
 namespace {
@@ -339,6 +341,107 @@ TEST(PdfMetaFileRender, DrawingUnderAClipRegionStaysInsideIt) {
     EXPECT_LT(missVector, inkedVector / 50) << "PDF pixels missing from the bitmap";
   }
   DeleteEnhMetaFile(picture);
+}
+
+// A clip region of several rectangles clips to its rectangles, not to the
+// box around them: a black fill across the whole band under the region
+// leaves the gap between its parts white, on the bitmap and in every
+// reader, and covers the parts themselves.
+TEST(PdfMetaFileRender, ClipRegionsOfSeveralRectanglesLeaveTheirGapsBlank) {
+  if (!pdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  // Device pixels. Every case leaves `left` and `right` in the clip and
+  // takes `gap` out of it.
+  const RECT left{40, 40, 120, 120}, gap{120, 40, 200, 120}, right{200, 40, 280, 120};
+  auto select = [](HDC dc, const RECT& r, int mode) {
+    HRGN rgn = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    ExtSelectClipRgn(dc, rgn, mode);
+    DeleteObject(rgn);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> clip;
+  };
+  const Case cases[] = {
+      {"two rectangles",
+       [&](HDC dc) {
+         HRGN a = CreateRectRgn(left.left, left.top, left.right, left.bottom);
+         HRGN b = CreateRectRgn(right.left, right.top, right.right, right.bottom);
+         CombineRgn(a, a, b, RGN_OR);
+         SelectClipRgn(dc, a);
+         DeleteObject(a);
+         DeleteObject(b);
+       }},
+      {"difference",
+       [&](HDC dc) {
+         select(dc, RECT{left.left, left.top, right.right, right.bottom}, RGN_COPY);
+         select(dc, gap, RGN_DIFF);
+       }},
+      {"difference without a clip region",
+       [&](HDC dc) {
+         IntersectClipRect(dc, left.left, left.top, right.right, right.bottom);
+         SetMetaRgn(dc);
+         select(dc, gap, RGN_DIFF);
+       }},
+      {"exclusive or",
+       [&](HDC dc) {
+         select(dc, RECT{left.left, left.top, gap.right, gap.bottom}, RGN_COPY);
+         select(dc, RECT{gap.left, gap.top, right.right, right.bottom}, RGN_XOR);
+       }},
+      {"intersection with two rectangles",
+       [&](HDC dc) {
+         select(dc, RECT{left.left, left.top, right.right, right.bottom}, RGN_COPY);
+         HRGN a = CreateRectRgn(0, 0, left.right, 200);
+         HRGN b = CreateRectRgn(right.left, 0, 400, 200);
+         CombineRgn(a, a, b, RGN_OR);
+         ExtSelectClipRgn(dc, a, RGN_AND);
+         DeleteObject(a);
+         DeleteObject(b);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT frame{0, 0, kWidth * 2540 / 96, kHeight * 2540 / 96};
+    HDC dc = CreateEnhMetaFileW(HDC(), nullptr, &frame, nullptr);
+    c.clip(dc);
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, black);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 20, 20, 300, 140);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(black);
+    HENHMETAFILE mf = CloseEnhMetaFile(dc);
+    ASSERT_TRUE(mf);
+    pdftest::TempDir dir;
+    const TBothWays pages = PlayBothWays(mf, dir);
+    ASSERT_TRUE(pages.Raster.Ok());
+    ASSERT_FALSE(pages.Pdf.empty());
+    std::vector<std::pair<std::string, testing::RgbPicture>> pictures;
+    testing::RgbPicture raster;
+    raster.Width = pages.Raster.Width;
+    raster.Height = pages.Raster.Height;
+    raster.Pixels = pages.Raster.Rgb;
+    pictures.emplace_back("bitmap", raster);
+    for (const testing::PdfRenderer& reader : testing::InstalledRenderers())
+      pictures.emplace_back(reader.Name, reader.Render(pages.Pdf, 1, 96));
+    for (const auto& [name, picture] : pictures) {
+      SCOPED_TRACE(name);
+      ASSERT_GE(picture.Width, kWidth);
+      test::WriteScreenshot(std::string("clip-region-") + c.name + "-" + name, kWidth, kHeight, [&](int x, int y) {
+        const testing::RgbPicture::Rgb p = picture.At(x, y);
+        return static_cast<std::uint32_t>(p.R << 16 | p.G << 8 | p.B);
+      });
+      // One pixel in from every edge, for the rounding of edges.
+      auto inked = [&](const RECT& r) { return picture.CountInked(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1); };
+      auto area = [](const RECT& r) { return (r.right - r.left - 2) * (r.bottom - r.top - 2); };
+      EXPECT_EQ(inked(gap), 0);
+      EXPECT_EQ(inked(left), area(left));
+      EXPECT_EQ(inked(right), area(right));
+      // Nothing outside the band either.
+      EXPECT_EQ(
+          picture.CountInked(0, 0, kWidth, left.top - 1) + picture.CountInked(0, left.bottom + 1, kWidth, kHeight), 0);
+    }
+  }
 }
 
 }  // namespace
