@@ -21,6 +21,8 @@ namespace tabrix {
 
 class TPdfPage;
 class TMetafile;
+class TPdfFontTrueType;
+struct TPdfShapedItem;
 
 enum TLineCapStyle : std::uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
 enum TLineJoinStyle : std::uint8_t { ljMiterJoin, ljRoundJoin, ljBevelJoin };
@@ -206,17 +208,23 @@ class TPdfCanvas {
   bool Shaping() const;
   // The text shaped in the page's TrueType font and written as glyph runs
   // of its twin, in visual order, at the shaped advances; an item whose
-  // characters the face lacks goes the character-by-character road. The
-  // whole is a marked-content span whose ActualText is the text as given,
-  // which readers copy. With shaping off only the marks of a text of simple
-  // left-to-right scripts are placed (ShapeText's `marksOnly`). False, with
-  // nothing written, when shaping is off and the text has no combining mark
-  // or a complex or right-to-left item, the font is not TrueType or the
-  // text has nothing to shape.
+  // characters the face lacks is shaped whole in the face that stands in
+  // for them, else goes the character-by-character road. Each item is a
+  // marked-content span whose ActualText is its text, which readers copy.
+  // A text of simple left-to-right scripts has only its marks placed, its
+  // letters at their own advances (ShapeText's `marksOnly`), shaping on or
+  // off. False, with nothing written, when shaping is off and the text has
+  // no combining mark or a complex or right-to-left item, the font is not
+  // TrueType or the text has nothing to shape.
   bool ShowShapedText(std::u16string_view text, bool nextLine);
   // Points: the shaped advances where ShowShapedText would shape the text,
   // else UnicodeTextWidth.
   float ShapedTextWidth(std::u16string_view text);
+  // Whether ShowShapedText sets `text` at the shaper's advances rather than
+  // at its characters' own: shaping is on, the page's font can shape, and the
+  // text has a complex or right-to-left item. Advances laid out character by
+  // character do not fit such a text.
+  bool SetAtShapedAdvances(std::u16string_view text);
 
   // ---- XObjects and marked content
   void ExecuteXObject(std::string_view name);
@@ -251,6 +259,11 @@ class TPdfCanvas {
   void Op(std::string_view op);
   // The character-by-character road of ShowText (PdfCanvasText.cpp).
   void ShowMixedText(std::u16string_view text, bool nextLine);
+  // An item of `text` that `font` cannot shape, shaped whole with the face
+  // that stands in for the characters it lacks (PdfCanvasShaping.cpp);
+  // answers that face's font, or nil with the item untouched.
+  TPdfFontTrueType* ShapeWithFallBack(TPdfFontTrueType& font, std::u16string_view text, TPdfShapedItem& item,
+                                      int& unitsPerEm);
 
   struct TTextState {
     TPdfFont* Font;

@@ -204,34 +204,68 @@ void BeginActualText(TPdfWrite& w, std::u16string_view text, const TPdfShapedIte
 
 bool TPdfCanvas::Shaping() const { return FDoc && FDoc->UseUniscribe(); }
 
+namespace {
+
+// Shapes `text` as the page sets it: a text of simple left-to-right items
+// with combining marks has only its marks placed, so that its letters keep
+// the advances they were laid out with; with the document's option, a text
+// with a complex or right-to-left item is shaped whole.
+bool ShapeForPage(TPdfFontTrueType& font, std::u16string_view text, bool rightToLeft, bool shaping,
+                  TPdfShapedText& shaped) {
+  if (ShapeText(*font.Face(), text, rightToLeft, shaped, true)) return true;
+  return shaping && ShapeText(*font.Face(), text, rightToLeft, shaped);
+}
+
+}  // namespace
+
+TPdfFontTrueType* TPdfCanvas::ShapeWithFallBack(TPdfFontTrueType& font, std::u16string_view text, TPdfShapedItem& item,
+                                                int& unitsPerEm) {
+  // The face that stands in for the first character the font lacks shapes
+  // the whole item, so that its letters join as they would in one face.
+  if (!FDoc || !FDoc->UseFontFallBack() || item.Lacking == 0 || item.Lacking > 0xFFFF) return nullptr;
+  TPdfFontTrueType* fallBack = FDoc->FallBackFontFor(font, static_cast<char16_t>(item.Lacking));
+  if (fallBack) fallBack = fallBack->WinAnsiFont() ? fallBack->WinAnsiFont() : fallBack;
+  if (!fallBack || fallBack == &font || !fallBack->Face()) return nullptr;
+  if (!ShapeItemWith(*fallBack->Face(), text, item, unitsPerEm, !Shaping())) return nullptr;
+  return fallBack;
+}
+
 bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
   TPdfWrite* w = W();
   if (!w || !(Shaping() || HasCombiningMark(text))) return false;
   TPdfFontTrueType* font = ShapingFont(*GetPage());
   TPdfShapedText shaped;
-  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped, !Shaping())) return false;
+  if (!font || !ShapeForPage(*font, text, FRightToLeftText, Shaping(), shaped)) return false;
   if (nextLine) MoveToNextLine();
-  // Consecutive shaped items are one run: the pen's place from the line's
-  // start stays known across them.
+  // Consecutive shaped items of one face are one run: the pen's place from
+  // the line's start stays known across them.
   std::optional<TShapedRun> run;
-  for (const TPdfShapedItem& item : shaped.Items) {
+  TPdfFontTrueType* runFont = nullptr;
+  for (TPdfShapedItem item : shaped.Items) {
+    TPdfFontTrueType* itemFont = font;
+    int unitsPerEm = shaped.UnitsPerEm;
     if (!item.Shaped) {
-      run.reset();
-      ShowMixedText(VisualCharacters(text, item), false);
-      continue;
+      itemFont = ShapeWithFallBack(*font, text, item, unitsPerEm);
+      if (!itemFont) {
+        run.reset();
+        ShowMixedText(VisualCharacters(text, item), false);
+        continue;
+      }
     }
     if (item.Glyphs.empty()) continue;
+    if (run && runFont != itemFont) run.reset();
     if (!run) {
-      TPdfFontTrueType* twin = font->CreateUnicodeTwin();
+      TPdfFontTrueType* twin = itemFont->CreateUnicodeTwin();
       TPdfPage* page = GetPage();
       if (page->Font() != twin) SetPDFFont(twin, page->FontSize());
       // A page that never set its scaling shows at 100 %.
       const float scaling = page->HorizontalScaling() == 0 ? 100 : page->HorizontalScaling();
-      run.emplace(*w, shaped.UnitsPerEm, page->FontSize(), scaling, page->WordSpace(),
+      run.emplace(*w, unitsPerEm, page->FontSize(), scaling, page->WordSpace(),
                   FPenAtLineStart && page->CharSpace() == 0);
+      runFont = itemFont;
     }
     BeginActualText(*w, text, item);
-    run->Add(font, text, item);
+    run->Add(itemFont, text, item);
     run->Finish();
     w->Add("EMC\n");
     FPenAtLineStart = false;
@@ -244,11 +278,25 @@ float TPdfCanvas::ShapedTextWidth(std::u16string_view text) {
   // width it is shown with (kerned, its marks on their letters).
   TPdfFontTrueType* font = Shaping() || HasCombiningMark(text) ? ShapingFont(*GetPage()) : nullptr;
   TPdfShapedText shaped;
-  if (!font || !ShapeText(*font->Face(), text, FRightToLeftText, shaped, !Shaping())) return UnicodeTextWidth(text);
-  double width = static_cast<double>(shaped.ShapedAdvance()) * GetPage()->FontSize() / shaped.UnitsPerEm;
-  for (const TPdfShapedItem& item : shaped.Items)
-    if (!item.Shaped) width += UnicodeTextWidth(text.substr(item.Start, item.Length));
+  if (!font || !ShapeForPage(*font, text, FRightToLeftText, Shaping(), shaped)) return UnicodeTextWidth(text);
+  const double size = GetPage()->FontSize();
+  double width = static_cast<double>(shaped.ShapedAdvance()) * size / shaped.UnitsPerEm;
+  for (TPdfShapedItem item : shaped.Items) {
+    if (item.Shaped) continue;
+    int unitsPerEm = shaped.UnitsPerEm;
+    if (ShapeWithFallBack(*font, text, item, unitsPerEm)) {
+      std::int64_t advance = 0;
+      for (const TPdfShapedGlyph& g : item.Glyphs) advance += g.Advance;
+      width += static_cast<double>(advance) * size / unitsPerEm;
+    } else {
+      width += UnicodeTextWidth(text.substr(item.Start, item.Length));
+    }
+  }
   return static_cast<float>(width);
+}
+
+bool TPdfCanvas::SetAtShapedAdvances(std::u16string_view text) {
+  return Shaping() && ShapingFont(*GetPage()) && HasComplexItem(text, FRightToLeftText);
 }
 
 }  // namespace tabrix

@@ -174,12 +174,16 @@ struct TTextSetting {
   // The widths, once the canvas has the font.
   void Measure(TPdfCanvas& canvas, const TEmfRect& bounds) {
     const std::size_t n = Text.size();
+    // Measured in the direction it is shown in.
+    canvas.SetRightToLeftText(Item.options & ETO_RTLREADING);
     if (!Glyphs) W = std::nearbyint(canvas.ShapedTextWidth(Text) / Along);
     Step = (Item.options & ETO_PDY) ? 2 : 1;
-    // Shaped text is as wide as its glyphs: the recorded advances are those
-    // of the characters one by one.
-    HaveDx = Item.dx.size() == n * Step && (Glyphs || !canvas.Shaping());
-    if (!Glyphs && canvas.Shaping() && Item.dx.size() == n * Step)
+    // Text set at its shaped advances is as wide as its glyphs: the
+    // recorded advances are those of the characters one by one. Other text
+    // (a line whose marks alone are placed too) keeps to them.
+    const bool shaped = !Glyphs && canvas.SetAtShapedAdvances(Text);
+    HaveDx = Item.dx.size() == n * Step && !shaped;
+    if (shaped && Item.dx.size() == n * Step)
       for (std::size_t i = 0; i < n; ++i) Recorded += Item.dx[i * Step];
     if (HaveDx) {
       for (std::size_t i = 0; i < n; ++i) D += Item.dx[i * Step];

@@ -149,6 +149,17 @@ constexpr hb_tag_t kLetterFeatures[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG('l', 
                                         HB_TAG('c', 'l', 'i', 'g'), HB_TAG('c', 'a', 'l', 't'),
                                         HB_TAG('r', 'l', 'i', 'g')};
 
+// The character at UTF-16 position `at`, a surrogate pair joined.
+char32_t CharAt(std::u16string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  const char32_t c = text[at];
+  if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000)
+    return 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+  return c;
+}
+
+bool IsComplex(const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); }
+
 void ShapeItem(hb_font_t* font, std::u16string_view text, const Item& item, bool marksOnly, TPdfShapedItem& out) {
   std::unique_ptr<hb_buffer_t, HbBuffer> buffer(hb_buffer_create());
   // The whole text is given as context, so that a letter joins across the
@@ -170,7 +181,10 @@ void ShapeItem(hb_font_t* font, std::u16string_view text, const Item& item, bool
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), &count);
   std::vector<std::uint32_t> starts;
   for (unsigned i = 0; i < count; ++i) {
-    if (info[i].codepoint == 0 || info[i].codepoint > 0xFFFF) return;  // the face lacks a glyph: not shaped
+    if (info[i].codepoint == 0 || info[i].codepoint > 0xFFFF) {  // the face lacks a glyph: not shaped
+      out.Lacking = CharAt(text, info[i].cluster);
+      return;
+    }
     starts.push_back(info[i].cluster);
   }
   std::sort(starts.begin(), starts.end());
@@ -204,8 +218,7 @@ bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, T
   out = {};
   if (text.empty()) return false;
   const std::vector<Item> items = Itemize(text, rightToLeft);
-  const bool complex = std::any_of(items.begin(), items.end(),
-                                   [](const Item& it) { return it.Level % 2 || !IsSimpleScript(it.Script); });
+  const bool complex = std::any_of(items.begin(), items.end(), IsComplex);
   if (marksOnly ? complex || !HasCombiningMark(text) : !complex && !HasCombiningMark(text)) return false;
   const std::unique_ptr<hb_face_t, HbFace> hbFace(hb_face_create_for_tables(ReferenceTable, &face, nullptr));
   const unsigned upem = hb_face_get_upem(hbFace.get());
@@ -221,6 +234,35 @@ bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, T
     out.Items.push_back(std::move(shaped));
   }
   return true;
+}
+
+bool ShapeItemWith(TPdfFontFace& face, std::u16string_view text, TPdfShapedItem& item, int& unitsPerEm,
+                   bool marksOnly) {
+  if (item.Start >= text.size() || item.Length == 0 || item.Length > text.size() - item.Start) return false;
+  const std::unique_ptr<hb_face_t, HbFace> hbFace(hb_face_create_for_tables(ReferenceTable, &face, nullptr));
+  const unsigned upem = hb_face_get_upem(hbFace.get());
+  if (hb_face_get_glyph_count(hbFace.get()) == 0 || upem == 0) return false;
+  const std::unique_ptr<hb_font_t, HbFont> font(hb_font_create(hbFace.get()));
+  // The item's script: that of its first character that has one of its own.
+  Item it{item.Start, item.Length, static_cast<FriBidiLevel>(item.RightToLeft ? 1 : 0), HB_SCRIPT_COMMON};
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  for (std::size_t i = item.Start; i < item.Start + item.Length && !HasOwnScript(it.Script); ++i)
+    it.Script = hb_unicode_script(unicode, CharAt(text, i));
+  TPdfShapedItem shaped;
+  shaped.Start = item.Start;
+  shaped.Length = item.Length;
+  shaped.RightToLeft = item.RightToLeft;
+  ShapeItem(font.get(), text, it, marksOnly, shaped);
+  if (!shaped.Shaped) return false;
+  item = std::move(shaped);
+  unitsPerEm = static_cast<int>(upem);
+  return true;
+}
+
+bool HasComplexItem(std::u16string_view text, bool rightToLeft) {
+  if (text.empty()) return false;
+  const std::vector<Item> items = Itemize(text, rightToLeft);
+  return std::any_of(items.begin(), items.end(), IsComplex);
 }
 
 bool HasCombiningMark(std::u16string_view text) {

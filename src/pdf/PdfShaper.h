@@ -39,8 +39,10 @@ struct TPdfShapedItem {
   bool RightToLeft = false;
   // False when the face has no glyph for some character of the item: the
   // item is then written character by character, where the document's
-  // fallback face can stand in.
+  // fallback face can stand in (ShapeItemWith).
   bool Shaped = false;
+  // For an item not shaped: the first character the face has no glyph for.
+  char32_t Lacking = 0;
   std::vector<TPdfShapedGlyph> Glyphs;  // left to right
 };
 
@@ -62,6 +64,18 @@ struct TPdfShapedText {
 // complex or right-to-left item is then not shaped at all.
 bool ShapeText(TPdfFontFace& face, std::u16string_view text, bool rightToLeft, TPdfShapedText& out,
                bool marksOnly = false);
+
+// Shapes `item` of `text` (see ShapeText) again with `face`, the face that
+// stands in for the characters the first one lacks: the item keeps its
+// place and direction and gets the face's glyphs, `unitsPerEm` the face's
+// units. False, with the item left not shaped, when this face lacks a
+// glyph of the item too or its tables cannot be read.
+bool ShapeItemWith(TPdfFontFace& face, std::u16string_view text, TPdfShapedItem& item, int& unitsPerEm,
+                   bool marksOnly = false);
+
+// Whether `text` has an item of a complex script or a right-to-left one,
+// which ShapeText sets at its shaped advances rather than its characters'.
+bool HasComplexItem(std::u16string_view text, bool rightToLeft);
 
 // Whether `text` holds a nonspacing combining mark (an accent, a vowel
 // point): such text is shaped whether or not the document shapes complex

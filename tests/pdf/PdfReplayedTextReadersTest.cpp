@@ -209,7 +209,8 @@ TEST(ReplayedTextReaders, CombiningMarksKeepTheLineAndSitOnTheirLetters) {
 // marks, and the line ends where they end. Letters the face's tables would
 // kern (T and e, A and V), and a line widened at its blanks (a justified
 // line, or advances of a device wider than the PDF face's: fitted by word
-// spacing, which readers give the one-byte blank only).
+// spacing, which readers give the one-byte blank only). The same with
+// shaping on: a line of simple scripts has only its marks placed.
 TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
   if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
   struct Case {
@@ -233,25 +234,29 @@ TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
         });
     ASSERT_TRUE(mf);
     pdftest::TempDir dir;
-    const std::string pdf = dir.File("marks.pdf");
-    const std::string content = Replay(mf, pdf, false);
-    DeleteEnhMetaFile(mf);
-    if (c.widen) EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
-    for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
-      SCOPED_TRACE(r.Name);
-      const RgbPicture page = r.Render(pdf, 1, kDpi);
-      ASSERT_GT(page.Width, 0);
-      const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 40);
-      const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 40);
-      ASSERT_GE(marked.first, 0);
-      ASSERT_GE(plain.first, 0);
-      EXPECT_NEAR(marked.first, plain.first, 1);
-      EXPECT_NEAR(marked.second, plain.second, 2);
-      const std::vector<int> markedWords = WordStarts(page, placed[0].Y, placed[0].Y + 40, 6);
-      const std::vector<int> plainWords = WordStarts(page, placed[1].Y, placed[1].Y + 40, 6);
-      ASSERT_EQ(markedWords.size(), plainWords.size());
-      for (std::size_t w = 0; w < plainWords.size(); ++w) EXPECT_NEAR(markedWords[w], plainWords[w], 1) << "word " << w;
+    for (const bool shaping : {false, true}) {
+      SCOPED_TRACE(shaping ? "shaping" : "not shaping");
+      const std::string pdf = dir.File(shaping ? "marks-shaped.pdf" : "marks.pdf");
+      const std::string content = Replay(mf, pdf, shaping);
+      if (c.widen) EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+      for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+        SCOPED_TRACE(r.Name);
+        const RgbPicture page = r.Render(pdf, 1, kDpi);
+        ASSERT_GT(page.Width, 0);
+        const auto marked = InkColumns(page, 0, kPageWidth, placed[0].Y, placed[0].Y + 40);
+        const auto plain = InkColumns(page, 0, kPageWidth, placed[1].Y, placed[1].Y + 40);
+        ASSERT_GE(marked.first, 0);
+        ASSERT_GE(plain.first, 0);
+        EXPECT_NEAR(marked.first, plain.first, 1);
+        EXPECT_NEAR(marked.second, plain.second, 2);
+        const std::vector<int> markedWords = WordStarts(page, placed[0].Y, placed[0].Y + 40, 6);
+        const std::vector<int> plainWords = WordStarts(page, placed[1].Y, placed[1].Y + 40, 6);
+        ASSERT_EQ(markedWords.size(), plainWords.size());
+        for (std::size_t w = 0; w < plainWords.size(); ++w)
+          EXPECT_NEAR(markedWords[w], plainWords[w], 1) << "word " << w;
+      }
     }
+    DeleteEnhMetaFile(mf);
   }
 }
 
@@ -290,6 +295,40 @@ TEST(ReplayedTextReaders, AShapedLineKeepsItsPlaceInItsCell) {
     EXPECT_NEAR(left.first, 40, 3);
     EXPECT_NEAR((centre.first + centre.second) / 2.0, 340, 3);
     EXPECT_NEAR(right.second, 638, 3);
+  }
+}
+
+// Arabic in a face that has none is shaped whole in the face that stands
+// in for it: its letters join as they do in that face itself. The same line
+// recorded in Arial and in DejaVu Sans, each flush left in its cell, draws
+// the same pixels in every reader.
+TEST(ReplayedTextReaders, ArabicFromAFallbackFaceJoinsAsInThatFace) {
+  if (!ReadersInstalled()) GTEST_SKIP() << "poppler-utils and the test fonts are needed";
+  const std::vector<Line> lines = {{u"بسم الله الرحمن الرحيم", RECT{40, 20, 640, 60}}};
+  pdftest::TempDir dir;
+  std::vector<std::string> pdfs;
+  for (const char16_t* face : {u"Arial", u"DejaVu Sans"}) {
+    std::vector<Placed> placed;
+    HENHMETAFILE mf = Record(face, 21, lines, placed);
+    ASSERT_TRUE(mf);
+    pdfs.push_back(dir.File(Utf16ToUtf8(face) + ".pdf"));
+    Replay(mf, pdfs.back(), true);
+    DeleteEnhMetaFile(mf);
+  }
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+    SCOPED_TRACE(r.Name);
+    const RgbPicture fallBack = r.Render(pdfs[0], 1, kDpi), own = r.Render(pdfs[1], 1, kDpi);
+    ASSERT_GT(fallBack.Width, 0);
+    ASSERT_EQ(fallBack.Width, own.Width);
+    const int inked = own.CountInked(0, 0, kPageWidth, 70);
+    ASSERT_GT(inked, 200);
+    int differ = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < kPageWidth; ++x) {
+        const RgbPicture::Rgb a = fallBack.At(x, y), b = own.At(x, y);
+        differ += std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B) > 96;
+      }
+    EXPECT_LT(differ, inked / 50) << "of " << inked << " inked pixels";
   }
 }
 

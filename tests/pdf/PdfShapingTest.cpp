@@ -156,22 +156,30 @@ TEST_F(Shaping, OnlyWithTheOptionAndATrueTypeFont) {
   EXPECT_NE(content.find("<"), std::string::npos) << content;
 }
 
-TEST_F(Shaping, ItemsTheFaceLacksFallBackInVisualOrder) {
-  // Liberation Sans has no Arabic: the Arabic item goes character by
-  // character, right to left, through the fallback face; the Hebrew one is
-  // shaped in the font itself.
+TEST_F(Shaping, ItemsTheFaceLacksAreShapedInTheFallbackFaceInVisualOrder) {
+  // Liberation Sans has no Arabic: the Arabic item is shaped whole in the
+  // fallback face, its letters in their joined forms, right to left; the
+  // Hebrew one is shaped in the font itself.
   FDoc.SetFontFallBackName(u"DejaVu Sans");
-  TPdfFontTrueType* dejavu = Font(u"DejaVu Sans");
   const std::string content = Show(u"Arial", u"שלום سلام");
-  const std::string reversedArabic =
+  const std::unique_ptr<TPdfFontFace> face =
+      pdftest::SystemTestFonts()->CreateFace(pdftest::MakeLogFont(u"DejaVu Sans"));
+  TPdfShapedText shaped;
+  ASSERT_TRUE(ShapeText(*face, u"سلام", false, shaped));
+  ASSERT_EQ(shaped.Items.size(), 1u);
+  std::string joined;
+  for (const TPdfShapedGlyph& g : shaped.Items[0].Glyphs) joined += Hex({g.Glyph});
+  EXPECT_NE(content.find("<" + joined + ">"), std::string::npos) << content;
+  TPdfFontTrueType* dejavu = Font(u"DejaVu Sans");
+  const std::string isolated =
       Hex({CmapGlyph(dejavu, u'م'), CmapGlyph(dejavu, u'ا'), CmapGlyph(dejavu, u'ل'), CmapGlyph(dejavu, u'س')});
-  EXPECT_NE(content.find("<" + reversedArabic + "> Tj"), std::string::npos) << content;
+  EXPECT_NE(joined, isolated);
   TPdfFontTrueType* arial = Font(u"Arial");
   const std::string hebrew =
       Hex({CmapGlyph(arial, u'ם'), CmapGlyph(arial, u'ו'), CmapGlyph(arial, u'ל'), CmapGlyph(arial, u'ש')});
   EXPECT_NE(content.find(hebrew), std::string::npos) << content;
   // The Arabic item stands left of the Hebrew one.
-  EXPECT_LT(content.find(reversedArabic), content.find(hebrew)) << content;
+  EXPECT_LT(content.find(joined), content.find(hebrew)) << content;
 }
 
 TEST_F(Shaping, MarksArePlacedWhereTheShaperPutsThem) {
