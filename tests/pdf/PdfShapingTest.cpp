@@ -385,5 +385,49 @@ TEST_F(Shaping, ReplayedTextIsAsWideAsItsShapedGlyphs) {
   EXPECT_EQ(size, size2);
 }
 
+// A line of simple scripts keeps to its recorded advances with shaping on,
+// also right after a right-to-left one: it is measured in its own
+// direction. Its one widened blank is fitted by word spacing.
+TEST_F(Shaping, ALineAfterARightToLeftOneKeepsToItsAdvances) {
+  test::TEmfBytes b;
+  b.Header(800, 1100);
+  b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(1).Ints({-40, 0, 0, 0, 400});
+  b.U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+  std::u16string face = u"DejaVu Sans";
+  face.resize(32);
+  b.Text16(face).End();
+  b.Begin(EMR_SELECTOBJECT).U32(1).End();
+  b.Begin(EMR_SETBKMODE).I32(TRANSPARENT).End();
+  b.Begin(EMR_SETTEXTALIGN).I32(TA_BASELINE).End();
+  auto text = [&](std::u16string_view s, std::uint32_t options, const std::vector<std::int32_t>& dx, int y) {
+    b.Begin(EMR_EXTTEXTOUTW).Ints({0, 0, -1, -1}).U32(1).F32(0).F32(0);
+    const std::uint32_t offString = 8 + 16 + 12 + 8 + 12 + 4;
+    const std::uint32_t stringBytes = static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
+    b.I32(100).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(options | ETO_NO_RECT);
+    b.U32(dx.empty() ? 0 : offString + stringBytes);
+    b.Text16(std::u16string(s)).Pad4();
+    for (std::int32_t d : dx) b.I32(d);
+    b.End();
+  };
+  text(u"سلام", ETO_RTLREADING, {}, 100);
+  text(u"ab cd.", 0, {25, 25, 200, 25, 25, 15}, 200);
+  b.Eof();
+  const std::vector<std::uint8_t> bytes = b.Finish(4);
+  HENHMETAFILE mf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  ASSERT_TRUE(mf);
+  FDoc.AddPage();
+  FDoc.Canvas().RenderMetaFile(mf, 1.0f, 0, 0, tpSetTextJustification, 99, 101, true);
+  DeleteEnhMetaFile(mf);
+  const std::string content = FDoc.Canvas().Contents()->Writer().ToPDFString();
+  const std::size_t second = content.find("(ab cd.)");
+  ASSERT_NE(second, std::string::npos) << content;
+  // The spacing is set between the two text objects.
+  const std::size_t first = content.find("ET\n");
+  std::smatch spacing;
+  const std::string between = content.substr(first, second - first);
+  ASSERT_TRUE(std::regex_search(between, spacing, std::regex("\n([-0-9.]+) Tw\n"))) << content;
+  EXPECT_GT(std::stod(spacing[1]), 50) << content;
+}
+
 }  // namespace
 }  // namespace tabrix
