@@ -454,10 +454,12 @@ std::optional<TPdfBox> Overlap(const TPdfBox& a, const TPdfBox& b) {
   return TPdfBox{left, top, right - left, bottom - top};
 }
 
+bool SameBox(const TPdfBox& x, const TPdfBox& y) {
+  return x.Left == y.Left && x.Top == y.Top && x.Width == y.Width && x.Height == y.Height;
+}
+
 bool SameBoxes(const std::vector<TPdfBox>& a, const std::vector<TPdfBox>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TPdfBox& x, const TPdfBox& y) {
-    return x.Left == y.Left && x.Top == y.Top && x.Width == y.Width && x.Height == y.Height;
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameBox);
 }
 
 // A region of more than one rectangle keeps its shape; one rectangle is its
@@ -513,6 +515,12 @@ bool TPdfEnum::ClipSelected() {
 void TPdfEnum::ApplyClip() {
   if (InPath()) return;
   const bool selected = ClipSelected();
+  // Most records paint under the clip the last one did: a plain box is
+  // compared without building the list.
+  const TPdfEnumDCState& s = State();
+  if (FClipOpen && selected && !s.MetaShape && (s.ClipRgnNull || !s.ClipShape) && FClipRects.size() == 1 &&
+      SameBox(GetClipRect(), FClipRects.front()))
+    return;
   const std::vector<TPdfBox> rects = selected ? ClipRects() : std::vector<TPdfBox>{};
   if (FClipOpen) {
     if (selected && SameBoxes(rects, FClipRects)) return;
