@@ -16,14 +16,15 @@ constexpr int kRecordHeight = 100;
 constexpr int kTitleHeight = 40;
 }  // namespace
 
-std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells, int pages) {
+std::unique_ptr<tabrix::TCustomCellControl> BuildTableDocument(bool borders, int* cells, int pages,
+                                                               TPageBreaks breaks) {
   auto control = tabrix::TCustomCellControl::CreateInvisible();
-  const int index = FillTableDocument(control.get(), borders, pages);
+  const int index = FillTableDocument(control.get(), borders, pages, breaks);
   if (cells) *cells = index;
   return control;
 }
 
-int FillTableDocument(tabrix::TCustomCellControl* control, bool borders, int pages) {
+int FillTableDocument(tabrix::TCustomCellControl* control, bool borders, int pages, TPageBreaks breaks) {
   using namespace tabrix;
   TRoot* root = control->Root();
   const int rows = pages * kTableRowsPerPage;
@@ -36,7 +37,8 @@ int FillTableDocument(tabrix::TCustomCellControl* control, bool borders, int pag
   for (TCell* row = root->FirstCell(); row; row = row->NextCell(), ++r) {
     row->SetVertical(false);
     for (int c = 1; c < kTableCellsPerRow; ++c) row->AddCell(c * kCellWidth);
-    if (r % kTableRowsPerPage == kTableRowsPerPage - 1) row->IncludeOutLines({olPageBreaker});
+    if (breaks == TPageBreaks::Every90Rows && r % kTableRowsPerPage == kTableRowsPerPage - 1)
+      row->IncludeOutLines({olPageBreaker});
     for (TCell* cell = row->FirstCell(); cell; cell = cell->NextCell()) {
       const std::string text = "Cell " + std::to_string(index++);
       cell->SetText(UnicodeString(text.begin(), text.end()));

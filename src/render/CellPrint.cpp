@@ -184,6 +184,51 @@ TSlotRange PrintableSlots(const TPrintRun& run, TCell* cell, std::int32_t slots,
   return r;
 }
 
+// True when visiting `cell` on a page it lies wholly below would only leave
+// its cells for later: each cell not printed is set so, and its top offered
+// as the next page's, which is never above the cell's own. That holds unless
+// some cell of the subtree is marked by its options (one not to print that
+// is not marked yet; the header or footer cell, which their own prints
+// mark again), repeats a title, is bound to records, or is placed above its
+// parent. A cell not to print stays marked once marked: only resets clear
+// it, the body's, which forgets every container's entry, and a title's,
+// which marks the title again once it is printed.
+bool PassesBelowPage(TCell* cell) {
+  return !cell->FindFirst([cell](TCell* c) {
+    if (c->HasOutLine(olDontPrint) && c->IsPrinted() != 2) return true;
+    if (c->IsHeader() || c->IsFooter()) return true;
+    if (c->BrowseType() != btNone || c->Cluster() || !c->Title().empty()) return true;
+    return c != cell && c->Vertical() && c->Offset() < 0;
+  });
+}
+
+// The order of a container's children and those a page must visit wherever
+// they lie; the children are taken up from the first.
+TPrintRun::TOpenChildren LearnChildren(TCell* cell) {
+  TPrintRun::TOpenChildren open;
+  open.First = cell->Children();
+  open.Ordered = true;
+  std::int32_t index = 0, offset = INT32_MIN;
+  for (TCell* c = open.First; c; c = c->NextCell(), ++index) {
+    // Side by side, every child's top is the container's.
+    if (cell->SplitsVertically()) {
+      if (c->Offset() < offset) open.Ordered = false;
+      offset = c->Offset();
+    }
+    if (!PassesBelowPage(c)) open.AlwaysVisit.emplace_back(index, c);
+  }
+  return open;
+}
+
+// `child` and, the children being ordered, every one after it lie wholly
+// below the page, and none of them can offer the next page a top above the
+// one found already.
+bool BelowPage(const TPrintRun& run, TCell* child, const TRect& target, double scaleY) {
+  if (!(scaleY > 0)) return false;
+  const std::int32_t top = child->Top();
+  return run.NextPageTop <= top && MapPrintY(run, top, target, scaleY) > target.Bottom;
+}
+
 void PrintCellText(const TPrintRun& run, TCell* cell, TCanvas* canvas, const TRect& textRect, double scaleX,
                    double scaleY) {
   const UnicodeString text = cell->GetDrawText();
@@ -397,9 +442,11 @@ TDocumentScale::~TDocumentScale() { FControl->SetScale(FMul, FDiv); }
 TRect GetBounds(TCell* cell) { return AdjustRect(cell->Bounds(), 1, 1, -1, -1); }
 
 void ResetPrinted(TPrintRun& run, TCell* cell) {
-  run.FirstOpenChild.clear();
+  // The containers of the subtree take up their children from the first
+  // again; those outside keep their places, as their children's states do.
   const bool ajust = run.PrintAjustSize;
-  cell->ForEach([ajust](TCell* c) {
+  cell->ForEach([&run, ajust](TCell* c) {
+    if (!c->IsLeaf() && !run.OpenChildren.empty()) run.OpenChildren.erase(c);
     c->SetIsPrinted(0);
     if (ajust && c->IsLeaf()) c->AjustSize(false);
   });
@@ -416,8 +463,41 @@ bool SubtreeNotPrinted(TCell* cell) {
   return cell->FindFirst([](TCell* c) { return c->IsPrinted() != 2; }) != nullptr;
 }
 
+namespace {
+
+// The children of `cell` from position `from` on lie wholly below the page:
+// of them only those that do more than wait for a later page are visited.
+// One that has come to only wait (its cells not to print are marked now)
+// is not visited again.
+void PrintChildrenBelowPage(TPrintRun& run, TCell* cell, std::int32_t from, TCanvas* canvas, std::int32_t& resultHeight,
+                            const TRect& target, double scaleX, double scaleY, TPrintState state) {
+  auto it = run.OpenChildren.find(cell);
+  if (it == run.OpenChildren.end()) return;
+  using TEntry = std::pair<std::int32_t, TCell*>;
+  const std::vector<TEntry>& always = it->second.AlwaysVisit;
+  const auto start =
+      std::lower_bound(always.begin(), always.end(), from, [](const TEntry& e, std::int32_t i) { return e.first < i; });
+  // Visiting may add and drop other containers' entries, never this one's.
+  const std::vector<TEntry> due(start, always.end());
+  std::size_t visited = 0;
+  for (const TEntry& e : due) {
+    if (run.PageBreakPending) break;
+    PrintCellToCanvas(run, e.second, canvas, resultHeight, target, scaleX, scaleY, false, state);
+    ++visited;
+  }
+  it = run.OpenChildren.find(cell);
+  if (it == run.OpenChildren.end() || visited == 0) return;
+  const std::int32_t last = due[visited - 1].first;
+  std::erase_if(it->second.AlwaysVisit, [from, last](const TEntry& e) {
+    return e.first >= from && e.first <= last && PassesBelowPage(e.second);
+  });
+}
+
+}  // namespace
+
 void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_t& resultHeight, const TRect& target,
                        double scaleX, double scaleY, bool printAsHeader, TPrintState state) {
+  ++run.CellsVisited;
   if (!canvas) return;
   if ((run.PageBreakPending || CellIsPrinted(cell)) && !printAsHeader) return;
   if (cell->HasOutLine(olDontPrint)) {
@@ -443,15 +523,26 @@ void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_
       TCluster* cluster = cell->Cluster();
       const bool useHint = !printAsHeader && cell->Owner()->PrintLock() > 0 && !InDataCell(cell);
       TCell* first = cell->Children();
+      std::int32_t firstIndex = 0;
+      bool ordered = false;
       if (useHint) {
-        if (auto it = run.FirstOpenChild.find(cell); it != run.FirstOpenChild.end()) first = it->second;
+        auto [it, added] = run.OpenChildren.try_emplace(cell);
+        if (added) it->second = LearnChildren(cell);
+        first = it->second.First;
+        firstIndex = it->second.FirstIndex;
+        ordered = it->second.Ordered;
       }
       const TSlotRange range = PrintableSlots(run, cell, slots, target, scaleY);
       for (std::int32_t i = range.First; i < range.End; ++i) {
         cell->SetDrawRecord(i);
         if (cluster && state != psPreliminary) cluster->SetRecordIndex(SatAdd(i, cell->DataScrollPos()));
-        for (TCell* child = first; child; child = child->NextCell()) {
+        std::int32_t index = firstIndex;
+        for (TCell* child = first; child; child = child->NextCell(), ++index) {
           if (run.PageBreakPending && !printAsHeader) break;
+          if (ordered && BelowPage(run, child, target, scaleY)) {
+            PrintChildrenBelowPage(run, cell, index, canvas, resultHeight, target, scaleX, scaleY, state);
+            break;
+          }
           PrintCellToCanvas(run, child, canvas, resultHeight, target, scaleX, scaleY, printAsHeader, state);
         }
       }
@@ -460,14 +551,19 @@ void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_
         cluster->SetRecordIndex(SatAdd(cell->CurrentRecord(), cell->DataScrollPos()));
       bool allPrinted;
       if (useHint) {
-        while (first && first->IsPrinted() == 2) first = first->NextCell();
+        while (first && first->IsPrinted() == 2) {
+          first = first->NextCell();
+          ++firstIndex;
+        }
         allPrinted = !first;
         // A container printed whole is skipped as a whole from now on: its
         // entry would only grow the map by one per row of the document.
-        if (allPrinted)
-          run.FirstOpenChild.erase(cell);
-        else
-          run.FirstOpenChild[cell] = first;
+        if (allPrinted) {
+          run.OpenChildren.erase(cell);
+        } else if (auto it = run.OpenChildren.find(cell); it != run.OpenChildren.end()) {
+          it->second.First = first;
+          it->second.FirstIndex = firstIndex;
+        }
       } else {
         allPrinted = DescendantsPrinted(cell);
       }
@@ -504,7 +600,7 @@ void PrintCellToCanvas(TPrintRun& run, TCell* cell, TCanvas* canvas, std::int32_
 }
 
 void BeginPrint(TPrintRun& run, TCustomCellControl* control) {
-  run.FirstOpenChild.clear();
+  run.OpenChildren.clear();
   if (control->PrintLock() == 0) MarkPrinted(control->Root(), -1);
   if (control->PrintLock() < 255) control->SetPrintLock(static_cast<std::uint8_t>(control->PrintLock() + 1));
 }
@@ -514,7 +610,7 @@ void EndPrint(TPrintRun& run, TCustomCellControl* control) {
   control->SetPrintLock(static_cast<std::uint8_t>(control->PrintLock() - 1));
   if (control->PrintLock() == 0) {
     MarkPrinted(control->Root(), 0);
-    run.FirstOpenChild.clear();
+    run.OpenChildren.clear();
   }
 }
 

@@ -21,6 +21,8 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "document/Cell.h"
 #include "document/CustomCellControl.h"
@@ -60,15 +62,32 @@ struct TPrintRun {
   // fonts at scale 1 rather than the cells' cached ones (set on entry by the
   // control's print calls below).
   bool PrintHasScale = false;
-  // Per container not printed whole, the first child that was not yet
-  // printed when it last printed. The children before it are printed and stay so
-  // until their states are reset, and a body call would only skip them one
-  // by one: without this, each page of a long document walks every row
-  // printed before it. Kept only for containers outside data cells (whose
-  // children print once per record slot), and only inside a
-  // BeginPrint/EndPrint bracket, in which the tree does not change;
-  // forgotten whenever states are reset and at both ends of the bracket.
-  std::unordered_map<const TCell*, TCell*> FirstOpenChild;
+  // Per container not printed whole and outside data cells (whose children
+  // print once per record slot): where a body call takes up its children.
+  // Kept only inside a BeginPrint/EndPrint bracket, in which the tree does
+  // not change; a container's entry goes when its states are reset and
+  // when it has printed whole, and every entry at both ends of the bracket.
+  struct TOpenChildren {
+    // The first child not yet printed, and its position among the children.
+    // The children before it are printed and stay so until their states are
+    // reset, and a body call would only skip them one by one: without this,
+    // each page of a long document walks every row printed before it.
+    TCell* First = nullptr;
+    std::int32_t FirstIndex = 0;
+    // The children's tops never decrease along the list (a side-by-side
+    // split, or stacked children in the order of their offsets).
+    bool Ordered = false;
+    // By position, the children a page must visit even when they lie wholly
+    // below it, because visiting them does more than leave them for later
+    // (some cell of theirs is not to print and not yet marked, is the header
+    // or footer, repeats a title, is bound to records or lies above its
+    // parent); in an ordered list the others, once below the page, are
+    // passed over. Without this, each page walks every row after it.
+    std::vector<std::pair<std::int32_t, TCell*>> AlwaysVisit;
+  };
+  std::unordered_map<const TCell*, TOpenChildren> OpenChildren;
+  // Cells the print calls of the run have visited, the measure of its work.
+  std::int64_t CellsVisited = 0;
 };
 
 // ---- Border pen offsets

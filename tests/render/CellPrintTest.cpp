@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "ReportTestSupport.h"
 #include "platform/vcl/graphics/Metafile.h"
 #include "render/CellPrint.h"
@@ -98,6 +101,69 @@ TEST(PrintRun, NullCanvasPrintsNothing) {
   EXPECT_FALSE(PrintControlToCanvas(run, doc.Control.get(), nullptr, TRect(0, 0, 100, 100), result, 1, 1, psPreview));
   PrintHeaderToCanvas(run, doc.Control.get(), nullptr, result, TRect(0, 0, 100, 100), 1, 1, true, psPreview);
   EXPECT_EQ(doc.Rows[0]->IsPrinted(), 0);
+}
+
+// One page of 120 over rows of 12 (rows 0 to 9 fit, row 10 crosses the
+// bottom): the rows below the page are passed over, yet the page leaves the
+// run as a walk of every row would: the next page's top, rows not to print
+// marked, and rows that some damage placed higher up printed.
+TEST(PrintRun, APageLeavesTheRowsBelowItAsAWalkOfEveryRowWould) {
+  const std::vector<std::int32_t> rows(100, 12);
+  std::vector<std::int32_t> tallFirst = rows;
+  tallFirst[0] = 500;
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> heights;
+    std::function<void(test::TDoc&)> shape;
+    std::function<void(test::TDoc&, const TPrintRun&)> check;
+  };
+  const Case cases[] = {
+      {"plain rows: the page visits its own rows and the first one it cannot hold", rows, [](test::TDoc&) {},
+       [](test::TDoc& d, const TPrintRun& run) {
+         EXPECT_EQ(run.NextPageTop, d.Rows[10]->Top());
+         EXPECT_EQ(d.Rows[9]->IsPrinted(), 2);
+         EXPECT_EQ(d.Rows[10]->IsPrinted(), 0);
+         EXPECT_LE(run.CellsVisited, 20);
+       }},
+      {"a first row taller than the page: the next row, wholly below, is the next page's top", tallFirst,
+       [](test::TDoc&) {},
+       [](test::TDoc& d, const TPrintRun& run) {
+         EXPECT_EQ(d.Rows[0]->IsPrinted(), 2);
+         EXPECT_EQ(run.NextPageTop, d.Rows[1]->Top());
+       }},
+      {"a row not to print far below is marked", rows,
+       [](test::TDoc& d) { d.Rows[80]->IncludeOutLines({olDontPrint}); },
+       [](test::TDoc& d, const TPrintRun&) {
+         EXPECT_EQ(d.Rows[80]->IsPrinted(), 2);
+         EXPECT_EQ(d.Rows[80]->PageNum(), 0);
+         EXPECT_EQ(d.Rows[81]->IsPrinted(), 0);
+       }},
+      {"the last row placed above the rows before it prints", rows,
+       [](test::TDoc& d) { d.Rows[99]->SetSelfOffset(24); },
+       [](test::TDoc& d, const TPrintRun&) { EXPECT_EQ(d.Rows[99]->IsPrinted(), 2); }},
+      {"a cell placed above its row prints", rows,
+       [](test::TDoc& d) {
+         d.Rows[80]->SetVertical(true);
+         d.Rows[80]->AddCell(6);
+         d.Rows[80]->FirstCell()->SetSelfOffset(36 - d.Rows[80]->Top());
+       },
+       [](test::TDoc& d, const TPrintRun&) { EXPECT_EQ(d.Rows[80]->FirstCell()->IsPrinted(), 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TDoc doc(300, c.heights);
+    c.shape(doc);
+    TMetafile page;
+    TMetafileCanvas canvas(&page, nullptr);
+    TPrintRun run;
+    BeginPrint(run, doc.Control.get());
+    InitializePrint(run, doc.Control.get(), false);
+    std::int32_t result = 0;
+    run.CellsVisited = 0;
+    PrintControlToCanvas(run, doc.Control.get(), &canvas, TRect(0, 0, 300, 120), result, 1.0, 1.0, psPreview);
+    c.check(doc, run);
+    EndPrint(run, doc.Control.get());
+  }
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The work of laying a document out into pages: every cell's rectangle
 // follows from its parent's, so a report must work out edges in proportion
-// to the cells, however deep they nest; and all the formulas of one report
-// together spend at most the steps of one pass.
+// to the cells, however deep they nest; a page visits the cells near it,
+// not the whole document; and all the formulas of one report together
+// spend at most the steps of one pass.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ReportTestSupport.h"
 #include "document/CustomCellControl.h"
@@ -92,6 +95,41 @@ TEST(ReportWork, FormulasOfAReportShareOneBound) {
   EXPECT_GT(values, 1);
   EXPECT_LT(values, 31);
   EXPECT_GT(cut, 0);
+}
+
+// A long table of rows 12 high, three text cells a row, with a page breaker
+// every 90 rows, without any, or repeating its first row as a title on every
+// page: the cells a page visits must not grow with the pages before or
+// after it.
+TEST(ReportWork, CellsVisitedPerPageStayFlatAsATableGrows) {
+  enum TShape { kNoBreakers, kBreakers, kTitleRow };
+  const auto visitsPerPage = [](int rows, TShape shape) {
+    test::TDoc doc(720, std::vector<std::int32_t>(static_cast<std::size_t>(rows), 12));
+    doc.SheetMargins();
+    for (int r = 0; r < rows; ++r) {
+      TCell* row = doc.Rows[static_cast<std::size_t>(r)];
+      row->AddCell(240);
+      row->AddCell(480);
+      if (shape == kBreakers && r % 90 == 89) row->IncludeOutLines({olPageBreaker});
+    }
+    if (shape == kTitleRow) {
+      doc.Rows[0]->SetTab(u"T");
+      doc.Root->SetTitle(u"T");
+    }
+    TCellReport report;
+    report.SetBackGround(doc.Control.get());
+    report.MetafilePreview();
+    EXPECT_GT(report.MetafileCount(), rows / 100);
+    return static_cast<double>(report.PrintRun().CellsVisited) / report.MetafileCount();
+  };
+  const std::pair<TShape, const char*> shapes[] = {
+      {kNoBreakers, "no page breakers"}, {kBreakers, "a page breaker every 90 rows"}, {kTitleRow, "a title row"}};
+  for (const auto& [shape, name] : shapes) {
+    SCOPED_TRACE(name);
+    const double small = visitsPerPage(900, shape);
+    const double large = visitsPerPage(3600, shape);
+    EXPECT_LE(large, small * 1.2) << small << " cells visited a page at 900 rows, " << large << " at 3600";
+  }
 }
 
 }  // namespace
