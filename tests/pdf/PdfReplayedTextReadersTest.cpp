@@ -236,7 +236,9 @@ TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
     const std::string pdf = dir.File("marks.pdf");
     const std::string content = Replay(mf, pdf, false);
     DeleteEnhMetaFile(mf);
-    if (c.widen) EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+    if (c.widen) {
+      EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+    }
     for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
       SCOPED_TRACE(r.Name);
       const RgbPicture page = r.Render(pdf, 1, kDpi);
