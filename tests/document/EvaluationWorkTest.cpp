@@ -15,6 +15,7 @@
 #include "document/Root.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/DataRecords.h"
+#include "support/SeamScope.h"
 
 namespace tabrix {
 namespace {
@@ -103,15 +104,13 @@ TEST(EvaluationWork, KeptValuesHoldOnlyWhereTheyWereWorkedOut) {
   data->SetRecordIndex(0);
   name->SetFormula(u"X");
   // The sum moves through the records of the data cell's cluster.
-  TDataRecordAccess* const savedAccess = DataRecordAccess();
-  SetDataRecordAccess(&ClusterRecordAccess());
+  const testing::TSeamScope<TDataRecordAccess*> access(DataRecordAccess, SetDataRecordAccess, &ClusterRecordAccess());
   row(11, u"X", u"", u"Other*2");
   TCell* total = row(10, u"Q1", u"", u"SUM!Data!Name");
 
   EXPECT_EQ(relative->GetText(), u"30");
   EXPECT_EQ(cycle->GetText(), u"7");
   EXPECT_EQ(total->GetText(), u"12");
-  SetDataRecordAccess(savedAccess);
 }
 
 // One pass over a document spends at most its steps: the values evaluated
