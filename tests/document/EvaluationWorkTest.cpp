@@ -117,7 +117,7 @@ TEST(EvaluationWork, KeptValuesHoldOnlyWhereTheyWereWorkedOut) {
 // after that show the message, and the next pass works them out again.
 TEST(EvaluationWork, APassEndsWhereItsStepsRunOut) {
   TDoublingChain chain(5, 30);
-  const std::int64_t savedLimit = SetEvaluationPassStepLimit(600);
+  const testing::TSeamScope<std::int64_t> limit(SetEvaluationPassStepLimit, 600);
   std::vector<UnicodeString> texts;
   {
     TEvaluationPass pass;
@@ -140,7 +140,6 @@ TEST(EvaluationWork, APassEndsWhereItsStepsRunOut) {
     TEvaluationPass pass;
     EXPECT_EQ(chain.readers.back()->GetDrawText(), u"32");
   }
-  SetEvaluationPassStepLimit(savedLimit);
 }
 
 }  // namespace

@@ -247,15 +247,16 @@ TEST(ReportPrint, PrinterSetupWritesTheConfirmedOrientationBack) {
   TTestPrinters printers({TestDestination(u"Office")});
   PrintFixture f;
   EXPECT_FALSE(f.report.PrinterSetup());  // headless: no one confirms
-  auto old = HeadlessBackend()->AnswerPrintSetups([](TPrintSetupRequest& request) {
-    EXPECT_TRUE(request.Landscape);  // the document's, set first
-    request.Landscape = false;
-    return true;
-  });
+  const testing::TSeamScope<TPrintSetupAnswerer> answers(
+      [](TPrintSetupAnswerer answer) { return HeadlessBackend()->AnswerPrintSetups(std::move(answer)); },
+      [](TPrintSetupRequest& request) {
+        EXPECT_TRUE(request.Landscape);  // the document's, set first
+        request.Landscape = false;
+        return true;
+      });
   f.doc.Control->PageParameters()->SetOrientation(poLandscape);
   EXPECT_TRUE(f.report.PrinterSetup());
   EXPECT_EQ(f.doc.Control->PageParameters()->Orientation(), poPortrait);
-  HeadlessBackend()->AnswerPrintSetups(std::move(old));
 }
 
 TEST(ReportPrint, PreliminaryCountsOnThePrintersPage) {

@@ -21,8 +21,7 @@ class TSeamScope {
   TSeamScope(T (*install)(T), std::type_identity_t<T> value)
       : FPut([install](T previous) { install(std::move(previous)); }), FPrevious(install(std::move(value))) {}
   // A getter and a setter that answers nothing.
-  TSeamScope(T (*current)(), void (*install)(T), std::type_identity_t<T> value)
-      : FPut(install), FPrevious(current()) {
+  TSeamScope(T (*current)(), void (*install)(T), std::type_identity_t<T> value) : FPut(install), FPrevious(current()) {
     install(std::move(value));
   }
   ~TSeamScope() { FPut(std::move(FPrevious)); }
