@@ -475,7 +475,11 @@ class TCell : public TPersistent {
   // takes the same offset in the table.
   void ApplyOffsetLink();
 
-  // ---- Screen painting (through the control; nothing without a window)
+  // ---- Repaint requests: nothing is painted here. Draw asks the document's
+  // view to invalidate the cell (a window lays it out at once and paints it
+  // on its next WM_PAINT); ReDraw asks it for the outermost enclosing data
+  // cell, whose records repeat the cell, else for the parent. The windowless
+  // view of a converted document ignores both.
   virtual void Draw(bool workSpace);
   void ReDraw(bool workSpace);
 

@@ -12,18 +12,20 @@
 #include "document/Root.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "render/CellReport.h"
+#include "support/SeamScope.h"
 
 namespace tabrix::test {
 namespace {
 
 TEST(ControlModule, ItsEndGivesTheReportsSeamsBackWhatTheyHeldBefore) {
   std::vector<std::string> called;
-  const TPreviewForm preview = SetPreviewForm([&](TCellReport&, const UnicodeString&) { called.push_back("preview"); });
-  const TPrintSetupForm setup = SetPrintSetupForm([&](TPrintSetupFields&, bool) {
+  const testing::TSeamScope<TPreviewForm> preview(
+      SetPreviewForm, [&](TCellReport&, const UnicodeString&) { called.push_back("preview"); });
+  const testing::TSeamScope<TPrintSetupForm> setup(SetPrintSetupForm, [&](TPrintSetupFields&, bool) {
     called.push_back("print setup");
     return true;
   });
-  const TCellInterfaceOf cellInterface = SetCellInterfaceOf([&](TCell*) {
+  const testing::TSeamScope<TCellInterfaceOf> cellInterface(SetCellInterfaceOf, [&](TCell*) {
     called.push_back("cell interface");
     return TInterfacePtr<IUnknown>();
   });
@@ -42,9 +44,6 @@ TEST(ControlModule, ItsEndGivesTheReportsSeamsBackWhatTheyHeldBefore) {
   EXPECT_TRUE(ExecutePrintSetupForm(fields, false));
   EXPECT_FALSE(CellInterfaceOf(cell));
   EXPECT_EQ(called, (std::vector<std::string>{"preview", "print setup", "cell interface"}));
-  SetCellInterfaceOf(cellInterface);
-  SetPrintSetupForm(setup);
-  SetPreviewForm(preview);
 }
 
 }  // namespace

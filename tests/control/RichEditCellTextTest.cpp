@@ -120,7 +120,9 @@ TEST_P(RichEditCellTextTest, GivesTheCellWhatTheRtfRoundTripGives) {
     EXPECT_EQ(Utf16ToUtf8(direct.Text), Utf16ToUtf8(expected.Text));
     EXPECT_EQ(direct.Header.Flags, expected.Header.Flags);
     EXPECT_EQ(direct.Header.Color, expected.Header.Color);
-    if (expected.Header.Flags & rhFontTaken) EXPECT_TRUE(SameFont(direct.Header.Font, expected.Header.Font));
+    if (expected.Header.Flags & rhFontTaken) {
+      EXPECT_TRUE(SameFont(direct.Header.Font, expected.Header.Font));
+    }
     ASSERT_EQ(Describe(direct.Runs), Describe(expected.Runs));
     for (PRichInfo a = direct.Runs, b = expected.Runs; a && b; a = a->Next, b = b->Next) {
       if (a->Token == rtFont)

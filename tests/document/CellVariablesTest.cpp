@@ -13,6 +13,7 @@
 #include "document/Root.h"
 #include "platform/vcl/format/FormatSettings.h"
 #include "platform/win/strings/CodePages.h"
+#include "support/SeamScope.h"
 
 namespace tabrix {
 namespace {
@@ -307,15 +308,17 @@ TEST_F(CellVariables, AggregatesOverTheRecordsOfADataCell) {
   FakeRecords records;
   records.Values = {u"10", u"20", u"30"};
   records.Field = price;
-  SetDataRecordAccess(&records);
-  EXPECT_EQ(Variable(rows[2], "SUM!Data!Price"), "60");
-  EXPECT_EQ(records.Index, 1) << "the data cell is back on its record";
-  EXPECT_EQ(Variable(rows[2], "CNT!Data!Price"), "3");
-  EXPECT_EQ(Variable(rows[2], "AVG!Data!1"), "20") << "an index path from the data cell";
-  EXPECT_EQ(Variable(rows[2], "MAX!Data!5"), "0") << "no value cell";
-  EXPECT_EQ(Variable(rows[2], "SUM!Data!Table"), "0")
-      << "no field of the data cell: read as the index path 0, an empty cell";
-  SetDataRecordAccess(nullptr);
+  {
+    const testing::TSeamScope<TDataRecordAccess*> access(DataRecordAccess, SetDataRecordAccess, &records);
+    EXPECT_EQ(Variable(rows[2], "SUM!Data!Price"), "60");
+    EXPECT_EQ(records.Index, 1) << "the data cell is back on its record";
+    EXPECT_EQ(Variable(rows[2], "CNT!Data!Price"), "3");
+    EXPECT_EQ(Variable(rows[2], "AVG!Data!1"), "20") << "an index path from the data cell";
+    EXPECT_EQ(Variable(rows[2], "MAX!Data!5"), "0") << "no value cell";
+    EXPECT_EQ(Variable(rows[2], "SUM!Data!Table"), "0")
+        << "no field of the data cell: read as the index path 0, an empty cell";
+  }
+  const testing::TSeamScope<TDataRecordAccess*> none(DataRecordAccess, SetDataRecordAccess, nullptr);
   EXPECT_EQ(Variable(rows[2], "CNT!Data!Price"), "0");
 }
 

@@ -97,7 +97,9 @@ TEST(DocumentSave, ASignalDuringTheSaveLeavesAWholeDocument) {
         }
         const std::string now = ReadFileBytes(path);
         EXPECT_TRUE(now == earlier || now == later) << now.size() << " bytes";
-        if (hardLink) EXPECT_TRUE(ReadFileBytes(second) == now) << "the hard link no longer shares the file";
+        if (hardLink) {
+          EXPECT_TRUE(ReadFileBytes(second) == now) << "the hard link no longer shares the file";
+        }
         EXPECT_EQ(EntriesIn(folder.Path()), hardLink ? 2u : 1u);
       }
     }

@@ -15,6 +15,7 @@
 #include "document/Root.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/DataRecords.h"
+#include "support/SeamScope.h"
 
 namespace tabrix {
 namespace {
@@ -103,22 +104,20 @@ TEST(EvaluationWork, KeptValuesHoldOnlyWhereTheyWereWorkedOut) {
   data->SetRecordIndex(0);
   name->SetFormula(u"X");
   // The sum moves through the records of the data cell's cluster.
-  TDataRecordAccess* const savedAccess = DataRecordAccess();
-  SetDataRecordAccess(&ClusterRecordAccess());
+  const testing::TSeamScope<TDataRecordAccess*> access(DataRecordAccess, SetDataRecordAccess, &ClusterRecordAccess());
   row(11, u"X", u"", u"Other*2");
   TCell* total = row(10, u"Q1", u"", u"SUM!Data!Name");
 
   EXPECT_EQ(relative->GetText(), u"30");
   EXPECT_EQ(cycle->GetText(), u"7");
   EXPECT_EQ(total->GetText(), u"12");
-  SetDataRecordAccess(savedAccess);
 }
 
 // One pass over a document spends at most its steps: the values evaluated
 // after that show the message, and the next pass works them out again.
 TEST(EvaluationWork, APassEndsWhereItsStepsRunOut) {
   TDoublingChain chain(5, 30);
-  const std::int64_t savedLimit = SetEvaluationPassStepLimit(600);
+  const testing::TSeamScope<std::int64_t> limit(SetEvaluationPassStepLimit, 600);
   std::vector<UnicodeString> texts;
   {
     TEvaluationPass pass;
@@ -141,7 +140,6 @@ TEST(EvaluationWork, APassEndsWhereItsStepsRunOut) {
     TEvaluationPass pass;
     EXPECT_EQ(chain.readers.back()->GetDrawText(), u"32");
   }
-  SetEvaluationPassStepLimit(savedLimit);
 }
 
 }  // namespace

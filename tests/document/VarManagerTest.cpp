@@ -6,6 +6,7 @@
 #include "platform/vcl/format/FormatSettings.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "support/SeamScope.h"
 
 namespace tabrix {
 namespace {
@@ -232,10 +233,7 @@ TEST_F(TextExpressions, VariablesThatRepeatEachOtherStopAtTheStepLimit) {
   // No cycle, but D0 would read D40 2^40 times.
   for (int i = 0; i < 40; ++i) Vars.VarList()->Add(Format("D%d=D%d+D%d", {i, i + 1, i + 1}));
   Vars.VarList()->Add("D40=1");
-  struct LimitScope {
-    std::int64_t Saved = SetEvaluationStepLimit(5000);
-    ~LimitScope() { SetEvaluationStepLimit(Saved); }
-  } scope;
+  const testing::TSeamScope<std::int64_t> limit(SetEvaluationStepLimit, 5000);
   EXPECT_EQ(EvaluateText("D0", &Vars), UnicodeToAnsi(EvaluationTooLongMessage()));
   EXPECT_EQ(EvaluateCellText(u"D1+1", &Vars), EvaluationTooLongMessage());
   EXPECT_EQ(TEvaluationGuard::Depth(), 0);

@@ -53,7 +53,9 @@ TEST(SlotPoolTest, SlotsStayDistinctAcrossBlocksAndComeBackWhenAllAreFreed) {
   EXPECT_EQ(std::set<void*>(slots.begin(), slots.end()).size(), kCount);
   EXPECT_EQ(pool.LiveSlots(), kCount);
   for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_TRUE(HasStamp(slots[i], pool.SlotSize(), i)) << i;
-  if (kPooled) EXPECT_GE(pool.ReservedBytes(), std::size_t{kCount} * pool.SlotSize());
+  if (kPooled) {
+    EXPECT_GE(pool.ReservedBytes(), std::size_t{kCount} * pool.SlotSize());
+  }
 
   // Every other slot freed and taken again: the pool grows no further, and
   // the slots still held keep their bytes.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "integration/ConverterCopy.h"
 #include "integration/Fixtures.h"
 #include "support/PdfTools.h"
 #include "support/RegressionInputs.h"
@@ -30,26 +31,26 @@ using testing::RowsDocument;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
+// Converts documents with one copy of the built converter.
 class ConverterRun {
  public:
-  ConverterRun() { std::filesystem::copy_file(std::filesystem::path(TABRIX_BINARY_DIR) / "zvk2pdf", FDir / "zvk2pdf"); }
-  std::filesystem::path operator/(const std::string& name) const { return FDir / name; }
+  std::filesystem::path operator/(const std::string& name) const { return FConverter / name; }
 
   // Writes `bytes` as `name` and converts it; answers the PDF's path.
   std::filesystem::path Convert(const std::string& name, const std::string& bytes,
                                 const std::vector<std::string>& words = {}) {
-    WriteFileBytes(FDir / name, bytes);
-    std::vector<std::string> args = {(FDir / "zvk2pdf").string(), (FDir / name).string()};
+    WriteFileBytes(FConverter / name, bytes);
+    std::vector<std::string> args = {(FConverter / name).string()};
     args.insert(args.end(), words.begin(), words.end());
-    const ProcessOutcome o = testing::RunProcess(args, FDir.Path(), {"PATH=/usr/bin:/bin", "LANG=C"});
+    const ProcessOutcome o = FConverter.Run(args);
     EXPECT_EQ(o.ExitCode, 0);
     EXPECT_EQ(o.Out + o.Err, "");
-    EXPECT_FALSE(std::filesystem::exists(FDir / "zvk2pdf.log")) << ReadFileBytes(FDir / "zvk2pdf.log");
-    return (FDir / name).replace_extension(".pdf");
+    EXPECT_FALSE(std::filesystem::exists(FConverter.Log())) << ReadFileBytes(FConverter.Log());
+    return (FConverter / name).replace_extension(".pdf");
   }
 
  private:
-  TempFolder FDir;
+  testing::Converter FConverter;
 };
 
 std::string LocalTimeText(std::time_t t) {

@@ -28,9 +28,17 @@ class Converter {
   static std::vector<std::string> Environment(const std::string& lang = "C") {
     return {"PATH=/usr/bin:/bin", "LANG=" + lang};
   }
-  ProcessOutcome Run(std::vector<std::string> args, const std::string& lang = "C") const {
-    args.insert(args.begin(), Exe().string());
-    return RunProcess(args, FDir.Path(), Environment(lang));
+  ProcessOutcome Run(const std::vector<std::string>& args, const std::string& lang = "C") const {
+    return RunWith({}, args, Environment(lang));
+  }
+  // `wrapper` comes before the program on its command line; `env` is the
+  // whole environment.
+  ProcessOutcome RunWith(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = Environment()) const {
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(Exe().string());
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, FDir.Path(), env);
   }
   // Starts a run without waiting (WaitProcess).
   pid_t Start(std::vector<std::string> args) const {

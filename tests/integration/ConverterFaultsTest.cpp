@@ -323,6 +323,46 @@ TEST(ConverterFaults, AFifoWithAReaderAtTheLogsNameGetsNoEntry) {
   EXPECT_NE(run.Outcome.Err.find("\". It is not a plain file\n"), std::string::npos) << run.Outcome.Err;
 }
 
+// Runs a command in a mount namespace whose /proc is an empty folder: the
+// program cannot find its own file there.
+const std::vector<std::string> kWithoutProc = {
+    "unshare", "-m", "--propagation", "private", "sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
+
+bool CanRunWithoutProc() {
+  return testing::RunProcess({"unshare", "-m", "--propagation", "private", "sh", "-c",
+                              "mount -t tmpfs none /proc && test ! -e /proc/self/exe && exit 42"},
+                             {}, Converter::Environment())
+             .ExitCode == 42;
+}
+
+// A run that cannot learn its own folder reads no list of formats and
+// writes no log beside the current folder: the failure goes to standard
+// error with exit code 1, and a run that does not fail says nothing.
+TEST(ConverterFaults, WithoutItsFolderNothingIsReadOrWrittenBesideTheCurrentFolder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "without /proc the address sanitizer's run-time writes warnings to standard error";
+#endif
+  if (!CanRunWithoutProc()) GTEST_SKIP() << "no mount namespace can be made here (unshare -m needs the right to mount)";
+  Converter zvk2pdf;
+  const auto input = zvk2pdf / "a.zvk";
+  WriteFileBytes(input, "x");
+  std::filesystem::create_directory(zvk2pdf / "a.pdf");
+  // A list of formats in the current folder that names a library.
+  WriteFileBytes(zvk2pdf / "Registry.inf", "[CellFormats]\r\nEvil=evl,./evil.so,Open,Save\r\n");
+  const testing::ProcessOutcome o = zvk2pdf.RunWith(kWithoutProc, {input.string()});
+  EXPECT_EQ(o.ExitCode, 1) << o.Err;
+  EXPECT_EQ(o.Out, "");
+  EXPECT_NE(o.Err.find("EFCreateError: Cannot create file \"" + (zvk2pdf / "a.pdf").string() + "\""), std::string::npos)
+      << o.Err;
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "a.zvk", "a.pdf", "Registry.inf"}));
+  // A conversion that does not fail says nothing and leaves nothing more.
+  std::filesystem::remove(zvk2pdf / "a.pdf");
+  const testing::ProcessOutcome fine = zvk2pdf.RunWith(kWithoutProc, {input.string()});
+  EXPECT_EQ(fine.ExitCode, 0) << fine.Err;
+  EXPECT_EQ(fine.Err, "");
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "a.zvk", "a.pdf", "Registry.inf"}));
+}
+
 // A PDF that replaces something other than a file (a FIFO) is made as a new
 // file is, with the mode the umask leaves; one that replaces a file takes
 // that file's mode.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,26 +84,74 @@ TEST(ConverterOutput, ReadersSeeTheConversionSettingsAndPageSizes) {
   EXPECT_EQ(testing::RenderPage(file, 2).CountInked(0, 0, 787, 1173), 0);
 }
 
+// Without an existing document to read (no word, a missing file, a folder
+// with the document's name) the run does nothing: no output, no log.
+TEST(ConverterOutput, WithoutAnExistingInputItDoesNothing) {
+  Converter zvk2pdf;
+  std::filesystem::create_directory(zvk2pdf / "folder.zvk");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {(zvk2pdf / "missing.zvk").string()},
+      {(zvk2pdf / "missing.zvk").string(), "xml", "last"},
+      {(zvk2pdf / "folder.zvk").string()},
+      {(zvk2pdf / "folder.zvk").string(), "bmp"},
+  };
+  for (const auto& args : cases) {
+    const ProcessOutcome o = zvk2pdf.Run(args);
+    EXPECT_EQ(o.ExitCode, 0) << args.size();
+    EXPECT_EQ(o.Out + o.Err, "") << args.size();
+  }
+  EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "folder.zvk"}));
+}
+
 // A run that fails leaves exactly one log entry and no PDF, whichever mode
-// it ran in, also when the failure comes while the file is written (here the
-// output name is taken by a folder).
+// it ran in (the mode's word in any case), also when the failure comes while
+// the file is written (here the output name is taken by a folder). Each
+// entry is its date line and the failure, closed by an empty line.
 TEST(ConverterOutput, AFailedRunLeavesOneLogEntryAndNoPdf) {
   Converter zvk2pdf;
   const auto input = zvk2pdf / "taken.zvk";
   WriteFileBytes(input, std::string("\x01\x02 not a document", 18));
   std::filesystem::create_directory(zvk2pdf / "taken.pdf");
-  int entries = 0;
-  for (const char* mode : {"", "bmp", "xml"}) {
+  const std::string date = R"(\d{2}\.\d{2}\.\d{4}( \d{1,2}:\d{2}:\d{2})?\r\n)";
+  const std::string entry = R"(EFCreateError: Cannot create file ".*/taken\.pdf"\r\n\r\n)";
+  std::string entries;
+  for (const char* mode : {"", "bmp", "BMP", "xml", "Xml"}) {
     std::vector<std::string> args = {input.string()};
     if (*mode) args.push_back(mode);
     const ProcessOutcome o = zvk2pdf.Run(args);
     EXPECT_EQ(o.ExitCode, 0) << mode;
     EXPECT_EQ(o.Out + o.Err, "") << mode;
-    EXPECT_EQ(zvk2pdf.LogEntries(), ++entries) << mode;
+    entries += date + entry;
+    const std::string log = ReadFileBytes(zvk2pdf.Log());
+    EXPECT_TRUE(std::regex_match(log, std::regex(entries))) << mode << ": " << log;
   }
   EXPECT_TRUE(std::filesystem::is_directory(zvk2pdf / "taken.pdf"));
   EXPECT_TRUE(std::filesystem::is_empty(zvk2pdf / "taken.pdf"));
   EXPECT_EQ(zvk2pdf.Files(), (std::set<std::string>{"zvk2pdf", "zvk2pdf.log", "taken.zvk", "taken.pdf"}));
+}
+
+// The log is written in the system's code page: a name it cannot hold
+// shows question marks.
+TEST(ConverterOutput, TheLogFollowsTheSystemCodePage) {
+  struct Case {
+    const char* codePage;
+    std::string name;  // the output's name as the log shows it
+  };
+  const Case cases[] = {{"1251", "\xEE\xF2\xF7\xB8\xF2.pdf"}, {"1252", "?????.pdf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    Converter zvk2pdf;
+    const auto input = zvk2pdf / "отчёт.zvk";
+    WriteFileBytes(input, "x");
+    std::filesystem::create_directory(zvk2pdf / "отчёт.pdf");
+    std::vector<std::string> env = Converter::Environment();
+    env.push_back(std::string("TABRIX_CODEPAGE=") + c.codePage);
+    ASSERT_EQ(zvk2pdf.RunWith({}, {input.string()}, env).ExitCode, 0);
+    const std::string log = ReadFileBytes(zvk2pdf.Log());
+    EXPECT_NE(log.find("\r\nEFCreateError: Cannot create file \""), std::string::npos) << log;
+    EXPECT_NE(log.find("/" + c.name + "\"\r\n\r\n"), std::string::npos) << log;
+  }
 }
 
 // The language of the environment changes nothing: the same files appear

@@ -21,6 +21,7 @@
 #include "render/PrintSetupForm.h"
 #include "support/PdfTools.h"
 #include "support/PrivateCupsd.h"
+#include "support/SeamScope.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -60,9 +61,10 @@ TEST(CupsPrinting, ARangeOfAReportWithTwoCopiesReachesTheQueuesFile) {
   TCellReport report;
   report.SetBackGround(control.get());
   report.SetCopyCount(2);
-  SetPrintSetupForm([](TPrintSetupFields&, bool) { return true; });
-  report.Print(u"Tabrix printing test");
-  SetPrintSetupForm(nullptr);
+  {
+    const testing::TSeamScope<TPrintSetupForm> form(SetPrintSetupForm, [](TPrintSetupFields&, bool) { return true; });
+    report.Print(u"Tabrix printing test");
+  }
 
   ASSERT_TRUE(WaitForCompletedJobs(cupsd, "TabrixTest", 1)) << cupsd.ErrorLog();
   const std::string jobs = RunProcess({kLpstat, "-W", "completed", "-o", "TabrixTest"}, {}, cupsd.Env()).Out;

@@ -238,7 +238,9 @@ TEST(ReplayedTextReaders, ALineWithMarksEndsWhereTheSameLettersWithoutThemEnd) {
       SCOPED_TRACE(shaping ? "shaping" : "not shaping");
       const std::string pdf = dir.File(shaping ? "marks-shaped.pdf" : "marks.pdf");
       const std::string content = Replay(mf, pdf, shaping);
-      if (c.widen) EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+      if (c.widen) {
+        EXPECT_NE(content.find(" Tw"), std::string::npos) << content;
+      }
       for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
         SCOPED_TRACE(r.Name);
         const RgbPicture page = r.Render(pdf, 1, kDpi);

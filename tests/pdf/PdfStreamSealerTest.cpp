@@ -112,7 +112,9 @@ TEST(PdfStreamSealer, AProducerFasterThanTheWorkersLosesNothing) {
     TPdfStreamSealer sealer(threads);
     EXPECT_EQ(sealer.ThreadCount(), threads);
     for (std::size_t i = 0; i < streams.size(); i += 2) sealer.SealLater(streams[i]);
-    if (threads == 0) EXPECT_TRUE(streams[0]->Sealed()) << "sealed as it is handed over";
+    if (threads == 0) {
+      EXPECT_TRUE(streams[0]->Sealed()) << "sealed as it is handed over";
+    }
     std::vector<TPdfStream*> rest;
     for (std::size_t i = 1; i < streams.size(); i += 2) rest.push_back(streams[i]);
     sealer.SealAll(rest);

@@ -630,7 +630,9 @@ TEST_F(EditControl, ReadOnlyEditRefusesUndo) {
     user.Type(u"abc");
     SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
     const LRESULT result = c.undo();
-    if (result != -1) EXPECT_EQ(result, FALSE);
+    if (result != -1) {
+      EXPECT_EQ(result, FALSE);
+    }
     EXPECT_EQ(Text(), u"abc");
     SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
     SendMessageW(edit, EM_UNDO, 0, 0);

@@ -104,7 +104,9 @@ TEST(FontFallback, MissingCharactersAreDrawnFromAFaceThatHasThem) {
     GetGlyphIndicesW(drawn.Dc, c.text.data(), static_cast<int>(c.text.size()), glyphs.data(),
                      GGI_MARK_NONEXISTING_GLYPHS);
     for (std::size_t i = 0; i < c.text.size(); ++i)
-      if (glyphs[i] == 0xFFFF) EXPECT_EQ(dx[i], own[i]) << "character " << i;
+      if (glyphs[i] == 0xFFFF) {
+        EXPECT_EQ(dx[i], own[i]) << "character " << i;
+      }
     ExtTextOutW(drawn.Dc, 10, 20, 0, nullptr, c.text.data(), static_cast<UINT>(c.text.size()), dx.data());
 
     HGDIOBJ oldExpected = SelectObject(expected.Dc, arial);

@@ -352,7 +352,9 @@ TEST(FontData, TableBytesAreWhatGetFontDataReads) {
       const bool present = table != MakeFontTableTag("ttcf") && table != MakeFontTableTag("zzzz");
       EXPECT_EQ(size != GDI_ERROR, present);
       EXPECT_EQ(bytes, copy);
-      if (present) EXPECT_FALSE(bytes.empty());
+      if (present) {
+        EXPECT_FALSE(bytes.empty());
+      }
     }
   }
   EXPECT_TRUE(GetFontTableBytes(HDC(), 0).empty());

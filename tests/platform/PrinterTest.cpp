@@ -10,6 +10,7 @@
 #include "platform/win/metafile/EmfMetafile.h"
 #include "platform/win/window/HeadlessBackend.h"
 #include "support/RecordingPrinter.h"
+#include "support/SeamScope.h"
 
 namespace tabrix {
 namespace {
@@ -252,13 +253,12 @@ TEST(Printer, CallsOutOfOrderRaise) {
 
 TEST(Printer, WithoutADocumentWriterNothingIsSent) {
   TTestPrinters printers({TestDestination(u"Office")});
-  const TPrintDocumentWriter writer = SetPrintDocumentWriter(nullptr);
+  const testing::TSeamScope<TPrintDocumentWriter> writer(SetPrintDocumentWriter, nullptr);
   TPrinter* printer = Printer();
   printer->BeginDoc();
   EXPECT_THROW(printer->EndDoc(), EPrinter);
   EXPECT_FALSE(printer->Printing());
   EXPECT_TRUE(printers.Jobs().empty());
-  SetPrintDocumentWriter(writer);
 }
 
 TEST(PrinterSetupDialog, HeadlessAnswersAsScripted) {
@@ -266,7 +266,9 @@ TEST(PrinterSetupDialog, HeadlessAnswersAsScripted) {
   TPrinterSetupDialog dialog;
   EXPECT_FALSE(dialog.Execute());  // no one to ask
 
-  auto old = HeadlessBackend()->AnswerPrintSetups(ScriptedPrinterSetup({false, 1, poLandscape, 4, {}}));
+  const testing::TSeamScope<TPrintSetupAnswerer> answers(
+      [](TPrintSetupAnswerer answer) { return HeadlessBackend()->AnswerPrintSetups(std::move(answer)); },
+      ScriptedPrinterSetup({false, 1, poLandscape, 4, {}}));
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(Printer()->PrinterIndex(), 0);
   EXPECT_EQ(Printer()->Orientation(), poPortrait);
@@ -277,7 +279,6 @@ TEST(PrinterSetupDialog, HeadlessAnswersAsScripted) {
   EXPECT_EQ(Printer()->Orientation(), poLandscape);
   EXPECT_EQ(Printer()->Copies(), 4);
   EXPECT_EQ(Printer()->Media(), kA5);
-  HeadlessBackend()->AnswerPrintSetups(std::move(old));
 }
 
 }  // namespace

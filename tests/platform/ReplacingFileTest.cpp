@@ -69,12 +69,16 @@ TEST(ReplacingFile, CommitPutsTheFileInPlaceAndAnythingElseLeavesNothing) {
             EXPECT_EQ(during.erase(std::filesystem::path(file.TempName()).filename().string()), 1u);
           }
           EXPECT_EQ(during, earlier ? std::set<std::string>{"out.pdf"} : std::set<std::string>{});
-          if (earlier) EXPECT_EQ(ReadFileBytes(path), "old");
+          if (earlier) {
+            EXPECT_EQ(ReadFileBytes(path), "old");
+          }
           if (commit) file.Commit();
         }
         const bool present = commit || earlier;
         EXPECT_EQ(FolderEntries(dir.Path()), present ? std::set<std::string>{"out.pdf"} : std::set<std::string>{});
-        if (present) EXPECT_EQ(ReadFileBytes(path), commit ? "new bytes" : "old");
+        if (present) {
+          EXPECT_EQ(ReadFileBytes(path), commit ? "new bytes" : "old");
+        }
       }
     }
   }
@@ -180,7 +184,9 @@ TEST(ReplacingFile, PermissionsOfTheReplacedFileAreKept) {
         TReplacingFile file(path.string(), unnamed);
         struct stat st {};
         ASSERT_EQ(::fstat(file.Handle(), &st), 0);
-        if (c.earlier) EXPECT_EQ(st.st_mode & ~c.earlier & 0777, 0u) << std::oct << (st.st_mode & 0777);
+        if (c.earlier) {
+          EXPECT_EQ(st.st_mode & ~c.earlier & 0777, 0u) << std::oct << (st.st_mode & 0777);
+        }
         WriteAll(file.Handle(), "new");
         file.Commit();
       }

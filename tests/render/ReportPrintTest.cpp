@@ -11,6 +11,7 @@
 #include "render/CellReport.h"
 #include "render/PrintSetupForm.h"
 #include "support/RecordingPrinter.h"
+#include "support/SeamScope.h"
 
 namespace tabrix {
 namespace {
@@ -55,7 +56,7 @@ TEST(ReportPrint, PagesOfTheRangeReachThePrinterAndNoOthers) {
       {u"numevn1-3", {{u"R2", u"R3"}}},
   };
   // The form, asked for every range but "all", is confirmed unchanged.
-  SetPrintSetupForm([](TPrintSetupFields&, bool) { return true; });
+  const testing::TSeamScope<TPrintSetupForm> form(SetPrintSetupForm, [](TPrintSetupFields&, bool) { return true; });
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.range));
     TTestPrinters printers({TestDestination(u"Office")});
@@ -66,7 +67,6 @@ TEST(ReportPrint, PagesOfTheRangeReachThePrinterAndNoOthers) {
     EXPECT_EQ(JobPages(printers.Jobs()[0]), c.pages);
     EXPECT_EQ(printers.Jobs()[0].Title, u"Report");
   }
-  SetPrintSetupForm(nullptr);
 }
 
 TEST(ReportPrint, AFormNoOneConfirmsPrintsNothing) {
@@ -134,16 +134,17 @@ TEST(ReportPrint, PrintAsksTheFormOnlyForARange) {
   int asked = 0;
   TPrintSetupFields seen;
   bool currentAllowed = true;
-  SetPrintSetupForm([&](TPrintSetupFields& fields, bool currentPageAllowed) {
-    ++asked;
-    seen = fields;
-    currentAllowed = currentPageAllowed;
-    fields.Pages = rkNumbers;
-    fields.PageNumbers = u"1,3";
-    fields.RangeItem = 0;
-    fields.Copies = 2;
-    return true;
-  });
+  const testing::TSeamScope<TPrintSetupForm> form(SetPrintSetupForm,
+                                                  [&](TPrintSetupFields& fields, bool currentPageAllowed) {
+                                                    ++asked;
+                                                    seen = fields;
+                                                    currentAllowed = currentPageAllowed;
+                                                    fields.Pages = rkNumbers;
+                                                    fields.PageNumbers = u"1,3";
+                                                    fields.RangeItem = 0;
+                                                    fields.Copies = 2;
+                                                    return true;
+                                                  });
   PrintFixture all(u"allall");
   all.report.Print(u"Report");
   EXPECT_EQ(asked, 0);
@@ -151,7 +152,6 @@ TEST(ReportPrint, PrintAsksTheFormOnlyForARange) {
 
   PrintFixture ranged(u"numevn2-3");
   ranged.report.Print(u"Report");
-  SetPrintSetupForm(nullptr);
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(currentAllowed);
   EXPECT_EQ(seen.Pages, rkNumbers);
@@ -168,13 +168,14 @@ TEST(ReportPrint, PrintAsksTheFormOnlyForARange) {
 
 TEST(ReportPrint, CurrentPageWithoutACurrentPagePrintsTheFirst) {
   TTestPrinters printers({TestDestination(u"Office")});
-  SetPrintSetupForm([](TPrintSetupFields& fields, bool) {
-    EXPECT_EQ(fields.Pages, rkCurrent);
-    return true;
-  });
   PrintFixture f(u"curall3");
-  f.report.Print(u"Report");
-  SetPrintSetupForm(nullptr);
+  {
+    const testing::TSeamScope<TPrintSetupForm> form(SetPrintSetupForm, [](TPrintSetupFields& fields, bool) {
+      EXPECT_EQ(fields.Pages, rkCurrent);
+      return true;
+    });
+    f.report.Print(u"Report");
+  }
   EXPECT_EQ(f.doc.Control->PrintingString(), u"curall1");
   ASSERT_EQ(printers.Jobs().size(), 1u);
   EXPECT_EQ(JobPages(printers.Jobs()[0]), (Pages{{u"R0", u"R1"}}));
@@ -217,9 +218,10 @@ TEST(ReportPrint, EventsOfAPrintRun) {
   EXPECT_TRUE(printers.Jobs().empty());
   allow = true;
   f.doc.Control->SetPrintingString(u"numall2-3");
-  SetPrintSetupForm([](TPrintSetupFields&, bool) { return true; });
-  f.report.Print(u"Report");
-  SetPrintSetupForm(nullptr);
+  {
+    const testing::TSeamScope<TPrintSetupForm> form(SetPrintSetupForm, [](TPrintSetupFields&, bool) { return true; });
+    f.report.Print(u"Report");
+  }
   EXPECT_EQ(docs, 1);
   // Only pages that reach the printer are announced and counted.
   EXPECT_EQ(started, (std::vector<int>{2, 3}));
@@ -245,15 +247,16 @@ TEST(ReportPrint, PrinterSetupWritesTheConfirmedOrientationBack) {
   TTestPrinters printers({TestDestination(u"Office")});
   PrintFixture f;
   EXPECT_FALSE(f.report.PrinterSetup());  // headless: no one confirms
-  auto old = HeadlessBackend()->AnswerPrintSetups([](TPrintSetupRequest& request) {
-    EXPECT_TRUE(request.Landscape);  // the document's, set first
-    request.Landscape = false;
-    return true;
-  });
+  const testing::TSeamScope<TPrintSetupAnswerer> answers(
+      [](TPrintSetupAnswerer answer) { return HeadlessBackend()->AnswerPrintSetups(std::move(answer)); },
+      [](TPrintSetupRequest& request) {
+        EXPECT_TRUE(request.Landscape);  // the document's, set first
+        request.Landscape = false;
+        return true;
+      });
   f.doc.Control->PageParameters()->SetOrientation(poLandscape);
   EXPECT_TRUE(f.report.PrinterSetup());
   EXPECT_EQ(f.doc.Control->PageParameters()->Orientation(), poPortrait);
-  HeadlessBackend()->AnswerPrintSetups(std::move(old));
 }
 
 TEST(ReportPrint, PreliminaryCountsOnThePrintersPage) {

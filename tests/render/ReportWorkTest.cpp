@@ -19,6 +19,7 @@
 #include "platform/vcl/system/Streams.h"
 #include "render/CellReport.h"
 #include "support/CostDocuments.h"
+#include "support/SeamScope.h"
 
 namespace tabrix {
 namespace {
@@ -79,11 +80,12 @@ TEST(ReportWork, EdgesWorkedOutGrowWithTheCellsNotWithTheirDepth) {
 // show the message where their values would stand.
 TEST(ReportWork, FormulasOfAReportShareOneBound) {
   auto control = Load(test::DoublingFormulasDocument(5, 30));
-  const std::int64_t saved = SetEvaluationPassStepLimit(600);
   TCellReport report;
   report.SetBackGround(control.get());
-  report.MetafilePreview();
-  SetEvaluationPassStepLimit(saved);
+  {
+    const testing::TSeamScope<std::int64_t> limit(SetEvaluationPassStepLimit, 600);
+    report.MetafilePreview();
+  }
   ASSERT_EQ(report.MetafileCount(), 1);
   int values = 0, cut = 0;
   for (const UnicodeString& text : test::TextsOf(report.Metafile(0))) {

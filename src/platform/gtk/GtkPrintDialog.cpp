@@ -29,9 +29,9 @@ std::int32_t HundredthsMM(double mm) {
 // The toolkit's page setup as a paper for the printer: the paper's portrait
 // size, and the margins, which the page setup keeps for the portrait paper
 // whatever its orientation.
-TPrintSetupRequest::TPaper MediaOf(GtkPageSetup* setup) {
+TPrinterMedia MediaOf(GtkPageSetup* setup) {
   GtkPaperSize* paper = gtk_page_setup_get_paper_size(setup);
-  TPrintSetupRequest::TPaper media;
+  TPrinterMedia media;
   media.Width = HundredthsMM(gtk_paper_size_get_width(paper, GTK_UNIT_MM));
   media.Length = HundredthsMM(gtk_paper_size_get_height(paper, GTK_UNIT_MM));
   media.MarginLeft = HundredthsMM(gtk_page_setup_get_left_margin(setup, GTK_UNIT_MM));
@@ -44,7 +44,7 @@ TPrintSetupRequest::TPaper MediaOf(GtkPageSetup* setup) {
 // A paper the toolkit knows by name for `media` (the printers' paper lists
 // name theirs), else a custom one of its size.
 constexpr double kSamePaperMM = 0.5;
-GtkPaperSize* PaperFor(const TPrintSetupRequest::TPaper& media) {
+GtkPaperSize* PaperFor(const TPrinterMedia& media) {
   const double width = media.Width / 100.0, length = media.Length / 100.0;
   GList* papers = gtk_paper_size_get_paper_sizes(FALSE);
   GtkPaperSize* found = nullptr;
@@ -60,7 +60,7 @@ GtkPaperSize* PaperFor(const TPrintSetupRequest::TPaper& media) {
 
 // The page setup the request shows first: its paper and orientation.
 GtkPageSetup* PageSetupOf(const TPrintSetupRequest& request) {
-  TPrintSetupRequest::TPaper media = request.Paper;
+  TPrinterMedia media = request.Paper;
   if (media.Width <= 0 || media.Length <= 0) {
     media.Width = kA4WidthHundredthsMM;
     media.Length = kA4LengthHundredthsMM;

@@ -23,6 +23,7 @@
 #include "platform/win/window/HeadlessBackend.h"
 #include "render/CellResource.h"
 #include "render/ExternalFormats.h"
+#include "support/SeamScope.h"
 
 namespace tabrix::test {
 namespace {
@@ -428,7 +429,8 @@ TEST_F(Preview, TheSaveFilterListsTheRegisteredFormatsThatSave) {
                                             "First=fst,libfirst.so,OpenFirst,\n"
                                             "Second=sec,libsecond.so,,SaveSecond\n"
                                             "NoLib=nol,,OpenNo,SaveNo\n";
-  LoadFileFormats(Utf8ToUtf16(folder.Path().string()) + u"/");
+  const testing::TStateScope formats([&] { LoadFileFormats(Utf8ToUtf16(folder.Path().string()) + u"/"); },
+                                     FreeFileFormats);
   ASSERT_EQ(FileFormatList().size(), 3u);
   {
     TfmReportPreview form(nullptr);
@@ -446,7 +448,6 @@ TEST_F(Preview, TheSaveFilterListsTheRegisteredFormatsThatSave) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Библиотека \"libsecond.so\" не найдена");
   }
-  FreeFileFormats();
 }
 
 // A registered library chosen in the save dialog receives the document's
@@ -454,14 +455,16 @@ TEST_F(Preview, TheSaveFilterListsTheRegisteredFormatsThatSave) {
 TEST_F(Preview, SavesThroughARegisteredLibraryThatReceivesTheDocumentsRoot) {
   std::ofstream(folder / "Registry.inf") << "[CellFormats]\n"
                                             "Texts=txt,\"" TABRIX_SAVE_TEXTS_LIBRARY "\",,SaveTexts\n";
-  LoadFileFormats(Utf8ToUtf16(folder.Path().string()) + u"/");
   TSaveAnswer answer;
   answer.FilterIndex = 3;
   answer.FileName = Utf8ToUtf16((folder / "texts.txt").string());
-  AnswerSaveDialog(&answer);
-  OnForm<TfmReportPreview>([&](TfmReportPreview* f) { PressCtrl(user, 'S'); });
-  report.Preview(u"Отчет");
-  FreeFileFormats();
+  {
+    const testing::TStateScope formats([&] { LoadFileFormats(Utf8ToUtf16(folder.Path().string()) + u"/"); },
+                                       FreeFileFormats);
+    AnswerSaveDialog(&answer);
+    OnForm<TfmReportPreview>([&](TfmReportPreview* f) { PressCtrl(user, 'S'); });
+    report.Preview(u"Отчет");
+  }
   EXPECT_EQ(answer.AfterTypeChange, u"Отчет.txt");
   std::ifstream in(folder / "texts.txt", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -136,7 +136,9 @@ TEST_F(PrintSetup, EnterInTheCopiesPrintsThemAndEscapeCancels) {
     report.PrintWithPrintSetup(u"Отчет", 1);
     EXPECT_EQ(report.CopyCount(), c.copies);
     ASSERT_EQ(printers->Jobs().size(), c.jobs);
-    if (c.jobs) EXPECT_EQ(printers->Jobs()[0].Copies, 2);
+    if (c.jobs) {
+      EXPECT_EQ(printers->Jobs()[0].Copies, 2);
+    }
   }
 }
 

@@ -22,20 +22,9 @@
 
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/printers/PrinterTypes.h"
+#include "platform/win/PrinterMedia.h"
 
 namespace tabrix {
-
-// A paper: hundredths of a millimetre, for the portrait sheet, with the
-// printable margins on it.
-struct TPrinterMedia {
-  std::int32_t Width = 0;
-  std::int32_t Length = 0;
-  std::int32_t MarginLeft = 0;
-  std::int32_t MarginTop = 0;
-  std::int32_t MarginRight = 0;
-  std::int32_t MarginBottom = 0;
-  bool operator==(const TPrinterMedia&) const = default;
-};
 
 // One destination as the printing system describes it.
 struct TPrinterDestination {

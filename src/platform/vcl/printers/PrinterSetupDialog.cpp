@@ -4,25 +4,6 @@
 
 namespace tabrix {
 
-namespace {
-
-TPrintSetupRequest::TPaper PaperOf(const TPrinterMedia& m) {
-  return {m.Width, m.Length, m.MarginLeft, m.MarginTop, m.MarginRight, m.MarginBottom};
-}
-
-TPrinterMedia MediaOf(const TPrintSetupRequest::TPaper& p) {
-  TPrinterMedia m;
-  m.Width = p.Width;
-  m.Length = p.Length;
-  m.MarginLeft = p.MarginLeft;
-  m.MarginTop = p.MarginTop;
-  m.MarginRight = p.MarginRight;
-  m.MarginBottom = p.MarginBottom;
-  return m;
-}
-
-}  // namespace
-
 std::function<bool(TPrintSetupRequest& request)> ScriptedPrinterSetup(TPrinterSetupAnswer answer) {
   return [answer](TPrintSetupRequest& request) {
     if (!answer.Confirmed) return false;
@@ -30,7 +11,7 @@ std::function<bool(TPrintSetupRequest& request)> ScriptedPrinterSetup(TPrinterSe
         static_cast<std::size_t>(*answer.PrinterIndex) < request.Printers.size())
       request.Printer = request.Printers[static_cast<std::size_t>(*answer.PrinterIndex)];
     // No paper chosen: the printer keeps its own.
-    request.Paper = answer.Media ? PaperOf(*answer.Media) : TPrintSetupRequest::TPaper{};
+    request.Paper = answer.Media.value_or(TPrinterMedia{});
     if (answer.Orientation) request.Landscape = *answer.Orientation == poLandscape;
     if (answer.Copies) request.Copies = *answer.Copies;
     return true;
@@ -45,7 +26,7 @@ bool TPrinterSetupDialog::Execute() {
   const int index = printer.PrinterIndex();
   if (index >= 0) {
     request.Printer = request.Printers[static_cast<std::size_t>(index)];
-    request.Paper = PaperOf(printer.Media().value_or(printer.Destination().Media));
+    request.Paper = printer.Media().value_or(printer.Destination().Media);
     request.Landscape = printer.Orientation() == poLandscape;
   }
   request.Copies = printer.Copies();
@@ -57,7 +38,7 @@ bool TPrinterSetupDialog::Execute() {
     if (at != index) printer.SetPrinterIndex(at);
   }
   if (printer.PrinterIndex() < 0) return true;
-  if (request.Paper.Width > 0 && request.Paper.Length > 0) printer.SetMedia(MediaOf(request.Paper));
+  if (request.Paper.Width > 0 && request.Paper.Length > 0) printer.SetMedia(request.Paper);
   printer.SetOrientation(request.Landscape ? poLandscape : poPortrait);
   printer.SetCopies(request.Copies);
   return true;

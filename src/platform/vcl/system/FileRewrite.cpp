@@ -31,8 +31,6 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 // bytes fitted under it once already).
 constexpr int kDeafSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTOU, SIGTTIN};
 
-std::string ProcLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // What the child is given: everything prepared, nothing left to allocate.
 struct TJob {
   int Target;
@@ -194,6 +192,8 @@ std::string UnforeseeableName(const std::string& fileName, const char* suffix) {
   for (int i = 0; i < 12; ++i, bits /= 36) name += kDigits[bits % 36];
   return name + suffix;
 }
+
+std::string ProcLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::string UserCacheFolder() {
   std::string base;

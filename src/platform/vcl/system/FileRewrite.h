@@ -34,6 +34,10 @@ TRewriteOutcome RewriteInPlace(int target, int source, const std::string& folder
 // process planting links at the names this program will use cannot foresee.
 std::string UnforeseeableName(const std::string& fileName, const char* suffix);
 
+// "/proc/self/fd/<fd>": the name through which an open file, an unnamed one
+// too, is linked into a folder.
+std::string ProcLink(int fd);
+
 // The user's cache folder for this program ($XDG_CACHE_HOME/tabrix, else
 // ~/.cache/tabrix), made (0700) when missing; empty when it cannot be.
 std::string UserCacheFolder();

@@ -94,9 +94,6 @@ std::string FolderOf(const std::string& fileName) {
   return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-// An unnamed file is put in place through its /proc link.
-std::string ProcLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 UnicodeString ReasonText(const char* what, const std::string& fileName, int err) {
   return FileErrorText(what, NativeToFileName(fileName), err);
 }

@@ -115,6 +115,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/PrinterMedia.h"
 #include "platform/win/gdi/ScreenMetrics.h"
 #include "platform/win/window/WindowTypes.h"
 
@@ -142,20 +143,12 @@ struct TFileDialogRequest {
 // current choice), and what it answers in the same record. Lengths are
 // hundredths of a millimetre, for the portrait sheet.
 struct TPrintSetupRequest {
-  struct TPaper {
-    std::int32_t Width = 0;
-    std::int32_t Length = 0;
-    std::int32_t MarginLeft = 0;
-    std::int32_t MarginTop = 0;
-    std::int32_t MarginRight = 0;
-    std::int32_t MarginBottom = 0;
-  };
   // The destinations' names; the dialog may offer others (its own "print to
   // file", a queue added since): a printer chosen outside this list is
   // nothing the caller can select.
   std::vector<std::u16string> Printers;
   std::u16string Printer;  // the chosen one (empty: none yet)
-  TPaper Paper;            // sizes of 0: the printer's own
+  TPrinterMedia Paper;     // sizes of 0: the printer's own
   bool Landscape = false;
   int Copies = 1;
 };
