@@ -20,6 +20,7 @@
 namespace tabrix {
 
 class TPdfPage;
+class TPdfFontTrueType;
 class TMetafile;
 
 enum TLineCapStyle : std::uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
@@ -251,6 +252,10 @@ class TPdfCanvas {
   void Op(std::string_view op);
   // The character-by-character road of ShowText (PdfCanvasText.cpp).
   void ShowMixedText(std::u16string_view text, bool nextLine);
+  // Thousandths of the em: the width readers give the glyph that shows
+  // `chars` (a surrogate pair) for `font`, from its face or the one that
+  // stands in for it (PdfCanvasText.cpp).
+  int SupplementaryCharWidth(TPdfFontTrueType& font, std::u16string_view chars);
 
   struct TTextState {
     TPdfFont* Font;

@@ -14,6 +14,56 @@ constexpr char16_t kNoBreakSpace = 0xA0;
 
 const char* ShowOperator(bool nextLine) { return nextLine ? " '\n" : " Tj\n"; }
 
+// The characters from `i` that make one glyph: a surrogate pair, else one.
+std::size_t CharUnits(std::u16string_view text, std::size_t i) {
+  return i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000
+             ? 2
+             : 1;
+}
+
+// The glyph that shows `chars` (one character, or a surrogate pair) outside
+// WinAnsi: from the font's own face, or for a character it lacks from the
+// fallback face, when the document has one and it is another face, else
+// from an installed face that has it. A character no face has is glyph 0 of
+// the font, one box for a surrogate pair as for any other character.
+struct TGlyphChoice {
+  TPdfFontTrueType* Font = nullptr;  // a WinAnsi font, whose twin shows the glyph
+  std::uint16_t Glyph = 0;
+  int Width = 0;  // as readers take it, thousandths of the em
+};
+
+TGlyphChoice ChooseGlyph(TPdfDocument* doc, TPdfFontTrueType* font, std::u16string_view chars) {
+  const bool pair = chars.size() == 2;
+  const char32_t c = pair ? 0x10000 + ((static_cast<char32_t>(chars[0]) - 0xD800) << 10) + (chars[1] - 0xDC00)
+                          : static_cast<char32_t>(chars[0]);
+  TGlyphChoice choice{font};
+  int index = -1;
+  auto look = [&](TPdfFontTrueType* in) {
+    choice.Font = in;
+    if (pair) {
+      choice.Glyph = in->FindOrAddSupplementaryChar(c, chars, choice.Width);
+      return;
+    }
+    index = in->FindOrAddUsedWideChar(chars[0]);
+    choice.Glyph = in->UsedGlyph(index);
+    choice.Width = in->TwinGlyphWidth(index);
+  };
+  look(font);
+  TPdfFontTrueType* fallBack = nullptr;
+  if (choice.Glyph == 0 && doc && doc->UseFontFallBack()) fallBack = doc->FallBackFontFor(*font, c);
+  if (choice.Glyph == 0 && doc && doc->PDFA1() && doc->FontFallBackIndex() < 0 && !fallBack)
+    throw EPdfInvalidOperation(
+        "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
+  if (fallBack && fallBack != font->WinAnsiFont()) {
+    const TGlyphChoice own = choice;
+    look(fallBack);
+    // The fallback face lacks a character beyond the 16-bit range too: the
+    // font's own box shows it.
+    if (pair && choice.Glyph == 0) choice = own;
+  }
+  return choice;
+}
+
 TPdfFontTrueType* CurrentTrueType(const TPdfPage& page) {
   TPdfFont* font = page.Font();
   if (!font || font->TrueTypeFontsIndex() == 0) return nullptr;
@@ -33,7 +83,7 @@ class TMixedText {
   void Show(std::u16string_view text, TPdfFontTrueType* font);
 
  private:
-  void AddGlyph(char16_t c, TPdfFontTrueType* font);
+  void AddGlyph(std::u16string_view chars, TPdfFontTrueType* font);
   void CloseGlyphRun();
   const char* NextShowOperator() {
     const char* op = ShowOperator(FNextLine);
@@ -78,33 +128,25 @@ void TMixedText::Show(std::u16string_view text, TPdfFontTrueType* font) {
       FW.Add('(').AddEscapeText(run).Add(')').Add(NextShowOperator());
     }
     if (i >= text.size()) break;
-    AddGlyph(text[i++], winAnsi);
+    auto addGlyph = [&] {
+      const std::size_t units = CharUnits(text, i);
+      AddGlyph(text.substr(i, units), winAnsi);
+      i += units;
+    };
+    addGlyph();
     while (i < text.size() && (symbol || (text[i] != kNoBreakSpace && !WideCharToAnsi(text[i], 1252, byte)))) {
       if (symbol && WideCharToAnsi(text[i], 1252, byte)) break;  // each such character is a run of its own
-      AddGlyph(text[i++], winAnsi);
+      addGlyph();
     }
     CloseGlyphRun();
   }
 }
 
-void TMixedText::AddGlyph(char16_t c, TPdfFontTrueType* font) {
+void TMixedText::AddGlyph(std::u16string_view chars, TPdfFontTrueType* font) {
   if (!font) return;
-  int index = font->FindOrAddUsedWideChar(c);
-  std::uint16_t glyph = font->UsedGlyph(index);
-  // A character the face lacks is taken from the fallback face, when the
-  // document has one and it is another face, else from an installed face
-  // that has it.
-  TPdfFontTrueType* fallBack = nullptr;
-  if (glyph == 0 && FDoc && FDoc->UseFontFallBack()) fallBack = FDoc->FallBackFontFor(*font, c);
-  if (glyph == 0 && FDoc && FDoc->PDFA1() && FDoc->FontFallBackIndex() < 0 && !fallBack)
-    throw EPdfInvalidOperation(
-        "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
-  if (fallBack && fallBack != font->WinAnsiFont()) {
-    font = fallBack;
-    index = font->FindOrAddUsedWideChar(c);
-    glyph = font->UsedGlyph(index);
-  }
-  TPdfFontTrueType* twin = font->CreateUnicodeTwin();
+  const TGlyphChoice choice = ChooseGlyph(FDoc, font, chars);
+  const std::uint16_t glyph = choice.Glyph;
+  TPdfFontTrueType* twin = choice.Font->CreateUnicodeTwin();
   TPdfPage* page = FCanvas.GetPage();
   bool start = !FGlyphRunOpen;
   if (page->Font() != twin) {
@@ -178,6 +220,10 @@ void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
 void TPdfCanvas::ShowMixedText(std::u16string_view text, bool nextLine) {
   if (TPdfWrite* w = W()) TMixedText(*this, *w, FDoc, nextLine).Show(text, CurrentTrueType(*GetPage()));
   FPenAtLineStart = false;
+}
+
+int TPdfCanvas::SupplementaryCharWidth(TPdfFontTrueType& font, std::u16string_view chars) {
+  return ChooseGlyph(FDoc, &font, chars).Width;
 }
 
 void TPdfCanvas::ShowGlyph(const Word* glyphs, int count) {

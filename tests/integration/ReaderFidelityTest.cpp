@@ -122,7 +122,8 @@ TextInk TextInkOf(const RgbPicture& page, const RgbPicture& withoutText) {
   return ink;
 }
 
-// Arabic and Armenian in an Arial cell: the stand-in has neither, and the
+// Arabic, Armenian and a character beyond the 16-bit range (written as a
+// surrogate pair) in an Arial cell: the stand-in has none of them, and the
 // document's fallback face is not installed. The letters come from the
 // installed face that has them (DejaVu Sans), measured and drawn as in a
 // cell set in that face: the same ink on the raster page and in every
@@ -130,7 +131,7 @@ TextInk TextInkOf(const RgbPicture& page, const RgbPicture& withoutText) {
 TEST(ReaderFidelity, LettersTheCellsFaceLacksComeFromAFaceThatHasThem) {
   // Words without blanks: a blank is the cell face's own.
   const std::vector<std::string> texts = {"\u0633\u0644\u0627\u0645", "\u0639\u0644\u064A\u0643\u0645",
-                                          "\u0532\u0561\u0580\u0565\u0582"};
+                                          "\u0532\u0561\u0580\u0565\u0582", "\U0001F600"};
   auto document = [&](const std::string& face, bool withText) {
     RowsDocument doc;
     doc.Texts = withText ? texts : std::vector<std::string>(texts.size());
@@ -149,7 +150,7 @@ TEST(ReaderFidelity, LettersTheCellsFaceLacksComeFromAFaceThatHasThem) {
     const auto empty = Convert(c, "empty" + mode + ".zvk", document("Arial", false), words);
     if (!raster) {
       const std::string text = testing::PdfText(arial);
-      for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582"})
+      for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582", "\U0001F600"})
         EXPECT_NE(text.find(letter), std::string::npos) << text;
     }
     std::vector<testing::PdfRenderer> readers = testing::InstalledRenderers();
