@@ -1,8 +1,13 @@
 // The text-showing operators of the page canvas: 8-bit text, UTF-16 text as
 // WinAnsi runs and glyph runs of the Unicode twin, and shaped glyphs.
+#include <algorithm>
+#include <cmath>
+
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfLimits.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfShaper.h"
 #include "pdf/PdfTrueType.h"
 #include "pdf/PdfWrite.h"
 #include "platform/win/strings/CodePages.h"
@@ -166,6 +171,86 @@ void TMixedText::CloseGlyphRun() {
   FW.Add('>').Add(NextShowOperator());
 }
 
+// Text whose characters start at given places along the line, in the faces
+// TMixedText takes them from. The reader moves on by each glyph's width in
+// its font; where that does not bring the next glyph to its place, the
+// difference stands between the two in the TJ array. A change of font ends
+// the array; the reader's pen stays where it was.
+class TPlacedText {
+ public:
+  TPlacedText(TPdfCanvas& canvas, TPdfWrite& w, TPdfDocument* doc, const std::vector<double>& starts)
+      : FCanvas(canvas), FW(w), FDoc(doc), FStarts(starts) {}
+
+  void Show(std::u16string_view text, TPdfFontTrueType* font) {
+    const bool symbol = font->UnicodeFont() ? font->UnicodeFont()->IsSymbolFont() : font->IsSymbolFont();
+    TPdfFontTrueType* winAnsi = font->WinAnsiFont();
+    for (std::size_t i = 0; i < text.size();) {
+      char byte = 0;
+      const std::size_t units = CharUnits(text, i);
+      if (units == 1 && !symbol && WideCharToAnsi(text[i], 1252, byte)) {
+        // The no-break space is written, and so recorded, as a space.
+        const auto code = static_cast<unsigned char>(byte == '\xA0' ? ' ' : byte);
+        Use(winAnsi, '(', i);
+        winAnsi->AddUsedWinAnsiChar(code);
+        FW.AddEscapeText(std::string_view(&byte, 1));
+        // Codes below the space have no width of their own in the font.
+        const char shown = static_cast<char>(code);
+        FAt += code < 32 ? 0 : winAnsi->GetAnsiCharWidth(std::string_view(&shown, 1), 1);
+      } else {
+        const TGlyphChoice choice = ChooseGlyph(FDoc, winAnsi, text.substr(i, units));
+        Use(choice.Font->CreateUnicodeTwin(), '<', i);
+        FW.AddHex4(choice.Glyph);
+        FAt += choice.Width;
+      }
+      i += units;
+    }
+    CloseArray();
+  }
+
+ private:
+  // Readies `font` and a string of `kind` ('(' or '<') for the character
+  // at `i`, with the move that brings the pen to its start.
+  void Use(TPdfFont* font, char kind, std::size_t i) {
+    TPdfPage* page = FCanvas.GetPage();
+    if (page->Font() != font) {
+      CloseArray();
+      FCanvas.SetPDFFont(font, page->FontSize());
+    }
+    if (!FArrayOpen) {
+      FW.Add('[');
+      FArrayOpen = true;
+    }
+    const double shift = std::nearbyint(FStarts[i] - FAt);
+    if (shift != 0) {
+      CloseString();
+      FW.Add(static_cast<std::int64_t>(-std::clamp(shift, -kPdfMaxOperand, kPdfMaxOperand)));
+      FAt += shift;
+    }
+    if (FString != kind) {
+      CloseString();
+      FW.Add(kind);
+      FString = kind;
+    }
+  }
+  void CloseString() {
+    if (FString) FW.Add(FString == '(' ? ')' : '>');
+    FString = 0;
+  }
+  void CloseArray() {
+    CloseString();
+    if (FArrayOpen) FW.Add("] TJ\n");
+    FArrayOpen = false;
+  }
+
+  TPdfCanvas& FCanvas;
+  TPdfWrite& FW;
+  TPdfDocument* FDoc;
+  const std::vector<double>& FStarts;
+  double FAt = 0;  // where the reader's pen stands, thousandths
+  char FString = 0;
+  bool FArrayOpen = false;
+};
+
 }  // namespace
 
 void TPdfCanvas::TextOut(float x, float y, std::string_view text) {
@@ -220,6 +305,17 @@ void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
 void TPdfCanvas::ShowMixedText(std::u16string_view text, bool nextLine) {
   if (TPdfWrite* w = W()) TMixedText(*this, *w, FDoc, nextLine).Show(text, CurrentTrueType(*GetPage()));
   FPenAtLineStart = false;
+}
+
+bool TPdfCanvas::CanShowTextAt(std::u16string_view text) {
+  return W() && !text.empty() && CurrentTrueType(*GetPage()) && !Shaping() && !HasCombiningMark(text);
+}
+
+bool TPdfCanvas::ShowTextAt(std::u16string_view text, const std::vector<double>& starts) {
+  if (!CanShowTextAt(text) || starts.size() < text.size()) return false;
+  TPlacedText(*this, *W(), FDoc, starts).Show(text, CurrentTrueType(*GetPage()));
+  FPenAtLineStart = false;
+  return true;
 }
 
 int TPdfCanvas::SupplementaryCharWidth(TPdfFontTrueType& font, std::u16string_view chars) {
