@@ -557,8 +557,15 @@ float TPdfCanvas::UnicodeTextWidth(std::u16string_view text) {
     for (std::size_t i = 1; i <= ansi.size(); ++i) sum += font->GetAnsiCharWidth(ansi, i);
   } else if (auto* tt = dynamic_cast<TPdfFontTrueType*>(font)) {
     TPdfFontTrueType* winAnsi = tt->WinAnsiFont() ? tt->WinAnsiFont() : tt;
-    for (char16_t c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
       if (!c) break;
+      // A surrogate pair is one glyph, as it is shown.
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        sum += SupplementaryCharWidth(*winAnsi, text.substr(i, 2));
+        ++i;
+        continue;
+      }
       int w = winAnsi->GetWideCharWidth(c);
       // A glyph of the face with no advance (a combining mark) adds nothing;
       // only a character the face lacks is looked for elsewhere.

@@ -188,6 +188,17 @@ class TPdfCanvas {
   // combining marks; with shaping off only a text of simple left-to-right
   // scripts, and only to set its marks on their letters.
   void ShowText(std::u16string_view text, bool nextLine = false);
+  // Whether ShowTextAt sets `text`: a TrueType font is current and the text
+  // is not one ShowText would shape.
+  bool CanShowTextAt(std::u16string_view text);
+  // Shows `text` as ShowText does, each character (a surrogate pair as one)
+  // starting at its place along the line: `starts[i]` is the start of the
+  // character at `i` from the text's start, in thousandths of the font size
+  // as the horizontal scaling scales it (the units of a TJ adjustment). Where
+  // the glyphs' own widths put a glyph elsewhere, the difference stands
+  // before it in a TJ array. False, with nothing written, unless
+  // CanShowTextAt and `starts` has an entry per character.
+  bool ShowTextAt(std::u16string_view text, const std::vector<double>& starts);
   // Glyph ids of the current TrueType font, as one string of its twin.
   void ShowGlyph(const Word* glyphs, int count);
   void TextRect(const TPdfRect& rect, std::string_view text, TPdfAlignment alignment, bool clipping);
@@ -264,6 +275,10 @@ class TPdfCanvas {
   // answers that face's font, or nil with the item untouched.
   TPdfFontTrueType* ShapeWithFallBack(TPdfFontTrueType& font, std::u16string_view text, TPdfShapedItem& item,
                                       int& unitsPerEm);
+  // Thousandths of the em: the width readers give the glyph that shows
+  // `chars` (a surrogate pair) for `font`, from its face or the one that
+  // stands in for it (PdfCanvasText.cpp).
+  int SupplementaryCharWidth(TPdfFontTrueType& font, std::u16string_view chars);
 
   struct TTextState {
     TPdfFont* Font;

@@ -1,8 +1,13 @@
 // The text-showing operators of the page canvas: 8-bit text, UTF-16 text as
 // WinAnsi runs and glyph runs of the Unicode twin, and shaped glyphs.
+#include <algorithm>
+#include <cmath>
+
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfLimits.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfShaper.h"
 #include "pdf/PdfTrueType.h"
 #include "pdf/PdfWrite.h"
 #include "platform/win/strings/CodePages.h"
@@ -13,6 +18,56 @@ namespace {
 constexpr char16_t kNoBreakSpace = 0xA0;
 
 const char* ShowOperator(bool nextLine) { return nextLine ? " '\n" : " Tj\n"; }
+
+// The characters from `i` that make one glyph: a surrogate pair, else one.
+std::size_t CharUnits(std::u16string_view text, std::size_t i) {
+  return i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000
+             ? 2
+             : 1;
+}
+
+// The glyph that shows `chars` (one character, or a surrogate pair) outside
+// WinAnsi: from the font's own face, or for a character it lacks from the
+// fallback face, when the document has one and it is another face, else
+// from an installed face that has it. A character no face has is glyph 0 of
+// the font, one box for a surrogate pair as for any other character.
+struct TGlyphChoice {
+  TPdfFontTrueType* Font = nullptr;  // a WinAnsi font, whose twin shows the glyph
+  std::uint16_t Glyph = 0;
+  int Width = 0;  // as readers take it, thousandths of the em
+};
+
+TGlyphChoice ChooseGlyph(TPdfDocument* doc, TPdfFontTrueType* font, std::u16string_view chars) {
+  const bool pair = chars.size() == 2;
+  const char32_t c = pair ? 0x10000 + ((static_cast<char32_t>(chars[0]) - 0xD800) << 10) + (chars[1] - 0xDC00)
+                          : static_cast<char32_t>(chars[0]);
+  TGlyphChoice choice{font};
+  int index = -1;
+  auto look = [&](TPdfFontTrueType* in) {
+    choice.Font = in;
+    if (pair) {
+      choice.Glyph = in->FindOrAddSupplementaryChar(c, chars, choice.Width);
+      return;
+    }
+    index = in->FindOrAddUsedWideChar(chars[0]);
+    choice.Glyph = in->UsedGlyph(index);
+    choice.Width = in->TwinGlyphWidth(index);
+  };
+  look(font);
+  TPdfFontTrueType* fallBack = nullptr;
+  if (choice.Glyph == 0 && doc && doc->UseFontFallBack()) fallBack = doc->FallBackFontFor(*font, c);
+  if (choice.Glyph == 0 && doc && doc->PDFA1() && doc->FontFallBackIndex() < 0 && !fallBack)
+    throw EPdfInvalidOperation(
+        "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
+  if (fallBack && fallBack != font->WinAnsiFont()) {
+    const TGlyphChoice own = choice;
+    look(fallBack);
+    // The fallback face lacks a character beyond the 16-bit range too: the
+    // font's own box shows it.
+    if (pair && choice.Glyph == 0) choice = own;
+  }
+  return choice;
+}
 
 TPdfFontTrueType* CurrentTrueType(const TPdfPage& page) {
   TPdfFont* font = page.Font();
@@ -33,7 +88,7 @@ class TMixedText {
   void Show(std::u16string_view text, TPdfFontTrueType* font);
 
  private:
-  void AddGlyph(char16_t c, TPdfFontTrueType* font);
+  void AddGlyph(std::u16string_view chars, TPdfFontTrueType* font);
   void CloseGlyphRun();
   const char* NextShowOperator() {
     const char* op = ShowOperator(FNextLine);
@@ -78,33 +133,25 @@ void TMixedText::Show(std::u16string_view text, TPdfFontTrueType* font) {
       FW.Add('(').AddEscapeText(run).Add(')').Add(NextShowOperator());
     }
     if (i >= text.size()) break;
-    AddGlyph(text[i++], winAnsi);
+    auto addGlyph = [&] {
+      const std::size_t units = CharUnits(text, i);
+      AddGlyph(text.substr(i, units), winAnsi);
+      i += units;
+    };
+    addGlyph();
     while (i < text.size() && (symbol || (text[i] != kNoBreakSpace && !WideCharToAnsi(text[i], 1252, byte)))) {
       if (symbol && WideCharToAnsi(text[i], 1252, byte)) break;  // each such character is a run of its own
-      AddGlyph(text[i++], winAnsi);
+      addGlyph();
     }
     CloseGlyphRun();
   }
 }
 
-void TMixedText::AddGlyph(char16_t c, TPdfFontTrueType* font) {
+void TMixedText::AddGlyph(std::u16string_view chars, TPdfFontTrueType* font) {
   if (!font) return;
-  int index = font->FindOrAddUsedWideChar(c);
-  std::uint16_t glyph = font->UsedGlyph(index);
-  // A character the face lacks is taken from the fallback face, when the
-  // document has one and it is another face, else from an installed face
-  // that has it.
-  TPdfFontTrueType* fallBack = nullptr;
-  if (glyph == 0 && FDoc && FDoc->UseFontFallBack()) fallBack = FDoc->FallBackFontFor(*font, c);
-  if (glyph == 0 && FDoc && FDoc->PDFA1() && FDoc->FontFallBackIndex() < 0 && !fallBack)
-    throw EPdfInvalidOperation(
-        "PDFA/1 expects font fallback to be enabled, and the required font is not available on this system");
-  if (fallBack && fallBack != font->WinAnsiFont()) {
-    font = fallBack;
-    index = font->FindOrAddUsedWideChar(c);
-    glyph = font->UsedGlyph(index);
-  }
-  TPdfFontTrueType* twin = font->CreateUnicodeTwin();
+  const TGlyphChoice choice = ChooseGlyph(FDoc, font, chars);
+  const std::uint16_t glyph = choice.Glyph;
+  TPdfFontTrueType* twin = choice.Font->CreateUnicodeTwin();
   TPdfPage* page = FCanvas.GetPage();
   bool start = !FGlyphRunOpen;
   if (page->Font() != twin) {
@@ -123,6 +170,86 @@ void TMixedText::CloseGlyphRun() {
   FGlyphRunOpen = false;
   FW.Add('>').Add(NextShowOperator());
 }
+
+// Text whose characters start at given places along the line, in the faces
+// TMixedText takes them from. The reader moves on by each glyph's width in
+// its font; where that does not bring the next glyph to its place, the
+// difference stands between the two in the TJ array. A change of font ends
+// the array; the reader's pen stays where it was.
+class TPlacedText {
+ public:
+  TPlacedText(TPdfCanvas& canvas, TPdfWrite& w, TPdfDocument* doc, const std::vector<double>& starts)
+      : FCanvas(canvas), FW(w), FDoc(doc), FStarts(starts) {}
+
+  void Show(std::u16string_view text, TPdfFontTrueType* font) {
+    const bool symbol = font->UnicodeFont() ? font->UnicodeFont()->IsSymbolFont() : font->IsSymbolFont();
+    TPdfFontTrueType* winAnsi = font->WinAnsiFont();
+    for (std::size_t i = 0; i < text.size();) {
+      char byte = 0;
+      const std::size_t units = CharUnits(text, i);
+      if (units == 1 && !symbol && WideCharToAnsi(text[i], 1252, byte)) {
+        // The no-break space is written, and so recorded, as a space.
+        const auto code = static_cast<unsigned char>(byte == '\xA0' ? ' ' : byte);
+        Use(winAnsi, '(', i);
+        winAnsi->AddUsedWinAnsiChar(code);
+        FW.AddEscapeText(std::string_view(&byte, 1));
+        // Codes below the space have no width of their own in the font.
+        const char shown = static_cast<char>(code);
+        FAt += code < 32 ? 0 : winAnsi->GetAnsiCharWidth(std::string_view(&shown, 1), 1);
+      } else {
+        const TGlyphChoice choice = ChooseGlyph(FDoc, winAnsi, text.substr(i, units));
+        Use(choice.Font->CreateUnicodeTwin(), '<', i);
+        FW.AddHex4(choice.Glyph);
+        FAt += choice.Width;
+      }
+      i += units;
+    }
+    CloseArray();
+  }
+
+ private:
+  // Readies `font` and a string of `kind` ('(' or '<') for the character
+  // at `i`, with the move that brings the pen to its start.
+  void Use(TPdfFont* font, char kind, std::size_t i) {
+    TPdfPage* page = FCanvas.GetPage();
+    if (page->Font() != font) {
+      CloseArray();
+      FCanvas.SetPDFFont(font, page->FontSize());
+    }
+    if (!FArrayOpen) {
+      FW.Add('[');
+      FArrayOpen = true;
+    }
+    const double shift = std::nearbyint(FStarts[i] - FAt);
+    if (shift != 0) {
+      CloseString();
+      FW.Add(static_cast<std::int64_t>(-std::clamp(shift, -kPdfMaxOperand, kPdfMaxOperand)));
+      FAt += shift;
+    }
+    if (FString != kind) {
+      CloseString();
+      FW.Add(kind);
+      FString = kind;
+    }
+  }
+  void CloseString() {
+    if (FString) FW.Add(FString == '(' ? ')' : '>');
+    FString = 0;
+  }
+  void CloseArray() {
+    CloseString();
+    if (FArrayOpen) FW.Add("] TJ\n");
+    FArrayOpen = false;
+  }
+
+  TPdfCanvas& FCanvas;
+  TPdfWrite& FW;
+  TPdfDocument* FDoc;
+  const std::vector<double>& FStarts;
+  double FAt = 0;  // where the reader's pen stands, thousandths
+  char FString = 0;
+  bool FArrayOpen = false;
+};
 
 }  // namespace
 
@@ -178,6 +305,21 @@ void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
 void TPdfCanvas::ShowMixedText(std::u16string_view text, bool nextLine) {
   if (TPdfWrite* w = W()) TMixedText(*this, *w, FDoc, nextLine).Show(text, CurrentTrueType(*GetPage()));
   FPenAtLineStart = false;
+}
+
+bool TPdfCanvas::CanShowTextAt(std::u16string_view text) {
+  return W() && !text.empty() && CurrentTrueType(*GetPage()) && !Shaping() && !HasCombiningMark(text);
+}
+
+bool TPdfCanvas::ShowTextAt(std::u16string_view text, const std::vector<double>& starts) {
+  if (!CanShowTextAt(text) || starts.size() < text.size()) return false;
+  TPlacedText(*this, *W(), FDoc, starts).Show(text, CurrentTrueType(*GetPage()));
+  FPenAtLineStart = false;
+  return true;
+}
+
+int TPdfCanvas::SupplementaryCharWidth(TPdfFontTrueType& font, std::u16string_view chars) {
+  return ChooseGlyph(FDoc, &font, chars).Width;
 }
 
 void TPdfCanvas::ShowGlyph(const Word* glyphs, int count) {

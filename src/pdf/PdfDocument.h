@@ -148,12 +148,12 @@ class TPdfDocument {
   // The WinAnsi TrueType font of the fallback face in `style` and `charSet`,
   // found among the registered fonts or created; nil without a fallback face.
   TPdfFontTrueType* FallBackFont(TFontStyles style, int charSet);
-  // The WinAnsi TrueType font that shows `c`, which `font` lacks: the
+  // The WinAnsi TrueType font that shows `c` (a code point), which `font` lacks: the
   // fallback face's when the document has one; else, in the font's style
   // and character set, that of the face the font source names for the
   // character, the face added to the face list (after the sorted names)
   // when it is not there yet. Nil when neither is found.
-  TPdfFontTrueType* FallBackFontFor(const TPdfFontTrueType& font, char16_t c);
+  TPdfFontTrueType* FallBackFontFor(const TPdfFontTrueType& font, char32_t c);
   // Faces never embedded; created on first use.
   std::vector<UnicodeString>& EmbeddedTTFIgnore();
   bool HasEmbeddedTTFIgnore() const { return FEmbeddedTTFIgnore != nullptr; }
@@ -332,7 +332,7 @@ class TPdfDocument {
   // FallBackFontFor's answers from the font source, by font and character
   // (null: none): text the face lacks asks for each of its characters, and
   // the source's answer costs a look through the installed faces' names.
-  std::map<std::pair<const TPdfFontTrueType*, char16_t>, TPdfFontTrueType*> FFaceFontsFor;
+  std::map<std::pair<const TPdfFontTrueType*, char32_t>, TPdfFontTrueType*> FFaceFontsFor;
   std::string FTrueTypeFontLastName;
   int FTrueTypeFontLastIndex = -1;
   int FFontFallBackIndex = -1;

@@ -160,12 +160,12 @@ TPdfFontTrueType* TPdfDocument::FallBackFont(TFontStyles style, int charSet) {
   return FaceFont(FFontFallBackIndex, style, charSet);
 }
 
-TPdfFontTrueType* TPdfDocument::FallBackFontFor(const TPdfFontTrueType& font, char16_t c) {
+TPdfFontTrueType* TPdfDocument::FallBackFontFor(const TPdfFontTrueType& font, char32_t c) {
   const int charSet = font.LogFont().lfCharSet;
   if (FFontFallBackIndex >= 0) return FallBackFont(font.Style(), charSet);
   // No fallback face installed: the face the source has for the character.
   if (!FFontSource) return nullptr;
-  const std::pair<const TPdfFontTrueType*, char16_t> key{&font, c};
+  const std::pair<const TPdfFontTrueType*, char32_t> key{&font, c};
   if (const auto kept = FFaceFontsFor.find(key); kept != FFaceFontsFor.end()) return kept->second;
   const std::string name = Utf16ToUtf8(FFontSource->FaceNameForChar(font.LogFont(), c));
   TPdfFontTrueType* found = nullptr;

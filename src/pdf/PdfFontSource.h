@@ -38,10 +38,10 @@ class TPdfFontSource {
   // Names of the installed TrueType faces, in any order.
   virtual std::vector<UnicodeString> TrueTypeFaceNames() = 0;
   virtual std::unique_ptr<TPdfFontFace> CreateFace(const LOGFONTW& logFont) = 0;
-  // The name of an installed face that has `c`, which the face of `logFont`
+  // The name of an installed face that has `c` (a code point), which the face of `logFont`
   // lacks; empty when the source knows none (a source of fixed faces).
   // CreateFace opens the face by that name.
-  virtual UnicodeString FaceNameForChar(const LOGFONTW& /*logFont*/, char16_t /*c*/) { return {}; }
+  virtual UnicodeString FaceNameForChar(const LOGFONTW& /*logFont*/, char32_t /*c*/) { return {}; }
 };
 
 }  // namespace tabrix

@@ -97,7 +97,7 @@ std::unique_ptr<TPdfFontFace> TPdfGdiFontSource::CreateFace(const LOGFONTW& logF
   return std::make_unique<GdiFace>(FContext, font);
 }
 
-UnicodeString TPdfGdiFontSource::FaceNameForChar(const LOGFONTW& logFont, char16_t c) {
+UnicodeString TPdfGdiFontSource::FaceNameForChar(const LOGFONTW& logFont, char32_t c) {
   const std::u16string_view face(
       logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + LF_FACESIZE, u'\0') - logFont.lfFaceName);
   return FallbackFaceName(std::u16string(face), logFont.lfWeight, logFont.lfItalic != 0, c);

@@ -19,7 +19,7 @@ class TPdfGdiFontSource final : public TPdfFontSource {
   std::unique_ptr<TPdfFontFace> CreateFace(const LOGFONTW& logFont) override;
   // The face the platform draws the character from (FontFallback.h), so
   // that the page and the screen show it in the same face.
-  UnicodeString FaceNameForChar(const LOGFONTW& logFont, char16_t c) override;
+  UnicodeString FaceNameForChar(const LOGFONTW& logFont, char32_t c) override;
 
   struct Context;
 

@@ -54,6 +54,9 @@ struct TPdfEnumBrush {
 struct TPdfEnumFont {
   int Angle = 0;  // whole degrees, counter-clockwise
   int Ascent = 0, Descent = 0, CellHeight = 0;
+  // The glyphs' width against their height: the font's width (lfWidth)
+  // taken against the face's average width at that height; 1 without a width.
+  double WidthScale = 1;
   LOGFONTW LogFont;
 };
 

@@ -18,6 +18,14 @@ namespace {
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr UINT kTaHorizontal = 0x06;
 constexpr UINT kTaVertical = 0x18;
+// The height at which a face's average width is asked for, so that the
+// whole units of the metrics come to a ten-thousandth of the em or less.
+constexpr LONG kAverageWidthHeight = 4096;
+// How far a glyph may stand from its recorded place, in ems, for the text
+// to be shown at its font's own widths or with its blanks widened alone.
+constexpr double kPlacementTolerance = 0.1;
+// How far from a whole device pixel a glyph may stand and count as on it.
+constexpr double kWholeDevicePixel = 1e-3;
 
 template <class T>
 const T* Data(const TEmfRecord& r) {
@@ -71,16 +79,17 @@ void TPdfEnum::OnCreateFont(const TEmfRecord& r) {
   TPdfEnumGdiObject* o = Object(d->ih);
   if (!o) return;
   LOGFONTW lf = ToLogFont(d->lf);
-  std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
-  TEXTMETRICW tm;
-  if (auto it = FReplay.FontMetrics.find(key); it != FReplay.FontMetrics.end()) {
-    tm = it->second;
-  } else {
+  auto metricsOf = [this](const LOGFONTW& font) {
+    std::string key(reinterpret_cast<const char*>(&font), sizeof font);
+    if (auto it = FReplay.FontMetrics.find(key); it != FReplay.FontMetrics.end()) return it->second;
+    TEXTMETRICW tm;
     TPdfDocument* doc = FCanvas.HasDoc() ? FCanvas.Doc() : nullptr;
     if (doc && doc->FontSource())
-      if (auto face = doc->FontSource()->CreateFace(lf)) face->GetTextMetrics(tm);
+      if (auto face = doc->FontSource()->CreateFace(font)) face->GetTextMetrics(tm);
     FReplay.FontMetrics.emplace(std::move(key), tm);
-  }
+    return tm;
+  };
+  const TEXTMETRICW tm = metricsOf(lf);
   *o = TPdfEnumGdiObject{};
   o->Kind = OBJ_FONT;
   o->Font.LogFont = lf;
@@ -89,6 +98,18 @@ void TPdfEnum::OnCreateFont(const TEmfRecord& r) {
   o->Font.Ascent = Short(tm.tmAscent);
   o->Font.Descent = Short(tm.tmDescent);
   o->Font.CellHeight = Short(static_cast<long>(tm.tmHeight) - tm.tmInternalLeading);
+  // A width makes the glyphs as much wider or narrower than the face's own
+  // as it is against the face's average width, as GDI takes it.
+  if (lf.lfWidth != 0) {
+    LOGFONTW plain = lf;
+    plain.lfWidth = 0;
+    plain.lfHeight = -kAverageWidthHeight;
+    plain.lfEscapement = plain.lfOrientation = 0;
+    const double average = static_cast<double>(metricsOf(plain).tmAveCharWidth) / kAverageWidthHeight;
+    const double em = lf.lfHeight < 0 ? std::fabs(static_cast<double>(lf.lfHeight)) : std::abs(o->Font.CellHeight);
+    const double scale = std::fabs(static_cast<double>(lf.lfWidth)) / (average * em);
+    if (average > 0 && em > 0 && std::isfinite(scale)) o->Font.WidthScale = scale;
+  }
 }
 
 void TPdfEnum::DrawTextLine(float x0, float y0, float x1, float y1, float width) {
@@ -149,8 +170,16 @@ struct TTextSetting {
   double Sx = 0, Sy = 0;  // the baseline's start
   double DPts = 0;        // D in points
 
+  // The horizontal scaling that gives the glyphs their font's width: the
+  // font's own width scale, and the em as wide as it is high in logical
+  // units, as the mapping scales the advances.
+  double FontScale = 100;
   double HScale = 100;     // the horizontal scaling written
   std::size_t Spaces = 0;  // blanks, counted for word spacing
+  // Each glyph is placed at its recorded advance (ShowTextAt), at the
+  // starts given in thousandths of the scaled font size.
+  bool Placed = false;
+  std::vector<double> Starts{};
 
   // Scales and direction from the font and the mapping; false when the text
   // has no size to be set at.
@@ -167,6 +196,8 @@ struct TTextSetting {
     const double angle = Font.Angle * kDegToRad;
     Cos = Rotated ? std::cos(angle) : 1.0, Sin = Rotated ? std::sin(angle) : 0.0;
     Along = Rotated ? std::hypot(XScale * Cos, YScale * Sin) : XScale;
+    FontScale = 100 * Font.WidthScale * Along / YScale;
+    if (!std::isfinite(FontScale) || FontScale <= 0) FontScale = 100;
     Positioning = options.TextPositioning;
     return true;
   }
@@ -191,7 +222,8 @@ struct TTextSetting {
       if (BoundsLength(bounds, Map, Cos, Sin) > D * Along + BoundsSlack(Map, Size)) HaveDx = false;
     }
     if (!HaveDx) {
-      D = W;
+      // Text without advances is as wide as its font makes it.
+      D = Font.LogFont.lfWidth != 0 ? W * FontScale / 100 : W;
       if (Positioning == tpExactTextCharacterPositining) Positioning = tpSetTextJustification;
     }
   }
@@ -247,6 +279,10 @@ struct TTextSetting {
       return;
     }
     for (char16_t ch : Text) Spaces += ch == u' ';
+    if (HaveDx && Positioning == tpSetTextJustification && canvas.CanShowTextAt(Text)) {
+      PlaceGlyphs(canvas, options);
+      return;
+    }
     if (Positioning == tpSetTextJustification && (Spaces == 0 || static_cast<double>(Spaces) > D - W))
       Positioning = tpKerningFromAveragePosition;
     if (Positioning == tpSetTextJustification && Rotated && !(HaveDx && BlanksCarryTheWidth(canvas)))
@@ -262,6 +298,92 @@ struct TTextSetting {
     } else if (Positioning == tpSetTextJustification) {
       canvas.SetWordSpace(static_cast<float>((D - W) * Along / static_cast<double>(Spaces)));
     }
+  }
+
+  // Text with advances on the road ShowTextAt takes: each glyph at its
+  // font's width and at its recorded advance. Where the glyphs' own widths
+  // bring each one near its place, the text is shown as it is, or with its
+  // blanks widened where the advances widen them (a justified line); else
+  // each glyph is moved to its place in the text operator. Stretching the
+  // glyphs to the recorded width instead would draw every letter of a
+  // letter-spaced word, or of a font with a width of its own, at the wrong
+  // width.
+  void PlaceGlyphs(TPdfCanvas& canvas, const TPdfEnumOptions& options) {
+    // A font without a width of its own is measured square, as the glyphs
+    // it is shown with as it is; placed, they take the mapping's proportion.
+    // Glyphs of a font with a width of their own are always placed, as the
+    // raster page places them.
+    const bool ownWidth = Font.LogFont.lfWidth != 0;
+    const double scale = ownWidth ? FontScale / 100 : 1.0;
+    const double own = W * scale;  // the glyphs' width as shown
+    const double ratio = D * 100 / own;
+    const bool widen = !ownWidth && Spaces > 0 && static_cast<double>(Spaces) <= D - own &&
+                       (!Rotated || BlanksCarryTheWidth(canvas)) &&
+                       NearTheirPlaces(canvas, scale, (D - own) / static_cast<double>(Spaces));
+    const bool asIs = !widen && !ownWidth && (Spaces == 0 || static_cast<double>(Spaces) > D - own) &&
+                      ratio >= options.KerningHScaleBottom && ratio <= options.KerningHScaleTop;
+    Positioning = tpSetTextJustification;
+    if (!widen) Spaces = 0;
+    Placed = !widen && !asIs;
+    if ((ownWidth || Placed) && std::fabs(FontScale - 100) > 1e-3) {
+      HScale = FontScale;
+      canvas.SetHorizontalScaling(static_cast<float>(HScale));
+    }
+    if (widen) {
+      // Word spacing is scaled with the glyphs.
+      double space = (D - own) * Along / static_cast<double>(Spaces);
+      if (HScale != 100) space = space * 100 / HScale;
+      canvas.SetWordSpace(static_cast<float>(space));
+    }
+    if (!Placed) return;
+    const double unit = canvas.GetPage()->FontSize() * HScale / 100 / 1000;  // points per thousandth
+    Starts.assign(Text.size() + 1, 0.0);
+    double at = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+      at += Item.dx[i * Step];
+      Starts[i + 1] = at * Along / unit;
+    }
+    if (Step == 1 && Text.size() > 1 && BetweenDevicePixels()) SpreadByOwnWidths(canvas, Starts.back());
+  }
+
+  // Whether the advances put glyphs between the device's pixels: they come
+  // from another device (a picture scaled into its cell), whole pixels
+  // there and fitted to another face's hinting.
+  bool BetweenDevicePixels() const {
+    const double perUnit = Along / (Rotated ? std::hypot(Map.DevScaleX * Cos, Map.DevScaleY * Sin) : Map.DevScaleX);
+    double at = 0;
+    for (std::size_t i = 0; i + 1 < Text.size(); ++i) {
+      at += Item.dx[i * Step];
+      const double device = at * perUnit;
+      if (std::fabs(device - std::nearbyint(device)) > kWholeDevicePixel) return true;
+    }
+    return false;
+  }
+
+  // Spreads the glyphs over `length` thousandths in proportion to their own
+  // widths, as the raster page sets such advances: set one by one, they
+  // would leave uneven gaps inside words.
+  void SpreadByOwnWidths(TPdfCanvas& canvas, double length) {
+    std::vector<double> own(Text.size() + 1, 0.0);
+    for (std::size_t i = 0; i < Text.size(); ++i)
+      own[i + 1] = own[i] + canvas.UnicodeTextWidth(std::u16string_view(&Text[i], 1));
+    if (!(own.back() > 0)) return;
+    for (std::size_t i = 1; i < Text.size(); ++i) Starts[i] = length * own[i] / own.back();
+  }
+
+  // Whether the glyphs at their width (the measured one times `scale`), each
+  // blank widened by `extra` logical units, all stand within the tolerance
+  // of their recorded places.
+  bool NearTheirPlaces(TPdfCanvas& canvas, double scale, double extra) const {
+    const double tolerance = kPlacementTolerance * Size / Along;
+    double shown = 0, recorded = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+      if (std::fabs(shown - recorded) > tolerance) return false;
+      shown += canvas.UnicodeTextWidth(std::u16string_view(&Text[i], 1)) / Along * scale;
+      if (Text[i] == u' ') shown += extra;
+      recorded += Item.dx[i * Step];
+    }
+    return std::fabs(shown - recorded) <= tolerance;
   }
 
   // Turned labels come with the advances of the device they were measured
@@ -288,6 +410,8 @@ struct TTextSetting {
     if (Glyphs) {
       std::vector<Word> ids(Text.begin(), Text.end());
       canvas.ShowGlyph(ids.data(), static_cast<int>(ids.size()));
+    } else if (Placed) {
+      canvas.ShowTextAt(std::u16string_view(Text), Starts);
     } else if (Positioning == tpExactTextCharacterPositining) {
       ShowEachCharacter(canvas);
     } else {

@@ -99,6 +99,42 @@ std::uint32_t WindowsCmapOffset(std::string_view cmap, bool& symbol) {
   return offset;
 }
 
+// The glyph of `c` in the face's character map of the full Unicode range
+// (format 12 under Windows' (3, 10) or Unicode's (0, 4) or (0, 6)); 0 when
+// there is none or it lacks the character. Groups run in ascending order.
+std::uint16_t FullRangeGlyph(std::string_view cmap, char32_t c) {
+  std::uint16_t numTables = 0;
+  BE16(cmap, 2, numTables);
+  for (std::size_t i = 0; i < numTables; ++i) {
+    std::uint16_t platform, encoding, format = 0;
+    std::uint32_t at, groups = 0;
+    const std::size_t rec = 4 + i * 8;
+    if (!BE16(cmap, rec, platform) || !BE16(cmap, rec + 2, encoding) || !BE32(cmap, rec + 4, at)) break;
+    if (!((platform == 3 && encoding == 10) || (platform == 0 && (encoding == 4 || encoding == 6)))) continue;
+    if (!BE16(cmap, at, format) || format != 12 || !BE32(cmap, std::size_t{at} + 12, groups)) continue;
+    const std::size_t first = std::size_t{at} + 16;
+    if (groups > (cmap.size() - first) / 12) continue;
+    std::size_t lo = 0, hi = groups;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2, g = first + mid * 12;
+      std::uint32_t start = 0, end = 0, glyph = 0;
+      BE32(cmap, g, start);
+      BE32(cmap, g + 4, end);
+      BE32(cmap, g + 8, glyph);
+      if (c < start) {
+        hi = mid;
+      } else if (c > end) {
+        lo = mid + 1;
+      } else {
+        const std::uint32_t id = glyph + (c - start);
+        return id <= 0xFFFF ? static_cast<std::uint16_t>(id) : 0;
+      }
+    }
+    return 0;
+  }
+  return 0;
+}
+
 // Whether the face's letters have serifs, from its OS/2 table: the PANOSE
 // serif style of a Latin text face, else the IBM family class.
 bool SerifFace(std::string_view os2) {
@@ -433,6 +469,30 @@ std::uint16_t TPdfFontTrueType::FindOrAddShapedGlyph(std::uint16_t glyph, std::u
     if (e.Glyph == glyph) width = e.Width;
   shaped.insert(it, TShapedGlyph{glyph, width, std::u16string(text)});
   return width;
+}
+
+std::uint16_t TPdfFontTrueType::FindOrAddSupplementaryChar(char32_t c, std::u16string_view text, int& width) {
+  TPdfFontTrueType* w = FWinAnsiFont;
+  width = w->FDefaultWidth;
+  if (w->FIsSymbolFont || (w->FUnicodeFont && w->FUnicodeFont->FIsSymbolFont)) return 0;
+  const FontTable cmapTable(Face(), "cmap");
+  const std::uint16_t glyph = FullRangeGlyph(cmapTable.Bytes(), c);
+  if (glyph == 0) return 0;
+  const FontTable headTable(Face(), "head"), hmtxTable(Face(), "hmtx"), hheaTable(Face(), "hhea");
+  const HorizontalMetrics metrics(headTable.Bytes(), hheaTable.Bytes(), hmtxTable.Bytes());
+  CreateUnicodeTwin();
+  width = w->FindOrAddShapedGlyph(glyph, metrics.Usable() ? metrics.Width(glyph) : w->FDefaultWidth, text);
+  if (!FDoc->PDFA1() && w->FFixedWidth) width = w->FDefaultWidth;
+  return glyph;
+}
+
+int TPdfFontTrueType::TwinGlyphWidth(int index) const {
+  const TPdfFontTrueType* w = FWinAnsiFont;
+  const TPdfUsedWide& e = w->FUsedWide[static_cast<std::size_t>(index)];
+  // The twin lists widths only outside PDF/A-1 for faces of varying width,
+  // and none for a character the face lacks.
+  if ((!FDoc->PDFA1() && w->FFixedWidth) || e.IsZero()) return w->FDefaultWidth;
+  return e.Width;
 }
 
 std::vector<std::uint16_t> TPdfFontTrueType::UsedGlyphIds() const {

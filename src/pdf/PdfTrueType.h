@@ -52,6 +52,16 @@ class TPdfFontTrueType final : public TPdfFontWinAnsi {
   // `width` (thousandths of the em) for the twin. Answers the width the
   // twin gives the glyph (thousandths). The twin must exist.
   std::uint16_t FindOrAddShapedGlyph(std::uint16_t glyph, std::uint16_t width, std::u16string_view text);
+  // The glyph of `c`, a character beyond the 16-bit range, from the face's
+  // full Unicode character map; 0 when the face lacks it. The glyph is kept
+  // for the twin (created when needed), which copies it out as `text`, the
+  // character's surrogate pair; `width` receives the width readers give it,
+  // in thousandths of the em.
+  std::uint16_t FindOrAddSupplementaryChar(char32_t c, std::u16string_view text, int& width);
+  // The width readers give the twin's glyph of the character at `index`
+  // (FindOrAddUsedWideChar), in thousandths of the em: its own, or the
+  // font's default where the twin lists no width for it.
+  int TwinGlyphWidth(int index) const;
   // The glyph id of a character registered with FindOrAddUsedWideChar.
   std::uint16_t UsedGlyph(int index) const { return FWinAnsiFont->FUsedWide[static_cast<std::size_t>(index)].Glyph; }
 

@@ -221,10 +221,14 @@ TEST_F(PreviewPrinting, ThePrintedPageShowsItsTextAsTheConverterDoes) {
     }
     // A word met once on each page is the same text in the same font. Both
     // pages draw the document at its own size (the queue's sheet is not the
-    // converter's, so the page widths differ): the widths in points agree.
+    // converter's, so the page widths differ): the widths in points agree,
+    // each glyph set at the advance its page's layout recorded. Those of the
+    // converter's sheet are whole pixels of its 96 dots per inch: up to half
+    // a pixel (0.375 points) a letter apart from the printer's.
     if (word.Text.size() < 4 || count(expected, word.Text) != 1 || count(printed, word.Text) != 1) continue;
     ++compared;
-    EXPECT_NEAR(same->Width / word.Width, 1.0, 0.05)
+    const double letters = static_cast<double>(Utf8ToUtf16(word.Text).size());
+    EXPECT_NEAR(same->Width, word.Width, std::max(0.05 * word.Width, 0.375 * letters + 0.5))
         << word.Text << ": " << same->Width << " points printed, " << word.Width << " converted";
   }
   EXPECT_GE(compared, 10);

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "integration/ConverterCopy.h"
 #include "integration/Fixtures.h"
+#include "support/EmfTestBytes.h"
 #include "support/PdfTools.h"
 #include "support/TempFolder.h"
 
@@ -122,7 +124,8 @@ TextInk TextInkOf(const RgbPicture& page, const RgbPicture& withoutText) {
   return ink;
 }
 
-// Arabic and Armenian in an Arial cell: the stand-in has neither, and the
+// Arabic, Armenian and a character beyond the 16-bit range (written as a
+// surrogate pair) in an Arial cell: the stand-in has none of them, and the
 // document's fallback face is not installed. The letters come from the
 // installed face that has them (DejaVu Sans), measured and drawn as in a
 // cell set in that face: the same ink on the raster page and in every
@@ -130,7 +133,7 @@ TextInk TextInkOf(const RgbPicture& page, const RgbPicture& withoutText) {
 TEST(ReaderFidelity, LettersTheCellsFaceLacksComeFromAFaceThatHasThem) {
   // Words without blanks: a blank is the cell face's own.
   const std::vector<std::string> texts = {"\u0633\u0644\u0627\u0645", "\u0639\u0644\u064A\u0643\u0645",
-                                          "\u0532\u0561\u0580\u0565\u0582"};
+                                          "\u0532\u0561\u0580\u0565\u0582", "\U0001F600"};
   auto document = [&](const std::string& face, bool withText) {
     RowsDocument doc;
     doc.Texts = withText ? texts : std::vector<std::string>(texts.size());
@@ -149,7 +152,7 @@ TEST(ReaderFidelity, LettersTheCellsFaceLacksComeFromAFaceThatHasThem) {
     const auto empty = Convert(c, "empty" + mode + ".zvk", document("Arial", false), words);
     if (!raster) {
       const std::string text = testing::PdfText(arial);
-      for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582"})
+      for (const char* letter : {"\u0633", "\u0645", "\u0532", "\u0582", "\U0001F600"})
         EXPECT_NE(text.find(letter), std::string::npos) << text;
     }
     std::vector<testing::PdfRenderer> readers = testing::InstalledRenderers();
@@ -399,24 +402,22 @@ TEST(ReaderFidelity, APictureAtItsOwnSizeStaysInItsCell) {
   }
 }
 
-// The columns with ink in a word's box (points of the vector page) on a
-// picture of either page, the box widened by two pixels at each end: the
-// sum of its glyphs' widths, less what they share.
-int WordInk(const RgbPicture& page, const testing::PdfWord& w) {
+// A word's width on a picture of either page: from its first to its last
+// inked column in the word's box (points of the vector page), the box
+// widened by two pixels at each end.
+int WordWidth(const RgbPicture& page, const testing::PdfWord& w) {
   const double k = kVectorDpi / 72.0;
   const Area a{static_cast<int>(w.XMin * k) - 2, static_cast<int>(w.YMin * k), static_cast<int>(w.XMax * k) + 3,
                static_cast<int>(w.YMax * k) + 1, false};
-  const std::vector<bool> ink = InkAlong(page, a);
-  return static_cast<int>(std::count(ink.begin(), ink.end(), true));
+  return InkLength(InkAlong(page, a));
 }
 
 // Charts whose fonts are made with a width (lfWidth) next to their height:
-// their glyphs are as wide on the raster page as on the vector page, which
-// fits them to the metafile's advances. The raster page takes the width
-// against the average width of the face the stand-in stands for, as the
-// writer of the metafile did; against the stand-in's own declared average
-// the glyphs came out thin and letter-spaced (words of 0.8 to 0.9 of the
-// inked columns).
+// their words are as wide in every reader of the vector page as on the
+// raster page, within 3 %. Both take the width against the average width
+// of the face the stand-in stands for, as the writer of the metafile did;
+// against the stand-in's own declared average the glyphs came out thin and
+// letter-spaced (words of 0.8 to 0.9 of the inked columns).
 TEST(ReaderFidelity, PicturesTextWithAFontWidthIsAsWideOnBothPages) {
   const char* charts[] = {"test-001.emf", "test-002.emf", "test-011.emf", "test-022.emf",
                           "test-031.emf", "test-033.emf", "test-044.emf", "test-058.emf",
@@ -447,23 +448,182 @@ TEST(ReaderFidelity, PicturesTextWithAFontWidthIsAsWideOnBothPages) {
     const std::string zvk = testing::BuildRowsDocument(doc);
     const auto vector = Convert(c, "chart.zvk", zvk);
     const auto raster = Convert(c, "chart-r.zvk", zvk, {"bmp"});
-    const RgbPicture vectorPage = testing::RenderPage(vector, 1, kVectorDpi);
     const RgbPicture rasterPage = testing::RenderPage(raster, 1, kRasterDpi);
-    std::vector<double> ratios;
-    for (const testing::PdfWord& w : testing::PdfWords(vector, 1)) {
-      // Horizontal words of three letters or more, clear of the cell's own text.
-      if (w.Text.size() < 3 || w.Text == "chart" || w.YMax - w.YMin > w.XMax - w.XMin) continue;
-      const int v = WordInk(vectorPage, w), r = WordInk(rasterPage, w);
-      if (v > 0) ratios.push_back(static_cast<double>(r) / v);
+    const std::vector<testing::PdfWord> words = testing::PdfWords(vector, 1);
+    for (const testing::PdfRenderer& reader : testing::InstalledRenderers()) {
+      SCOPED_TRACE(reader.Name);
+      const RgbPicture vectorPage = reader.Render(vector, 1, kVectorDpi);
+      std::vector<double> ratios;
+      for (const testing::PdfWord& w : words) {
+        // Horizontal words of three letters or more, clear of the cell's own text.
+        if (w.Text.size() < 3 || w.Text == "chart" || w.YMax - w.YMin > w.XMax - w.XMin) continue;
+        const int v = WordWidth(vectorPage, w), r = WordWidth(rasterPage, w);
+        if (r > 0) ratios.push_back(static_cast<double>(v) / r);
+      }
+      ASSERT_GE(ratios.size(), 2u);
+      std::sort(ratios.begin(), ratios.end());
+      // Glyphs at their font's width and spread over their advances as on
+      // the raster page: the same words ink the same columns.
+      // Ghostscript draws without smoothing edges and leaves a word's
+      // outermost columns blank more often: a column is 2 % of a short word.
+      const double median = ratios[ratios.size() / 2];
+      const double tolerance = std::string_view(reader.Name) == "ghostscript" ? 0.045 : 0.03;
+      EXPECT_NEAR(median, 1.0, tolerance)
+          << ratios.size() << " words, from " << ratios.front() << " to " << ratios.back();
     }
-    ASSERT_GE(ratios.size(), 2u);
-    std::sort(ratios.begin(), ratios.end());
-    // Glyphs set at the metafile's advances on the raster page stand a
-    // little further apart than the vector page sets them, and share fewer
-    // columns: the raster words come out up to a tenth wider.
-    const double median = ratios[ratios.size() / 2];
-    EXPECT_GE(median, 0.97) << ratios.size() << " words, from " << ratios.front() << " to " << ratios.back();
-    EXPECT_LE(median, 1.12) << ratios.size() << " words, from " << ratios.front() << " to " << ratios.back();
+  }
+}
+
+// A character no installed face has is one missing-glyph box of the cell's
+// face on either page and in every reader, whether it is written as a
+// surrogate pair (U+10FFFD) or as one unit (U+0378).
+TEST(ReaderFidelity, ACharacterNoFaceHasIsOneBox) {
+  auto document = [](const std::string& text) {
+    RowsDocument doc;
+    doc.Texts = {text};
+    doc.Utf8Texts = true;
+    doc.FontSize = 16;
+    return testing::BuildRowsDocument(doc);
+  };
+  testing::Converter c;
+  for (const bool raster : {false, true}) {
+    SCOPED_TRACE(raster ? "raster page" : "vector page");
+    const std::vector<std::string> words = raster ? std::vector<std::string>{"bmp"} : std::vector<std::string>{};
+    const std::string mode = raster ? "-bmp" : "";
+    const auto pair = Convert(c, "pair" + mode + ".zvk", document("\U0010FFFD"), words);
+    const auto single = Convert(c, "single" + mode + ".zvk", document("\u0378"), words);
+    const auto empty = Convert(c, "none" + mode + ".zvk", document(""), words);
+    std::vector<testing::PdfRenderer> readers = testing::InstalledRenderers();
+    if (raster) readers.resize(1);
+    const int dpi = raster ? kRasterDpi : kVectorDpi;
+    for (const testing::PdfRenderer& r : readers) {
+      SCOPED_TRACE(r.Name);
+      const RgbPicture bare = r.Render(empty, 1, dpi);
+      const TextInk got = TextInkOf(r.Render(pair, 1, dpi), bare);
+      const TextInk want = TextInkOf(r.Render(single, 1, dpi), bare);
+      ASSERT_GT(want.Width, 3);
+      EXPECT_EQ(got.Width, want.Width);
+      EXPECT_EQ(got.Height, want.Height);
+      EXPECT_EQ(got.Grey, want.Grey);
+    }
+  }
+}
+
+// The columns of each run of inked columns, in order.
+std::vector<int> InkRuns(const std::vector<bool>& ink) {
+  std::vector<int> runs;
+  int run = 0;
+  for (bool inked : ink) {
+    if (inked) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run);
+      run = 0;
+    }
+  }
+  if (run > 0) runs.push_back(run);
+  return runs;
+}
+
+// A picture at its own size: "HHHH" three times in Arial 100 pixels high,
+// in fonts of widths 0, 30 and 60, each letter 130 pixels after the last.
+std::string LetterSpacedPicture() {
+  constexpr std::uint32_t kCreateFont = 82, kSelectObject = 37, kSetBkMode = 18, kSetTextAlign = 22, kTextOut = 84;
+  test::TEmfBytes b;
+  b.Header(600, 400);
+  const std::int32_t widths[] = {0, 30, 60};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    b.Begin(kCreateFont).U32(i + 1).Ints({-100, widths[i], 0, 0, 400});
+    for (int k = 0; k < 8; ++k) b.U8(0);
+    std::u16string face = u"Arial";
+    face.resize(32);
+    b.Text16(face).End();
+  }
+  b.Begin(kSetBkMode).U32(1).End();      // transparent
+  b.Begin(kSetTextAlign).U32(24).End();  // on the baseline
+  auto text = [&](std::int32_t x, std::int32_t y, const std::u16string& chars, std::int32_t advance) {
+    b.Begin(kTextOut).Ints({0, 0, -1, -1}).U32(1).F32(0).F32(0);
+    const std::uint32_t offString = 76;  // the record's fields before the string
+    b.Ints({x, y}).U32(static_cast<std::uint32_t>(chars.size())).U32(offString).U32(0);
+    b.Ints({0, 0, 0, 0}).U32(static_cast<std::uint32_t>(offString + (chars.size() * 2 + 3) / 4 * 4));
+    b.Text16(chars).Pad4();
+    for (std::size_t k = 0; k < chars.size(); ++k) b.I32(advance);
+    b.End();
+  };
+  for (std::int32_t i = 0; i < 3; ++i) {
+    b.Begin(kSelectObject).U32(static_cast<std::uint32_t>(i + 1)).End();
+    text(20, 110 + 110 * i, u"HHHH", 130);
+  }
+  // Letters a fifth of an em apart, in a font 40 pixels high.
+  b.Begin(kCreateFont).U32(4).Ints({-40, 0, 0, 0, 400});
+  for (int k = 0; k < 8; ++k) b.U8(0);
+  std::u16string face = u"Arial";
+  face.resize(32);
+  b.Text16(face).End();
+  b.Begin(kSelectObject).U32(4).End();
+  text(20, 380, u"spaced", 30);
+  b.Eof();
+  const std::vector<std::uint8_t> emf = b.Finish(5);
+  return testing::MetafilePictureBlob(std::string(emf.begin(), emf.end()));
+}
+
+// Letter-spaced text in fonts with a width of their own: on the vector page
+// each glyph is as wide as its font makes it (within 5 % of the raster
+// page's width, in every reader) and stands at its recorded advance, and
+// the words copy out without blanks inside them.
+TEST(ReaderFidelity, LetterSpacedGlyphsKeepTheirFontsWidth) {
+  RowsDocument doc;
+  doc.Texts = {"chart"};
+  doc.RowHeight = 400;
+  doc.StretchPicture = false;
+  doc.Picture = LetterSpacedPicture();
+  const std::string zvk = testing::BuildRowsDocument(doc);
+  testing::Converter c;
+  const auto vector = Convert(c, "letters.zvk", zvk);
+  const auto raster = Convert(c, "letters-r.zvk", zvk, {"bmp"});
+  // The lines of H's, far enough apart for readers to copy them with
+  // blanks; a word of letters a fifth of an em apart copies whole.
+  const std::vector<testing::PdfWord> words = testing::PdfWords(vector, 1);
+  EXPECT_NE(FindWord(words, "spaced"), nullptr) << testing::PdfText(vector);
+  std::vector<testing::PdfWord> lines;
+  for (const testing::PdfWord& w : words) {
+    if (w.Text.find_first_not_of('H') != std::string::npos) continue;
+    auto same = std::find_if(lines.begin(), lines.end(),
+                             [&](const testing::PdfWord& l) { return std::fabs(l.YMin - w.YMin) < 1; });
+    if (same == lines.end()) {
+      lines.push_back(w);
+    } else {
+      same->XMin = std::min(same->XMin, w.XMin);
+      same->XMax = std::max(same->XMax, w.XMax);
+    }
+  }
+  ASSERT_EQ(lines.size(), 3u) << testing::PdfText(vector);
+  std::sort(lines.begin(), lines.end(),
+            [](const testing::PdfWord& a, const testing::PdfWord& b) { return a.YMin < b.YMin; });
+  // Each line's box, a few pixels wider each way: clear of the cell's borders.
+  auto area = [](const testing::PdfWord& w) {
+    const double k = kVectorDpi / 72.0;
+    return Area{static_cast<int>(w.XMin * k) - 4, static_cast<int>(w.YMin * k), static_cast<int>(w.XMax * k) + 5,
+                static_cast<int>(w.YMax * k) + 1, false};
+  };
+  const RgbPicture rasterPage = testing::RenderPage(raster, 1, kRasterDpi);
+  std::vector<double> rasterWidths;
+  for (const testing::PdfWord& line : lines) {
+    const std::vector<int> runs = InkRuns(InkAlong(rasterPage, area(line)));
+    ASSERT_EQ(runs.size(), 4u);
+    rasterWidths.push_back(std::accumulate(runs.begin(), runs.end(), 0.0) / 4);
+  }
+  // The font's widths on the raster page: 56, 38 and 76 pixels.
+  EXPECT_LT(rasterWidths[1], rasterWidths[0] * 0.8);
+  EXPECT_GT(rasterWidths[2], rasterWidths[0] * 1.2);
+  for (const testing::PdfRenderer& r : testing::InstalledRenderers()) {
+    SCOPED_TRACE(r.Name);
+    const RgbPicture page = r.Render(vector, 1, kVectorDpi);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::vector<int> runs = InkRuns(InkAlong(page, area(lines[i])));
+      ASSERT_EQ(runs.size(), 4u) << "line " << i;
+      for (int run : runs) EXPECT_NEAR(run, rasterWidths[i], rasterWidths[i] * 0.05) << "line " << i;
+    }
   }
 }
 

@@ -205,10 +205,40 @@ TEST(PdfMetaFileCorpus, NonSquarePixelsAndTurnedLabelsKeepTheirProportions) {
   EXPECT_NEAR(w, 165.1 / 25.4 * 72, 1.5);
   EXPECT_NEAR(h, 123.83 / 25.4 * 72, 1.5);
 
-  // The word spacing in force where the label is shown (none set: 0), and
-  // the font size.
-  const std::size_t label = content.find("(Valeur propre) Tj");
+  // The label is shown with its glyphs placed one by one: no move between
+  // two of them, the blank's included, comes to half an em (500
+  // thousandths), nor does a word spacing in force to half the font size.
+  std::size_t label = std::string::npos;
+  std::string letters;
+  std::vector<double> moves;
+  for (std::size_t at = content.find(" TJ\n"); at != std::string::npos; at = content.find(" TJ\n", at + 1)) {
+    const std::size_t start = content.rfind('\n', at) + 1;
+    letters.clear();
+    moves.clear();
+    bool inString = false;
+    std::string number;
+    for (std::size_t i = start; i < at; ++i) {
+      const char ch = content[i];
+      if (inString) {
+        if (ch == ')')
+          inString = false;
+        else
+          letters += ch;
+      } else if (ch == '(') {
+        inString = true;
+        if (!number.empty()) moves.push_back(-std::stod(number));
+        number.clear();
+      } else if (ch == '-' || std::isdigit(static_cast<unsigned char>(ch))) {
+        number += ch;
+      }
+    }
+    if (letters == "Valeur propre") {
+      label = start;
+      break;
+    }
+  }
   ASSERT_NE(label, std::string::npos) << content;
+  for (double move : moves) EXPECT_LT(move, 500);
   const std::size_t tw = content.rfind(" Tw\n", label), tf = content.rfind(" Tf\n", label);
   ASSERT_NE(tf, std::string::npos);
   const double wordSpace = tw == std::string::npos ? 0 : std::stod(content.substr(content.rfind('\n', tw) + 1));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "pdf/PdfDocument.h"
@@ -40,8 +41,9 @@ void Poly16(TEmfBytes& b, DWORD type, std::initializer_list<std::int16_t> xy) {
 void Transform(TEmfBytes& b, float m11, float m22, float dx, float dy) {
   b.Begin(EMR_SETWORLDTRANSFORM).F32(m11).F32(0).F32(0).F32(m22).F32(dx).F32(dy).End();
 }
-void Font(TEmfBytes& b, std::uint32_t ih, std::int32_t height, bool underline = false, std::int32_t escapement = 0) {
-  b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(ih).Ints({height, 0, escapement, escapement, 400});
+void Font(TEmfBytes& b, std::uint32_t ih, std::int32_t height, bool underline = false, std::int32_t escapement = 0,
+          std::int32_t width = 0) {
+  b.Begin(EMR_EXTCREATEFONTINDIRECTW).U32(ih).Ints({height, width, escapement, escapement, 400});
   b.U8(0).U8(underline).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
   std::u16string face = u"Arial";
   face.resize(32);
@@ -488,9 +490,11 @@ TEST_F(PdfReplay, ObjectsLiveAtTheHandlesTheHeaderCounts) {
 // ---- text --------------------------------------------------------------------------------
 
 // Word spacing and horizontal scaling in force at each text-showing
-// operator, following q/Q as a reader does.
+// operator, following q/Q as a reader does, and whether the operator places
+// its glyphs itself (TJ).
 struct TShown {
   double wordSpace, scaling;
+  bool placed = false;
 };
 std::vector<TShown> ShownTextState(const std::string& content) {
   std::vector<TShown> shown;
@@ -507,8 +511,8 @@ std::vector<TShown> ShownTextState(const std::string& content) {
       now.wordSpace = std::stod(operands.back());
     else if (tok == "Tz" && !operands.empty())
       now.scaling = std::stod(operands.back());
-    else if (tok == "Tj")
-      shown.push_back(now);
+    else if (tok == "Tj" || tok == "TJ")
+      shown.push_back(TShown{now.wordSpace, now.scaling, tok == "TJ"});
     if (std::isdigit(static_cast<unsigned char>(tok[0])) || tok[0] == '-')
       operands.push_back(tok);
     else
@@ -518,21 +522,25 @@ std::vector<TShown> ShownTextState(const std::string& content) {
 }
 
 TEST_F(PdfReplay, TextFittingNeverOutlivesItsRecord) {
-  // A justified and a stretched run inside a clip region, then the same
-  // texts outside it: each run is shown with its own fitting only, and the
-  // page's text state agrees with what the reader has at the end.
+  // A justified run and one in a narrowed font inside a clip region, then
+  // plain and letter-spaced texts outside it: each run is shown with its own
+  // fitting only, and the page's text state agrees with what the reader has
+  // at the end. Arial's a, b and c are 8.9, 8.9 and 8 units wide at 16.
   const std::string content = Play([](TEmfBytes& b) {
     Font(b, 1, -16);
+    Font(b, 2, -16, false, 0, 4);
     Select(b, 1);
     Value(b, EMR_SETBKMODE, TRANSPARENT);
     Value(b, EMR_SETTEXTALIGN, TA_BASELINE);
     b.Begin(EMR_INTERSECTCLIPRECT).Ints({0, 0, 400, 400}).End();
-    Text(b, {10, 50, u"a b c", 0, {}, {30, 30, 30, 30, 30}});  // far wider: word spacing
-    Text(b, {10, 80, u"abc", 0, {}, {30, 30, 30}});            // no blanks: scaled
+    Text(b, {10, 50, u"a b c", 0, {}, {9, 30, 9, 30, 8}});  // wide blanks: word spacing
+    Select(b, 2);
+    Text(b, {10, 80, u"abc", 0, {}, {}});  // a narrow font: scaled
+    Select(b, 1);
     Empty(b, EMR_SAVEDC);
-    b.Begin(EMR_EXTSELECTCLIPRGN).U32(0).U32(RGN_COPY).End();  // clip region away
-    Text(b, {10, 110, u"abc", 0, {}, {}});                     // nothing to fit
-    Text(b, {10, 140, u"a b c", 0, {}, {30, 30, 30, 30, 30}});
+    b.Begin(EMR_EXTSELECTCLIPRGN).U32(0).U32(RGN_COPY).End();   // clip region away
+    Text(b, {10, 110, u"abc", 0, {}, {}});                      // nothing to fit
+    Text(b, {10, 140, u"a b c", 0, {}, {30, 30, 30, 30, 30}});  // letter-spaced: placed
     Text(b, {10, 170, u"abc", 0, {}, {}});
   });
   const std::vector<TShown> shown = ShownTextState(content);
@@ -540,21 +548,24 @@ TEST_F(PdfReplay, TextFittingNeverOutlivesItsRecord) {
   EXPECT_GT(shown[0].wordSpace, 0);
   EXPECT_EQ(shown[0].scaling, 100);
   EXPECT_EQ(shown[1].wordSpace, 0);
-  EXPECT_GT(shown[1].scaling, 101);
+  EXPECT_LT(shown[1].scaling, 99);
   EXPECT_EQ(shown[2].wordSpace, 0) << content;
   EXPECT_EQ(shown[2].scaling, 100) << content;
-  EXPECT_GT(shown[3].wordSpace, 0);
+  EXPECT_EQ(shown[3].wordSpace, 0) << content;
+  EXPECT_EQ(shown[3].scaling, 100) << content;
+  EXPECT_TRUE(shown[3].placed) << content;
   EXPECT_EQ(shown[4].wordSpace, 0) << content;
   EXPECT_EQ(shown[4].scaling, 100) << content;
   EXPECT_EQ(FDoc.Canvas().GetPage()->WordSpace(), 0);
 }
 
 TEST_F(PdfReplay, RotatedTextIsFittedAlongItsOwnBaseline) {
-  // The same justified text twice (its advances widen the blank), at the
-  // same size and with the same advances: level under a mapping that
-  // doubles x, and turned to 270 degrees (running down the page) under one
-  // that doubles y. Along its baseline each has the same scale, so each gets
-  // the same word spacing.
+  // The same justified text twice (its advances widen the blank and give
+  // the letters their own widths, about 4.5 units), at the same size and
+  // with the same advances: level under a mapping that doubles x, and
+  // turned to 270 degrees (running down the page) under one that doubles y.
+  // Along its baseline each has the same scale, so each gets the same word
+  // spacing.
   auto justified = [&](int escapement, int viewX, int viewY, int height) {
     const std::string content = Play([&](TEmfBytes& b) {
       Value(b, EMR_SETMAPMODE, MM_ANISOTROPIC);
@@ -564,7 +575,7 @@ TEST_F(PdfReplay, RotatedTextIsFittedAlongItsOwnBaseline) {
       Select(b, 1);
       Value(b, EMR_SETBKMODE, TRANSPARENT);
       Value(b, EMR_SETTEXTALIGN, TA_BASELINE);
-      Text(b, {100, 100, u"ab cd", 0, {}, {5, 5, 30, 5, 5}});
+      Text(b, {100, 100, u"ab cd", 0, {}, {4, 5, 30, 4, 5}});
     });
     const std::vector<TShown> shown = ShownTextState(content);
     EXPECT_EQ(shown.size(), 1u) << content;
@@ -632,6 +643,73 @@ TEST_F(PdfReplay, ClipRegionsClipTextInDeviceUnits) {
   const std::vector<std::string> lines = Lines(content);
   const std::vector<std::string> expected = {"q", "0 812 30 30 re", "W", "n"};
   EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end()) << content;
+}
+
+// Where a reader starts each glyph of the first TJ array of `content`, in
+// points from the text's start, with the font size and horizontal scaling
+// in force there: `widths` gives each character's width in thousandths of
+// the em. Empty without an array.
+std::vector<double> GlyphStarts(const std::string& content, const std::map<char, int>& widths) {
+  const std::size_t tj = content.find("] TJ\n");
+  if (tj == std::string::npos) return {};
+  const std::size_t open = content.rfind('[', tj), tf = content.rfind(" Tf\n", tj);
+  if (open == std::string::npos || tf == std::string::npos) return {};
+  const double size = std::stod(content.substr(content.rfind(' ', tf - 1) + 1));
+  const std::size_t tz = content.rfind(" Tz\n", tj);
+  const double scaling = tz == std::string::npos ? 100 : std::stod(content.substr(content.rfind('\n', tz) + 1));
+  const double unit = size * scaling / 100 / 1000;  // points per thousandth
+  std::vector<double> starts;
+  double pen = 0;
+  std::string number;
+  bool inString = false;
+  for (std::size_t i = open + 1; i < tj; ++i) {
+    const char c = content[i];
+    if (inString) {
+      if (c == ')') {
+        inString = false;
+        continue;
+      }
+      starts.push_back(pen * unit);
+      const auto w = widths.find(c);
+      pen += w == widths.end() ? 0 : w->second;
+    } else if (c == '(') {
+      inString = true;
+      if (!number.empty()) pen -= std::stod(number);
+      number.clear();
+    } else {
+      number += c;
+    }
+  }
+  return starts;
+}
+
+TEST_F(PdfReplay, GlyphsTakeTheirFontsWidthAndTheirRecordedAdvances) {
+  // "HHHH" in Arial 100 units high, letter-spaced at 130 units (97.5
+  // points) a letter, in fonts of widths 0, 30 and 60. A width is taken
+  // against the face's average width (904 of 2048 units for Arial): the
+  // glyphs are drawn at that scale, and each starts at its recorded advance.
+  const std::map<char, int> widths{{'H', 722}};
+  for (const int width : {0, 30, 60}) {
+    SCOPED_TRACE(width);
+    const std::string content = Play([&](TEmfBytes& b) {
+      Font(b, 1, -100, false, 0, width);
+      Select(b, 1);
+      Value(b, EMR_SETBKMODE, TRANSPARENT);
+      Value(b, EMR_SETTEXTALIGN, TA_BASELINE);
+      Text(b, {20, 200, u"HHHH", 0, {}, {130, 130, 130, 130}});
+    });
+    const std::size_t tz = content.find(" Tz\n");
+    if (width == 0) {
+      EXPECT_EQ(tz, std::string::npos) << content;
+    } else {
+      ASSERT_NE(tz, std::string::npos) << content;
+      EXPECT_NEAR(std::stod(content.substr(content.rfind('\n', tz) + 1)), 100.0 * width * 2048 / 904 / 100, 0.1)
+          << content;
+    }
+    const std::vector<double> starts = GlyphStarts(content, widths);
+    ASSERT_EQ(starts.size(), 4u) << content;
+    for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], 97.5 * static_cast<double>(i), 0.1);
+  }
 }
 
 TEST_F(PdfReplay, UnderlineFollowsTheRecordedWidth) {
