@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "document/KeptAggregates.h"
 #include "platform/vcl/format/Format.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -101,18 +102,28 @@ TEvaluationGuard::TEvaluationGuard() : FOutermost(gDepth == 0) {
 }
 
 TEvaluationGuard::~TEvaluationGuard() {
-  if (--gDepth == 0) ForgetKeptValues();
+  if (--gDepth != 0) return;
+  ForgetKeptValues();
+  // Totals over records are kept for a whole pass.
+  if (gPassDepth == 0) TKeptAggregate::ForgetAll();
 }
 
 int TEvaluationGuard::Depth() { return gDepth; }
 
 TEvaluationPass::TEvaluationPass() {
-  if (gPassDepth++ == 0) gPassSteps = 0;
+  if (gPassDepth++ == 0) {
+    gPassSteps = 0;
+    TKeptAggregate::ForgetAll();
+  }
 }
 
-TEvaluationPass::~TEvaluationPass() { --gPassDepth; }
+TEvaluationPass::~TEvaluationPass() {
+  if (--gPassDepth == 0) TKeptAggregate::ForgetAll();
+}
 
 bool TEvaluationPass::Spent() { return gPassDepth > 0 && gPassSteps > gPassStepLimit; }
+
+bool TEvaluationPass::Open() { return gPassDepth > 0; }
 
 TKeptValue::TKeptValue(const void* cell, const void* source)
     : FCell(cell), FSource(source), FReadsWhileEvaluated(gReadsWhileEvaluated), FActive(gDepth > 0) {
@@ -129,5 +140,7 @@ void TKeptValue::Keep(const UnicodeString& value) {
 void TKeptValue::RecordsMoved() { ++gRecordMoves; }
 
 void TKeptValue::FormulaReadWhileEvaluated() { ++gReadsWhileEvaluated; }
+
+std::uint64_t TKeptValue::ReadsWhileEvaluated() { return gReadsWhileEvaluated; }
 
 }  // namespace tabrix

@@ -19,10 +19,12 @@
 //
 // Within one outermost evaluation a cell's value is kept once worked out
 // (TKeptValue below), so that a value read many times over is evaluated
-// once. A pass over a whole document opens a TEvaluationPass: the steps of
-// all its evaluations together are bounded as well. A report laid out into
-// pages (preview, print, the converter) is such a pass; painting a window
-// opens none, each of its values bounded by the step limit alone.
+// once; a total over the records of a data cell is kept for a whole pass
+// (KeptAggregates.h). A pass over a whole document opens a TEvaluationPass:
+// the steps of all its evaluations together are bounded as well. A report
+// laid out into pages (preview, print, the converter) is such a pass;
+// painting a window opens none, each of its values bounded by the step
+// limit alone.
 
 #include <cstdint>
 
@@ -82,6 +84,8 @@ class TEvaluationPass {
   // True while the pass open on this thread has spent its steps: a text
   // made now may be the message instead of what the next pass shows.
   static bool Spent();
+  // True while a pass is open on this thread.
+  static bool Open();
 };
 
 // A cell's value kept for the rest of the outermost evaluation open on this
@@ -111,6 +115,8 @@ class TKeptValue {
   // A cell whose formula is being worked out was read (and gave its raw
   // value): the values being worked out around it hold only here.
   static void FormulaReadWhileEvaluated();
+  // Such reads so far on this thread: work that saw none holds elsewhere.
+  static std::uint64_t ReadsWhileEvaluated();
 
  private:
   const void* FCell;

@@ -18,4 +18,13 @@ std::string NestedChainsDocument(int chains, int depth);
 // reads the one before it twice.
 std::string DoublingFormulasDocument(int links, int readers);
 
+// A "share of total" report: a title row, a data cell Data of `records`
+// records 20 high with the fields Qty (r % 7 + 1), Price (r % 13 + 1) and
+// Sum = Qty*Price, and a summary row with SUM!Data!Sum. With `share` the
+// data cell also has the field Share = Sum*100/SUM!Data!Sum and the summary
+// row SUM!Data!Share.
+std::string ShareOfTotalDocument(int records, bool share);
+// The total of the Sum column of that report.
+long long ShareOfTotalSum(int records);
+
 }  // namespace tabrix::test
