@@ -1,6 +1,8 @@
 #include "document/EvaluationGuard.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
@@ -13,12 +15,28 @@ namespace {
 
 thread_local int gDepth = 0;
 thread_local std::int64_t gSteps = 0;
-thread_local std::int64_t gStepLimit = kDefaultEvaluationStepLimit;
 thread_local std::int64_t gAllSteps = 0;
 
 thread_local int gPassDepth = 0;
 thread_local std::int64_t gPassSteps = 0;
+thread_local std::int64_t gPassUnits = 0;
+
+// Fixed limits set by tests (0: none), the least limits, and the limits in
+// force.
+thread_local std::int64_t gFixedStepLimit = 0;
+thread_local std::int64_t gFixedPassStepLimit = 0;
+thread_local TEvaluationStepFloors gFloors;
+thread_local std::int64_t gStepLimit = kDefaultEvaluationStepLimit;
 thread_local std::int64_t gPassStepLimit = kDefaultEvaluationPassStepLimit;
+
+void UpdateLimits() {
+  const std::int64_t scaled =
+      gPassDepth > 0 && gPassUnits > 0
+          ? (gPassUnits > INT64_MAX / kEvaluationStepsPerUnit ? INT64_MAX : gPassUnits * kEvaluationStepsPerUnit)
+          : 0;
+  gStepLimit = gFixedStepLimit > 0 ? gFixedStepLimit : std::max(gFloors.Evaluation, scaled);
+  gPassStepLimit = gFixedPassStepLimit > 0 ? gFixedPassStepLimit : std::max(gFloors.Pass, scaled);
+}
 
 struct TKeptKey {
   const void* Cell;
@@ -77,14 +95,23 @@ UnicodeString PassTooLongMessage() {
 }  // namespace
 
 std::int64_t SetEvaluationStepLimit(std::int64_t limit) {
-  const std::int64_t previous = gStepLimit;
-  gStepLimit = limit;
+  const std::int64_t previous = gFixedStepLimit;
+  gFixedStepLimit = std::max<std::int64_t>(limit, 0);
+  UpdateLimits();
   return previous;
 }
 
 std::int64_t SetEvaluationPassStepLimit(std::int64_t limit) {
-  const std::int64_t previous = gPassStepLimit;
-  gPassStepLimit = limit;
+  const std::int64_t previous = gFixedPassStepLimit;
+  gFixedPassStepLimit = std::max<std::int64_t>(limit, 0);
+  UpdateLimits();
+  return previous;
+}
+
+TEvaluationStepFloors SetEvaluationStepFloors(TEvaluationStepFloors floors) {
+  const TEvaluationStepFloors previous = gFloors;
+  gFloors = floors;
+  UpdateLimits();
   return previous;
 }
 
@@ -110,15 +137,21 @@ TEvaluationGuard::~TEvaluationGuard() {
 
 int TEvaluationGuard::Depth() { return gDepth; }
 
-TEvaluationPass::TEvaluationPass() {
+TEvaluationPass::TEvaluationPass(std::int64_t workUnits) {
   if (gPassDepth++ == 0) {
     gPassSteps = 0;
+    gPassUnits = 0;
     TKeptAggregate::ForgetAll();
   }
+  gPassUnits = std::max(gPassUnits, workUnits);
+  UpdateLimits();
 }
 
 TEvaluationPass::~TEvaluationPass() {
-  if (--gPassDepth == 0) TKeptAggregate::ForgetAll();
+  if (--gPassDepth != 0) return;
+  gPassUnits = 0;
+  TKeptAggregate::ForgetAll();
+  UpdateLimits();
 }
 
 bool TEvaluationPass::Spent() { return gPassDepth > 0 && gPassSteps > gPassStepLimit; }

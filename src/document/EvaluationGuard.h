@@ -41,11 +41,24 @@ TABRIX_DECLARE_EXCEPTION(EEvaluationTooLong, EEvaluationLimit);
 UnicodeString CircularReferenceMessage();
 UnicodeString EvaluationTooLongMessage();
 
-// Replaces the step limit of this thread and answers the previous one
-// (tests use small limits).
+// Both limits grow with the document a pass goes over: a report whose
+// work grows in proportion to its document is then never cut short, while
+// a small document whose formulas multiply their work still ends within
+// the fixed least limits of Limits.h.
+
+// Puts a fixed step limit in place of the one of this thread and answers
+// the previous one (tests use small limits); 0 gives back the limit that
+// grows with a pass's document.
 std::int64_t SetEvaluationStepLimit(std::int64_t limit);
 // The same for the step limit of a whole pass.
 std::int64_t SetEvaluationPassStepLimit(std::int64_t limit);
+// The least limits, which a pass's document may raise (tests lower them to
+// show that it does).
+struct TEvaluationStepFloors {
+  std::int64_t Evaluation = kDefaultEvaluationStepLimit;
+  std::int64_t Pass = kDefaultEvaluationPassStepLimit;
+};
+TEvaluationStepFloors SetEvaluationStepFloors(TEvaluationStepFloors floors);
 // The steps (guards opened) of this thread so far: the work its
 // evaluations did, which tests and benchmarks read.
 std::int64_t EvaluationSteps();
@@ -76,7 +89,10 @@ class TEvaluationGuard {
 // texts that need no evaluation show as they are.
 class TEvaluationPass {
  public:
-  TEvaluationPass();
+  // `workUnits` is the size of the document the pass goes over
+  // (EvaluationWorkUnits); each unit allows kEvaluationStepsPerUnit steps
+  // to one evaluation and to the pass, above the least limits.
+  explicit TEvaluationPass(std::int64_t workUnits = 0);
   ~TEvaluationPass();
   TEvaluationPass(const TEvaluationPass&) = delete;
   TEvaluationPass& operator=(const TEvaluationPass&) = delete;

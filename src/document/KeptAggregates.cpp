@@ -121,8 +121,13 @@ TKeptAggregate::TKeptAggregate(TCell* dataCell, TCell* valueCell) : FDataCell(da
     return;
   }
   const TCustomCellControl* control = dataCell->Owner();
-  gRecordings.push_back(TRecording{dataCell, control, control ? control->SourceList().size() : 0,
-                                   TKeptValue::ReadsWhileEvaluated(), changes, {}, true});
+  gRecordings.push_back(TRecording{dataCell,
+                                   control,
+                                   control ? control->SourceList().size() : 0,
+                                   TKeptValue::ReadsWhileEvaluated(),
+                                   changes,
+                                   {},
+                                   true});
   FRecording = true;
   NoteRecordsAround(dataCell->DataParent());
 }

@@ -13,6 +13,7 @@
 #include "document/CellRecords.h"
 #include "document/Cluster.h"
 #include "document/EvaluationGuard.h"
+#include "document/EvaluationWork.h"
 #include "document/Root.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/DataRecords.h"
@@ -315,6 +316,19 @@ TEST(EvaluationWork, ATotalOverRecordsIsWorkedOutOncePerPass) {
   }
   EXPECT_EQ(texts.front(), u"6");
   EXPECT_EQ(texts.back(), u"303");
+}
+
+// A nested data cell's cells count once for each of its records in every
+// record around it, not only in the record shown.
+TEST(EvaluationWork, WorkUnitsCountNestedRecordsInEveryRecordAround) {
+  TTotalsFixture f;
+  const std::int64_t before = EvaluationWorkUnits(f.control.Root());
+  f.outer->Cluster()->SetRecordIndex(1);
+  f.inner->Cluster()->SetRecordIndex(3);
+  f.v->Cluster()->SetText(u"8");
+  f.outer->SetRecordIndex(0);
+  // V and V2, a unit each, in one more record of Inner.
+  EXPECT_EQ(EvaluationWorkUnits(f.control.Root()) - before, 2);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "ReportTestSupport.h"
 #include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
+#include "document/EvaluationWork.h"
+#include "document/Limits.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
@@ -161,6 +163,22 @@ TEST(ReportWork, ATotalOverAllRecordsIsWorkedOutOncePerReport) {
   const double perRecordLarge = static_cast<double>(large.Steps) / 600.0;
   EXPECT_LE(perRecordLarge, perRecordSmall * 1.1)
       << small.Steps << " steps for 150 records, " << large.Steps << " for 600";
+}
+
+// The bounds of a pass grow with its document: with the least bounds far
+// below what these reports need, each still shows every value, and the
+// steps it spends stay a small part of its bound at every size.
+TEST(ReportWork, TheBoundsOfAPassGrowWithItsDocument) {
+  const TEvaluationStepFloors saved = SetEvaluationStepFloors({100, 1000});
+  for (const int records : {100, 400, 1600}) {
+    SCOPED_TRACE(records);
+    const TTextsAndSteps run = LayOutTexts(test::ShareOfTotalDocument(records, true));
+    EXPECT_FALSE(AnyCut(run.Texts));
+    EXPECT_EQ(CountOf(run.Texts, Utf8ToUtf16(std::to_string(test::ShareOfTotalSum(records)))), 1);
+    auto control = Load(test::ShareOfTotalDocument(records, true));
+    EXPECT_LE(run.Steps * 8, EvaluationWorkUnits(control->Root()) * kEvaluationStepsPerUnit) << run.Steps;
+  }
+  SetEvaluationStepFloors(saved);
 }
 
 }  // namespace
