@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -179,6 +180,24 @@ TEST(ReportWork, TheBoundsOfAPassGrowWithItsDocument) {
     EXPECT_LE(run.Steps * 8, EvaluationWorkUnits(control->Root()) * kEvaluationStepsPerUnit) << run.Steps;
   }
   SetEvaluationStepFloors(saved);
+}
+
+// Links that each read the one before twice through totals over records,
+// which no pass keeps: a small document, whose bounds stay near the least
+// ones, so that the first links show their values and the later ones the
+// message within the bound.
+TEST(ReportWork, WorkThatDoublesStillEndsWithinTheBounds) {
+  const TEvaluationStepFloors saved = SetEvaluationStepFloors({1000, 10000});
+  const std::string bytes = test::DoublingThroughRecordsDocument(24);
+  auto control = Load(bytes);
+  const std::int64_t bound =
+      std::max<std::int64_t>(10000, EvaluationWorkUnits(control->Root()) * kEvaluationStepsPerUnit);
+  const TTextsAndSteps run = LayOutTexts(bytes);
+  SetEvaluationStepFloors(saved);
+  EXPECT_EQ(CountOf(run.Texts, u"1024"), 1);  // L10
+  EXPECT_TRUE(AnyCut(run.Texts));
+  // Each evaluation the pass starts after its bound is spent takes a step.
+  EXPECT_LE(run.Steps, bound + 1000) << run.Steps << " steps, bound " << bound;
 }
 
 }  // namespace

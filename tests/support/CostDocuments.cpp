@@ -141,6 +141,30 @@ std::string ShareOfTotalDocument(int records, bool share) {
   return BuildZvk(doc);
 }
 
+std::string DoublingThroughRecordsDocument(int links) {
+  ZvkDocument doc;
+  doc.Width = 40 * links;
+  doc.Height = 20 * (links + 2);
+  doc.Root.Vertical = true;
+  ZvkCell data = Leaf(0, "D", "");
+  std::vector<std::string> fields;
+  std::vector<std::vector<std::string>> columns;
+  for (int i = 1; i <= links; ++i) {
+    fields.push_back("N" + std::to_string(i));
+    columns.push_back({"L" + std::to_string(i - 1)});
+    data.Children.push_back(Leaf(40 * (i - 1), fields.back(), ""));
+  }
+  data.Binding = DataBinding(fields, columns);
+  doc.Root.Children.push_back(std::move(data));
+  for (int i = 0; i <= links; ++i) {
+    const std::string n = "N" + std::to_string(i);
+    ZvkCell link = Leaf(20 * (i + 1), "L" + std::to_string(i), i == 0 ? "" : "SUM!D!" + n + "+SUM!D!" + n);
+    if (i == 0) link.Text = "1";
+    doc.Root.Children.push_back(std::move(link));
+  }
+  return BuildZvk(doc);
+}
+
 long long ShareOfTotalSum(int records) {
   long long sum = 0;
   for (int r = 0; r < records; ++r) sum += static_cast<long long>(Qty(r)) * Price(r);
