@@ -5,6 +5,7 @@
 
 #include "document/Cluster.h"
 #include "document/CustomCellControl.h"
+#include "document/KeptAggregates.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "foundation/RichText.h"
@@ -746,6 +747,17 @@ TCell* TCell::GetOffsetCell(std::int32_t x, std::int32_t y) {
 // ---- Notifications
 
 int TCell::Notify(TCell* sender, TCellNotifyCode code) {
+  // Every notice but a question, a move to another record or the
+  // selection tells of a change, also where a lock stops it here.
+  switch (code) {
+    case ncIsFooter:
+    case ncIsHeader:
+    case ncSelect:
+    case ncRecordChanged:
+    case ncBeginUpdate:
+    case ncEndUpdate: break;
+    default: TKeptAggregate::DocumentChanged(); break;
+  }
   if (FLockCount != 0) return 1;
   if (!FParent) return 0;
   if (FBrowseType != btNone && code == ncChanged) return FParent->Notify(this, ncChanged);

@@ -9,6 +9,7 @@
 #include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
 #include "document/GlobalCellContainer.h"
+#include "document/KeptAggregates.h"
 #include "document/VarManager.h"
 #include "foundation/NumberText.h"
 #include "platform/vcl/system/SysUtils.h"
@@ -54,22 +55,6 @@ void ReadIndexPath(std::u16string_view text, TChildBuf& path) {
   }
   path[0] = count;
 }
-
-class TAccumulator {
- public:
-  void Take(const UnicodeString& value) {
-    ++Count;
-    const double x = ExtractFloat(value);
-    Sum += x;
-    Least = std::min(Least, x);
-    Greatest = std::max(Greatest, x);
-  }
-
-  std::int32_t Count = 0;
-  double Sum = 0.0;
-  double Least = 2147483647.0;
-  double Greatest = -2147483648.0;
-};
 
 // Puts a data cell back on the record it was on, also when reading a value fails.
 class TRecordRestorer {
@@ -159,8 +144,10 @@ TCell* ParseAggregateReference(TCustomCellControl* control, const UnicodeString&
 UnicodeString ComputeAggregate(TCellAggregate aggregate, TCell* dataCell, const TChildBuf& indexPath, TCell* target,
                                std::int32_t from, std::int32_t to) {
   if (dataCell == nullptr) return u"0";
-  TAccumulator acc;
+  TAggregateTotals acc;
   if (dataCell->BrowseType() == btNone) {
+    // Which rows count depends on the pages they were laid out on.
+    if (from != kAllPagesFrom || to != kAllPagesTo) TKeptAggregate::PageRead();
     dataCell->SetIsNullFormula(true);
     auto take = [&](TCell* row) {
       if (row->HasOutLine(olSkipOnAggr) || !OnPages(row, from, to)) return;
@@ -185,12 +172,20 @@ UnicodeString ComputeAggregate(TCellAggregate aggregate, TCell* dataCell, const 
     TCell* valueCell = target != nullptr ? target : dataCell->CellByList(indexPath);
     if (valueCell == nullptr) return u"0";
     if (TDataRecordAccess* access = gRecordAccess) {
-      TRecordRestorer restorer(access, dataCell);
-      const std::int32_t count = access->RecordCount(dataCell);
-      for (std::int32_t r = 0; r < count; ++r) {
-        access->SetRecordIndex(dataCell, r);
-        TKeptValue::RecordsMoved();
-        acc.Take(CellValue(valueCell));
+      TKeptAggregate kept(dataCell, valueCell);
+      if (kept.Found()) {
+        acc = *kept.Found();
+      } else {
+        {
+          TRecordRestorer restorer(access, dataCell);
+          const std::int32_t count = access->RecordCount(dataCell);
+          for (std::int32_t r = 0; r < count; ++r) {
+            access->SetRecordIndex(dataCell, r);
+            TKeptValue::RecordsMoved();
+            acc.Take(CellValue(valueCell));
+          }
+        }
+        kept.Keep(acc);
       }
     }
   }

@@ -16,6 +16,7 @@
 #include "document/EvaluationGuard.h"
 #include "document/ExpressionList.h"
 #include "document/GlobalCellContainer.h"
+#include "document/KeptAggregates.h"
 #include "document/VarManager.h"
 #include "foundation/DateText.h"
 #include "foundation/Money.h"
@@ -60,6 +61,7 @@ UnicodeString TCell::GetRawValue() {
   if (TCell* dataCell = DataParent(); dataCell && Cluster()) {
     // A field shows its value in the current record; a counter field
     // counts on from it by the record's position.
+    TKeptAggregate::RecordRead(dataCell);
     const UnicodeString text = RecordText();
     if (FOutType == otCounter && dataCell->RecordCount() > 0)
       return IntToStr(static_cast<std::int64_t>(ExtractInteger(text)) + ExtractInteger(FText) +
@@ -70,9 +72,10 @@ UnicodeString TCell::GetRawValue() {
     case otDate:
     case otTextDate: return FloatToStr(TextToDate(FText));
     case otPageIndex:
+      TKeptAggregate::PageRead();
       return IntToStr(static_cast<std::int64_t>(FOwner ? FOwner->PrintPageIndex() : 0) +
                       StrToIntDef(std::u16string_view(FText), 0) + 1);
-    case otPageCount: return IntToStr(FOwner ? FOwner->PrintPageCount() : 0);
+    case otPageCount: TKeptAggregate::PageRead(); return IntToStr(FOwner ? FOwner->PrintPageCount() : 0);
     case otCounter: {
       std::int64_t position = 0;
       if (FParent && FParent->FParent) position = PositionInParent(FParent);

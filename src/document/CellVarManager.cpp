@@ -5,16 +5,26 @@
 #include "document/CellPathResolver.h"
 #include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
+#include "document/KeptAggregates.h"
 #include "platform/vcl/system/SysUtils.h"
 #include "platform/win/strings/CodePages.h"
 
 namespace tabrix {
+
+namespace {
+
+bool IsPageVariable(std::u16string_view name) {
+  return SameText(name, u"CURRPAGE") || SameText(name, u"NEXTPAGE") || SameText(name, u"PREVPAGE");
+}
+
+}  // namespace
 
 TCellVarManager::TCellVarManager(TCustomCellControl* owner) : FOwner(owner) {}
 
 AnsiString TCellVarManager::GetValue(const AnsiString& name) {
   // Aggregates and paths read other cells, which may read this one again.
   TEvaluationGuard guard;
+  TKeptAggregate::VariableRead(FOwner);
   UnicodeString path = AnsiToUnicode(name);
   enum class TSuffix { None, IsNull, Length } suffix = TSuffix::None;
   const size_t dot = path.rfind(u'.');
@@ -38,12 +48,15 @@ AnsiString TCellVarManager::GetValue(const AnsiString& name) {
       default: result = CellValue(cell); break;
     }
     clearsNull = true;
-  } else if (SameText(path, u"CURRPAGE")) {
-    result = IntToStr(static_cast<std::int64_t>(FOwner->PrintPageIndex()) + 1);
-  } else if (SameText(path, u"NEXTPAGE")) {
-    result = IntToStr(static_cast<std::int64_t>(FOwner->PrintPageIndex()) + 2);
-  } else if (SameText(path, u"PREVPAGE")) {
-    result = FOwner->PrintPageIndex() < 1 ? UnicodeString(u"-1") : IntToStr(FOwner->PrintPageIndex());
+  } else if (IsPageVariable(path)) {
+    TKeptAggregate::PageRead();
+    if (SameText(path, u"CURRPAGE")) {
+      result = IntToStr(static_cast<std::int64_t>(FOwner->PrintPageIndex()) + 1);
+    } else if (SameText(path, u"NEXTPAGE")) {
+      result = IntToStr(static_cast<std::int64_t>(FOwner->PrintPageIndex()) + 2);
+    } else {
+      result = FOwner->PrintPageIndex() < 1 ? UnicodeString(u"-1") : IntToStr(FOwner->PrintPageIndex());
+    }
   } else {
     TCellAggregate aggregate = agNone;
     TChildBuf indexPath{};

@@ -6,6 +6,7 @@
 #include "document/Cell.h"
 #include "document/CellPathResolver.h"
 #include "document/EvaluationGuard.h"
+#include "document/KeptAggregates.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/Filer.h"
 #include "platform/win/strings/CodePages.h"
@@ -14,7 +15,7 @@ namespace tabrix {
 
 // ---- TDatum
 
-TDatum::~TDatum() = default;
+TDatum::~TDatum() { TKeptAggregate::DocumentChanged(); }
 
 UnicodeString TDatum::GetText() const {
   if (FBufSize < 1) return UnicodeString();
@@ -22,6 +23,7 @@ UnicodeString TDatum::GetText() const {
 }
 
 void TDatum::SetText(const UnicodeString& text) {
+  TKeptAggregate::DocumentChanged();
   FBuffer = UnicodeToAnsi(text);
   FBufSize = static_cast<std::int32_t>(std::min<std::size_t>(FBuffer.size(), 0x7FFFFFFF));
 }
@@ -52,6 +54,7 @@ void TDatum::SetItemText(std::int32_t recordIndex, std::int32_t fieldIndex, cons
 }
 
 void TDatum::InsertRecord(std::int32_t index) {
+  TKeptAggregate::DocumentChanged();
   if (!FDataList || index < 0) return;
   const auto at = static_cast<std::size_t>(index);
   for (auto& column : *FDataList) {
@@ -64,6 +67,7 @@ void TDatum::InsertRecord(std::int32_t index) {
 }
 
 void TDatum::DeleteRecord(std::int32_t index) {
+  TKeptAggregate::DocumentChanged();
   if (!FDataList || index < 0) return;
   const auto at = static_cast<std::size_t>(index);
   for (auto& column : *FDataList)

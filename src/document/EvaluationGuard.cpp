@@ -1,9 +1,12 @@
 #include "document/EvaluationGuard.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
+#include "document/KeptAggregates.h"
 #include "platform/vcl/format/Format.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -12,12 +15,28 @@ namespace {
 
 thread_local int gDepth = 0;
 thread_local std::int64_t gSteps = 0;
-thread_local std::int64_t gStepLimit = kDefaultEvaluationStepLimit;
 thread_local std::int64_t gAllSteps = 0;
 
 thread_local int gPassDepth = 0;
 thread_local std::int64_t gPassSteps = 0;
+thread_local std::int64_t gPassUnits = 0;
+
+// Fixed limits set by tests (0: none), the least limits, and the limits in
+// force.
+thread_local std::int64_t gFixedStepLimit = 0;
+thread_local std::int64_t gFixedPassStepLimit = 0;
+thread_local TEvaluationStepFloors gFloors;
+thread_local std::int64_t gStepLimit = kDefaultEvaluationStepLimit;
 thread_local std::int64_t gPassStepLimit = kDefaultEvaluationPassStepLimit;
+
+void UpdateLimits() {
+  const std::int64_t scaled =
+      gPassDepth > 0 && gPassUnits > 0
+          ? (gPassUnits > INT64_MAX / kEvaluationStepsPerUnit ? INT64_MAX : gPassUnits * kEvaluationStepsPerUnit)
+          : 0;
+  gStepLimit = gFixedStepLimit > 0 ? gFixedStepLimit : std::max(gFloors.Evaluation, scaled);
+  gPassStepLimit = gFixedPassStepLimit > 0 ? gFixedPassStepLimit : std::max(gFloors.Pass, scaled);
+}
 
 struct TKeptKey {
   const void* Cell;
@@ -76,14 +95,23 @@ UnicodeString PassTooLongMessage() {
 }  // namespace
 
 std::int64_t SetEvaluationStepLimit(std::int64_t limit) {
-  const std::int64_t previous = gStepLimit;
-  gStepLimit = limit;
+  const std::int64_t previous = gFixedStepLimit;
+  gFixedStepLimit = std::max<std::int64_t>(limit, 0);
+  UpdateLimits();
   return previous;
 }
 
 std::int64_t SetEvaluationPassStepLimit(std::int64_t limit) {
-  const std::int64_t previous = gPassStepLimit;
-  gPassStepLimit = limit;
+  const std::int64_t previous = gFixedPassStepLimit;
+  gFixedPassStepLimit = std::max<std::int64_t>(limit, 0);
+  UpdateLimits();
+  return previous;
+}
+
+TEvaluationStepFloors SetEvaluationStepFloors(TEvaluationStepFloors floors) {
+  const TEvaluationStepFloors previous = gFloors;
+  gFloors = floors;
+  UpdateLimits();
   return previous;
 }
 
@@ -101,18 +129,34 @@ TEvaluationGuard::TEvaluationGuard() : FOutermost(gDepth == 0) {
 }
 
 TEvaluationGuard::~TEvaluationGuard() {
-  if (--gDepth == 0) ForgetKeptValues();
+  if (--gDepth != 0) return;
+  ForgetKeptValues();
+  // Totals over records are kept for a whole pass.
+  if (gPassDepth == 0) TKeptAggregate::ForgetAll();
 }
 
 int TEvaluationGuard::Depth() { return gDepth; }
 
-TEvaluationPass::TEvaluationPass() {
-  if (gPassDepth++ == 0) gPassSteps = 0;
+TEvaluationPass::TEvaluationPass(std::int64_t workUnits) {
+  if (gPassDepth++ == 0) {
+    gPassSteps = 0;
+    gPassUnits = 0;
+    TKeptAggregate::ForgetAll();
+  }
+  gPassUnits = std::max(gPassUnits, workUnits);
+  UpdateLimits();
 }
 
-TEvaluationPass::~TEvaluationPass() { --gPassDepth; }
+TEvaluationPass::~TEvaluationPass() {
+  if (--gPassDepth != 0) return;
+  gPassUnits = 0;
+  TKeptAggregate::ForgetAll();
+  UpdateLimits();
+}
 
 bool TEvaluationPass::Spent() { return gPassDepth > 0 && gPassSteps > gPassStepLimit; }
+
+bool TEvaluationPass::Open() { return gPassDepth > 0; }
 
 TKeptValue::TKeptValue(const void* cell, const void* source)
     : FCell(cell), FSource(source), FReadsWhileEvaluated(gReadsWhileEvaluated), FActive(gDepth > 0) {
@@ -129,5 +173,7 @@ void TKeptValue::Keep(const UnicodeString& value) {
 void TKeptValue::RecordsMoved() { ++gRecordMoves; }
 
 void TKeptValue::FormulaReadWhileEvaluated() { ++gReadsWhileEvaluated; }
+
+std::uint64_t TKeptValue::ReadsWhileEvaluated() { return gReadsWhileEvaluated; }
 
 }  // namespace tabrix

@@ -19,10 +19,12 @@
 //
 // Within one outermost evaluation a cell's value is kept once worked out
 // (TKeptValue below), so that a value read many times over is evaluated
-// once. A pass over a whole document opens a TEvaluationPass: the steps of
-// all its evaluations together are bounded as well. A report laid out into
-// pages (preview, print, the converter) is such a pass; painting a window
-// opens none, each of its values bounded by the step limit alone.
+// once; a total over the records of a data cell is kept for a whole pass
+// (KeptAggregates.h). A pass over a whole document opens a TEvaluationPass:
+// the steps of all its evaluations together are bounded as well. A report
+// laid out into pages (preview, print, the converter) is such a pass;
+// painting a window opens none, each of its values bounded by the step
+// limit alone.
 
 #include <cstdint>
 
@@ -39,11 +41,24 @@ TABRIX_DECLARE_EXCEPTION(EEvaluationTooLong, EEvaluationLimit);
 UnicodeString CircularReferenceMessage();
 UnicodeString EvaluationTooLongMessage();
 
-// Replaces the step limit of this thread and answers the previous one
-// (tests use small limits).
+// Both limits grow with the document a pass goes over: a report whose
+// work grows in proportion to its document is then never cut short, while
+// a small document whose formulas multiply their work still ends within
+// the fixed least limits of Limits.h.
+
+// Puts a fixed step limit in place of the one of this thread and answers
+// the previous one (tests use small limits); 0 gives back the limit that
+// grows with a pass's document.
 std::int64_t SetEvaluationStepLimit(std::int64_t limit);
 // The same for the step limit of a whole pass.
 std::int64_t SetEvaluationPassStepLimit(std::int64_t limit);
+// The least limits, which a pass's document may raise (tests lower them to
+// show that it does).
+struct TEvaluationStepFloors {
+  std::int64_t Evaluation = kDefaultEvaluationStepLimit;
+  std::int64_t Pass = kDefaultEvaluationPassStepLimit;
+};
+TEvaluationStepFloors SetEvaluationStepFloors(TEvaluationStepFloors floors);
 // The steps (guards opened) of this thread so far: the work its
 // evaluations did, which tests and benchmarks read.
 std::int64_t EvaluationSteps();
@@ -74,7 +89,10 @@ class TEvaluationGuard {
 // texts that need no evaluation show as they are.
 class TEvaluationPass {
  public:
-  TEvaluationPass();
+  // `workUnits` is the size of the document the pass goes over
+  // (EvaluationWorkUnits); each unit allows kEvaluationStepsPerUnit steps
+  // to one evaluation and to the pass, above the least limits.
+  explicit TEvaluationPass(std::int64_t workUnits = 0);
   ~TEvaluationPass();
   TEvaluationPass(const TEvaluationPass&) = delete;
   TEvaluationPass& operator=(const TEvaluationPass&) = delete;
@@ -82,6 +100,8 @@ class TEvaluationPass {
   // True while the pass open on this thread has spent its steps: a text
   // made now may be the message instead of what the next pass shows.
   static bool Spent();
+  // True while a pass is open on this thread.
+  static bool Open();
 };
 
 // A cell's value kept for the rest of the outermost evaluation open on this
@@ -111,6 +131,8 @@ class TKeptValue {
   // A cell whose formula is being worked out was read (and gave its raw
   // value): the values being worked out around it hold only here.
   static void FormulaReadWhileEvaluated();
+  // Such reads so far on this thread: work that saw none holds elsewhere.
+  static std::uint64_t ReadsWhileEvaluated();
 
  private:
   const void* FCell;

@@ -35,5 +35,9 @@ inline constexpr std::int64_t kDefaultEvaluationStepLimit = 1'000'000;
 // the evaluations of a document each under its own limit could otherwise
 // add up to hours. Tests may set a smaller one.
 inline constexpr std::int64_t kDefaultEvaluationPassStepLimit = 50'000'000;
+// Within a pass both limits rise to this many steps per work unit of the
+// document (EvaluationWork.h): far more than a report spends per unit when
+// its work grows with its size.
+inline constexpr std::int64_t kEvaluationStepsPerUnit = 100;
 
 }  // namespace tabrix

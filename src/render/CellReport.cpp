@@ -7,6 +7,7 @@
 
 #include "document/Cell.h"
 #include "document/EvaluationGuard.h"
+#include "document/EvaluationWork.h"
 #include "document/Root.h"
 #include "foundation/FontCache.h"
 #include "platform/base/OnExit.h"
@@ -263,7 +264,7 @@ void TCellReport::MetafilePreview() {
   if (!FBackGround) return;
   TCustomCellControl* control = FBackGround;
   // Every page, the count of pages included, is one pass over the document.
-  TEvaluationPass pass;
+  TEvaluationPass pass(EvaluationWorkUnits(control->Root()));
   if (BeforeOutPut) BeforeOutPut(this, FState);
   BeginPrint(FRun, control);
   TOnExit endPrint([this, control] {
@@ -347,7 +348,7 @@ void TCellReport::BuildMetafiles() {
 void TCellReport::Preliminary(bool onPrinter) {
   if (!FBackGround) return;
   TCustomCellControl* control = FBackGround;
-  TEvaluationPass pass;
+  TEvaluationPass pass(EvaluationWorkUnits(control->Root()));
   FState = psPreliminary;
   SetPrinterOrientation(Orientation());
   if (BeforeOutPut) BeforeOutPut(this, FState);
@@ -593,7 +594,7 @@ void TCellReport::PrintJob(const UnicodeString& title) {
   TCustomCellControl* control = FBackGround;
   if (OnPrintDoc) OnPrintDoc(this);
   FPrintedPages = 0;
-  TEvaluationPass pass;
+  TEvaluationPass pass(EvaluationWorkUnits(control->Root()));
   if (BeforeOutPut) BeforeOutPut(this, FState);
   BeginPrint(FRun, control);
   // The screen cursor would show WaitingCursor here; no screen is shown.

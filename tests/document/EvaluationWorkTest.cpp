@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "document/CellRecords.h"
 #include "document/Cluster.h"
 #include "document/EvaluationGuard.h"
+#include "document/EvaluationWork.h"
 #include "document/Root.h"
 #include "platform/win/strings/CodePages.h"
 #include "support/DataRecords.h"
@@ -140,6 +142,191 @@ TEST(EvaluationWork, APassEndsWhereItsStepsRunOut) {
     TEvaluationPass pass;
     EXPECT_EQ(chain.readers.back()->GetDrawText(), u"32");
   }
+}
+
+// A data cell Data of three records (fields Name "n<r>" and Other 1, 2, 3),
+// a data cell E of two records (field K 10, 20), a data cell Outer of three
+// records whose field Inner is a data cell of its own (field V: 1, 2 in
+// Outer's record 0, 5, 6, 7 in record 1, no record in record 2), and rows
+// for readers.
+struct TTotalsFixture {
+  // Totals move data cells through their clusters' records.
+  TDataRecordAccess* const savedAccess = DataRecordAccess();
+  TRecordingControl control;
+  std::vector<TCell*> rows;
+  TCell *data, *name, *other, *e, *k, *outer, *inner, *v;
+
+  static void SetRecords(TCell* dataCell, TCell* field, const std::vector<const char16_t*>& texts) {
+    for (size_t r = 0; r < texts.size(); ++r) {
+      dataCell->Cluster()->SetRecordIndex(static_cast<std::int32_t>(r));
+      field->Cluster()->SetText(texts[r]);
+    }
+    dataCell->SetRecordIndex(0);
+  }
+
+  TTotalsFixture() {
+    SetDataRecordAccess(&ClusterRecordAccess());
+    SetSystemCodePage(1251);
+    rows = MakeRows(control.Root(), {0, 20, 40, 60, 80, 100, 120, 140, 160, 180});
+    data = rows[0];
+    data->SetName(u"Data");
+    testing::MakeDataRecords(data, 3, 20, 100);
+    name = data->FirstCell();
+    other = data->LastCell();
+    SetRecords(data, other, {u"1", u"2", u"3"});
+
+    e = rows[1];
+    e->SetName(u"E");
+    e->SetVertical(false);
+    e->AddCell(50);
+    k = e->FirstCell();
+    k->SetName(u"K");
+    e->LastCell()->SetName(u"K2");
+    e->SetBrowseType(btDown);
+    e->SetRecordSize(20);
+    SetRecords(e, k, {u"10", u"20"});
+
+    outer = rows[2];
+    outer->SetName(u"Outer");
+    outer->SetVertical(false);
+    outer->AddCell(50);
+    inner = outer->LastCell();
+    inner->SetName(u"Inner");
+    outer->FirstCell()->SetName(u"Label");
+    inner->SetVertical(true);
+    inner->AddCell(10);
+    v = inner->FirstCell();
+    v->SetName(u"V");
+    inner->LastCell()->SetName(u"V2");
+    outer->SetBrowseType(btDown);
+    outer->SetRecordSize(20);
+    inner->SetBrowseType(btDown);
+    inner->SetRecordSize(10);
+    const std::vector<std::vector<const char16_t*>> innerRecords = {{u"1", u"2"}, {u"5", u"6", u"7"}, {}};
+    for (size_t r = 0; r < innerRecords.size(); ++r) {
+      outer->Cluster()->SetRecordIndex(static_cast<std::int32_t>(r));
+      outer->FirstCell()->Cluster()->SetText(u"x");
+      SetRecords(inner, v, innerRecords[r]);
+    }
+    outer->SetRecordIndex(0);
+  }
+
+  ~TTotalsFixture() { SetDataRecordAccess(savedAccess); }
+  TTotalsFixture(const TTotalsFixture&) = delete;
+  TTotalsFixture& operator=(const TTotalsFixture&) = delete;
+
+  TCell* Reader(int row, const char16_t* formula) {
+    TCell* cell = rows[static_cast<size_t>(row)];
+    cell->SetFormula(formula);
+    return cell;
+  }
+};
+
+// A total over records is kept for a whole pass, but read again wherever
+// what it was worked out from has changed: the data, a formula, the record
+// of another data cell or of the data cell around its own, the cell reading
+// it, the page.
+TEST(EvaluationWork, TotalsOverRecordsFollowWhatTheyWereWorkedOutFrom) {
+  struct TCase {
+    const char* Name;
+    // Sets the fixture up; answers the reader.
+    std::function<TCell*(TTotalsFixture&)> Reader;
+    UnicodeString Before;
+    std::function<void(TTotalsFixture&)> Change;
+    UnicodeString After;
+  };
+  const std::vector<TCase> cases = {
+      {"a value of a record", [](TTotalsFixture& f) { return f.Reader(5, u"SUM!Data!Other"); }, u"6",
+       [](TTotalsFixture& f) {
+         f.data->SetRecordIndex(1);
+         f.other->SetText(u"20");
+       },
+       u"24"},
+      {"a record added", [](TTotalsFixture& f) { return f.Reader(5, u"CNT!Data!Other"); }, u"3",
+       [](TTotalsFixture& f) { f.data->Append(); }, u"4"},
+      {"the formula of the field", [](TTotalsFixture& f) { return f.Reader(5, u"SUM!Data!Other"); }, u"6",
+       [](TTotalsFixture& f) { f.other->SetFormula(u"Other*10"); }, u"60"},
+      {"the record of another data cell",
+       [](TTotalsFixture& f) {
+         f.name->SetFormula(u"K");
+         return f.Reader(5, u"SUM!Data!Name");
+       },
+       u"30", [](TTotalsFixture& f) { f.e->SetRecordIndex(1); }, u"60"},
+      {"the record of the data cell around",
+       [](TTotalsFixture& f) {
+         f.outer->SetRecordIndex(2);
+         return f.Reader(5, u"CNT!Inner!V");
+       },
+       u"0", [](TTotalsFixture& f) { f.outer->SetRecordIndex(1); }, u"3"},
+      {"the page",
+       [](TTotalsFixture& f) {
+         f.other->SetFormula(u"CURRPAGE");
+         return f.Reader(5, u"SUM!Data!Other");
+       },
+       u"3", [](TTotalsFixture& f) { f.control.SetPrintPageIndex(1); }, u"6"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTotalsFixture f;
+    TCell* reader = c.Reader(f);
+    TEvaluationPass pass;
+    EXPECT_EQ(reader->GetText(), c.Before);
+    c.Change(f);
+    EXPECT_EQ(reader->GetText(), c.After);
+  }
+}
+
+// A field whose record texts are paths reads them from the cell reading
+// the total: two readers with different next rows get different totals.
+TEST(EvaluationWork, TotalsReadOnTheReadersBehalfAreNotShared) {
+  TTotalsFixture f;
+  for (int r = 0; r < 3; ++r) {
+    f.data->Cluster()->SetRecordIndex(r);
+    f.name->Cluster()->SetText(u"NEXT");
+  }
+  f.data->SetRecordIndex(0);
+  TCell* first = f.Reader(4, u"SUM!Data!Name");
+  f.rows[5]->SetText(u"7");
+  TCell* second = f.Reader(6, u"SUM!Data!Name");
+  f.rows[7]->SetText(u"100");
+  TEvaluationPass pass;
+  EXPECT_EQ(first->GetText(), u"21");
+  EXPECT_EQ(second->GetText(), u"300");
+}
+
+// Within a pass the total is worked out once however many read it.
+TEST(EvaluationWork, ATotalOverRecordsIsWorkedOutOncePerPass) {
+  TTotalsFixture f;
+  std::vector<UnicodeString> texts;
+  for (const int records : {3, 300}) {
+    for (int r = 3; r < records; ++r) {
+      f.data->Cluster()->SetRecordIndex(r);
+      f.other->Cluster()->SetText(u"1");
+    }
+    f.data->SetRecordIndex(0);
+    TCell* reader = f.Reader(5, u"SUM!Data!Other");
+    TEvaluationPass pass;
+    const std::int64_t before = EvaluationSteps();
+    for (int read = 0; read < 50; ++read) texts.push_back(reader->GetText());
+    const std::int64_t steps = EvaluationSteps() - before;
+    // The first read walks the records; each later one takes a few steps.
+    EXPECT_LE(steps, 4 * records + 50 * 8) << records << " records";
+  }
+  EXPECT_EQ(texts.front(), u"6");
+  EXPECT_EQ(texts.back(), u"303");
+}
+
+// A nested data cell's cells count once for each of its records in every
+// record around it, not only in the record shown.
+TEST(EvaluationWork, WorkUnitsCountNestedRecordsInEveryRecordAround) {
+  TTotalsFixture f;
+  const std::int64_t before = EvaluationWorkUnits(f.control.Root());
+  f.outer->Cluster()->SetRecordIndex(1);
+  f.inner->Cluster()->SetRecordIndex(3);
+  f.v->Cluster()->SetText(u"8");
+  f.outer->SetRecordIndex(0);
+  // V and V2, a unit each, in one more record of Inner.
+  EXPECT_EQ(EvaluationWorkUnits(f.control.Root()) - before, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // past it), and its PDF must show what the document holds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -60,6 +61,25 @@ TEST(ConverterCost, DoublingFormulasConvertInSecondsWithTheirValues) {
   // 2^30, in A30 and in every reader.
   EXPECT_EQ(Occurrences(text, "1073741824"), 401) << text.substr(0, 2000);
   EXPECT_EQ(Occurrences(text, "524288"), 1);  // A19
+}
+
+// 5,000 records whose Share each reads the total over all records, and a
+// summary row totalling the Share column (62 KB): the report spent the
+// steps of a whole document from about 2,300 records on, and every value
+// after that showed the message.
+TEST(ConverterCost, AShareOfTotalReportConvertsWithEveryValue) {
+  Converter zvk2pdf;
+  const std::string text = ConvertWithin(zvk2pdf, "share", test::ShareOfTotalDocument(5000, true), 20);
+  EXPECT_EQ(text.find("Слишком"), std::string::npos);
+  EXPECT_EQ(Occurrences(text, std::to_string(test::ShareOfTotalSum(5000))), 1);
+  // The share of the last record, 4999: Qty 2 x Price 8, nine decimals
+  // without trailing zeros.
+  char share[32];
+  std::snprintf(share, sizeof share, "%.9f", 1600.0 / static_cast<double>(test::ShareOfTotalSum(5000)));
+  std::string expected = share;
+  expected[expected.find('.')] = ',';
+  while (expected.back() == '0') expected.pop_back();
+  EXPECT_GE(Occurrences(text, expected), 1) << expected;
 }
 
 }  // namespace

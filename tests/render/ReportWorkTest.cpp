@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,8 +17,11 @@
 #include "ReportTestSupport.h"
 #include "document/CustomCellControl.h"
 #include "document/EvaluationGuard.h"
+#include "document/EvaluationWork.h"
+#include "document/Limits.h"
 #include "document/Root.h"
 #include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/CodePages.h"
 #include "render/CellReport.h"
 #include "support/CostDocuments.h"
 #include "support/SeamScope.h"
@@ -132,6 +137,104 @@ TEST(ReportWork, CellsVisitedPerPageStayFlatAsATableGrows) {
     const double large = visitsPerPage(3600, shape);
     EXPECT_LE(large, small * 1.2) << small << " cells visited a page at 900 rows, " << large << " at 3600";
   }
+}
+
+// Lays a document out as the converter does; answers the evaluation steps
+// it spent and the texts of every page.
+struct TTextsAndSteps {
+  std::int64_t Steps = 0;
+  std::vector<UnicodeString> Texts;
+};
+
+TTextsAndSteps LayOutTexts(const std::string& bytes) {
+  auto control = Load(bytes);
+  TTextsAndSteps result;
+  const std::int64_t before = EvaluationSteps();
+  TCellReport report;
+  report.SetBackGround(control.get());
+  report.MetafilePreview();
+  result.Steps = EvaluationSteps() - before;
+  for (int i = 0; i < report.MetafileCount(); ++i)
+    for (const UnicodeString& text : test::TextsOf(report.Metafile(i))) result.Texts.push_back(text);
+  return result;
+}
+
+int CountOf(const std::vector<UnicodeString>& texts, const UnicodeString& text) {
+  int n = 0;
+  for (const UnicodeString& t : texts) n += t == text ? 1 : 0;
+  return n;
+}
+
+// A number as a text expression prints it: nine decimals after a comma,
+// without trailing zeros.
+UnicodeString NineDecimals(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.9f", value);
+  std::string text = buffer;
+  text[text.find('.')] = ',';
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == ',') text.pop_back();
+  return Utf8ToUtf16(text);
+}
+
+bool AnyCut(const std::vector<UnicodeString>& texts) {
+  for (const UnicodeString& t : texts)
+    if (t.find(u"Слишком") != UnicodeString::npos) return true;
+  return false;
+}
+
+// Each record's Share reads the total over all records, and the summary
+// row totals the Share column: the total is worked out once per report,
+// so twice the records cost twice the steps, not four times.
+TEST(ReportWork, ATotalOverAllRecordsIsWorkedOutOncePerReport) {
+  const TTextsAndSteps small = LayOutTexts(test::ShareOfTotalDocument(150, true));
+  const TTextsAndSteps large = LayOutTexts(test::ShareOfTotalDocument(600, true));
+  EXPECT_FALSE(AnyCut(large.Texts));
+  const double total = static_cast<double>(test::ShareOfTotalSum(600));
+  EXPECT_EQ(CountOf(large.Texts, Utf8ToUtf16(std::to_string(test::ShareOfTotalSum(600)))), 1);
+  // Every record whose Sum (Qty r % 7 + 1 times Price r % 13 + 1) is 1 or
+  // 25 shows its share.
+  for (const int sum : {1, 25}) {
+    int records = 0;
+    for (int r = 0; r < 600; ++r) records += (r % 7 + 1) * (r % 13 + 1) == sum ? 1 : 0;
+    EXPECT_EQ(CountOf(large.Texts, NineDecimals(sum * 100.0 / total)), records) << sum;
+  }
+  const double perRecordSmall = static_cast<double>(small.Steps) / 150.0;
+  const double perRecordLarge = static_cast<double>(large.Steps) / 600.0;
+  EXPECT_LE(perRecordLarge, perRecordSmall * 1.1)
+      << small.Steps << " steps for 150 records, " << large.Steps << " for 600";
+}
+
+// The bounds of a pass grow with its document: with the least bounds far
+// below what these reports need, each still shows every value, and the
+// steps it spends stay a small part of its bound at every size.
+TEST(ReportWork, TheBoundsOfAPassGrowWithItsDocument) {
+  const testing::TSeamScope<TEvaluationStepFloors> floors(SetEvaluationStepFloors, {100, 1000});
+  for (const int records : {100, 400, 1600}) {
+    SCOPED_TRACE(records);
+    const TTextsAndSteps run = LayOutTexts(test::ShareOfTotalDocument(records, true));
+    EXPECT_FALSE(AnyCut(run.Texts));
+    EXPECT_EQ(CountOf(run.Texts, Utf8ToUtf16(std::to_string(test::ShareOfTotalSum(records)))), 1);
+    auto control = Load(test::ShareOfTotalDocument(records, true));
+    EXPECT_LE(run.Steps * 8, EvaluationWorkUnits(control->Root()) * kEvaluationStepsPerUnit) << run.Steps;
+  }
+}
+
+// Links that each read the one before twice through totals over records,
+// which no pass keeps: a small document, whose bounds stay near the least
+// ones, so that the first links show their values and the later ones the
+// message within the bound.
+TEST(ReportWork, WorkThatDoublesStillEndsWithinTheBounds) {
+  const testing::TSeamScope<TEvaluationStepFloors> floors(SetEvaluationStepFloors, {1000, 10000});
+  const std::string bytes = test::DoublingThroughRecordsDocument(24);
+  auto control = Load(bytes);
+  const std::int64_t bound =
+      std::max<std::int64_t>(10000, EvaluationWorkUnits(control->Root()) * kEvaluationStepsPerUnit);
+  const TTextsAndSteps run = LayOutTexts(bytes);
+  EXPECT_EQ(CountOf(run.Texts, u"1024"), 1);  // L10
+  EXPECT_TRUE(AnyCut(run.Texts));
+  // Each evaluation the pass starts after its bound is spent takes a step.
+  EXPECT_LE(run.Steps, bound + 1000) << run.Steps << " steps, bound " << bound;
 }
 
 }  // namespace
