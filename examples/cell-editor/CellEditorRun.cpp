@@ -26,7 +26,9 @@ int Run(TProcessParts parts, const char* fileName) {
   // The text layer reads its settings for the screen the back end found:
   // on a scaled monitor the document's fonts keep their pixel sizes.
   const TTextLayer textLayer;
-  const TControlModule controlModule;
+  // The dictionaries load while the window comes up and the person reads
+  // it, so that the first edited word does not wait for them.
+  const TControlModule controlModule(TDictionaryLoad::AtStartUp);
   // Failures of the menu's commands are told in a message box.
   Application().OnException = [](TObject*, const Exception& e) { TellPerson(e.Message(), mtError); };
   TCellEditorForm form(nullptr);

@@ -206,6 +206,41 @@ TEST(CellEditorForm, ANameThatIsNotUtf8ReadsInTheCodePage) {
   EXPECT_EQ(GetWindowTextString(form->Handle()), u"Нет Отчет.zvk");
 }
 
+// A desktop that, the first time the editor waits for input (its window is
+// up), notes how many dictionaries the spell checker holds, no word checked
+// yet, and ends the run.
+class TDictionaryCountingDesktop final : public TWindowBackend {
+ public:
+  explicit TDictionaryCountingDesktop(int& count) : FCount(count) {}
+  DWORD TickCount() override { return ++FTicks; }
+  bool Wait(int) override {
+    THunSpell* speller = SpellChecker();
+    FCount = speller ? speller->Dictionaries().Count() : -1;
+    throw EAbort(u"counted");
+  }
+
+ private:
+  int& FCount;
+  DWORD FTicks = 0;
+};
+
+// The editor has its dictionaries read while its window comes up, so that
+// the first word checked does not wait for them.
+TEST(CellEditorRun, TheDictionariesAreReadFromTheStart) {
+  THunSpell found;
+  found.LoadAllDictionaries();
+  const int installed = found.Dictionaries().Count();
+  if (installed == 0) GTEST_SKIP() << "no dictionary this system's spell checker loads";
+  testing::TempFolder folder;
+  const int counted = testing::InChild([&] {
+    if (!std::freopen((folder / "stderr.txt").c_str(), "w", stderr)) return 100;
+    int count = -2;
+    RunCellEditor({std::make_unique<TDictionaryCountingDesktop>(count), nullptr, nullptr}, nullptr);
+    return count;
+  });
+  EXPECT_EQ(counted, installed);
+}
+
 // A desktop on which the person adds a word to the spelling word list and
 // the editor then fails, the first time it waits for input.
 class TFailingDesktop final : public TWindowBackend {
