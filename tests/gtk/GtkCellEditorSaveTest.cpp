@@ -237,10 +237,12 @@ TEST_F(GtkCellEditorSave, AFailedSaveAsKeepsTheName) {
 // ----------------------------------------------------- the editor program
 
 // The editor program on the display with one document, its limits set
-// before it starts; ended by the destructor, also when a test fails.
+// before it starts; ended by the destructor, also when a test fails. With a
+// `home`, it runs as the ordinary user nobody, with that folder as home.
 class TEditorProgram {
  public:
-  TEditorProgram(const fs::path& document, const fs::path& errors, rlim_t fileSizeLimit) {
+  TEditorProgram(const fs::path& document, const fs::path& errors, rlim_t fileSizeLimit,
+                 const fs::path& home = fs::path()) {
     const fs::path program = fs::path(TABRIX_BINARY_DIR) / "examples" / "cell-editor";
     FPid = ::fork();
     if (FPid == 0) {
@@ -250,6 +252,15 @@ class TEditorProgram {
       // The hard limit stays open, so the test can lift the limit later.
       const rlimit limit{fileSizeLimit, RLIM_INFINITY};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+      if (!home.empty()) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        ::execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program.c_str(),
+                 document.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
       ::execl(program.c_str(), program.c_str(), document.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -403,6 +414,64 @@ TEST_F(GtkCellEditorProgram, OutOfMemoryInASaveIsToldAndTheEditorRunsOn) {
   EXPECT_TRUE(DismissAndSaveAgain(document, stamp))
       << "the later save did not go through " << ScreenShot("saved-again");
   EXPECT_TRUE(editor.Running()) << editor.ExitText();
+}
+
+// An ordinary user (nobody) in a folder of their own saves with Ctrl+S a
+// document they may not write: their own read-only one with a second link,
+// or another user's. The save is refused ("Access is denied" in the error
+// box), and the document, its links, owner and mode stay as they were.
+TEST_F(GtkCellEditorProgram, ADocumentTheUserMayNotWriteIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the editor as another user";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool secondLink;
+  };
+  const Case cases[] = {
+      {"own read-only document with a second link", kNobody, 0444, true},
+      {"another user's document", 0, 0644, false},
+  };
+  ASSERT_EQ(::chmod(Folder.Path().c_str(), 0711), 0);
+  const fs::path home = Folder / "дом";
+  fs::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+  int step = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "refused-" + std::to_string(++step);
+    const fs::path desk = home / name;
+    fs::create_directory(desk);
+    ASSERT_EQ(::chown(desk.c_str(), kNobody, kNobody), 0);
+    const fs::path document = desk / "отчёт.zvk";
+    fs::copy_file(Sample(), document);
+    ASSERT_EQ(::chown(document.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(document.c_str(), c.mode), 0);
+    if (c.secondLink) fs::create_hard_link(document, desk / "копия.zvk");
+    struct stat before {};
+    ASSERT_EQ(::stat(document.c_str(), &before), 0);
+    const std::string earlier = testing::ReadFileBytes(document);
+    const auto entries = std::distance(fs::directory_iterator(desk), fs::directory_iterator());
+    {
+      TEditorProgram editor(document, Artifacts() / (name + "-stderr.txt"), RLIM_INFINITY, home);
+      const bool told = EditSaveAndMeetTheError(editor, "отчёт.zvk");
+      const std::string shot = ScreenShot(name);
+      ASSERT_TRUE(told) << "no error box; the editor " << (editor.Running() ? "runs" : editor.ExitText()) << " " << shot
+                        << " " << testing::ReadFileBytes(Artifacts() / (name + "-stderr.txt"));
+      Shell("xdotool key Return");
+      WaitUntil(20000, [] { return test::XWindow("Ошибка").empty(); });
+      EXPECT_TRUE(editor.Running()) << editor.ExitText();
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(document.c_str(), &after), 0);
+    EXPECT_EQ(testing::ReadFileBytes(document), earlier);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(desk), fs::directory_iterator()), entries);
+  }
 }
 
 }  // namespace
