@@ -30,6 +30,7 @@
 #include "platform/vcl/controls/StdCtrls.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -63,7 +64,7 @@ class TImmutable {
 bool DocumentHolds(const fs::path& file, const char16_t* text) {
   auto control = TCustomCellControl::CreateInvisible();
   try {
-    TFileStream stream(Utf8ToUtf16(file.string()), fmOpenRead);
+    TFileStream stream(NativeToFileName(file.string()), fmOpenRead);
     if (!control->LoadFromStream(&stream)) return false;
   } catch (const Exception&) {
     return false;
@@ -232,6 +233,46 @@ TEST_F(GtkCellEditorSave, AFailedSaveAsKeepsTheName) {
   EXPECT_FALSE(control->Modified());
   EXPECT_TRUE(DocumentHolds(sample, kEdited));
   EXPECT_FALSE(fs::exists(refused));
+}
+
+// A document whose name is not UTF-8 (the cp1251 bytes of "Отчет.zvk"):
+// the caption and the chooser of Save As show the name as it reads, and the
+// name offered, taken with Return, saves the document's own file.
+TEST_F(GtkCellEditorSave, SaveAsOffersANameThatIsNotUtf8AsItReads) {
+  const fs::path document = Folder / "\xCE\xF2\xF7\xE5\xF2.zvk";
+  fs::copy_file(Sample(), document);
+  // OpenEditor names files in UTF-8; this name keeps its bytes.
+  TCellEditorForm& form = OpenEditor(Folder / "sample.zvk");
+  ASSERT_TRUE(form.OpenFile(NativeToFileName(document.string())));
+  TCellControl* control = form.Control();
+  EXPECT_EQ(GetWindowTextString(form.Handle()), u"Отчет.zvk");
+  SelectCell(control, test::FindCell(control->Root(), u"от 13.12.2026"));
+  Shell("xdotool type --delay 20 " + Utf16ToUtf8(kEdited) + " && xdotool key Return");
+  ASSERT_TRUE(SettleUntil(20000, [&] { return control->Modified(); }));
+  TSteps user;
+  user.Then("the File menu's Save As", [] { Shell(test::FileMenuKeys(test::kFileSaveAs)); })
+      .Then(
+          "Сохранить как on the screen", [] { return test::ToolkitWindowShown("Сохранить как"); },
+          [] { Shell("xdotool search --name '^Сохранить как$' windowfocus --sync"); })
+      .Then(
+          "Сохранить как with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
+          [&] {
+            test::TXwd xwd;
+            if (test::GrabScreen(xwd)) {
+              setenv("TABRIX_SCREENSHOTS", Artifacts().c_str(), 1);
+              test::WriteScreenShot(xwd, "save-as-offers");
+            }
+            Shell("xdotool key Return");
+          })
+      .Then(
+          "saved", [&] { return !control->Modified(); }, [] {});
+  SettleUntil(120000, [&] { return user.Over(); });
+  EXPECT_EQ(user.Failure(), "");
+  EXPECT_TRUE(DocumentHolds(document, kEdited)) << "the document's own file was not saved";
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), fs::directory_iterator()), 2)
+      << "a file of another name was made";
+  EXPECT_EQ(form.FileName(), NativeToFileName(document.string()));
+  EXPECT_EQ(GetWindowTextString(form.Handle()), u"Отчет.zvk");
 }
 
 // ----------------------------------------------------- the editor program
