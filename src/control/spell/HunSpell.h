@@ -182,7 +182,10 @@ class THunSpell {
   // not load are dropped), then reads the user word list.
   void LoadAllDictionaries();
   // The same, put off until the first Spell or Suggest.
-  void LoadAllDictionariesOnFirstUse() { FLoadPending = true; }
+  void LoadAllDictionariesOnFirstUse() {
+    WaitForLoad();
+    FLoadPending = true;
+  }
   // The same, on a worker thread started now: the caller goes on at once.
   // A failure of the load (no memory) is raised by the next Spell, Suggest
   // or AddToDictionary.
