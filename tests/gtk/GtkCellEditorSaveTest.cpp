@@ -293,6 +293,10 @@ class TEditorProgram {
       // The hard limit stays open, so the test can lift the limit later.
       const rlimit limit{fileSizeLimit, RLIM_INFINITY};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+      // One malloc arena: the address space the editor holds is then what it
+      // uses, and not also an arena its dictionary worker left reserved,
+      // which a limit on the address space would leave free for the save.
+      setenv("MALLOC_ARENA_MAX", "1", 1);
       if (!home.empty()) {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
