@@ -7,6 +7,7 @@
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/vcl/system/FileNames.h"
 #include "platform/vcl/system/Streams.h"
+#include "platform/win/strings/FileNameBytes.h"
 #include "render/CellReport.h"
 
 namespace tabrix {
@@ -23,6 +24,10 @@ UnicodeString FileSystemReason(const UnicodeString& message) {
 }
 
 }  // namespace
+
+void TellPerson(const UnicodeString& text, TMsgDlgType type) {
+  MessageDlg(ShownFileNames(text), type, TMsgDlgButtons{mbOK});
+}
 
 TCellEditorForm::TCellEditorForm(TComponent* owner) : TForm(owner) {
   // The main window goes where the desktop puts new windows.
@@ -122,8 +127,7 @@ bool TCellEditorForm::OpenFile(const UnicodeString& fileName) {
   FControl->UpdateScrollBars();
   FControl->Invalidate();
   if (failure.empty()) return true;
-  MessageDlg(failure + u"\nОткрыт пустой документ; он будет сохранён только под подтверждённым именем.", mtWarning,
-             TMsgDlgButtons{mbOK});
+  TellPerson(failure + u"\nОткрыт пустой документ; он будет сохранён только под подтверждённым именем.", mtWarning);
   return false;
 }
 
@@ -141,9 +145,15 @@ bool TCellEditorForm::Save() {
 }
 
 bool TCellEditorForm::SaveAs() {
-  FSaveDialog->FileName = FFileName;
+  // The chooser offers the name as the caption shows it, in its own folder.
+  const UnicodeString offered = ExtractFilePath(FFileName) + ShownFileNames(ExtractFileName(FFileName));
+  FSaveDialog->FileName = offered;
   if (!FSaveDialog->Execute()) return false;
-  SaveTo(FSaveDialog->FileName);
+  UnicodeString chosen = FSaveDialog->FileName;
+  // The name offered, taken as it stands, is the document's own file; a
+  // file that really has the name shown is the one the person confirmed.
+  if (chosen == offered && offered != FFileName && !FileExists(chosen)) chosen = FFileName;
+  SaveTo(chosen);
   return true;
 }
 
@@ -163,14 +173,14 @@ void TCellEditorForm::Preview() {
   FControl->HideEditor(true);
   TCellReport report;
   report.SetBackGround(FControl);
-  report.Preview(ExtractFileName(FFileName));
+  report.Preview(ShownFileNames(ExtractFileName(FFileName)));
 }
 
 void TCellEditorForm::Print() {
   FControl->HideEditor(true);
   TCellReport report;
   report.SetBackGround(FControl);
-  report.Print(ExtractFileName(FFileName));
+  report.Print(ShownFileNames(ExtractFileName(FFileName)));
 }
 
 bool TCellEditorForm::SpellChecking() const { return SpellCheckActive(); }
@@ -211,7 +221,7 @@ bool TCellEditorForm::CanCloseDocument() {
 }
 
 void TCellEditorForm::UpdateCaption() {
-  SetCaption(FFileName.empty() ? UnicodeString(u"Документ") : ExtractFileName(FFileName));
+  SetCaption(FFileName.empty() ? UnicodeString(u"Документ") : ShownFileNames(ExtractFileName(FFileName)));
 }
 
 }  // namespace tabrix

@@ -16,6 +16,10 @@
 
 namespace tabrix {
 
+// Tells the person `text` in a message box; the bytes of a file name that
+// is not UTF-8 read in the system code page, as the caption shows them.
+void TellPerson(const UnicodeString& text, TMsgDlgType type);
+
 class TCellEditorForm : public TForm {
  public:
   explicit TCellEditorForm(TComponent* owner);
@@ -33,7 +37,9 @@ class TCellEditorForm : public TForm {
   // or when its file could not be read); false when the user cancelled.
   bool Save();
   // Asks for a name and writes the document there; false when cancelled.
-  // The document's name changes only when the save succeeded.
+  // The document's name changes only when the save succeeded. The chooser
+  // starts with the name as the caption shows it; taken unchanged, it
+  // saves to the document's own file.
   bool SaveAs();
   // The report's preview and printing of the document.
   void Preview();

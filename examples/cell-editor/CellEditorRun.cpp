@@ -8,6 +8,7 @@
 #include "control/ControlModule.h"
 #include "foundation/TextSettings.h"
 #include "platform/vcl/system/Exceptions.h"
+#include "platform/win/strings/CodePages.h"
 #include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
@@ -16,20 +17,20 @@ namespace {
 
 void Tell(const std::string& text) { std::fprintf(stderr, "cell-editor: %s\n", text.c_str()); }
 
-// A file name in the message keeps the bytes it was given with, in another
-// encoding than UTF-8 too.
-void Tell(const Exception& e) { Tell(FileNameToNative(e.Message())); }
+// In UTF-8, the bytes of a file name that is not UTF-8 read in the system
+// code page, as the converter prints them.
+void Tell(const Exception& e) { Tell(Utf16ToUtf8(ShownFileNames(e.Message()))); }
 
 int Run(TProcessParts parts, const char* fileName) {
   const TInstall installed(std::move(parts));
   // The text layer reads its settings for the screen the back end found:
   // on a scaled monitor the document's fonts keep their pixel sizes.
   const TTextLayer textLayer;
-  const TControlModule controlModule;
+  // The dictionaries load while the window comes up and the person reads
+  // it, so that the first edited word does not wait for them.
+  const TControlModule controlModule(TDictionaryLoad::AtStartUp);
   // Failures of the menu's commands are told in a message box.
-  Application().OnException = [](TObject*, const Exception& e) {
-    MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
-  };
+  Application().OnException = [](TObject*, const Exception& e) { TellPerson(e.Message(), mtError); };
   TCellEditorForm form(nullptr);
   Application().SetMainForm(&form);
   form.Show();

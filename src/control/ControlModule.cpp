@@ -10,10 +10,10 @@
 
 namespace tabrix {
 
-TControlModule::TControlModule() {
+TControlModule::TControlModule(TDictionaryLoad dictionaries) {
   InitImageMenus();
   try {
-    InitEditorResources();
+    InitEditorResources(dictionaries);
   } catch (...) {
     // The destructor runs only for a finished start-up.
     DoneImageMenus();

@@ -3,10 +3,11 @@
 // links it starts it (the converter does, after the text layer and before
 // the file-format registry): the image menus' resources, the editors'
 // shared resources with the spell checker (its dictionaries load on the
-// first checked word), the report's preview and print-setup forms made the
-// ones the report shows, and the automation interface of cells made the one
-// conversion libraries receive. Nothing here opens a window, loads a
-// library or needs a display.
+// first checked word, or for a program a person types into from the start,
+// on a worker thread: TDictionaryLoad), the report's preview and
+// print-setup forms made the ones the report shows, and the automation
+// interface of cells made the one conversion libraries receive. Nothing
+// here opens a window or needs a display; only the worker loads a library.
 //
 // The scope's end frees everything in the reverse order, also when an
 // exception leaves the scope; the spell checker writes the user's word list
@@ -19,6 +20,7 @@
 //     ...
 //   }
 
+#include "control/editors/EditorResources.h"
 #include "render/ExternalFormats.h"
 #include "render/PreviewForm.h"
 #include "render/PrintSetupForm.h"
@@ -27,7 +29,7 @@ namespace tabrix {
 
 class TControlModule {
  public:
-  TControlModule();
+  explicit TControlModule(TDictionaryLoad dictionaries = TDictionaryLoad::OnFirstWord);
   ~TControlModule();
   TControlModule(const TControlModule&) = delete;
   TControlModule& operator=(const TControlModule&) = delete;

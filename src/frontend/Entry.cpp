@@ -28,14 +28,7 @@ UnicodeString WordAt(const std::vector<UnicodeString>& words, std::size_t index)
 
 // Text for the console, in UTF-8. The bytes of a file name that is not
 // UTF-8 are read in the system ANSI code page, as the log shows them.
-std::string ConsoleText(const UnicodeString& text) {
-  UnicodeString shown = text;
-  for (char16_t& c : shown) {
-    char byte = 0;
-    if (FileNameByte(c, byte)) c = AnsiCharToWide(static_cast<unsigned char>(byte));
-  }
-  return Utf16ToUtf8(shown);
-}
+std::string ConsoleText(const UnicodeString& text) { return Utf16ToUtf8(ShownFileNames(text)); }
 
 // The platform's default report of an exception that ends the program.
 void ReportFatal(std::ostream& err, const char* className, const UnicodeString& message) {

@@ -21,8 +21,10 @@
 #include "control/spell/HunSpell.h"
 #include "document/Cell.h"
 #include "document/Root.h"
+#include "platform/vcl/controls/StdCtrls.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 #include "platform/win/window/HeadlessBackend.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -154,6 +156,91 @@ TEST(CellEditorForm, AFailedSaveAsKeepsTheDocumentsName) {
   }
 }
 
+// A document whose name is not UTF-8 (the cp1251 bytes of "Отчет.zvk" from
+// an old archive) is named as it reads in the code page: in the caption, in
+// the chooser Save As starts with, and in the messages; the name offered,
+// taken as it stands, saves to the document's own file.
+TEST(CellEditorForm, ANameThatIsNotUtf8ReadsInTheCodePage) {
+  testing::TempFolder folder;
+  const std::string cp1251 = "\xCE\xF2\xF7\xE5\xF2.zvk";
+  const UnicodeString file = NativeToFileName((folder / cp1251).string());
+  const UnicodeString shownFolder = Utf8ToUtf16(folder.Path().string()) + u"/";
+  {
+    TCellEditorForm maker(nullptr);
+    maker.Control()->Root()->SetText(u"было");
+    maker.Control()->SaveToFile(file);
+  }
+  auto form = std::make_unique<TCellEditorForm>(nullptr);
+  ASSERT_TRUE(form->OpenFile(file));
+  form->Show();
+  form->Control()->SetFocus();
+  PumpMessages();
+  EXPECT_EQ(GetWindowTextString(form->Handle()), u"Отчет.zvk");
+
+  UnicodeString offered;
+  const TFileDialogAnswerer before = HeadlessBackend()->AnswerFileDialogs([&](TFileDialogRequest& request) {
+    offered = request.FileName;
+    return true;
+  });
+  form->Control()->Root()->SetText(u"стало");
+  ASSERT_TRUE(form->SaveAs());
+  HeadlessBackend()->AnswerFileDialogs(before);
+  EXPECT_EQ(offered, shownFolder + u"Отчет.zvk");
+  EXPECT_EQ(form->FileName(), file);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+            1);
+  TCellEditorForm reader(nullptr);
+  ASSERT_TRUE(reader.OpenFile(file));
+  EXPECT_EQ(reader.Control()->Root()->GetText(), u"стало");
+
+  // A file that is not there is told about with its name as it reads.
+  UnicodeString told;
+  HeadlessBackend()->Script([&] {
+    TCustomForm* box = Screen().ActiveForm();
+    if (auto* message = box ? dynamic_cast<TLabel*>(box->FindComponent(u"Message")) : nullptr)
+      told = message->Caption();
+  });
+  THeadlessUser().Later().Key(VK_RETURN, u"\r");
+  EXPECT_FALSE(form->OpenFile(NativeToFileName((folder / ("\xCD\xE5\xF2 " + cp1251)).string())));
+  EXPECT_EQ(told.find(u"Файл \"" + shownFolder + u"Нет Отчет.zvk\" не найден."), 0u) << Utf16ToUtf8(told);
+  EXPECT_EQ(GetWindowTextString(form->Handle()), u"Нет Отчет.zvk");
+}
+
+// A desktop that, the first time the editor waits for input (its window is
+// up), notes how many dictionaries the spell checker holds, no word checked
+// yet, and ends the run.
+class TDictionaryCountingDesktop final : public TWindowBackend {
+ public:
+  explicit TDictionaryCountingDesktop(int& count) : FCount(count) {}
+  DWORD TickCount() override { return ++FTicks; }
+  bool Wait(int) override {
+    THunSpell* speller = SpellChecker();
+    FCount = speller ? speller->Dictionaries().Count() : -1;
+    throw EAbort(u"counted");
+  }
+
+ private:
+  int& FCount;
+  DWORD FTicks = 0;
+};
+
+// The editor has its dictionaries read while its window comes up, so that
+// the first word checked does not wait for them.
+TEST(CellEditorRun, TheDictionariesAreReadFromTheStart) {
+  THunSpell found;
+  found.LoadAllDictionaries();
+  const int installed = found.Dictionaries().Count();
+  if (installed == 0) GTEST_SKIP() << "no dictionary this system's spell checker loads";
+  testing::TempFolder folder;
+  const int counted = testing::InChild([&] {
+    if (!std::freopen((folder / "stderr.txt").c_str(), "w", stderr)) return 100;
+    int count = -2;
+    RunCellEditor({std::make_unique<TDictionaryCountingDesktop>(count), nullptr, nullptr}, nullptr);
+    return count;
+  });
+  EXPECT_EQ(counted, installed);
+}
+
 // A desktop on which the person adds a word to the spelling word list and
 // the editor then fails, the first time it waits for input.
 class TFailingDesktop final : public TWindowBackend {
@@ -191,6 +278,10 @@ TEST(CellEditorRun, AFailureAfterStartUpStillWritesTheWordListBack) {
        "Канал рабочего стола закрыт"},
       {"no memory", [] { throw std::bad_alloc(); }, kOutOfMemoryText},
       {"a fault of the program", [] { throw std::logic_error("invariant broken"); }, "invariant broken"},
+      // The cp1251 bytes of a name from an old archive read in the code page.
+      {"a name that is not UTF-8",
+       [] { throw EFOpenError(u"Файл \"" + NativeToFileName("\xCE\xF2\xF7\xE5\xF2.zvk") + u"\" занят"); },
+       "Файл \"Отчет.zvk\" занят"},
   };
   // The list as the spell checker writes it: UTF-16LE, CR LF after each word.
   std::string list;

@@ -30,6 +30,7 @@
 #include "platform/vcl/controls/StdCtrls.h"
 #include "platform/vcl/system/Streams.h"
 #include "platform/win/strings/CodePages.h"
+#include "platform/win/strings/FileNameBytes.h"
 #include "support/TempFolder.h"
 
 namespace tabrix {
@@ -63,7 +64,7 @@ class TImmutable {
 bool DocumentHolds(const fs::path& file, const char16_t* text) {
   auto control = TCustomCellControl::CreateInvisible();
   try {
-    TFileStream stream(Utf8ToUtf16(file.string()), fmOpenRead);
+    TFileStream stream(NativeToFileName(file.string()), fmOpenRead);
     if (!control->LoadFromStream(&stream)) return false;
   } catch (const Exception&) {
     return false;
@@ -234,13 +235,55 @@ TEST_F(GtkCellEditorSave, AFailedSaveAsKeepsTheName) {
   EXPECT_FALSE(fs::exists(refused));
 }
 
+// A document whose name is not UTF-8 (the cp1251 bytes of "Отчет.zvk"):
+// the caption and the chooser of Save As show the name as it reads, and the
+// name offered, taken with Return, saves the document's own file.
+TEST_F(GtkCellEditorSave, SaveAsOffersANameThatIsNotUtf8AsItReads) {
+  const fs::path document = Folder / "\xCE\xF2\xF7\xE5\xF2.zvk";
+  fs::copy_file(Sample(), document);
+  // OpenEditor names files in UTF-8; this name keeps its bytes.
+  TCellEditorForm& form = OpenEditor(Folder / "sample.zvk");
+  ASSERT_TRUE(form.OpenFile(NativeToFileName(document.string())));
+  TCellControl* control = form.Control();
+  EXPECT_EQ(GetWindowTextString(form.Handle()), u"Отчет.zvk");
+  SelectCell(control, test::FindCell(control->Root(), u"от 13.12.2026"));
+  Shell("xdotool type --delay 20 " + Utf16ToUtf8(kEdited) + " && xdotool key Return");
+  ASSERT_TRUE(SettleUntil(20000, [&] { return control->Modified(); }));
+  TSteps user;
+  user.Then("the File menu's Save As", [] { Shell(test::FileMenuKeys(test::kFileSaveAs)); })
+      .Then(
+          "Сохранить как on the screen", [] { return test::ToolkitWindowShown("Сохранить как"); },
+          [] { Shell("xdotool search --name '^Сохранить как$' windowfocus --sync"); })
+      .Then(
+          "Сохранить как with the keyboard", [] { return test::ToolkitWindowHasKeyboard("Сохранить как"); },
+          [&] {
+            test::TXwd xwd;
+            if (test::GrabScreen(xwd)) {
+              setenv("TABRIX_SCREENSHOTS", Artifacts().c_str(), 1);
+              test::WriteScreenShot(xwd, "save-as-offers");
+            }
+            Shell("xdotool key Return");
+          })
+      .Then(
+          "saved", [&] { return !control->Modified(); }, [] {});
+  SettleUntil(120000, [&] { return user.Over(); });
+  EXPECT_EQ(user.Failure(), "");
+  EXPECT_TRUE(DocumentHolds(document, kEdited)) << "the document's own file was not saved";
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), fs::directory_iterator()), 2)
+      << "a file of another name was made";
+  EXPECT_EQ(form.FileName(), NativeToFileName(document.string()));
+  EXPECT_EQ(GetWindowTextString(form.Handle()), u"Отчет.zvk");
+}
+
 // ----------------------------------------------------- the editor program
 
 // The editor program on the display with one document, its limits set
-// before it starts; ended by the destructor, also when a test fails.
+// before it starts; ended by the destructor, also when a test fails. With a
+// `home`, it runs as the ordinary user nobody, with that folder as home.
 class TEditorProgram {
  public:
-  TEditorProgram(const fs::path& document, const fs::path& errors, rlim_t fileSizeLimit) {
+  TEditorProgram(const fs::path& document, const fs::path& errors, rlim_t fileSizeLimit,
+                 const fs::path& home = fs::path()) {
     const fs::path program = fs::path(TABRIX_BINARY_DIR) / "examples" / "cell-editor";
     FPid = ::fork();
     if (FPid == 0) {
@@ -250,6 +293,19 @@ class TEditorProgram {
       // The hard limit stays open, so the test can lift the limit later.
       const rlimit limit{fileSizeLimit, RLIM_INFINITY};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+      // One malloc arena: the address space the editor holds is then what it
+      // uses, and not also an arena its dictionary worker left reserved,
+      // which a limit on the address space would leave free for the save.
+      setenv("MALLOC_ARENA_MAX", "1", 1);
+      if (!home.empty()) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        ::execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program.c_str(),
+                 document.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
       ::execl(program.c_str(), program.c_str(), document.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -403,6 +459,64 @@ TEST_F(GtkCellEditorProgram, OutOfMemoryInASaveIsToldAndTheEditorRunsOn) {
   EXPECT_TRUE(DismissAndSaveAgain(document, stamp))
       << "the later save did not go through " << ScreenShot("saved-again");
   EXPECT_TRUE(editor.Running()) << editor.ExitText();
+}
+
+// An ordinary user (nobody) in a folder of their own saves with Ctrl+S a
+// document they may not write: their own read-only one with a second link,
+// or another user's. The save is refused ("Access is denied" in the error
+// box), and the document, its links, owner and mode stay as they were.
+TEST_F(GtkCellEditorProgram, ADocumentTheUserMayNotWriteIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the editor as another user";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool secondLink;
+  };
+  const Case cases[] = {
+      {"own read-only document with a second link", kNobody, 0444, true},
+      {"another user's document", 0, 0644, false},
+  };
+  ASSERT_EQ(::chmod(Folder.Path().c_str(), 0711), 0);
+  const fs::path home = Folder / "дом";
+  fs::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+  int step = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "refused-" + std::to_string(++step);
+    const fs::path desk = home / name;
+    fs::create_directory(desk);
+    ASSERT_EQ(::chown(desk.c_str(), kNobody, kNobody), 0);
+    const fs::path document = desk / "отчёт.zvk";
+    fs::copy_file(Sample(), document);
+    ASSERT_EQ(::chown(document.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(document.c_str(), c.mode), 0);
+    if (c.secondLink) fs::create_hard_link(document, desk / "копия.zvk");
+    struct stat before {};
+    ASSERT_EQ(::stat(document.c_str(), &before), 0);
+    const std::string earlier = testing::ReadFileBytes(document);
+    const auto entries = std::distance(fs::directory_iterator(desk), fs::directory_iterator());
+    {
+      TEditorProgram editor(document, Artifacts() / (name + "-stderr.txt"), RLIM_INFINITY, home);
+      const bool told = EditSaveAndMeetTheError(editor, "отчёт.zvk");
+      const std::string shot = ScreenShot(name);
+      ASSERT_TRUE(told) << "no error box; the editor " << (editor.Running() ? "runs" : editor.ExitText()) << " " << shot
+                        << " " << testing::ReadFileBytes(Artifacts() / (name + "-stderr.txt"));
+      Shell("xdotool key Return");
+      WaitUntil(20000, [] { return test::XWindow("Ошибка").empty(); });
+      EXPECT_TRUE(editor.Running()) << editor.ExitText();
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(document.c_str(), &after), 0);
+    EXPECT_EQ(testing::ReadFileBytes(document), earlier);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(desk), fs::directory_iterator()), entries);
+  }
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ class TEditorTest : public TDisplayTest {
     if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::remove_all(Artifacts());
     std::filesystem::copy_file(Sample(), Folder / "sample.zvk");
-    FControlModule.emplace();
+    // As the editor starts it: the dictionaries load from the start.
+    FControlModule.emplace(TDictionaryLoad::AtStartUp);
   }
   void TearDown() override {
     FEditor.reset();

@@ -80,9 +80,6 @@ TEST_F(GtkCellEditor, SpellCheckingUnderlinesAMisspelledWordUntilItIsCorrected) 
   TCell* cell = FindCell(Control->Root(), u"Сумма, руб.");
   form.SetSpellChecking(true);
   ASSERT_TRUE(form.SpellChecking());
-  // The dictionaries load before the typing starts, so that no key waits
-  // for them.
-  SpellChecker()->LoadAllDictionaries();
   Select(cell);
   TTextInplaceEdit* editor = Control->TextEditor();
   // The underline is on the screen once it shows the editor's surface.

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -62,6 +64,42 @@ std::string SaveDocument(const fs::path& name, const std::string& bytes, bool un
 }
 
 using testing::InChild;
+
+// The system calls `calls` of this process and its children, logged by
+// strace into `log` (descriptors shown with their paths) for as long as the
+// object lives. Attached() is false where the system lets nothing trace.
+class TSyscallTrace {
+ public:
+  TSyscallTrace(const fs::path& log, const char* calls) {
+    const std::string self = std::to_string(::getpid());
+    FTracer = ::fork();
+    if (FTracer == 0) {
+      ::execlp("strace", "strace", "-f", "-y", "-qq", "-e", calls, "-o", log.c_str(), "-p", self.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // strace takes a moment to attach; the process's status says when.
+    for (int tries = 0; FTracer > 0 && tries < 5000 && !Attached(); ++tries) {
+      int status = 0;
+      if (::waitpid(FTracer, &status, WNOHANG) == FTracer) FTracer = -1;
+      ::usleep(2000);
+    }
+  }
+  ~TSyscallTrace() {
+    if (FTracer <= 0) return;
+    ::kill(FTracer, SIGINT);
+    int status = 0;
+    ::waitpid(FTracer, &status, 0);
+  }
+  static bool Attached() {
+    const std::string status = ReadFileBytes("/proc/self/status");
+    const auto at = status.find("TracerPid:");
+    return at != std::string::npos && std::atoi(status.c_str() + at + 10) != 0;
+  }
+
+ private:
+  pid_t FTracer = -1;
+};
 
 bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
 
@@ -184,6 +222,34 @@ TEST(ReplacingDocument, ASecondHardLinkKeepsSharingTheFile) {
   }
 }
 
+// The rewrite names its backup, then flushes the backup's folder before the
+// first new byte goes over the document: after a power cut in between,
+// either the document is whole or the backup's name is on the disk.
+TEST(ReplacingDocument, TheBackupsNameIsOnTheDiskBeforeTheDocumentIsOverwritten) {
+  TempFolder dir, other, logs;
+  const fs::path doc = dir / "doc.zvk";
+  WriteFileBytes(doc, "old bytes");
+  fs::create_hard_link(doc, other / "копия.zvk");
+  const fs::path log = logs / "calls.txt";
+  {
+    TSyscallTrace trace(log, "trace=linkat,fsync,pwrite64");
+    if (!TSyscallTrace::Attached()) GTEST_SKIP() << "strace cannot trace this process here";
+    ASSERT_EQ(SaveDocument(doc, "new bytes"), "");
+  }
+  ASSERT_EQ(ReadFileBytes(doc), "new bytes");
+  // The calls in order, as strace saw them.
+  const std::string calls = ReadFileBytes(log);
+  const auto named = calls.find(".bak\", AT_SYMLINK_FOLLOW) = 0");
+  ASSERT_NE(named, std::string::npos) << calls;
+  const auto written = calls.find("<" + doc.string() + ">, \"new bytes\"", named);
+  ASSERT_NE(written, std::string::npos) << calls;
+  const auto flushed = calls.find("fsync(", named);
+  ASSERT_LT(flushed, written) << calls;
+  EXPECT_EQ(calls.compare(calls.find('<', flushed), dir.Path().string().size() + 3, "<" + dir.Path().string() + ">)"),
+            0)
+      << calls;
+}
+
 // A document owned by root in a folder open to all, saved by a process
 // that is nobody: a new file would be nobody's, so the document is rewritten
 // in place and stays root's.
@@ -204,6 +270,60 @@ TEST(ReplacingDocument, AnOwnerTheUserCannotGiveStays) {
   EXPECT_EQ(Stat(doc).st_uid, 0u);
   EXPECT_EQ(Stat(doc).st_ino, inode);
   EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"общий.zvk"});
+}
+
+// A document that must be rewritten in place but that the saving user may
+// not write (their own read-only document with a second link, another
+// user's document in the saver's own folder) is refused with the reason a
+// file that cannot be written gives: the document, its links, owner and
+// mode stay, and nothing is left in the folder. A new name (Save As) is
+// still saved there.
+TEST(ReplacingDocument, ADocumentTheUserMayNotWriteIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool secondLink;
+  };
+  const Case cases[] = {
+      {"own read-only document with a second link", kNobody, 0444, true},
+      {"another user's document", 0, 0644, false},
+      {"another user's read-only document with a second link", 0, 0444, true},
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+      TempFolder dir;
+      ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
+      const fs::path doc = dir / "отчёт.zvk", second = dir / "копия.zvk";
+      WriteFileBytes(doc, "old");
+      ASSERT_EQ(::chown(doc.c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(::chmod(doc.c_str(), c.mode), 0);
+      if (c.secondLink) fs::create_hard_link(doc, second);
+      const struct stat before = Stat(doc);
+      const std::set<std::string> names = Entries(dir.Path());
+      const std::string refusal = "Cannot create file \"" + doc.string() + "\". Access is denied";
+      EXPECT_EQ(InChild([&] {
+                  if (!BecomeNobody()) return 3;
+                  if (const std::string failure = SaveDocument(doc, "new", unnamed); failure != refusal) {
+                    std::fprintf(stderr, "told: \"%s\"\n", failure.c_str());
+                    return 4;
+                  }
+                  return SaveDocument(dir / "другой.zvk", "new", unnamed).empty() ? 0 : 5;
+                }),
+                0);
+      const struct stat after = Stat(doc);
+      EXPECT_EQ(ReadFileBytes(doc), "old");
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_nlink, before.st_nlink);
+      EXPECT_EQ(after.st_uid, c.owner);
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+      std::set<std::string> withNew = names;
+      withNew.insert("другой.zvk");
+      EXPECT_EQ(Entries(dir.Path()), withNew);
+    }
+  }
 }
 
 // A folder that takes no new file, holding a document that can be written:

@@ -114,7 +114,7 @@ TColor TColorList::Colors(int index) const {
 
 // --------------------------------------------------------- start-up and exit
 
-void InitEditorResources() {
+void InitEditorResources(TDictionaryLoad dictionaries) {
   if (gRes) return;
   auto r = std::make_unique<TEditorResourceSet>();
 
@@ -148,11 +148,14 @@ void InitEditorResources() {
   r->Colors->AddColor(u"Подсказка", static_cast<TColor>(ColorToRGB(clInfoBk)));
 
   r->SpellActive = false;
-  // Nothing switches spell checking on by itself, so the dictionaries are
-  // loaded when the first word is checked, not here.
   r->Speller = std::make_unique<THunSpell>();
   r->Speller->Dictionaries().Clear();
-  r->Speller->LoadAllDictionariesOnFirstUse();
+  // Reading the dictionaries takes seconds: a program that converts never
+  // checks a word and does not pay for them.
+  if (dictionaries == TDictionaryLoad::AtStartUp)
+    r->Speller->LoadAllDictionariesInBackground();
+  else
+    r->Speller->LoadAllDictionariesOnFirstUse();
   r->Misspelled = std::make_unique<TStringList>();
   gRes = std::move(r);
 }

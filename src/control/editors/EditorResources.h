@@ -7,8 +7,11 @@
 // shared spell checker with its list of misspelled words.
 //
 // Lifecycle: InitEditorResources creates everything (the converter calls it
-// too, so it needs no display, opens no window and loads no dictionary: the
-// spell checker loads its dictionaries on first use); DoneEditorResources
+// too, so it needs no display and opens no window). The spell checker loads
+// its dictionaries when the first word is checked, or, for a program that
+// asks for it at start-up (one a person types into), on a worker thread
+// started then, so that neither the first window nor the first key waits
+// for them; the first word checked waits for that load to end. DoneEditorResources
 // frees it in the reverse order, the spell checker last (it writes the user
 // word list back). Between the two the accessors below answer the shared
 // objects; before InitEditorResources, and after DoneEditorResources, they
@@ -87,7 +90,10 @@ class TColorList : public TStringList {
 
 // ---- Module start-up and exit
 
-void InitEditorResources();
+// When the shared spell checker reads its dictionaries.
+enum class TDictionaryLoad { OnFirstWord, AtStartUp };
+
+void InitEditorResources(TDictionaryLoad dictionaries = TDictionaryLoad::OnFirstWord);
 void DoneEditorResources();
 
 // ---- The shared objects (owned by the module)

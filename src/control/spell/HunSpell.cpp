@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 
 #include "foundation/ProcessServices.h"
@@ -81,6 +82,10 @@ bool Bind(void* handle, const char* name, T& out) {
 }
 
 const THunspellApi* LoadHunspellLibrary(const UnicodeString& dir, const UnicodeString& name) {
+  // A spell checker may load on its worker while another loads on the main
+  // thread.
+  static std::mutex loading;
+  const std::lock_guard<std::mutex> lock(loading);
   TLibrary& library = Library();
   if (library.Handle) return &library.Api;
   std::string file = FileNameToNative(name.empty() ? UnicodeString(kHunspellLibraryName) : name);
@@ -486,23 +491,27 @@ void TDictionaries::AssignTo(TStrings* strings) const {
 THunSpell::THunSpell() = default;
 
 THunSpell::~THunSpell() {
+  WaitForLoad();
   SaveCustomDic();
   FItems.Clear();
 }
 
 void THunSpell::SetDictDir(const UnicodeString& value) {
+  WaitForLoad();
   if (value == FDictDir) return;
   FDictDir = value;
   for (int i = 0; i < FItems.Count(); ++i) FItems.Items(i)->UnLoad();
 }
 
 bool THunSpell::Active() const {
+  WaitForLoad();
   for (int i = 0; i < FItems.Count(); ++i)
     if (!FItems.Items(i)->Active()) return false;
   return true;
 }
 
 void THunSpell::SetActive(bool value) {
+  WaitForLoad();
   for (int i = 0; i < FItems.Count(); ++i) FItems.Items(i)->SetActive(value);
 }
 
@@ -517,8 +526,26 @@ std::vector<std::string> THunSpell::DictionaryFolders() const {
   return folders;
 }
 
+void THunSpell::WaitForLoad() const {
+  if (FLoader.joinable()) FLoader.join();
+}
+
 void THunSpell::LoadPending() {
+  WaitForLoad();
+  if (FLoadFailure) std::rethrow_exception(std::exchange(FLoadFailure, nullptr));
   if (std::exchange(FLoadPending, false)) LoadAllDictionaries();
+}
+
+void THunSpell::LoadAllDictionariesInBackground() {
+  WaitForLoad();
+  FLoadPending = false;
+  FLoader = std::thread([this] {
+    try {
+      LoadEverything();
+    } catch (...) {
+      FLoadFailure = std::current_exception();
+    }
+  });
 }
 
 bool THunSpell::Spell(const UnicodeString& word, const UnicodeString& language) {
@@ -544,6 +571,11 @@ void THunSpell::Suggest(const UnicodeString& word, TStrings* suggestions, const 
 }
 
 void THunSpell::LoadAllDictionaries() {
+  WaitForLoad();
+  LoadEverything();
+}
+
+void THunSpell::LoadEverything() {
   FLoadPending = false;
   std::set<std::string> seen;
   for (const std::string& folder : DictionaryFolders()) {
@@ -565,7 +597,7 @@ void THunSpell::LoadAllDictionaries() {
       if (!d->Active()) FItems.Delete(FItems.Count() - 1);
     }
   }
-  LoadCustomDic();
+  ReadCustomDic();
 }
 
 void THunSpell::AddToDictionary(const UnicodeString& word) {
@@ -576,6 +608,7 @@ void THunSpell::AddToDictionary(const UnicodeString& word) {
 }
 
 void THunSpell::ResetIgnoreAndReplace() {
+  WaitForLoad();
   FIgnore.Clear();
   FReplaceFrom.Clear();
   FReplaceTo.Clear();
@@ -588,6 +621,11 @@ std::string THunSpell::CustomDicPath() const {
 }
 
 bool THunSpell::LoadCustomDic() {
+  WaitForLoad();
+  return ReadCustomDic();
+}
+
+bool THunSpell::ReadCustomDic() {
   const std::string path = CustomDicPath();
   struct stat st {};
   // No folder to find it in, or no list yet.
@@ -616,6 +654,7 @@ bool THunSpell::LoadCustomDic() {
 }
 
 bool THunSpell::SaveCustomDic() {
+  WaitForLoad();
   if (!FCustomDicChanged) return true;
   const std::string path = CustomDicPath();
   std::string failure;

@@ -29,16 +29,21 @@
 // is never deleted nor written over; a failed write is reported through
 // OnCustomDicError (else on the standard error) and never raises.
 //
-// Loading dictionaries is the expensive part: LoadAllDictionariesOnFirstUse
-// defers it to the first Spell or Suggest. Main thread only; the library
-// handle is shared by every spell checker of the process.
+// Loading dictionaries is the expensive part (seconds on a busy machine):
+// LoadAllDictionariesOnFirstUse defers it to the first Spell or Suggest,
+// LoadAllDictionariesInBackground runs it on a worker thread at once, and
+// every member called meanwhile waits for that load to end first. Main
+// thread only apart from that worker; the library handle is shared by
+// every spell checker of the process.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/base/SysTypes.h"
@@ -135,16 +140,28 @@ class THunSpell {
   THunSpell(const THunSpell&) = delete;
   THunSpell& operator=(const THunSpell&) = delete;
 
-  TDictionaries& Dictionaries() { return FItems; }
+  TDictionaries& Dictionaries() {
+    WaitForLoad();
+    return FItems;
+  }
   const UnicodeString& DictDir() const { return FDictDir; }
   // A different folder unloads every dictionary.
   void SetDictDir(const UnicodeString& value);
   const UnicodeString& DllName() const { return FDllName; }
-  void SetDllName(const UnicodeString& value) { FDllName = value; }
+  void SetDllName(const UnicodeString& value) {
+    WaitForLoad();
+    FDllName = value;
+  }
   const UnicodeString& DllDir() const { return FDllDir; }
-  void SetDllDir(const UnicodeString& value) { FDllDir = value; }
+  void SetDllDir(const UnicodeString& value) {
+    WaitForLoad();
+    FDllDir = value;
+  }
   const UnicodeString& CustomDictionaryFileName() const { return FCustomDictionaryFileName; }
-  void SetCustomDictionaryFileName(const UnicodeString& value) { FCustomDictionaryFileName = value; }
+  void SetCustomDictionaryFileName(const UnicodeString& value) {
+    WaitForLoad();
+    FCustomDictionaryFileName = value;
+  }
   // Told when the user word list could not be written; the message names
   // the file and the reason.
   std::function<void(const UnicodeString& message)> OnCustomDicError;
@@ -165,7 +182,14 @@ class THunSpell {
   // not load are dropped), then reads the user word list.
   void LoadAllDictionaries();
   // The same, put off until the first Spell or Suggest.
-  void LoadAllDictionariesOnFirstUse() { FLoadPending = true; }
+  void LoadAllDictionariesOnFirstUse() {
+    WaitForLoad();
+    FLoadPending = true;
+  }
+  // The same, on a worker thread started now: the caller goes on at once.
+  // A failure of the load (no memory) is raised by the next Spell, Suggest
+  // or AddToDictionary.
+  void LoadAllDictionariesInBackground();
   // The folders dictionaries are searched and opened in, in order.
   std::vector<std::string> DictionaryFolders() const;
 
@@ -185,7 +209,14 @@ class THunSpell {
 
  private:
   friend class TDictionary;
+  // Waits for the worker's load, then runs a load put off until now.
   void LoadPending();
+  // Waits for the worker's load, if one runs; its failure is kept.
+  void WaitForLoad() const;
+  // LoadAllDictionaries and LoadCustomDic without the wait, as the worker
+  // runs them.
+  void LoadEverything();
+  bool ReadCustomDic();
 
   TDictionaries FItems{this};
   UnicodeString FDictDir;
@@ -198,6 +229,10 @@ class THunSpell {
   bool FCustomDicChanged = false;
   // The file exists but could not be read: it is left alone.
   bool FCustomDicUnreadable = false;
+  // The worker loading the dictionaries, and what it failed with. Only it
+  // touches the members above while it runs.
+  mutable std::thread FLoader;
+  std::exception_ptr FLoadFailure;
 };
 
 }  // namespace tabrix

@@ -3,18 +3,24 @@
 // where it is installed, and the user word list on disk.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/spell/DictionaryBytes.h"
@@ -228,6 +234,49 @@ TEST(HunSpell, DictionariesLoadOnFirstUse) {
   speller.SetDictDir(d.Dir());
   speller.SetActive(true);
   EXPECT_TRUE(speller.Active());
+}
+
+// A load on the worker lets the caller go on at once, even while a
+// dictionary file is still being waited for (a pipe nobody writes yet); the
+// first word checked waits for the load and finds every dictionary.
+TEST(HunSpell, ALoadOnTheWorkerLetsTheCallerGoOnAndTheFirstWordWaitsForIt) {
+  Dictionaries d;
+  // Read last; opening its affix file waits until someone opens the pipe
+  // for writing.
+  WriteFileBytes(d.Folder / "zz.dic", "1\nзз\n");
+  const fs::path pipe = d.Folder / "zz.aff";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  testing::TempFolder lists;
+  THunSpell speller;
+  UseListIn(speller, lists);
+  speller.SetDictDir(d.Dir());
+  // Should the load hold up the caller, this opens the pipe after a while,
+  // so that the test fails instead of hanging.
+  std::mutex m;
+  std::condition_variable cv;
+  bool returned = false, forced = false;
+  std::thread rescue([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (cv.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) return;
+    int fd = -1;
+    while ((fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0) ::usleep(1000);
+    ::close(fd);
+    forced = true;
+  });
+  speller.LoadAllDictionariesInBackground();
+  {
+    const std::lock_guard<std::mutex> lock(m);
+    returned = true;
+  }
+  cv.notify_one();
+  rescue.join();
+  EXPECT_FALSE(forced) << "the caller waited for the dictionaries";
+  // The load goes on once the pipe opens; it is no plain file, so "zz" is
+  // dropped.
+  if (!forced) ::close(::open(pipe.c_str(), O_WRONLY));
+  EXPECT_TRUE(speller.Spell(u"мир"));
+  EXPECT_FALSE(speller.Spell(u"мирр"));
+  EXPECT_EQ(Languages(speller), (std::vector<UnicodeString>{u"cyr", u"latin", u"lower", u"utf"}));
 }
 
 // A dictionary whose bytes are not in the encoding it declares, that is far

@@ -40,6 +40,7 @@ struct TJob {
   const char* Names[kBackupNames];
   int NameCount;
   const char* Linked;  // the backup's name once it has one
+  int Folder;          // the backup's folder, open for its flush; -1 when it could not be opened
   off_t NewSize;
   off_t OldSize;
   char* Buffer;
@@ -85,6 +86,16 @@ TRewriteOutcome RunJob(TJob& job) {
       out.AtBackup = true;
       return out;
     }
+  }
+  // The backup's name is on the disk before the first new byte goes over
+  // the old ones: after a power cut the file is whole or its backup is
+  // found. A file system that flushes no folders (EINVAL) keeps names as
+  // it keeps them.
+  if (job.Folder >= 0 && ::fsync(job.Folder) != 0 && errno != EINVAL) {
+    out.Error = errno;
+    out.AtBackup = true;
+    ::unlink(job.Linked);
+    return out;
   }
   out.Error = Copy(job.Source, job.Target, job.NewSize, job.Buffer);
   if (out.Error != 0) out.Restored = Copy(job.Backup, job.Target, job.OldSize, job.Buffer) == 0;
@@ -222,12 +233,13 @@ TRewriteOutcome RewriteInPlace(int target, int source, const std::string& folder
   std::vector<std::string> names;
   bool unnamed = false;
   int backup = -1;
+  std::string backupFolder = folder;
   // The cache folder is made only when the file's own takes no file.
   backup = OpenBackup(folder, baseName, names, unnamed);
   if (backup < 0) {
     out.Error = errno;
-    if (const std::string cache = UserCacheFolder(); !cache.empty())
-      backup = OpenBackup(cache, baseName, names, unnamed);
+    if (backupFolder = UserCacheFolder(); !backupFolder.empty())
+      backup = OpenBackup(backupFolder, baseName, names, unnamed);
   }
   if (backup < 0) {
     out.AtBackup = true;
@@ -257,7 +269,9 @@ TRewriteOutcome RewriteInPlace(int target, int source, const std::string& folder
   job.NewSize = newStat.st_size;
   job.OldSize = oldStat.st_size;
   job.Buffer = buffer.data();
+  job.Folder = ::open(backupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   out = RunInChild(job);
+  if (job.Folder >= 0) ::close(job.Folder);
   ::close(backup);
   if (!out.Restored) {
     // Which name the child gave the backup: the one that is there.

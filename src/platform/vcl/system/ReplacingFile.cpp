@@ -169,7 +169,7 @@ TReplacingFile::TReplacingFile(const std::string& fileName, bool unnamed, TNamed
   if (FHandle < 0) {
     // A document whose folder takes no new file is rewritten in place, its
     // new bytes gathered in the user's cache folder meanwhile.
-    if (namedBy == TNamedBy::Person && FolderRefuses(err) && OpenTargetForRewrite()) {
+    if (namedBy == TNamedBy::Person && FolderRefuses(err) && OpenTargetForRewrite() == 0) {
       if (const std::string cache = UserCacheFolder(); !cache.empty()) OpenTemporary(cache, unnamed);
       if (FHandle >= 0) return;
       Discard();
@@ -177,7 +177,14 @@ TReplacingFile::TReplacingFile(const std::string& fileName, bool unnamed, TNamed
     throw EFCreateError(ReasonText("Cannot create file", fileName, err));
   }
   TakeOverPermissions(FHandle, FTarget);
-  if (namedBy == TNamedBy::Person && !CanTakeThePlaceOf(FHandle, FTarget)) OpenTargetForRewrite();
+  if (namedBy != TNamedBy::Person || CanTakeThePlaceOf(FHandle, FTarget)) return;
+  // Only the document itself can take the new bytes. One the user may not
+  // write is refused as any such file is: a new file of the user's in its
+  // place would cut its other links and take it from its owner.
+  if (const int refused = OpenTargetForRewrite(); refused != 0) {
+    Discard();
+    throw EFCreateError(ReasonText("Cannot create file", fileName, refused));
+  }
 }
 
 int TReplacingFile::OpenTemporary(const std::string& folder, bool unnamed) {
@@ -202,14 +209,16 @@ int TReplacingFile::OpenTemporary(const std::string& folder, bool unnamed) {
   return FHandle < 0 ? err : 0;
 }
 
-bool TReplacingFile::OpenTargetForRewrite() {
+int TReplacingFile::OpenTargetForRewrite() {
   FTargetHandle = ::open(FTarget.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (FTargetHandle < 0) return errno;
   struct stat st {};
-  if (FTargetHandle >= 0 && (::fstat(FTargetHandle, &st) != 0 || !S_ISREG(st.st_mode))) {
+  if (::fstat(FTargetHandle, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(FTargetHandle);
     FTargetHandle = -1;
+    return EACCES;
   }
-  return FTargetHandle >= 0;
+  return 0;
 }
 
 TReplacingFile::~TReplacingFile() {

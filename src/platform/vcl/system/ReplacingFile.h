@@ -26,7 +26,10 @@
 //   or whose folder takes no new file, is rewritten in place once its new
 //   bytes are complete, after a backup copy of the old ones (FileRewrite.h)
 //   that goes once the new bytes are on the disk. The new bytes then wait in
-//   the user's cache folder when the document's own takes no file.
+//   the user's cache folder when the document's own takes no file. Such a
+//   document that the user may not write (read-only, another user's) is not
+//   saved at all: the constructor raises EFCreateError ("Access is denied")
+//   and the document, its links, owner and mode stay as they were.
 //
 // Permissions: a file that replaces another gets the old one's permission
 // bits and, where the system allows it, its group; the temporary file is
@@ -52,7 +55,7 @@ class TReplacingFile {
   // `unnamed` False forces the named form (tests). Raises EFCreateError
   // ("Cannot create file \"<name>\". <reason>") when no file can be made in
   // that folder (nor, for a document that can be written, in the cache
-  // folder).
+  // folder), or when a document to be rewritten in place cannot be written.
   explicit TReplacingFile(const std::string& fileName, bool unnamed = true, TNamedBy namedBy = TNamedBy::Program);
   ~TReplacingFile();
   TReplacingFile(const TReplacingFile&) = delete;
@@ -80,8 +83,8 @@ class TReplacingFile {
   // The temporary file in `folder`; 0, or the system's reason.
   int OpenTemporary(const std::string& folder, bool unnamed);
   // Opens the document for the rewrite in place (it is read for the backup
-  // first); false when it cannot be.
-  bool OpenTargetForRewrite();
+  // first); 0, or why it cannot be.
+  int OpenTargetForRewrite();
   void LinkUnnamed();
   void RewriteTarget();
   void Discard();

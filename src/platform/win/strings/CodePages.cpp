@@ -263,4 +263,11 @@ bool FileNameByte(char16_t c, char& byte) {
   return true;
 }
 
+UnicodeString ShownFileNames(std::u16string_view text) {
+  UnicodeString shown(text);
+  for (char16_t& c : shown)
+    if (IsNameByte(c)) c = AnsiCharToWide(static_cast<unsigned char>(c - kNameByteBase));
+  return shown;
+}
+
 }  // namespace tabrix

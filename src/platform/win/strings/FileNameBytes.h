@@ -24,4 +24,10 @@ std::string FileNameToNative(std::u16string_view fileName);
 // True when `c` stands for a byte of a name that is not UTF-8; `byte` is it.
 bool FileNameByte(char16_t c, char& byte);
 
+// `text` as a person reads it: each byte of a name that is not UTF-8 read
+// in the system ANSI code page, the encoding such names come in ("Отчет.zvk"
+// for the cp1251 bytes of that name). For captions, messages and the
+// console; never to name a file, for the bytes are gone.
+UnicodeString ShownFileNames(std::u16string_view text);
+
 }  // namespace tabrix
