@@ -6,6 +6,7 @@
 
 #include "CellEditorForm.h"
 #include "control/ControlModule.h"
+#include "document/FileFormats.h"
 #include "foundation/TextSettings.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/FileNameBytes.h"
@@ -26,6 +27,9 @@ int Run(TProcessParts parts, const char* fileName) {
   // on a scaled monitor the document's fonts keep their pixel sizes.
   const TTextLayer textLayer;
   const TControlModule controlModule;
+  // Document model: the registry of external file formats, which the
+  // report preview's save dialog offers after its own two.
+  const TFileFormatRegistry fileFormats;
   // Failures of the menu's commands are told in a message box.
   Application().OnException = [](TObject*, const Exception& e) {
     MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
