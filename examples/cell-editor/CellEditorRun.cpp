@@ -38,7 +38,11 @@ int Run(TProcessParts parts, const char* fileName) {
   Application().SetMainForm(&form);
   form.Show();
   form.Control()->SetFocus();
-  // A file that cannot be read is told in a message box over the form.
+  // A file that cannot be read (missing, unreadable, not a Zvk document,
+  // damaged) is told by OpenFile in a message box over the form, and the
+  // editor goes on with an empty document. What OpenFile lets through (no
+  // memory, a failure of the platform) ends the run before its loop: told
+  // on the standard error, with exit code 1.
   if (fileName) {
     try {
       form.OpenFile(NativeToFileName(fileName));

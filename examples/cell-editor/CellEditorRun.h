@@ -13,8 +13,9 @@ namespace tabrix {
 // native bytes) and runs until the form closes; ends everything it started
 // in the reverse order, also when the run fails (the spell checker writes
 // the user's word list back). Answers the program's exit code: 0, or 1 when
-// the file could not be opened or the run failed; the failure is told on
-// the standard error.
+// the run failed, opening the file included; the failure is told on the
+// standard error. A file that merely cannot be read is no failure of the
+// run: the form tells it in a message box and shows an empty document.
 int RunCellEditor(TProcessParts parts, const char* fileName);
 
 }  // namespace tabrix
