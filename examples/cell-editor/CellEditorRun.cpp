@@ -6,6 +6,7 @@
 
 #include "CellEditorForm.h"
 #include "control/ControlModule.h"
+#include "document/FileFormats.h"
 #include "foundation/TextSettings.h"
 #include "platform/vcl/system/Exceptions.h"
 #include "platform/win/strings/CodePages.h"
@@ -29,13 +30,20 @@ int Run(TProcessParts parts, const char* fileName) {
   // The dictionaries load while the window comes up and the person reads
   // it, so that the first edited word does not wait for them.
   const TControlModule controlModule(TDictionaryLoad::AtStartUp);
+  // Document model: the registry of external file formats, which the
+  // report preview's save dialog offers after its own two.
+  const TFileFormatRegistry fileFormats;
   // Failures of the menu's commands are told in a message box.
   Application().OnException = [](TObject*, const Exception& e) { TellPerson(e.Message(), mtError); };
   TCellEditorForm form(nullptr);
   Application().SetMainForm(&form);
   form.Show();
   form.Control()->SetFocus();
-  // A file that cannot be read is told in a message box over the form.
+  // A file that cannot be read (missing, unreadable, not a Zvk document,
+  // damaged) is told by OpenFile in a message box over the form, and the
+  // editor goes on with an empty document. What OpenFile lets through (no
+  // memory, a failure of the platform) ends the run before its loop: told
+  // on the standard error, with exit code 1.
   if (fileName) {
     try {
       form.OpenFile(NativeToFileName(fileName));

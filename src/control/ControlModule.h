@@ -1,7 +1,8 @@
 #pragma once
 // The control layer for the life of one scope object, as a program that
-// links it starts it (the converter does, after the text layer and before
-// the file-format registry): the image menus' resources, the editors'
+// links it starts it (the converter and the cell editor do, after the text
+// layer; the editor then starts the file-format registry, which its report
+// preview reads): the image menus' resources, the editors'
 // shared resources with the spell checker (its dictionaries load on the
 // first checked word, or for a program a person types into from the start,
 // on a worker thread: TDictionaryLoad), the report's preview and

@@ -14,10 +14,11 @@
 // folder (WindowsFolder(): $TABRIX_WINDIR, else /etc/tabrix), with the same
 // entries.
 //
-// The list is built once at module start-up (the converter does it) and
-// freed at exit; it is read-only in between, apart from the dialog indexes,
-// and lives on the main thread. The document model only builds it: the
-// report's dialogs read it and load the libraries.
+// The list is built once at start-up by the program that shows the report's
+// dialogs (the cell editor; the converter shows none and never builds it)
+// and freed at exit; it is read-only in between, apart from the dialog
+// indexes, and lives on the main thread. The document model only builds it:
+// the report's dialogs read it and load the libraries.
 
 #include <cstdint>
 #include <vector>

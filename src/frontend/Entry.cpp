@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "control/ControlModule.h"
-#include "document/FileFormats.h"
 #include "foundation/ProcessServices.h"
 #include "foundation/TextSettings.h"
 #include "frontend/ConverterLog.h"
@@ -143,9 +142,6 @@ int ConverterMain(int argc, char** argv) {
     // it writes the user's word list back at the end) and the report's
     // forms.
     const TControlModule controlModule;
-    // Document model: the registry of external file formats (one look for
-    // "Registry.inf" beside the program when there is none).
-    const TFileFormatRegistry fileFormats;
     SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
     // The words are file names before anything else: a name in another

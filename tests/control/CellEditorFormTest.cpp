@@ -1,13 +1,16 @@
 // The cell editor host's form (examples/cell-editor) on the headless
 // desktop, used as a person uses it: a fresh form closes without a question,
 // and Ctrl+S while a cell is being edited saves what was typed; and the
-// editor's run, which ends what it started also when it fails.
+// editor's run, which starts the formats its preview saves in and ends what
+// it started also when it fails.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -26,7 +29,9 @@
 #include "platform/win/strings/CodePages.h"
 #include "platform/win/strings/FileNameBytes.h"
 #include "platform/win/window/HeadlessBackend.h"
+#include "render/ExternalFormats.h"
 #include "support/ChildProcess.h"
+#include "support/RecordingPrinter.h"
 #include "support/TempFolder.h"
 
 namespace tabrix::test {
@@ -309,6 +314,64 @@ TEST(CellEditorRun, AFailureAfterStartUpStillWritesTheWordListBack) {
     EXPECT_NE(testing::ReadFileBytes(stderrFile).find(std::string("cell-editor: ") + c.told), std::string::npos)
         << testing::ReadFileBytes(stderrFile);
   }
+}
+
+// The formats an installation lists are the editor's own: its person opens
+// the preview from the File menu, saves, finds the listed format offered
+// after the two built-in ones, picks it, and the listed library writes the
+// file. The list comes from the machine-wide settings file here (no
+// "Registry.inf" lies beside the test program), read by the same start-up.
+TEST(CellEditorRun, ThePreviewsSaveOffersTheFormatsTheInstallationLists) {
+  testing::TempFolder folder;
+  const std::filesystem::path document = folder / "two.zvk";
+  {
+    TCellEditorForm maker(nullptr);
+    TRoot* root = maker.Control()->Root();
+    root->Split(2);
+    root->Children()->SetText(u"R0");
+    root->Children()->NextCell()->SetText(u"R1");
+    maker.Control()->SaveToFile(Utf8ToUtf16(document.string()));
+  }
+  std::ofstream(folder / "Tabrix.ini") << "[CellFormats]\n"
+                                          "Texts=txt,\"" TABRIX_SAVE_TEXTS_LIBRARY "\",,SaveTexts\n";
+  const std::filesystem::path saved = folder / "texts.txt";
+  const std::filesystem::path offered = folder / "offered.txt";
+  const std::filesystem::path stderrFile = folder / "stderr.txt";
+  const int code = testing::InChild([&] {
+    if (!std::freopen(stderrFile.c_str(), "w", stderr)) return 100;
+    ::setenv("TABRIX_WINDIR", folder.Path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    auto printers = std::make_shared<TRecordingPrinterBackend>();
+    printers->List = {TestDestination(u"Office")};
+    printers->List[0].IsDefault = true;
+    std::unique_ptr<TWindowBackend> desktop = CreateHeadlessBackend();
+    auto* headless = static_cast<THeadlessBackend*>(desktop.get());
+    headless->AnswerFileDialogs([&](TFileDialogRequest& request) {
+      std::ofstream(offered) << Utf16ToUtf8(request.Filter);
+      request.FilterIndex = 3;
+      request.FileName = Utf8ToUtf16(saved.string());
+      return true;
+    });
+    // File, Предварительный просмотр...: the preview's loop takes the rest.
+    headless->Script([] {
+      auto* form = dynamic_cast<TCellEditorForm*>(Screen().ActiveForm());
+      if (form) form->MainMenu()->Items()->Items(0)->Items(4)->Click();
+    });
+    headless->Script([] {
+      THeadlessUser user;
+      Ctrl(user, 'S');
+    });
+    headless->Script([] { THeadlessUser().Key(VK_ESCAPE, u"\x1B"); });
+    const int run = RunCellEditor({std::move(desktop), printers, nullptr}, document.c_str());
+    std::fflush(stderr);
+    return run;
+  });
+  EXPECT_EQ(code, 0) << testing::ReadFileBytes(stderrFile);
+  EXPECT_EQ(testing::ReadFileBytes(offered), Utf16ToUtf8(kDocumentFilter) + "|Texts (*.txt)|*.txt");
+  const std::string bytes = testing::ReadFileBytes(saved);
+  std::u16string text(bytes.size() / 2, u'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  EXPECT_EQ(text, u"R0\nR1\n");
 }
 
 }  // namespace

@@ -22,15 +22,10 @@ void TSpeedButton::SetGlyph(const TBitmap* glyph) {
   UpdateGlyphs();
 }
 
-void TSpeedButton::SetNumGlyphs(int count) {
-  FNumGlyphs = std::clamp(count, 1, 4);
-  UpdateGlyphs();
-}
-
 void TSpeedButton::UpdateGlyphs() {
   FGlyphs->Clear();
   if (!FGlyph->Empty()) {
-    FGlyphs->SetSize(std::max(FGlyph->Width() / FNumGlyphs, 1), FGlyph->Height());
+    FGlyphs->SetSize(std::max(FGlyph->Width(), 1), FGlyph->Height());
     FGlyphs->AddMasked(FGlyph.get(), clDefault);
   }
   Invalidate();

@@ -27,12 +27,10 @@ class TSpeedButton : public TGraphicControl {
   // Without a group a button cannot stay down; a held button of a group
   // without AllowAllUp stays down until another one is pressed.
   void SetDown(bool value);
-  // The glyph: NumGlyphs images side by side (up, disabled, clicked, down);
-  // the colour of its bottom-left pixel is transparent.
+  // The glyph, one image for every state; the colour of its bottom-left
+  // pixel is transparent.
   TBitmap* Glyph() { return FGlyph.get(); }
   void SetGlyph(const TBitmap* glyph);
-  int NumGlyphs() const { return FNumGlyphs; }
-  void SetNumGlyphs(int count);
   int Spacing = 4;  // between glyph and caption
   TButtonState State() const { return FState; }
   void Click() override;
@@ -49,7 +47,6 @@ class TSpeedButton : public TGraphicControl {
   void UpdateExclusive();
   std::unique_ptr<TBitmap> FGlyph;
   std::unique_ptr<TImageList> FGlyphs;  // the glyph cut into its states
-  int FNumGlyphs = 1;
   bool FDown = false;
   bool FDragging = false;
   TButtonState FState = TButtonState::bsUp;

@@ -45,16 +45,6 @@ TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner) {
   SetAlign(TAlign::alBottom);
 }
 
-void TStatusBar::SetSimplePanel(bool value) {
-  FSimplePanel = value;
-  Invalidate();
-}
-
-void TStatusBar::SetSimpleText(const UnicodeString& text) {
-  FSimpleText = text;
-  Invalidate();
-}
-
 TRect TStatusBar::PanelRect(int index) {
   if (index < 0 || index >= FPanels.Count()) return TRect();
   int x = 0;
@@ -79,14 +69,10 @@ void TStatusBar::Paint() {
     if (alignment == TAlignment::taRightJustify) format |= DT_RIGHT;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, format);
   };
-  if (FSimplePanel) {
-    panel(RECT{0, kPanelGap, Width(), Height()}, FSimpleText, TAlignment::taLeftJustify);
-  } else {
-    for (int i = 0; i < FPanels.Count(); ++i) {
-      const TRect r = PanelRect(i);
-      if (r.Right <= r.Left) continue;
-      panel(r, FPanels[i]->Text(), FPanels[i]->Alignment);
-    }
+  for (int i = 0; i < FPanels.Count(); ++i) {
+    const TRect r = PanelRect(i);
+    if (r.Right <= r.Left) continue;
+    panel(r, FPanels[i]->Text(), FPanels[i]->Alignment);
   }
   if (grip) {
     RECT g{Width() - grip, Height() - grip, Width(), Height()};

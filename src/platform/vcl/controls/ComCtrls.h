@@ -46,11 +46,6 @@ class TStatusBar : public TCustomControl {
   explicit TStatusBar(TComponent* owner);
   UnicodeString ClassName() const override { return u"TStatusBar"; }
   TStatusPanels* Panels() { return &FPanels; }
-  // One text across the whole bar instead of the panels.
-  bool SimplePanel() const { return FSimplePanel; }
-  void SetSimplePanel(bool value);
-  const UnicodeString& SimpleText() const { return FSimpleText; }
-  void SetSimpleText(const UnicodeString& text);
   bool SizeGrip = true;
   // The rectangle of panel `index` in client coordinates (empty outside).
   TRect PanelRect(int index);
@@ -60,8 +55,6 @@ class TStatusBar : public TCustomControl {
 
  private:
   TStatusPanels FPanels{this};
-  bool FSimplePanel = false;
-  UnicodeString FSimpleText;
 };
 
 }  // namespace tabrix

@@ -290,16 +290,6 @@ void TControl::SetMouseCapture(bool capture) {
   }
 }
 
-void TControl::BringToFront() {
-  if (!FParent) return;
-  auto& list = FParent->FControls;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  list.push_back(this);
-  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
-    SetWindowPos(w->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  Invalidate();
-}
-
 // ---------------------------------------------------------------------------
 
 TControl* CaptureControlOf(TWinControl* parent) {

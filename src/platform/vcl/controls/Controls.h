@@ -122,7 +122,6 @@ class TControl : public TComponent {
   void Repaint();
   bool MouseCapture() const;
   void SetMouseCapture(bool capture);
-  void BringToFront();
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

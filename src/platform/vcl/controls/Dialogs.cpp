@@ -250,10 +250,6 @@ TModalResult MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgB
   return CreateMessageDialog(message, type, buttons)->ShowModal();
 }
 
-void ShowMessage(const UnicodeString& message) {
-  CreateMessageDialog(message, TMsgDlgType::mtCustom, {mbOK})->ShowModal();
-}
-
 int TApplication::MessageBox(const UnicodeString& text, const UnicodeString& caption, UINT flags) {
   static constexpr TMsgDlgButtons kSets[] = {{mbOK},        mbOKCancel,    mbAbortRetryIgnore,
                                              mbYesNoCancel, {mbYes, mbNo}, {mbRetry, mbCancel}};

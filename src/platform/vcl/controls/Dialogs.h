@@ -80,7 +80,6 @@ std::unique_ptr<TForm> CreateMessageDialog(const UnicodeString& message, TMsgDlg
 // Shows the dialog modally; answers the button's modal result (mrCancel when
 // it was closed otherwise).
 TModalResult MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
-void ShowMessage(const UnicodeString& message);
 
 // Application().MessageBox's flags and answers.
 constexpr UINT MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5,

@@ -65,11 +65,6 @@ void TRadioGroup::SetItemIndex(int index) {
   FUpdating = false;
 }
 
-void TRadioGroup::SetColumns(int columns) {
-  FColumns = std::clamp(columns, 1, 16);
-  ArrangeButtons();
-}
-
 void TRadioGroup::SetBounds(int left, int top, int width, int height) {
   TCustomGroupBox::SetBounds(left, top, width, height);
   ArrangeButtons();
@@ -114,16 +109,14 @@ void TRadioGroup::ArrangeButtons() {
   GetTextMetricsW(dc, &tm);
   SelectObject(dc, old);
   DeleteDC(dc);
-  // The buttons share the room below the caption evenly, column by column.
+  // The buttons share the room below the caption evenly.
   const int count = static_cast<int>(FButtons.size());
-  const int perColumn = (count + FColumns - 1) / FColumns;
-  const int buttonWidth = (Width() - 10) / FColumns;
+  const int buttonWidth = Width() - 10;
   const int room = Height() - tm.tmHeight - 5;
-  const int buttonHeight = std::max(room / perColumn, 1);
-  const int topMargin = tm.tmHeight + 1 + (room % perColumn) / 2;
+  const int buttonHeight = std::max(room / count, 1);
+  const int topMargin = tm.tmHeight + 1 + (room % count) / 2;
   for (int i = 0; i < count; ++i)
-    FButtons[static_cast<std::size_t>(i)]->SetBounds(
-        (i / perColumn) * buttonWidth + 8, (i % perColumn) * buttonHeight + topMargin, buttonWidth, buttonHeight);
+    FButtons[static_cast<std::size_t>(i)]->SetBounds(8, i * buttonHeight + topMargin, buttonWidth, buttonHeight);
 }
 
 void TRadioGroup::WndProc(TMessage& m) {

@@ -24,7 +24,7 @@ class TPanel : public TCustomControl {
   void Paint() override;
 };
 
-// A group box of radio buttons made from Items, in Columns; ItemIndex is the
+// A group box of radio buttons made from Items, one below the other; ItemIndex is the
 // checked one (-1: none). The arrow keys move the check among the items;
 // OnClick fires when the check moves.
 class TRadioGroup : public TCustomGroupBox {
@@ -36,8 +36,6 @@ class TRadioGroup : public TCustomGroupBox {
   TStrings* Items() { return FItems.get(); }
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int index);
-  int Columns() const { return FColumns; }
-  void SetColumns(int columns);
   // The radio button of an item (null outside the range).
   TRadioButton* Buttons(int index) const;
   void SetBounds(int left, int top, int width, int height) override;
@@ -52,7 +50,6 @@ class TRadioGroup : public TCustomGroupBox {
   std::unique_ptr<TStringList> FItems;
   std::vector<TRadioButton*> FButtons;  // children of this group, freed with it
   int FItemIndex = -1;
-  int FColumns = 1;
   bool FUpdating = false;
 };
 

@@ -398,8 +398,6 @@ TCanvas* TBitmap::Canvas() {
   return FCanvas.get();
 }
 
-void TBitmap::Dormant() { FreeContext(); }
-
 Byte* TBitmap::ScanLine(int row) {
   TGdiBitmap* gdi = GdiBitmap();
   if (!gdi || row < 0 || row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");

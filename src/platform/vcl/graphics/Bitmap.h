@@ -105,9 +105,6 @@ class TBitmap : public TGraphic {
   // A BMP file (nothing for an empty bitmap).
   void SaveToStream(TStream* stream) override;
 
-  // Frees the canvas's DC; it is made again on the next drawing.
-  void Dormant();
-
  private:
   void NewImage(int width, int height, TPixelFormat format, const std::vector<TRgbQuad>* table);
   void FreeContext();

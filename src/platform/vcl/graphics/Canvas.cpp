@@ -291,10 +291,4 @@ void TCanvas::Unlock() {
   FLock.unlock();
 }
 
-bool TCanvas::TryLock() {
-  if (!FLock.try_lock()) return false;
-  ++FLockCount;
-  return true;
-}
-
 }  // namespace tabrix

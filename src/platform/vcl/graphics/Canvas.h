@@ -125,7 +125,6 @@ class TCanvas : public TPersistent {
   // A recursive lock other threads can take around drawing.
   void Lock();
   void Unlock();
-  bool TryLock();
   int LockCount() const { return FLockCount; }
 
   // Deselects the font, pen and brush (they are selected again on next use).

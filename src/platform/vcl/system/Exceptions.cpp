@@ -13,11 +13,6 @@ Exception::Exception(const char* utf8Message)
 
 Exception::~Exception() = default;
 
-void Exception::SetMessage(UnicodeString message) {
-  FMessage = std::move(message);
-  FWhat = Utf16ToUtf8(FMessage);
-}
-
 void TellCurrentException(const std::function<void(const Exception&)>& tell) {
   try {
     throw;

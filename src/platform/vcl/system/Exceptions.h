@@ -20,7 +20,6 @@ class Exception : public std::exception {
   virtual const char* ClassName() const { return "Exception"; }
 
   const UnicodeString& Message() const { return FMessage; }
-  void SetMessage(UnicodeString message);
 
   // The message as UTF-8, for std::exception users and test output.
   const char* what() const noexcept override { return FWhat.c_str(); }

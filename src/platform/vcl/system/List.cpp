@@ -46,8 +46,6 @@ int TList::Remove(void* item) {
   return i;
 }
 
-void* TList::Extract(void* item) { return Remove(item) >= 0 ? item : nullptr; }
-
 int TList::IndexOf(void* item) const {
   auto it = std::find(FItems.begin(), FItems.end(), item);
   return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());

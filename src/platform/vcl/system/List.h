@@ -24,7 +24,6 @@ class TList {
   void Delete(int index);
   // Removes the first occurrence; answers its former index or -1.
   int Remove(void* item);
-  void* Extract(void* item);
   int IndexOf(void* item) const;
   void Exchange(int index1, int index2);
   void Move(int curIndex, int newIndex);

@@ -348,10 +348,6 @@ UnicodeString FloatToStr(double value, const TFormatSettings& settings) {
   return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, settings);
 }
 
-AnsiString FloatToStrA(double value, const TFormatSettings& settings) {
-  return UnicodeToAnsi(FloatToStr(value, settings));
-}
-
 UnicodeString CurrToStr(double value, const TFormatSettings& settings) {
   return FloatToStrF(value, TFloatFormat::ffGeneral, 19, 0, settings);
 }
@@ -493,7 +489,6 @@ AnsiString LowerCase(std::string_view text) {
 
 int CompareStr(std::u16string_view a, std::u16string_view b) { return CompareOrdinal(a, b, false); }
 int CompareText(std::u16string_view a, std::u16string_view b) { return CompareOrdinal(a, b, true); }
-bool SameStr(std::u16string_view a, std::u16string_view b) { return a == b; }
 bool SameText(std::u16string_view a, std::u16string_view b) { return CompareText(a, b) == 0; }
 int CompareStr(std::string_view a, std::string_view b) { return CompareOrdinal(a, b, false); }
 int CompareText(std::string_view a, std::string_view b) { return CompareOrdinal(a, b, true); }
@@ -525,7 +520,6 @@ AnsiString AnsiLowerCase(std::string_view text) {
 
 int AnsiCompareStr(std::u16string_view a, std::u16string_view b) { return CompareStringW(0, a, b) - 2; }
 int AnsiCompareText(std::u16string_view a, std::u16string_view b) { return CompareStringW(NORM_IGNORECASE, a, b) - 2; }
-bool AnsiSameStr(std::u16string_view a, std::u16string_view b) { return AnsiCompareStr(a, b) == 0; }
 bool AnsiSameText(std::u16string_view a, std::u16string_view b) { return AnsiCompareText(a, b) == 0; }
 int AnsiCompareStr(std::string_view a, std::string_view b) { return CompareStringA(0, a, b) - 2; }
 int AnsiCompareText(std::string_view a, std::string_view b) { return CompareStringA(NORM_IGNORECASE, a, b) - 2; }

@@ -58,7 +58,6 @@ UnicodeString FloatToStrF(double value, TFloatFormat format, int precision, int 
                           const TFormatSettings& settings = FormatSettings());
 // ffGeneral with 15 significant digits.
 UnicodeString FloatToStr(double value, const TFormatSettings& settings = FormatSettings());
-AnsiString FloatToStrA(double value, const TFormatSettings& settings = FormatSettings());
 UnicodeString CurrToStr(double value, const TFormatSettings& settings = FormatSettings());
 
 // Blanks around the text, an optional sign, digits with at most one of the
@@ -91,7 +90,6 @@ AnsiString LowerCase(std::string_view text);
 // Ordinal comparisons: <0, 0, >0. CompareText folds ASCII letters only.
 int CompareStr(std::u16string_view a, std::u16string_view b);
 int CompareText(std::u16string_view a, std::u16string_view b);
-bool SameStr(std::u16string_view a, std::u16string_view b);
 bool SameText(std::u16string_view a, std::u16string_view b);
 int CompareStr(std::string_view a, std::string_view b);
 int CompareText(std::string_view a, std::string_view b);
@@ -105,7 +103,6 @@ AnsiString AnsiUpperCase(std::string_view text);
 AnsiString AnsiLowerCase(std::string_view text);
 int AnsiCompareStr(std::u16string_view a, std::u16string_view b);
 int AnsiCompareText(std::u16string_view a, std::u16string_view b);
-bool AnsiSameStr(std::u16string_view a, std::u16string_view b);
 bool AnsiSameText(std::u16string_view a, std::u16string_view b);
 int AnsiCompareStr(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);

@@ -32,7 +32,6 @@ TPenInfo PenOf(const TDeviceContext& dc) {
   if (!pen || pen->PenStyle() == PS_NULL) return info;
   info.Null = false;
   info.Color = pen->Color & 0xFFFFFF;
-  if (pen->IsStock() && dc.State().PenHandle == HPEN(GetStockObject(DC_PEN))) info.Color = dc.State().DcPenColor;
   info.Style = pen->Style;
   info.UserStyle = pen->StyleEntries;
   const bool geometric = (pen->Style & PS_TYPE_MASK) == PS_GEOMETRIC || !pen->Extended;

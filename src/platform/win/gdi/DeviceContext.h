@@ -70,7 +70,6 @@ struct TDcState {
   COLORREF TextColor = RGB(0, 0, 0);
   COLORREF BkColor = RGB(255, 255, 255);
   COLORREF DcBrushColor = RGB(255, 255, 255);
-  COLORREF DcPenColor = RGB(0, 0, 0);
   int BkMode = OPAQUE;
   UINT TextAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
   int CharExtra = 0;

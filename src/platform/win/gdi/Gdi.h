@@ -55,7 +55,6 @@ BOOL SetMiterLimit(HDC dc, FLOAT limit, FLOAT* old);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
 DWORD SetMapperFlags(HDC dc, DWORD flags);
 COLORREF SetDCBrushColor(HDC dc, COLORREF color);
-COLORREF SetDCPenColor(HDC dc, COLORREF color);
 
 // ---- Coordinate spaces
 int SetMapMode(HDC dc, int mode);

@@ -339,14 +339,6 @@ COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
   return old;
 }
 
-COLORREF SetDCPenColor(HDC dc, COLORREF color) {
-  TDeviceContext* ctx = Dc(dc);
-  if (!ctx) return CLR_INVALID;
-  const COLORREF old = ctx->State().DcPenColor;
-  ctx->MutableState().DcPenColor = color;
-  return old;
-}
-
 // ---------------------------------------------------------------------------
 // Coordinate spaces
 

@@ -314,8 +314,6 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-int ShowCursor(BOOL show) { return show ? ++Ws().CursorShowCount : --Ws().CursorShowCount; }
-
 // ---------------------------------------------------------------------------
 // Clipboard
 

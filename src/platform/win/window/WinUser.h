@@ -213,7 +213,6 @@ HCURSOR LoadCursorW(void* instance, unsigned id);
 HCURSOR SetCursor(HCURSOR cursor);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
-int ShowCursor(BOOL show);
 // The IDC_* id of a cursor handle (0 for others).
 unsigned CursorId(HCURSOR cursor);
 

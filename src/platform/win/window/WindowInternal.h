@@ -148,7 +148,6 @@ struct TWindowSystem {
 
   POINT CursorPos;
   HCURSOR Cursor;
-  int CursorShowCount = 0;
   HWND HoverWindow;  // the window the last mouse move went to
 
   // Double clicks: the last button press.
