@@ -6,7 +6,7 @@ namespace tabrix {
 
 namespace {
 
-constexpr TBorderRec kStandardSide{psSolid, 0, 1};
+constexpr TBorderRec kStandardSide{.Color = 0, .Style = psSolid, .Width = 1};
 
 // Text insets by side and width 1..3: a thick line grows inwards.
 constexpr std::int32_t kTextInsets[4][3] = {

@@ -11,10 +11,12 @@
 
 namespace tabrix {
 
+// Eight bytes, as every cell holds four: the style (psSolid..psAlternate)
+// and the width (0..3, as every setter clamps it) share a word.
 struct TBorderRec {
-  TPenStyle Style = psSolid;
   TColor Color = 0;
-  std::int32_t Width = 1;
+  TPenStyle Style : 8 = psSolid;
+  std::int32_t Width : 8 = 1;
   friend bool operator==(const TBorderRec&, const TBorderRec&) = default;
 };
 
