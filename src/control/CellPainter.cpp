@@ -87,23 +87,21 @@ void TCellPainter::DrawLine(const TPoint& a, const TPoint& b, TColor color, TPen
 
 void TCellPainter::DrawRoot(TCell* root, TView view) {
   view = ViewOf(root, view);
-  root->SetDrawRect(root->Bounds());
-  DrawInterior(root, view);
-  root->SetDrawRect(Grow(root->DrawRect(), 1));
-  DrawEdges(root, view);
+  const TRect d = root->Bounds();
+  DrawInterior(root, view, d);
+  DrawEdges(root, view, Grow(d, 1));
 }
 
 void TCellPainter::DrawCell(TCell* cell, TView view) {
-  cell->SetDrawRect(GetBounds(cell));
   // Borders lie on the cell's bounds, outside its drawn rectangle, and a
   // wide pen reaches further: a cell whose borders reach into the clip is
   // painted though its drawn rectangle lies outside (a band a scroll
   // uncovered, whose edge runs along a row line).
   if (!Meets(PaintedArea(cell), FClip)) return;
   view = ViewOf(cell, view);
-  DrawInterior(cell, view);
-  cell->SetDrawRect(Grow(cell->DrawRect(), 1));
-  DrawEdges(cell, view);
+  const TRect d = GetBounds(cell);
+  DrawInterior(cell, view, d);
+  DrawEdges(cell, view, Grow(d, 1));
 }
 
 void TCellPainter::DrawFrame(const TRect& r, TColor color) {
@@ -119,13 +117,12 @@ void TCellPainter::DrawRootFrame(TCell* root, bool workSpace) {
     DrawFrame(Grow(root->Bounds(), 1), root->State() == csMarked ? clWhite : FOptions.SplitLineColor);
 }
 
-void TCellPainter::DrawEdges(TCell* cell, TView view) {
+void TCellPainter::DrawEdges(TCell* cell, TView view, const TRect& r) {
   const bool marked = cell->State() == csMarked;
   const bool borders = !view.WorkSpace && !marked && cell->IsLeaf();
   const bool lines = view.WorkSpace || view.Kept || marked;
-  if (borders && view.KeptOver) DrawBorders(cell);
+  if (borders && view.KeptOver) DrawBorders(cell, r);
   if (lines) {
-    const TRect r = cell->DrawRect();
     const TColor color = marked ? clWhite : FOptions.SplitLineColor;
     if (cell == FControl->Root()) {
       DrawFrame(r, color);
@@ -137,21 +134,20 @@ void TCellPainter::DrawEdges(TCell* cell, TView view) {
         DrawLine(TPoint(r.Left, r.Bottom), TPoint(r.Left, r.Top), color, psSolid);
     }
   }
-  if (borders && !view.KeptOver) DrawBorders(cell);
+  if (borders && !view.KeptOver) DrawBorders(cell, r);
 }
 
-void TCellPainter::DrawInterior(TCell* cell, TView view) {
+void TCellPainter::DrawInterior(TCell* cell, TView view, const TRect& d) {
   if (cell->IsLeaf()) {
     // A control embedded in a cell outside data cells paints itself as a
     // window of its own (the layout step has placed it over the cell).
     if (Embedded && !InsideDataCell(cell) && Embedded->InplaceControl(cell)) {
-      FillGround(cell->DrawRect());
+      FillGround(d);
       return;
     }
-    DrawContents(cell, cell->DrawRect());
+    DrawContents(cell, d);
     return;
   }
-  const TRect d = cell->DrawRect();
   const TBrowseType browse = cell->BrowseType();
   const std::int32_t size = cell->RecordSize();
   const TShownSlots slots = ShownSlots(cell, d, FReach);
@@ -299,9 +295,8 @@ void TCellPainter::DrawText(TCell* cell, const TRect& rect, bool stateColours) {
   SelectObject(dc, old);
 }
 
-void TCellPainter::DrawBorders(TCell* cell) {
+void TCellPainter::DrawBorders(TCell* cell, const TRect& d) {
   if (FControl->Invisible()) return;
-  const TRect d = cell->DrawRect();
   for (int side = 0; side < 4; ++side) {
     if (!cell->HasOutLine(BorderSides[static_cast<std::size_t>(side)])) continue;
     const TBorderRec& rec = cell->Borders().Info[static_cast<std::size_t>(side)];

@@ -10,9 +10,10 @@
 // Painting only reads the document: the layout step (CellLayout.h) has run
 // over the same cells before, so auto-sized cells have their height, data
 // cells their slot count and embedded controls their place. What painting
-// writes is the record of what it did: each painted cell's rectangle
-// (DrawRect), and, while a data cell paints its record slots one by one,
-// the slot selected, which it puts back afterwards. Fonts come from the
+// writes is the slot selected while a data cell paints its record slots one
+// by one, which it puts back afterwards; each cell's drawn rectangle (its
+// bounds shrunk by 1, the root's own bounds) is worked out as the cell is
+// painted and handed down, never kept in the cell. Fonts come from the
 // cells' cached handles (made at the control's scale on first use);
 // nothing here owns a GDI object beyond a call. Main thread only.
 
@@ -84,9 +85,11 @@ class TCellPainter {
   TView ViewOf(const TCell* cell, TView view) const;
   void DrawRoot(TCell* root, TView view);
   void DrawCell(TCell* cell, TView view);
-  void DrawInterior(TCell* cell, TView view);
-  // The split line (the root: its frame) and the borders of a painted cell.
-  void DrawEdges(TCell* cell, TView view);
+  // `d`: the cell's drawn rectangle.
+  void DrawInterior(TCell* cell, TView view, const TRect& d);
+  // The split line (the root: its frame) and the borders of a painted cell
+  // along `r`, its drawn rectangle grown by 1.
+  void DrawEdges(TCell* cell, TView view, const TRect& r);
   void DrawFrame(const TRect& r, TColor color);
   void DrawContents(TCell* cell, const TRect& rect);
   void DrawBackground(TCell* cell, const TRect& rect);
@@ -95,7 +98,7 @@ class TCellPainter {
   void FillGround(const TRect& rect);
   // `stateColours`: the DC's text colour is the look's, for every run.
   void DrawText(TCell* cell, const TRect& rect, bool stateColours);
-  void DrawBorders(TCell* cell);
+  void DrawBorders(TCell* cell, const TRect& r);
 
   TCustomCellControl* FControl;
   TCanvas* FCanvas;

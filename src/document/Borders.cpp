@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "document/Cell.h"
-
 namespace tabrix {
 
 namespace {
 
-constexpr TBorderRec kStandardSide{psSolid, 0, 1};
+constexpr TBorderRec kStandardSide{.Color = 0, .Style = psSolid, .Width = 1};
 
 // Text insets by side and width 1..3: a thick line grows inwards.
 constexpr std::int32_t kTextInsets[4][3] = {
@@ -82,7 +80,6 @@ void TBorders::SetStyle(int index, TBorderStyle style) {
       break;
     case bsOther: break;
   }
-  NotifyCell();
 }
 
 TColor TBorders::GetColor(int index) const {
@@ -92,15 +89,10 @@ TColor TBorders::GetColor(int index) const {
 void TBorders::SetColor(int index, TColor color) {
   if (!ValidSide(index)) return;
   Info[static_cast<std::size_t>(index)].Color = static_cast<TColor>(ColorToRGB(color));
-  NotifyCell();
 }
 
 bool TBorders::IsStandart() const {
   return std::all_of(Info.begin(), Info.end(), [](const TBorderRec& s) { return s == kStandardSide; });
-}
-
-void TBorders::NotifyCell() {
-  if (Cell) Cell->Notify(Cell, ncChanged);
 }
 
 }  // namespace tabrix

@@ -11,12 +11,12 @@
 
 namespace tabrix {
 
-class TCell;
-
+// Eight bytes, as every cell holds four: the style (psSolid..psAlternate)
+// and the width (0..3, as every setter clamps it) share a word.
 struct TBorderRec {
-  TPenStyle Style = psSolid;
   TColor Color = 0;
-  std::int32_t Width = 1;
+  TPenStyle Style : 8 = psSolid;
+  std::int32_t Width : 8 = 1;
   friend bool operator==(const TBorderRec&, const TBorderRec&) = default;
 };
 
@@ -33,9 +33,9 @@ constexpr std::int32_t kMaxBorderWidth = 3;
 // insets are negative (they move the edge inwards).
 std::int32_t BorderTextInset(int side, std::int32_t width);
 
+// A value: it knows no cell. A cell's own sides change through the cell
+// (TCell::SetBorderStyle, SetBorderColor), which tells it ncChanged.
 struct TBorders {
-  // The owning cell (not owned); the setters that notify tell it ncChanged.
-  TCell* Cell = nullptr;
   TBorderArray Info{};
 
   // Side `index` (0..3; others ignored); width clamped to 0..3. No notification.
@@ -46,17 +46,14 @@ struct TBorders {
   // `index` clamped to 0..3.
   TBorderStyle GetStyle(int index) const;
   // Side 0..3 takes the pen style and width of `style` (bsOther changes
-  // nothing); the cell is notified in every case.
+  // nothing). No notification.
   void SetStyle(int index, TBorderStyle style);
   // 0 for an index outside 0..3.
   TColor GetColor(int index) const;
-  // Stores ColorToRGB(color) and notifies; other indexes are ignored.
+  // Stores ColorToRGB(color); other indexes are ignored. No notification.
   void SetColor(int index, TColor color);
   // Every side solid, width 1, colour 0.
   bool IsStandart() const;
-
- private:
-  void NotifyCell();
 };
 
 }  // namespace tabrix

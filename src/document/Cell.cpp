@@ -78,7 +78,6 @@ void TCell::operator delete(void* cell, std::size_t size) noexcept {
 
 TCell::TCell(TCustomCellControl* owner, std::int32_t offset)
     : FOwner(owner), FOffset(offset), FBrush(DefaultCellBrush()), FFont(DefaultCellFont()) {
-  FBorders.Cell = this;
   FBorders.SetAll(psSolid, 1, 0);
 }
 

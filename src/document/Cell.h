@@ -248,8 +248,13 @@ class TCell : public TPersistent {
   bool HasPickList() const { return static_cast<bool>(ExtrasValue().PickList); }
   void SetPickList(const TStrings* value);
   const TBorders& Borders() const { return FBorders; }
+  // Changes through the sides themselves notify nothing.
   TBorders& Borders() { return FBorders; }
   void SetBorders(const TBorders& value);
+  // TBorders::SetStyle and SetColor on side `index`, then ncChanged (for
+  // every style and index, as a setter of the cell's look).
+  void SetBorderStyle(int index, TBorderStyle style);
+  void SetBorderColor(int index, TColor color);
   TGraphic* Graphic() const { return ExtrasValue().Picture.get(); }
   void SetGraphic(const TGraphic* value);
   TCellState State() const { return FState; }
@@ -358,8 +363,6 @@ class TCell : public TPersistent {
   void SetControlClass(const UnicodeString& value) { SetExtra(&TCellExtras::ControlClass, value); }
   TRect DeltaRect() const { return ExtrasValue().DeltaRect; }
   void SetDeltaRect(const TRect& value) { SetExtra(&TCellExtras::DeltaRect, value); }
-  TRect DrawRect() const { return FDrawRect; }
-  void SetDrawRect(const TRect& value) { FDrawRect = value; }
   // The cell shows as a link (hand cursor over it); its underlined font is
   // made by the screen painter on first use and freed by FreeFontHandles.
   bool HandPoint() const { return ExtrasValue().HandPoint; }
@@ -578,7 +581,6 @@ class TCell : public TPersistent {
   HFONT FFontHandle;
   TCellOutLines FOutLines = kDefaultOutLines;
   TBorders FBorders;
-  TRect FDrawRect;
   TVertAlignment FVertAlignment = alVertTop;
   THorzAlignment FHorzAlignment = alHorzLeft;
   TCellOutType FOutType = otNone;

@@ -189,7 +189,16 @@ void TCell::SetPickList(const TStrings* value) {
 
 void TCell::SetBorders(const TBorders& value) {
   FBorders.Info = value.Info;
-  FBorders.Cell = this;
+  Notify(this, ncChanged);
+}
+
+void TCell::SetBorderStyle(int index, TBorderStyle style) {
+  FBorders.SetStyle(index, style);
+  Notify(this, ncChanged);
+}
+
+void TCell::SetBorderColor(int index, TColor color) {
+  FBorders.SetColor(index, color);
   Notify(this, ncChanged);
 }
 
@@ -260,7 +269,6 @@ void TCell::AjustSize(bool minimal) {
   const std::int32_t height = Height();
   if ((minimal && need != height) || need > height) {
     SetHeight(need);
-    FDrawRect = Bounds();
   }
 }
 

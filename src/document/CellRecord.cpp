@@ -45,7 +45,8 @@ void ReadBorders(TReader& reader, TBorders& borders) {
     cursor.Skip(3);
     info[side].Style = style <= kMaxStoredPenStyle ? static_cast<TPenStyle>(style) : psSolid;
     info[side].Color = cursor.I32();
-    info[side].Width = cursor.I32();
+    // Clamped before it is stored: a side holds widths 0..3 only.
+    info[side].Width = std::clamp(cursor.I32(), 0, kMaxBorderWidth);
   }
   borders.SetInfo(info);
 }

@@ -307,5 +307,16 @@ TEST(CellTree, WideRowsResizeWithoutDeepCalls) {
   EXPECT_EQ(root->DocWidth(), 2000005);
 }
 
+// Every cell of a document is one of these: the converter's and the
+// editor's memory grow with it page by page (a 5,000-page table holds 1.8
+// million). The edges a cell keeps came in without growing it: what only
+// painting needs stays with the painter, and the four border sides are
+// packed.
+TEST(CellTree, ACellTakesNoMoreThan208Bytes) {
+  if constexpr (sizeof(void*) == 8) {
+    EXPECT_LE(sizeof(TCell), 208u);
+  }
+}
+
 }  // namespace
 }  // namespace tabrix

@@ -351,8 +351,9 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   a.OutType = 4;                        // a formatted number: single line implied
   a.OptionBits = (1u << 0) | (1u << 6) | (1u << 11) | (1u << 31);
   a.FontIndex = 1;
+  // Widths past 0..3 read as the nearest (258: whose low byte says 2).
   a.Borders = {
-      {test::ZvkBorder{2, 0xFF, 7}, test::ZvkBorder{0, 0, -4}, test::ZvkBorder{1, 5, 2}, test::ZvkBorder{200, 0, 1}}};
+      {test::ZvkBorder{2, 0xFF, 258}, test::ZvkBorder{0, 0, -4}, test::ZvkBorder{1, 5, 2}, test::ZvkBorder{200, 0, 1}}};
   a.BrushColor = 0x00FF00;
   a.BrushStyle = 6;
   a.Mask = "#.##";
@@ -398,9 +399,9 @@ TEST(ZvkDocument, BuilderDocumentLoadsFieldByField) {
   EXPECT_EQ(ca->Font()->Color(), 0x0000FF);
   EXPECT_EQ(ca->Font()->Pitch(), fpFixed);
   const TBorderArray& borders = ca->Borders().Info;
-  EXPECT_EQ(borders[0], (TBorderRec{psDot, 0xFF, 3}));
+  EXPECT_EQ(borders[0], (TBorderRec{.Color = 0xFF, .Style = psDot, .Width = 3}));
   EXPECT_EQ(borders[1].Width, 0);
-  EXPECT_EQ(borders[2], (TBorderRec{psDash, 5, 2}));
+  EXPECT_EQ(borders[2], (TBorderRec{.Color = 5, .Style = psDash, .Width = 2}));
   EXPECT_EQ(borders[3].Style, psSolid);  // no such pen style
   EXPECT_EQ(ca->Brush()->Color(), 0x00FF00);
   EXPECT_EQ(ca->Brush()->Style(), bsCross);

@@ -96,5 +96,56 @@ TEST(GreyGlyphClip, TextCutByAClipShowsInsideItWhatTheWholeTextShows) {
   }
 }
 
+// Cut texts one after another, of other sizes, colours and places (some
+// past the surface's edges), on bitmaps of both row orders: each shows
+// inside its clip what it shows drawn whole, whatever the one before it
+// was. A cut text is drawn whole on pixels kept from one text to the next.
+TEST(GreyGlyphClip, CutTextsInTurnEachShowWhatTheyShowWhole) {
+  constexpr int kWidth = 120, kHeight = 40;
+  struct Case {
+    LONG height;
+    int x, y;
+    COLORREF color;
+    RECT clip;
+  };
+  const Case cases[] = {
+      {-16, 4, 8, RGB(0, 0, 0), {0, 0, kWidth, 14}},
+      {-11, 30, 20, RGB(200, 0, 0), {0, 24, kWidth, kHeight}},
+      {-40, -12, -10, RGB(0, 0, 160), {0, 0, 60, 12}},
+      {-13, 90, 26, RGB(0, 120, 0), {0, 30, kWidth, kHeight}},
+      {-14, 10, 2, RGB(0, 0, 0), {20, 0, 70, 9}},
+      {-60, 50, 5, RGB(90, 90, 90), {0, 20, kWidth, kHeight}},
+      {-12, 2, kHeight - 10, RGB(0, 0, 0), {0, 0, kWidth, kHeight - 4}},
+  };
+  for (const bool topDown : {true, false}) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(testing::Message() << (topDown ? "top-down" : "bottom-up") << " case " << i);
+      auto draw = [&](TTestDc& t) {
+        SetTextColor(t.Dc, c.color);
+        Draw(t, c.height, c.x, c.y, u"Йй ёЁ Wg", ANTIALIASED_QUALITY);
+      };
+      TTestDc whole(kWidth, kHeight, topDown);
+      draw(whole);
+      TTestDc part(kWidth, kHeight, topDown);
+      const HRGN clip = CreateRectRgn(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      SelectClipRgn(part.Dc, clip);
+      DeleteObject(clip);
+      draw(part);
+      int differ = 0, inked = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const bool inside = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+          const COLORREF want = inside ? whole.Px(x, y) : RGB(255, 255, 255);
+          differ += part.Px(x, y) != want;
+          inked += part.Px(x, y) != RGB(255, 255, 255);
+        }
+      }
+      EXPECT_EQ(differ, 0) << part.Picture() << "\nwhole:\n" << whole.Picture();
+      EXPECT_GT(inked, 0) << part.Picture();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabrix

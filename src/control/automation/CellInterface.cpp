@@ -199,12 +199,12 @@ void TCellInterface::SetParam(const WideString& name, const WideString& value) {
 std::int32_t TCellInterface::GetLeft() { return Cell().Left(); }
 std::int32_t TCellInterface::GetTop() { return Cell().Top(); }
 TBorderStyle TCellInterface::GetBorderStyle(std::int32_t index) { return Cell().Borders().GetStyle(index); }
-void TCellInterface::SetBorderStyle(std::int32_t index, TBorderStyle style) { Cell().Borders().SetStyle(index, style); }
+void TCellInterface::SetBorderStyle(std::int32_t index, TBorderStyle style) { Cell().SetBorderStyle(index, style); }
 std::int32_t TCellInterface::GetBorderColor(std::int32_t index) {
   return static_cast<std::int32_t>(ColorToRGB(Cell().Borders().GetColor(index)));
 }
 void TCellInterface::SetBorderColor(std::int32_t index, std::int32_t color) {
-  Cell().Borders().SetColor(index, static_cast<TColor>(color));
+  Cell().SetBorderColor(index, static_cast<TColor>(color));
 }
 TCellOutType TCellInterface::GetOutType() { return Cell().OutType(); }
 void TCellInterface::SetOutType(TCellOutType value) { Cell().SetOutType(value); }

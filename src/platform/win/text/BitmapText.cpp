@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -499,14 +500,91 @@ TGlyphSpace GlyphSpace(TDeviceContext& dc, const TRealizedFont& font, const TTex
   return g;
 }
 
-// Shows `run` on `cr`, clipped to `clip` (the context's clip, device
-// rectangles), with the pixels the run shows drawn whole. Where the clip cuts
-// a run's box, cairo trims each glyph's image to the box of the glyph's
-// unhinted metrics, and the hinting can move ink a row past that box (a
-// breve moved up a row): the same text cut by a band's edge would show
-// other pixels than drawn whole. Such a run is drawn whole on a copy of the
-// pixels around it, and the copy's pixels inside the clip are put back.
-void ShowGlyphs(cairo_t* cr, const std::vector<RECT>& clip, const std::vector<cairo_glyph_t>& run) {
+// The pixels a text a clip cuts is drawn whole on (ShowGlyphs): a surface
+// and a context kept from one such text to the next on each thread, as the
+// kept text context is. Making them for every text, and cairo finding its
+// scaled font again for each, cost twice what showing the text's glyphs
+// did. The surface's device offset puts the text's box at its first pixel,
+// so that the context keeps the target's matrix (and with it the scaled
+// font) from one text to the next. A box larger than kKeptPixels gets a
+// surface of its own, freed after the text.
+class TWholeTextCopy {
+ public:
+  // A copy of at least `width` x `height` pixels (each at least 1) whose
+  // first pixel stands for device pixel (left, top); null when cairo cannot
+  // make one.
+  static TWholeTextCopy* For(int left, int top, int width, int height, std::unique_ptr<TWholeTextCopy>& ownOne) {
+    std::unique_ptr<TWholeTextCopy>& kept = Kept();
+    TWholeTextCopy* copy = nullptr;
+    if (kept && kept->FWidth >= width && kept->FHeight >= height) {
+      copy = kept.get();
+    } else {
+      const int w = std::max(width, kept ? kept->FWidth : 0), h = std::max(height, kept ? kept->FHeight : 0);
+      const bool keep = static_cast<std::int64_t>(w) * h <= kKeptPixels;
+      std::unique_ptr<TWholeTextCopy> made(keep ? new TWholeTextCopy(w, h) : new TWholeTextCopy(width, height));
+      if (!made->Ready()) return nullptr;
+      copy = made.get();
+      (keep ? kept : ownOne) = std::move(made);
+    }
+    cairo_surface_set_device_offset(copy->FSurface, -left, -top);
+    return copy;
+  }
+
+  // After drawing on the copy: one whose context failed is not kept.
+  static void Done(TWholeTextCopy* copy) {
+    std::unique_ptr<TWholeTextCopy>& kept = Kept();
+    if (copy == kept.get() && cairo_status(copy->FCr) != CAIRO_STATUS_SUCCESS) kept.reset();
+  }
+
+  ~TWholeTextCopy() {
+    if (FCr) cairo_destroy(FCr);
+    if (FSurface) cairo_surface_destroy(FSurface);
+  }
+  TWholeTextCopy(const TWholeTextCopy&) = delete;
+  TWholeTextCopy& operator=(const TWholeTextCopy&) = delete;
+
+  cairo_surface_t* Surface() const { return FSurface; }
+  // `matrix` and `want` set on the context where they differ from what it
+  // was last set to.
+  cairo_t* Context(const cairo_matrix_t& matrix, const TGlyphState& want) {
+    if (!FMatrixSet || !SameMatrix(matrix, FMatrix)) cairo_set_matrix(FCr, &matrix);
+    FMatrix = matrix;
+    FMatrixSet = true;
+    ApplyGlyphState(FCr, FState, want);
+    return FCr;
+  }
+
+ private:
+  // 1 MiB of pixels: a few lines of text across a page.
+  static constexpr std::int64_t kKeptPixels = 256 * 1024;
+  static std::unique_ptr<TWholeTextCopy>& Kept() {
+    thread_local std::unique_ptr<TWholeTextCopy> kept;
+    return kept;
+  }
+  TWholeTextCopy(int width, int height) : FWidth(width), FHeight(height) {
+    FSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    FCr = cairo_create(FSurface);
+  }
+  bool Ready() const { return cairo_status(FCr) == CAIRO_STATUS_SUCCESS; }
+
+  int FWidth, FHeight;
+  cairo_surface_t* FSurface = nullptr;
+  cairo_t* FCr = nullptr;
+  cairo_matrix_t FMatrix{};
+  bool FMatrixSet = false;
+  TGlyphState FState;
+};
+
+// Shows `run` on `cr` (set to `state`), clipped to `clip` (the context's
+// clip, device rectangles), with the pixels the run shows drawn whole.
+// Where the clip cuts a run's box, cairo trims each glyph's image to the box
+// of the glyph's unhinted metrics, and the hinting can move ink a row past
+// that box (a breve moved up a row): the same text cut by a band's edge
+// would show other pixels than drawn whole. Such a run is drawn whole on a
+// copy of the pixels around it, and the copy's pixels inside the clip are
+// put back.
+void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& clip,
+                const std::vector<cairo_glyph_t>& run) {
   const int count = static_cast<int>(run.size());
   cairo_text_extents_t ink;
   cairo_glyph_extents(cr, run.data(), count, &ink);
@@ -540,21 +618,20 @@ void ShowGlyphs(cairo_t* cr, const std::vector<RECT>& clip, const std::vector<ca
   }
   const int left = static_cast<int>(boxLeft), top = static_cast<int>(boxTop);
   const int width = static_cast<int>(boxWidth), height = static_cast<int>(boxHeight);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* wholeCr = cairo_create(copy);
-  if (cairo_status(wholeCr) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(wholeCr);
-    cairo_surface_destroy(copy);
+  std::unique_ptr<TWholeTextCopy> ownCopy;
+  TWholeTextCopy* copy = TWholeTextCopy::For(left, top, width, height, ownCopy);
+  if (!copy) {
     cairo_show_glyphs(cr, run.data(), count);
     return;
   }
+  cairo_surface_t* copySurface = copy->Surface();
   cairo_surface_flush(target);
   unsigned char* pixels = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
   const int surfaceWidth = cairo_image_surface_get_width(target),
             surfaceHeight = cairo_image_surface_get_height(target);
-  unsigned char* copyPixels = cairo_image_surface_get_data(copy);
-  const int copyStride = cairo_image_surface_get_stride(copy);
+  unsigned char* copyPixels = cairo_image_surface_get_data(copySurface);
+  const int copyStride = cairo_image_surface_get_stride(copySurface);
   // Copies the pixels of [l, r) x [t, b) (surface pixels) one way or the other.
   auto transfer = [&](int l, int t, int r, int b, bool back) {
     l = std::max({l, left, 0}), t = std::max({t, top, 0});
@@ -566,26 +643,16 @@ void ShowGlyphs(cairo_t* cr, const std::vector<RECT>& clip, const std::vector<ca
     }
     if (back && l < r && t < b) cairo_surface_mark_dirty_rectangle(target, l, t, r - l, b - t);
   };
-  cairo_surface_flush(copy);
+  cairo_surface_flush(copySurface);
   transfer(left, top, left + width, top + height, false);
-  cairo_surface_mark_dirty(copy);
-  // The same drawing state, moved by the box's corner.
+  cairo_surface_mark_dirty(copySurface);
+  // The same drawing state; the copy's device offset moves it by the box's
+  // corner.
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  m.x0 -= left;
-  m.y0 -= top;
-  cairo_set_matrix(wholeCr, &m);
-  cairo_set_font_face(wholeCr, cairo_get_font_face(cr));
-  cairo_matrix_t fm;
-  cairo_get_font_matrix(cr, &fm);
-  cairo_set_font_matrix(wholeCr, &fm);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_get_font_options(cr, options);
-  cairo_set_font_options(wholeCr, options);
-  cairo_font_options_destroy(options);
-  cairo_set_source(wholeCr, cairo_get_source(cr));
+  cairo_t* wholeCr = copy->Context(m, state);
   cairo_show_glyphs(wholeCr, run.data(), count);
-  cairo_surface_flush(copy);
+  cairo_surface_flush(copySurface);
   for (const RECT& r : clip) {
     double rx[2] = {static_cast<double>(r.left), static_cast<double>(r.right)};
     double ry[2] = {static_cast<double>(r.top), static_cast<double>(r.bottom)};
@@ -595,8 +662,7 @@ void ShowGlyphs(cairo_t* cr, const std::vector<RECT>& clip, const std::vector<ca
              static_cast<int>(std::lround(std::max(rx[0], rx[1]))),
              static_cast<int>(std::lround(std::max(ry[0], ry[1]))), true);
   }
-  cairo_destroy(wholeCr);
-  cairo_surface_destroy(copy);
+  TWholeTextCopy::Done(copy);
 }
 
 // Draws the glyphs, each face's together.
@@ -639,7 +705,7 @@ struct TGlyphPainter {
       cairo_fill(cr);
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     } else {
-      ShowGlyphs(cr, ct ? Clip.Target().Clip().Rects() : clip, run);
+      ShowGlyphs(cr, want, ct ? Clip.Target().Clip().Rects() : clip, run);
     }
     if (!ct) TKeptTextContext::Done(cr);
   }
