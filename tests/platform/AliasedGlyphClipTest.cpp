@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "GdiTestDc.h"
 #include "platform/win/gdi/Gdi.h"
@@ -136,6 +138,50 @@ TEST(GreyGlyphClip, CutTextsInTurnEachShowWhatTheyShowWhole) {
       for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
           const bool inside = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+          const COLORREF want = inside ? whole.Px(x, y) : RGB(255, 255, 255);
+          differ += part.Px(x, y) != want;
+          inked += part.Px(x, y) != RGB(255, 255, 255);
+        }
+      }
+      EXPECT_EQ(differ, 0) << part.Picture() << "\nwhole:\n" << whole.Picture();
+      EXPECT_GT(inked, 0) << part.Picture();
+    }
+  }
+}
+
+// A cut text whose clip is made of pieces apart from one another (a band
+// above and one below, a piece left and one right, a corner and a piece
+// far from the text): each piece shows what the whole text shows there,
+// the pieces reaching into the text's box from each side together.
+TEST(GreyGlyphClip, TextCutByAClipOfSeveralPiecesShowsInEachWhatTheWholeTextShows) {
+  constexpr int kWidth = 120, kHeight = 40, kX = 6, kY = 8;
+  const std::vector<std::vector<RECT>> clips = {
+      {{0, 0, kWidth, 12}, {0, 18, kWidth, kHeight}},
+      {{0, 0, 30, kHeight}, {60, 0, kWidth, kHeight}},
+      {{0, 0, 20, 13}, {80, 20, kWidth, kHeight}},
+      {{40, 10, 50, 16}, {100, 0, kWidth, 4}},
+  };
+  for (const bool topDown : {true, false}) {
+    TTestDc whole(kWidth, kHeight, topDown);
+    Draw(whole, -18, kX, kY, u"Йй ёЁ Wg Йй", ANTIALIASED_QUALITY);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << (topDown ? "top-down" : "bottom-up") << " clip " << i);
+      TTestDc part(kWidth, kHeight, topDown);
+      const HRGN clip = CreateRectRgn(0, 0, 0, 0);
+      for (const RECT& r : clips[i]) {
+        const HRGN piece = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+        CombineRgn(clip, clip, piece, RGN_OR);
+        DeleteObject(piece);
+      }
+      SelectClipRgn(part.Dc, clip);
+      DeleteObject(clip);
+      Draw(part, -18, kX, kY, u"Йй ёЁ Wg Йй", ANTIALIASED_QUALITY);
+      int differ = 0, inked = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const bool inside = std::any_of(clips[i].begin(), clips[i].end(), [&](const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
           const COLORREF want = inside ? whole.Px(x, y) : RGB(255, 255, 255);
           differ += part.Px(x, y) != want;
           inked += part.Px(x, y) != RGB(255, 255, 255);

@@ -443,6 +443,8 @@ struct TPlacedGlyphs {
   void Place(const TTextGlyphs& text, const TTextPlacement& at) {
     Glyphs.clear();
     Faces.clear();
+    Glyphs.reserve(text.Count);
+    Faces.reserve(text.Count);
     for (UINT i = 0; i < text.Count; ++i) {
       if (text.SecondHalf(i)) continue;
       const TVec p = at.At(at.StartAlong + at.Along[i], at.BaseDown + at.Across[i]);
@@ -616,8 +618,30 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
     cairo_show_glyphs(cr, run.data(), count);
     return;
   }
-  const int left = static_cast<int>(boxLeft), top = static_cast<int>(boxTop);
-  const int width = static_cast<int>(boxWidth), height = static_cast<int>(boxHeight);
+  // The clip's rectangles in the surface's pixels, and the part of the box
+  // they reach: only pixels inside the clip are put back, so the copy
+  // holds that part alone and the glyphs' ink past it is not drawn.
+  thread_local std::vector<RECT> shown;
+  shown.clear();
+  RECT reach{static_cast<LONG>(boxLeft + boxWidth), static_cast<LONG>(boxTop + boxHeight), static_cast<LONG>(boxLeft),
+             static_cast<LONG>(boxTop)};
+  for (const RECT& r : clip) {
+    double rx[2] = {static_cast<double>(r.left), static_cast<double>(r.right)};
+    double ry[2] = {static_cast<double>(r.top), static_cast<double>(r.bottom)};
+    for (int i = 0; i < 2; ++i) cairo_user_to_device(cr, &rx[i], &ry[i]);
+    const RECT s{
+        static_cast<LONG>(std::lround(std::min(rx[0], rx[1]))), static_cast<LONG>(std::lround(std::min(ry[0], ry[1]))),
+        static_cast<LONG>(std::lround(std::max(rx[0], rx[1]))), static_cast<LONG>(std::lround(std::max(ry[0], ry[1])))};
+    shown.push_back(s);
+    reach.left = std::min(reach.left, std::max(s.left, static_cast<LONG>(boxLeft)));
+    reach.top = std::min(reach.top, std::max(s.top, static_cast<LONG>(boxTop)));
+    reach.right = std::max(reach.right, std::min(s.right, static_cast<LONG>(boxLeft + boxWidth)));
+    reach.bottom = std::max(reach.bottom, std::min(s.bottom, static_cast<LONG>(boxTop + boxHeight)));
+  }
+  // No pixel of the box is inside the clip: nothing shows.
+  if (reach.left >= reach.right || reach.top >= reach.bottom) return;
+  const int left = static_cast<int>(reach.left), top = static_cast<int>(reach.top);
+  const int width = static_cast<int>(reach.right - reach.left), height = static_cast<int>(reach.bottom - reach.top);
   std::unique_ptr<TWholeTextCopy> ownCopy;
   TWholeTextCopy* copy = TWholeTextCopy::For(left, top, width, height, ownCopy);
   if (!copy) {
@@ -653,15 +677,9 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   cairo_t* wholeCr = copy->Context(m, state);
   cairo_show_glyphs(wholeCr, run.data(), count);
   cairo_surface_flush(copySurface);
-  for (const RECT& r : clip) {
-    double rx[2] = {static_cast<double>(r.left), static_cast<double>(r.right)};
-    double ry[2] = {static_cast<double>(r.top), static_cast<double>(r.bottom)};
-    for (int i = 0; i < 2; ++i) cairo_user_to_device(cr, &rx[i], &ry[i]);
-    transfer(static_cast<int>(std::lround(std::min(rx[0], rx[1]))),
-             static_cast<int>(std::lround(std::min(ry[0], ry[1]))),
-             static_cast<int>(std::lround(std::max(rx[0], rx[1]))),
-             static_cast<int>(std::lround(std::max(ry[0], ry[1]))), true);
-  }
+  for (const RECT& r : shown)
+    transfer(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom),
+             true);
   TWholeTextCopy::Done(copy);
 }
 
@@ -737,7 +755,6 @@ void DrawGlyphs(TDeviceContext& dc, TRasterTarget& target, TPendingClip& clip, c
                 COLORREF color) {
   const TTextGlyphs chars = FindGlyphs(font, text, count, (options & ETO_GLYPH_INDEX) != 0);
   TPlacedGlyphs placed;
-  placed.Glyphs.reserve(count);
   placed.Place(chars, at);
   // Advances that fall between this device's pixels come from another
   // device (a picture scaled into its cell): whole pixels there, fitted to
