@@ -15,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -577,6 +578,94 @@ class TWholeTextCopy {
   TGlyphState FState;
 };
 
+// The box of a run's glyphs' unhinted metrics, as cairo_glyph_extents
+// gives it: the glyphs without ink left out, none visible when all are.
+struct TRunBox {
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  bool Visible = false;
+};
+
+// Each glyph's metrics box in the scaled font a context draws with, found
+// once per glyph on each thread: cairo finds a run's box glyph by glyph
+// under its font's lock, which cost a cut text a tenth of its drawing. A
+// few fonts are kept, each held (referenced) so that its address stands
+// for no other font while it is kept.
+class TGlyphBoxes {
+ public:
+  static TRunBox Of(cairo_t* cr, const std::vector<cairo_glyph_t>& run) {
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    TRunBox box;
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+      cairo_text_extents_t e;
+      cairo_glyph_extents(cr, run.data(), static_cast<int>(run.size()), &e);
+      box.X1 = run[0].x + e.x_bearing, box.Y1 = run[0].y + e.y_bearing;
+      box.X2 = box.X1 + e.width, box.Y2 = box.Y1 + e.height;
+      box.Visible = e.width > 0 && e.height > 0;
+      return box;
+    }
+    TGlyphBoxes& kept = For(font);
+    for (const cairo_glyph_t& g : run) {
+      const TBox& b = kept.Glyph(g.index);
+      if (b.Width == 0 || b.Height == 0) continue;
+      const double l = g.x + b.Left, t = g.y + b.Top, r = l + b.Width, bottom = t + b.Height;
+      if (!box.Visible) {
+        box = TRunBox{l, t, r, bottom, true};
+        continue;
+      }
+      box.X1 = std::min(box.X1, l), box.Y1 = std::min(box.Y1, t);
+      box.X2 = std::max(box.X2, r), box.Y2 = std::max(box.Y2, bottom);
+    }
+    return box;
+  }
+
+  explicit TGlyphBoxes(cairo_scaled_font_t* font) : FFont(cairo_scaled_font_reference(font)) {}
+  ~TGlyphBoxes() {
+    if (FFont) cairo_scaled_font_destroy(FFont);
+  }
+  TGlyphBoxes(TGlyphBoxes&& o) noexcept : FFont(std::exchange(o.FFont, nullptr)), FBoxes(std::move(o.FBoxes)) {}
+  TGlyphBoxes& operator=(TGlyphBoxes&& o) noexcept {
+    if (this != &o) {
+      if (FFont) cairo_scaled_font_destroy(FFont);
+      FFont = std::exchange(o.FFont, nullptr);
+      FBoxes = std::move(o.FBoxes);
+    }
+    return *this;
+  }
+
+ private:
+  struct TBox {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+  };
+  static constexpr std::size_t kKept = 8;
+
+  static TGlyphBoxes& For(cairo_scaled_font_t* font) {
+    thread_local std::vector<TGlyphBoxes> kept;
+    std::size_t i = 0;
+    while (i < kept.size() && kept[i].FFont != font) ++i;
+    if (i == kept.size()) {
+      if (kept.size() == kKept) kept.pop_back();
+      kept.emplace(kept.begin(), font);
+    } else if (i > 0) {
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+    return kept.front();
+  }
+  const TBox& Glyph(unsigned long index) {
+    auto [it, added] = FBoxes.try_emplace(index);
+    if (added) {
+      cairo_glyph_t g{index, 0, 0};
+      cairo_text_extents_t e;
+      cairo_scaled_font_glyph_extents(FFont, &g, 1, &e);
+      it->second = TBox{e.x_bearing, e.y_bearing, e.width, e.height};
+    }
+    return it->second;
+  }
+
+  cairo_scaled_font_t* FFont = nullptr;
+  std::unordered_map<unsigned long, TBox> FBoxes;
+};
+
 // Shows `run` on `cr` (set to `state`), clipped to `clip` (the context's
 // clip, device rectangles), with the pixels the run shows drawn whole.
 // Where the clip cuts a run's box, cairo trims each glyph's image to the box
@@ -588,18 +677,15 @@ class TWholeTextCopy {
 void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& clip,
                 const std::vector<cairo_glyph_t>& run) {
   const int count = static_cast<int>(run.size());
-  cairo_text_extents_t ink;
-  cairo_glyph_extents(cr, run.data(), count, &ink);
+  const TRunBox ink = TGlyphBoxes::Of(cr, run);
   // Two rows more than the metrics' box above and below: room for what the
-  // hinting moves (slight hinting moves nothing across). cairo gives the
-  // box from the first glyph's origin.
+  // hinting moves (slight hinting moves nothing across).
   constexpr double kMargin = 2;
-  const double x1 = run[0].x + ink.x_bearing, y1 = run[0].y + ink.y_bearing - kMargin;
-  const double x2 = x1 + ink.width, y2 = y1 + ink.height + 2 * kMargin;
+  const double x1 = ink.X1, y1 = ink.Y1 - kMargin;
+  const double x2 = ink.X2, y2 = ink.Y2 + kMargin;
   cairo_surface_t* target = cairo_get_target(cr);
-  const bool whole =
-      ink.width <= 0 || ink.height <= 0 ||
-      (clip.size() == 1 && x1 >= clip[0].left && y1 >= clip[0].top && x2 <= clip[0].right && y2 <= clip[0].bottom);
+  const bool whole = !ink.Visible || (clip.size() == 1 && x1 >= clip[0].left && y1 >= clip[0].top &&
+                                      x2 <= clip[0].right && y2 <= clip[0].bottom);
   if (whole || clip.empty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
     cairo_show_glyphs(cr, run.data(), count);
     return;
