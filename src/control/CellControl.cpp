@@ -101,7 +101,10 @@ void TCellControl::SetColor(TColor value) {
 // ---- The view's answers
 
 void TCellControl::HideEditor(bool commit) {
-  if (EditorMode()) FEditor->HideEditor(commit);
+  if (EditorMode()) {
+    FEditor->HideEditor(commit);
+    ShowFocusedLook(StoredSelectedCell());
+  }
   SetInplaceCell(nullptr);
 }
 
@@ -232,6 +235,8 @@ bool TCellControl::MarkSelection(TCell* previous, TCell* value) {
     // The cell the marking starts from is the first mark.
     if (!FMarkedCell->Ready() && previous && previous != value) FMarkedCell->Mark(previous, true);
     FMarkedCell->Mark(value, false);
+    // Marked again, the cell the selection goes to has lost its mark.
+    if (!FMarkedCell->IsMarked(value)) ShowFocusedLook(value);
     return true;
   }
   if (FMarkedCell->Ready()) {
@@ -273,10 +278,6 @@ bool TCellControl::Paints() const { return !FGettingFocus && !NoRepaint() && Roo
 void TCellControl::Paint() {
   if (!Paints()) return;
   UpdateClipDrawRect();
-  TCell* selected = StoredSelectedCell();
-  // A marked selection keeps its marked look.
-  if (Focused() && selected && selected->State() != csMarked)
-    selected->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
   TCellLayout(this, FEmbedded.get()).Apply(Root());
   TCanvas* canvas = TCustomControl::Canvas();
   TRoot* root = Root();
@@ -534,11 +535,16 @@ void TCellControl::WMChar(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
+void TCellControl::ShowFocusedLook(TCell* cell) {
+  if (Focused() && cell && cell->State() != csMarked && cell->State() != csEditing)
+    cell->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
+}
+
 void TCellControl::WMSetFocus(TMessage& m) {
   UpdateClipDrawRect();
   TCell* selected = StoredSelectedCell();
   if (!EditorMode() && selected && selected->State() != csMarked) {
-    selected->SetState(csFocused);
+    ShowFocusedLook(selected);
     selected->Draw(false);
   }
 }
