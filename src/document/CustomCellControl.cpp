@@ -230,7 +230,9 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
       FSelectedCell->ReDraw(false);
     }
     FSelectedCell = value;
-    if (!marking) value->SetState(FView->Focused() || !FOptions.Contains(rpLeaveFocus) ? csFocused : csSelected);
+    // Highlighted with rpLeaveFocus, focused or not (the look it keeps when
+    // the focus leaves); else the focus frame.
+    if (!marking) value->SetState(FOptions.Contains(rpLeaveFocus) ? csSelected : csFocused);
     // A field is one cell for every record: the record the cell was found
     // in (a click, an arrow key) becomes the current one, and with it what
     // the editor and the view show.
