@@ -99,6 +99,18 @@ bool UseGtkDisplay(const std::string& name) {
   return true;
 }
 
+int KeyboardGroupOf(unsigned keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  int group = -1;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count)) {
+    for (gint i = 0; i < count; ++i)
+      if (keys[i].level == 0 && (group < 0 || keys[i].group < group)) group = keys[i].group;
+    g_free(keys);
+  }
+  return group;
+}
+
 void SyncDisplay() {
   Application().ProcessMessages();
   if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);

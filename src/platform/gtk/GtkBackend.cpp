@@ -123,7 +123,8 @@ class TGtkBackend final : public TWindowBackend {
     }
     gtk_container_add(GTK_CONTAINER(w.Window), w.Area);
     gtk_widget_add_events(w.Area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                      GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     gtk_widget_set_can_focus(w.Area, TRUE);
     gpointer id = GUINT_TO_POINTER(window.Id);
     g_signal_connect(w.Area, "draw", G_CALLBACK(&TGtkBackend::OnDraw), id);
