@@ -126,6 +126,16 @@ bool ToolkitWindowHasKeyboard(const std::string& title) { return KeyboardIn(Tool
 
 bool ToolkitWindowShown(const std::string& title) { return ServerShows(ToolkitWindowTitled(title)); }
 
+bool ToolkitWindowTransientFor(const std::string& title, HWND owner) {
+  GtkWindow* dialog = ToolkitWindowTitled(title);
+  GtkWindow* parent = GtkWindowOf(owner);
+  GdkWindow* d = dialog ? gtk_widget_get_window(GTK_WIDGET(dialog)) : nullptr;
+  GdkWindow* p = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  if (!d || !p || !GDK_IS_X11_WINDOW(d) || !GDK_IS_X11_WINDOW(p)) return false;
+  Window hint = 0;
+  return XGetTransientForHint(GDK_WINDOW_XDISPLAY(d), GDK_WINDOW_XID(d), &hint) && hint == GDK_WINDOW_XID(p);
+}
+
 bool WaitOnScreen(HWND window, int ms) {
   const bool shown = SettleUntil(ms, [&] { return IsOnScreen(window); });
   SyncDisplay();

@@ -153,6 +153,9 @@ bool HasKeyboard(HWND window);
 // dialog), by its title.
 bool ToolkitWindowShown(const std::string& title);
 bool ToolkitWindowHasKeyboard(const std::string& title);
+// Whether the X server has the toolkit's window `title` transient for the
+// top-level `owner` (WM_TRANSIENT_FOR, what a window manager reads).
+bool ToolkitWindowTransientFor(const std::string& title, HWND owner);
 
 // Run the loop until `window` is on the screen / has the keyboard, at most
 // `ms`; then the display is synced. Whether it came.
