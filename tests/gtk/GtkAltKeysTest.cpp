@@ -55,8 +55,9 @@ class GtkAltKeys : public test::TEditorTest {
   void UseLayouts(const std::string& layouts, const std::string& options) {
     ASSERT_TRUE(test::SetKeyboardLayouts(FDisplay.Display(), layouts, options));
     ASSERT_TRUE(SettleUntil(20000, [&] {
-      return layouts == "ru,us" ? test::KeyboardGroupOf(GDK_KEY_Cyrillic_ef) == 0 && test::KeyboardGroupOf(GDK_KEY_a) == 1
-                                : test::KeyboardGroupOf(GDK_KEY_Cyrillic_ef) < 0;
+      return layouts == "ru,us"
+                 ? test::KeyboardGroupOf(GDK_KEY_Cyrillic_ef) == 0 && test::KeyboardGroupOf(GDK_KEY_a) == 1
+                 : test::KeyboardGroupOf(GDK_KEY_Cyrillic_ef) < 0;
     }));
   }
 
