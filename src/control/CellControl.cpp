@@ -535,11 +535,6 @@ void TCellControl::WMChar(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
-void TCellControl::ShowFocusedLook(TCell* cell) {
-  if (Focused() && cell && cell->State() != csMarked && cell->State() != csEditing)
-    cell->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
-}
-
 void TCellControl::WMSetFocus(TMessage& m) {
   UpdateClipDrawRect();
   TCell* selected = StoredSelectedCell();

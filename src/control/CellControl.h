@@ -205,12 +205,6 @@ class TCellControl : public TCustomControl,
   // while updates are held, or without a document. It then covers every
   // pixel it repaints.
   bool Paints() const;
-  // Gives the selection (`cell`) the look it has while the control has the
-  // focus: highlighted with rpLeaveFocus (the look it keeps when the focus
-  // leaves), else the focus frame; a marked selection keeps its marked look,
-  // an edited one the editor's. Done where the focus, the selection or its
-  // marks change, so that painting only reads.
-  void ShowFocusedLook(TCell* cell);
   // The message handlers WndProc dispatches to.
   void Dispatch(TMessage& message);
   void WMScroll(TMessage& message, bool horizontal);

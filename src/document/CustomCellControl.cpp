@@ -126,6 +126,9 @@ void TCustomCellControl::ReadRoot(const TRootLoader& load) {
     throw;
   }
   FSelectedCell = FRoot->FirstLeaf();
+  // A tree read while the view has the focus shows its selection focused
+  // at once, as the focus coming in would.
+  ShowFocusedLook(FSelectedCell);
   EndUpdate();
 }
 
@@ -216,6 +219,11 @@ TCell* TCustomCellControl::SelectedCell() {
   TCell* leaf = FRoot->FirstLeaf();
   SetSelectedCell(leaf);
   return leaf;
+}
+
+void TCustomCellControl::ShowFocusedLook(TCell* cell) {
+  if (FView->Focused() && cell && cell->State() != csMarked && cell->State() != csEditing)
+    cell->SetState(FOptions.Contains(rpLeaveFocus) ? csSelected : csFocused);
 }
 
 void TCustomCellControl::SetSelectedCell(TCell* value) {

@@ -10,6 +10,7 @@
 #include "control/CellControlFixture.h"
 #include "control/CellPainter.h"
 #include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix::test {
 namespace {
@@ -141,6 +142,15 @@ TEST_F(CellControlPaintOnlyTest, TheSelectionTakesItsLookWhenItChangesNotWhenPai
        0, 0, csSelected},
       {"the focus leaving, rpLeaveFocus", true, nullptr, [this] { ::tabrix::SetFocus(form->Handle()); }, 0, 0,
        csSelected},
+      // The editor opens a file after its control has taken the focus.
+      {"a document read while focused", false, nullptr,
+       [this] {
+         TMemoryStream saved;
+         control->SaveToStream(&saved);
+         saved.SetPosition(0);
+         control->LoadFromStream(&saved);
+       },
+       0, 0, csFocused},
       // Shift and a click on a marked cell takes its mark away.
       {"a mark taken away", false,
        [this] {
