@@ -101,7 +101,10 @@ void TCellControl::SetColor(TColor value) {
 // ---- The view's answers
 
 void TCellControl::HideEditor(bool commit) {
-  if (EditorMode()) FEditor->HideEditor(commit);
+  if (EditorMode()) {
+    FEditor->HideEditor(commit);
+    ShowFocusedLook(StoredSelectedCell());
+  }
   SetInplaceCell(nullptr);
 }
 
@@ -232,6 +235,8 @@ bool TCellControl::MarkSelection(TCell* previous, TCell* value) {
     // The cell the marking starts from is the first mark.
     if (!FMarkedCell->Ready() && previous && previous != value) FMarkedCell->Mark(previous, true);
     FMarkedCell->Mark(value, false);
+    // Marked again, the cell the selection goes to has lost its mark.
+    if (!FMarkedCell->IsMarked(value)) ShowFocusedLook(value);
     return true;
   }
   if (FMarkedCell->Ready()) {
@@ -273,10 +278,6 @@ bool TCellControl::Paints() const { return !FGettingFocus && !NoRepaint() && Roo
 void TCellControl::Paint() {
   if (!Paints()) return;
   UpdateClipDrawRect();
-  TCell* selected = StoredSelectedCell();
-  // A marked selection keeps its marked look.
-  if (Focused() && selected && selected->State() != csMarked)
-    selected->SetState(Options().Contains(rpLeaveFocus) ? csSelected : csFocused);
   TCellLayout(this, FEmbedded.get()).Apply(Root());
   TCanvas* canvas = TCustomControl::Canvas();
   TRoot* root = Root();
@@ -538,7 +539,7 @@ void TCellControl::WMSetFocus(TMessage& m) {
   UpdateClipDrawRect();
   TCell* selected = StoredSelectedCell();
   if (!EditorMode() && selected && selected->State() != csMarked) {
-    selected->SetState(csFocused);
+    ShowFocusedLook(selected);
     selected->Draw(false);
   }
 }
@@ -638,27 +639,6 @@ void TCellControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 
 // ---- Keyboard
 
-void TCellControl::KeyDown(WORD& key, TShiftState shift) {
-  if (key == VK_APPS && !(shift & (ssShift | ssCtrl | ssAlt)) && ShowCellPopupMenu()) {
-    key = 0;
-    return;
-  }
-  FMarkCell = (shift & ssShift) && key != VK_TAB && key != VK_DELETE;
-  bool handled = false;
-  {
-    FKeyDown = true;
-    TOnExit done([this] { FKeyDown = false; });
-    handled = HandleKey(key, shift);
-  }
-  // Ctrl with a digit or Q is acted on and still passed on.
-  const bool passOn = (shift & ssCtrl) && ((key >= '0' && key <= '9') || key == 'Q');
-  if (handled && !passOn) {
-    key = 0;
-    return;
-  }
-  TCustomControl::KeyDown(key, shift);
-}
-
 void TCellControl::ChangeExtent(TCell* cell, bool height, std::int32_t delta) {
   {
     TDocumentScale unit(this);
@@ -676,103 +656,119 @@ void TCellControl::ChangeOffset(TCell* cell, std::int32_t delta) {
   if (OnCellSizing) OnCellSizing(static_cast<TCustomCellControl*>(this), cell);
 }
 
-bool TCellControl::HandleKey(WORD key, TShiftState shift) {
-  TRoot* root = Root();
-  TCell* s = SelectedCell();
-  if (!root || !s) return false;
-  // The cell a key acts on and where its moves start.
-  struct TKeyCell {
-    TCellControl& Control;
-    TRoot* Root;
-    TCell* Selected;
-    // Geometry comes from a cell of the tree: the proxy of marked cells has
-    // none, so moves start from the cell selected last.
-    TCell* At;
-    // The probes start inside the client area whatever the control's place
-    // on its form.
-    std::int32_t Left;
-    TShiftState Shift;
+// The cell a key acts on and where its moves start.
+struct TCellControl::TKeyCell {
+  TCellControl& Control;
+  TRoot* Root;
+  TCell* Selected;
+  // Geometry comes from a cell of the tree: the proxy of marked cells has
+  // none, so moves start from the cell selected last.
+  TCell* At;
+  // The probes start inside the client area whatever the control's place
+  // on its form.
+  std::int32_t Left;
+  TShiftState Shift;
+  WORD Key;
 
-    void Select(std::int32_t x, std::int32_t y) const { Control.SelectLinkedCell(Root->GetPointCell(x, y)); }
-    void MoveTo(std::int32_t x, std::int32_t y) const { Control.SetSelectedCell(Root->GetPointCell(x, y)); }
-    void ToggleEditor() const {
-      if (!Control.EditorMode())
-        Control.ShowEditor(true);
+  void Select(std::int32_t x, std::int32_t y) const { Control.SelectLinkedCell(Root->GetPointCell(x, y)); }
+  void MoveTo(std::int32_t x, std::int32_t y) const { Control.SetSelectedCell(Root->GetPointCell(x, y)); }
+  void ToggleEditor() const {
+    if (!Control.EditorMode())
+      Control.ShowEditor(true);
+    else
+      Control.HideEditor(true);
+  }
+  // Ctrl with Up or Down: the record before or after in a data cell, else
+  // the cell's height.
+  void StepRecordOrHeight(bool up) const {
+    if (TCell* data = At->DataParent()) {
+      Control.HideEditor(true);
+      if (up)
+        data->Prior();
       else
-        Control.HideEditor(true);
+        data->Next();
+    } else {
+      Control.ChangeExtent(Selected, true, up ? -1 : 1);
     }
-    // Ctrl with Up or Down: the record before or after in a data cell, else
-    // the cell's height.
-    void StepRecordOrHeight(bool up) const {
-      if (TCell* data = At->DataParent()) {
-        Control.HideEditor(true);
-        if (up)
-          data->Prior();
-        else
-          data->Next();
-      } else {
-        Control.ChangeExtent(Selected, true, up ? -1 : 1);
-      }
-    }
-  };
-  enum class TCtrl : std::uint8_t { Any, Down, Up };
-  // A key with Ctrl down or up (or either), and what it does; nothing is a
-  // key taken without effect. A key that changes the document's rows is
-  // left unhandled where the document cannot be updated.
-  struct TKey {
-    WORD Key;
-    TCtrl Ctrl;
-    bool ChangesRows;
-    void (*Act)(const TKeyCell&);
-  };
+  }
+};
+
+namespace {
+
+// Alone: without Shift, Ctrl or Alt.
+enum class TCtrl : std::uint8_t { Any, Down, Up, Alone };
+
+}  // namespace
+
+// A key, or a range of keys, with Ctrl down or up (or either, or alone),
+// and what it
+// does; no action is a key taken without effect. A key that changes the
+// document's rows is left unhandled where the document cannot be updated.
+// With Shift the selection's moves mark cells, but for the keys that say
+// not. A key acted on is taken from the control but for those passed on.
+// The popup key, alone, shows the cell's popup menu before anything else
+// where there is one, and is else passed on untouched.
+struct TCellControl::TKey {
+  WORD First;
+  WORD Last;
+  TCtrl Ctrl;
+  bool ChangesRows = false;
+  void (*Act)(const TKeyCell&) = nullptr;
+  bool Marks = true;
+  bool PassedOn = false;
+  bool Popup = false;
+};
+
+const TCellControl::TKey* TCellControl::FindKey(WORD key, TShiftState shift) {
   static constexpr TKey kKeys[] = {
-      {VK_RIGHT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, 1); }},
-      {VK_RIGHT, TCtrl::Up, false,
+      {VK_RIGHT, VK_RIGHT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, 1); }},
+      {VK_RIGHT, VK_RIGHT, TCtrl::Up, false,
        [](const TKeyCell& k) { k.Select(SatAdd(k.At->Right(), 2), SatAdd(k.At->Top(), 2)); }},
-      {VK_LEFT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, -1); }},
-      {VK_LEFT, TCtrl::Up, false,
+      {VK_LEFT, VK_LEFT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, -1); }},
+      {VK_LEFT, VK_LEFT, TCtrl::Up, false,
        [](const TKeyCell& k) { k.Select(SatAdd(k.At->Left(), -2), SatAdd(k.At->Top(), 2)); }},
-      {VK_UP, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(true); }},
-      {VK_UP, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Top(), -2)); }},
-      {VK_DOWN, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(false); }},
-      {VK_DOWN, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Bottom(), 2)); }},
-      {VK_PRIOR, TCtrl::Any, false,
+      {VK_UP, VK_UP, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(true); }},
+      {VK_UP, VK_UP, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Top(), -2)); }},
+      {VK_DOWN, VK_DOWN, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(false); }},
+      {VK_DOWN, VK_DOWN, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Bottom(), 2)); }},
+      {VK_PRIOR, VK_PRIOR, TCtrl::Any, false,
        [](const TKeyCell& k) {
          k.MoveTo(k.Left, std::max(SatAdd(k.At->Top(), -static_cast<std::int64_t>(k.Control.ClientHeight())),
                                    SatAdd(k.Root->Top(), 2)));
        }},
-      {VK_NEXT, TCtrl::Any, false,
+      {VK_NEXT, VK_NEXT, TCtrl::Any, false,
        [](const TKeyCell& k) {
          k.MoveTo(k.Left, std::min(SatAdd(k.At->Bottom(), k.Control.ClientHeight()), SatAdd(k.Root->Bottom(), -2)));
        }},
-      {VK_HOME, TCtrl::Any, false,
+      {VK_HOME, VK_HOME, TCtrl::Any, false,
        [](const TKeyCell& k) { k.MoveTo(SatAdd(k.Root->Left(), 2), SatAdd(k.Root->Top(), 2)); }},
-      {VK_END, TCtrl::Any, false,
+      {VK_END, VK_END, TCtrl::Any, false,
        [](const TKeyCell& k) { k.MoveTo(SatAdd(k.Root->Right(), -2), SatAdd(k.Root->Bottom(), -2)); }},
-      {VK_TAB, TCtrl::Any, false,
+      {VK_TAB, VK_TAB, TCtrl::Any, false,
        [](const TKeyCell& k) {
          k.ToggleEditor();
          k.Control.SetSelectedCell(k.At->NextLeafCell(!(k.Shift & ssShift)));
-       }},
-      {VK_RETURN, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
-      {VK_F2, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
-      {VK_ESCAPE, TCtrl::Any, false,
+       },
+       false},
+      {VK_RETURN, VK_RETURN, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
+      {VK_F2, VK_F2, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
+      {VK_ESCAPE, VK_ESCAPE, TCtrl::Any, false,
        [](const TKeyCell& k) {
          if (k.Control.EditorMode())
            k.Control.HideEditor(false);
          else if (k.At->Parent())
            k.Control.SetSelectedCell(k.At->Parent());
        }},
-      {VK_F8, TCtrl::Any, false,
+      {VK_F8, VK_F8, TCtrl::Any, false,
        [](const TKeyCell& k) {
          k.Root->Draw(true);
          k.Root->Draw(false);
        }},
-      {VK_ADD, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, 1); }},
-      {VK_ADD, TCtrl::Up, false, nullptr},
-      {VK_SUBTRACT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, -1); }},
-      {VK_SUBTRACT, TCtrl::Up, false, nullptr},
-      {VK_INSERT, TCtrl::Any, true,
+      {VK_ADD, VK_ADD, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, 1); }},
+      {VK_ADD, VK_ADD, TCtrl::Up, false, nullptr},
+      {VK_SUBTRACT, VK_SUBTRACT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, -1); }},
+      {VK_SUBTRACT, VK_SUBTRACT, TCtrl::Up, false, nullptr},
+      {VK_INSERT, VK_INSERT, TCtrl::Any, true,
        [](const TKeyCell& k) {
          k.Control.HideEditor(true);
          if (TCell* data = k.At->DataParent()) {
@@ -784,7 +780,7 @@ bool TCellControl::HandleKey(WORD key, TShiftState shift) {
            k.Control.SetSelectedCell(k.At->AppendRow());
          }
        }},
-      {VK_DELETE, TCtrl::Any, true,
+      {VK_DELETE, VK_DELETE, TCtrl::Any, true,
        [](const TKeyCell& k) {
          const bool ctrl = (k.Shift & ssCtrl) != 0;
          if (k.Shift & ssShift) {
@@ -795,31 +791,63 @@ bool TCellControl::HandleKey(WORD key, TShiftState shift) {
            else
              k.Control.SetSelectedCell(k.At->DeleteRow());
          }
-       }},
-      {'Q', TCtrl::Down, false,
+       },
+       false},
+      {'Q', 'Q', TCtrl::Down, false,
        [](const TKeyCell& k) {
          TCell* cell = k.Selected;
          cell->SetOrientation(cell->Orientation() == coVertical ? coHorizontal : coVertical);
          k.Control.CellNotify(cell, ncSplit);
-       }},
+       },
+       true, true},
+      // Ctrl with a digit splits the cell into that many.
+      {'0', '9', TCtrl::Down, false,
+       [](const TKeyCell& k) {
+         k.Selected->SetCellCount(k.Key - '0');
+         k.Control.CellNotify(k.Selected, ncSplit);
+       },
+       true, true},
+      {VK_APPS, VK_APPS, TCtrl::Alone, false, nullptr, true, false, true},
   };
 
-  TCell* at = s == FMarkedCell.get() && StoredSelectedCell() ? StoredSelectedCell() : s;
-  const TKeyCell cell{*this, root, s, at, std::max(at->Left(), 0) + 2, shift};
   const bool ctrl = (shift & ssCtrl) != 0;
   for (const TKey& k : kKeys) {
-    if (k.Key != key || (k.Ctrl == TCtrl::Down && !ctrl) || (k.Ctrl == TCtrl::Up && ctrl)) continue;
-    if (k.ChangesRows && !Options().Contains(rpUpdate)) return false;
-    if (k.Act) k.Act(cell);
-    return true;
+    if (key < k.First || key > k.Last) continue;
+    if ((k.Ctrl == TCtrl::Down && !ctrl) || (k.Ctrl == TCtrl::Up && ctrl)) continue;
+    if (k.Ctrl == TCtrl::Alone && (shift & (ssShift | ssCtrl | ssAlt))) continue;
+    return &k;
   }
-  // Ctrl with a digit splits the cell into that many.
-  if (ctrl && key >= '0' && key <= '9') {
-    s->SetCellCount(key - '0');
-    CellNotify(s, ncSplit);
-    return true;
+  return nullptr;
+}
+
+bool TCellControl::HandleKey(const TKey* entry, WORD key, TShiftState shift) {
+  TRoot* root = Root();
+  TCell* s = SelectedCell();
+  if (!root || !s || !entry || entry->Popup) return false;
+  if (entry->ChangesRows && !Options().Contains(rpUpdate)) return false;
+  TCell* at = s == FMarkedCell.get() && StoredSelectedCell() ? StoredSelectedCell() : s;
+  if (entry->Act) entry->Act(TKeyCell{*this, root, s, at, std::max(at->Left(), 0) + 2, shift, key});
+  return true;
+}
+
+void TCellControl::KeyDown(WORD& key, TShiftState shift) {
+  const TKey* entry = FindKey(key, shift);
+  if (entry && entry->Popup && ShowCellPopupMenu()) {
+    key = 0;
+    return;
   }
-  return false;
+  FMarkCell = (shift & ssShift) && (!entry || entry->Marks);
+  bool handled = false;
+  {
+    FKeyDown = true;
+    TOnExit done([this] { FKeyDown = false; });
+    handled = HandleKey(entry, key, shift);
+  }
+  if (handled && !entry->PassedOn) {
+    key = 0;
+    return;
+  }
+  TCustomControl::KeyDown(key, shift);
 }
 
 }  // namespace tabrix

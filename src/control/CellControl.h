@@ -213,8 +213,14 @@ class TCellControl : public TCustomControl,
   void WMChar(TMessage& message);
   void WMSetFocus(TMessage& message);
   void WMKillFocus(TMessage& message);
-  // Handles a key of the key table; false when the table has no entry.
-  bool HandleKey(WORD key, TShiftState shift);
+  // The key table: what a key does, with Ctrl down or up, and how it
+  // reaches the control (KeyDown, CellControl.cpp).
+  struct TKeyCell;
+  struct TKey;
+  // The table's entry for a key and its shift state; nullptr for none.
+  static const TKey* FindKey(WORD key, TShiftState shift);
+  // Acts on a key of the key table; false when the table has no entry.
+  bool HandleKey(const TKey* entry, WORD key, TShiftState shift);
   void ChangeExtent(TCell* cell, bool height, std::int32_t delta);
   void ChangeOffset(TCell* cell, std::int32_t delta);
   // The cell at a client point, only inside the root's client rectangle.

@@ -126,6 +126,9 @@ void TCustomCellControl::ReadRoot(const TRootLoader& load) {
     throw;
   }
   FSelectedCell = FRoot->FirstLeaf();
+  // A tree read while the view has the focus shows its selection focused
+  // at once, as the focus coming in would.
+  ShowFocusedLook(FSelectedCell);
   EndUpdate();
 }
 
@@ -218,6 +221,11 @@ TCell* TCustomCellControl::SelectedCell() {
   return leaf;
 }
 
+void TCustomCellControl::ShowFocusedLook(TCell* cell) {
+  if (FView->Focused() && cell && cell->State() != csMarked && cell->State() != csEditing)
+    cell->SetState(FOptions.Contains(rpLeaveFocus) ? csSelected : csFocused);
+}
+
 void TCustomCellControl::SetSelectedCell(TCell* value) {
   if (!value) return;
   if (value == FSelectedCell && !value->DataParent()) return;
@@ -230,7 +238,9 @@ void TCustomCellControl::SetSelectedCell(TCell* value) {
       FSelectedCell->ReDraw(false);
     }
     FSelectedCell = value;
-    if (!marking) value->SetState(FView->Focused() || !FOptions.Contains(rpLeaveFocus) ? csFocused : csSelected);
+    // Highlighted with rpLeaveFocus, focused or not (the look it keeps when
+    // the focus leaves); else the focus frame.
+    if (!marking) value->SetState(FOptions.Contains(rpLeaveFocus) ? csSelected : csFocused);
     // A field is one cell for every record: the record the cell was found
     // in (a click, an arrow key) becomes the current one, and with it what
     // the editor and the view show.

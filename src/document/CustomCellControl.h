@@ -178,6 +178,12 @@ class TCustomCellControl : public TPersistent {
   TCell* StoredSelectedCell() const { return FSelectedCell; }
   // Stores a selection directly (creation and loading do so).
   void StoreSelectedCell(TCell* value) { FSelectedCell = value; }
+  // Gives the selection (`cell`) the look it has while the view has the
+  // focus: highlighted with rpLeaveFocus (the look it keeps when the focus
+  // leaves), else the focus frame; a marked selection keeps its marked look,
+  // an edited one the editor's. Done where the focus, the selection, its
+  // marks or the whole tree change, so that painting only reads.
+  void ShowFocusedLook(TCell* cell);
   UnicodeString ActiveCell();
   void SetActiveCell(const UnicodeString& value);
   void SelectLinkedCell(TCell* cell);

@@ -134,6 +134,8 @@ TEST_F(CellControlTest, CtrlKeysChangeSizesOffsetsAndSplits) {
   EXPECT_EQ(passed, std::vector<WORD>{'3'});
   WithKey(VK_CONTROL, [&] { user.Key('Q'); });
   EXPECT_EQ(Cell(0, 1)->Orientation(), coHorizontal);
+  // So is Ctrl+Q.
+  EXPECT_EQ(passed, (std::vector<WORD>{'3', 'Q'}));
 }
 
 TEST_F(CellControlTest, ReturnAndEscapeOpenAndCloseTheEditor) {

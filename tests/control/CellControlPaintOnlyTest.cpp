@@ -10,6 +10,7 @@
 #include "control/CellControlFixture.h"
 #include "control/CellPainter.h"
 #include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/system/Streams.h"
 
 namespace tabrix::test {
 namespace {
@@ -111,6 +112,81 @@ TEST_F(CellControlPaintOnlyTest, NothingShowsUntilTheWindowPaints) {
     EXPECT_FALSE(Client() == before) << "painting shows nothing new";
     if (c.Shown) c.Shown();
     Send(WM_LBUTTONUP, 0, 0, 0);
+  }
+}
+
+// The selected cell's look follows the focus and the selection as they
+// change, before any painting, and painting leaves every cell's state as it
+// found it.
+TEST_F(CellControlPaintOnlyTest, TheSelectionTakesItsLookWhenItChangesNotWhenPainted) {
+  struct TCase {
+    const char* Name;
+    bool LeaveFocus;
+    std::function<void()> Setup;
+    std::function<void()> Action;
+    int Row, Col;
+    TCellState Expected;
+  };
+  auto click = [this] { Send(WM_LBUTTONDOWN, MK_LBUTTON, 150, 50); };
+  const TCase cases[] = {
+      {"a click", false, nullptr, click, 0, 1, csFocused},
+      {"a click, rpLeaveFocus", true, nullptr, click, 0, 1, csSelected},
+      {"an arrow key, rpLeaveFocus", true, nullptr, [this] { Send(WM_KEYDOWN, VK_DOWN, 0, 0); }, 1, 0, csSelected},
+      {"a selection by the program, rpLeaveFocus", true, nullptr, [this] { control->SetSelectedCell(Cell(1, 1)); }, 1,
+       1, csSelected},
+      {"the focus coming back, rpLeaveFocus", true, nullptr,
+       [this] {
+         ::tabrix::SetFocus(form->Handle());
+         ::tabrix::SetFocus(control->Handle());
+       },
+       0, 0, csSelected},
+      {"the focus leaving, rpLeaveFocus", true, nullptr, [this] { ::tabrix::SetFocus(form->Handle()); }, 0, 0,
+       csSelected},
+      // The editor opens a file after its control has taken the focus.
+      {"a document read while focused", false, nullptr,
+       [this] {
+         TMemoryStream saved;
+         control->SaveToStream(&saved);
+         saved.SetPosition(0);
+         control->LoadFromStream(&saved);
+       },
+       0, 0, csFocused},
+      // Shift and a click on a marked cell takes its mark away.
+      {"a mark taken away", false,
+       [this] {
+         WithKey(VK_SHIFT, [&] {
+           user.Key(VK_RIGHT);
+           user.Key(VK_RIGHT);
+           user.Key(VK_DOWN);
+         });
+       },
+       [this] {
+         user.KeyDown(VK_SHIFT);
+         Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 150, 50);
+         Send(WM_LBUTTONUP, MK_SHIFT, 150, 50);
+         user.KeyUp(VK_SHIFT);
+       },
+       0, 1, csFocused},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    control->Clear();
+    MakeGrid(2, 3);
+    if (c.LeaveFocus) AddOption(rpLeaveFocus);
+    ::tabrix::SetFocus(control->Handle());
+    if (c.Setup) c.Setup();
+    Settle();
+    c.Action();
+    Send(WM_LBUTTONUP, 0, 0, 0);
+    ASSERT_EQ(control->StoredSelectedCell(), Cell(c.Row, c.Col));
+    EXPECT_EQ(int{Cell(c.Row, c.Col)->State()}, int{c.Expected}) << "before painting";
+    std::vector<int> states;
+    control->Root()->ForEach([&](TCell* cell) { states.push_back(cell->State()); });
+    Settle();
+    std::vector<int> painted;
+    control->Root()->ForEach([&](TCell* cell) { painted.push_back(cell->State()); });
+    EXPECT_EQ(painted, states) << "painting changed a state";
+    if (c.LeaveFocus) RemoveOption(rpLeaveFocus);
   }
 }
 

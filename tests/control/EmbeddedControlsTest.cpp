@@ -260,6 +260,14 @@ TEST_F(CellPopupMenuTest, TheContextMenuKeyShowsItTooAndWithoutAMenuNothingOpens
   Settle();
   EXPECT_EQ(popups.size(), 1u);
   EXPECT_EQ(TrackedMenuWindow(), HWND());
+  // With Ctrl the key shows no menu; the Escape that would have closed one
+  // is spent here.
+  control->PopupMenu = menu.get();
+  user.Later().Key(VK_ESCAPE);
+  WithKey(VK_CONTROL, [&] { user.Key(VK_APPS); });
+  EXPECT_EQ(popups.size(), 1u);
+  EXPECT_TRUE(HeadlessBackend()->HasScript());
+  HeadlessBackend()->RunScript();
 }
 
 TEST_F(CellControlTest, LettersReachTheControlOnAFormWithMnemonicButtons) {

@@ -38,6 +38,10 @@ TEST_F(MarkedCellTest, ShiftArrowsMarkAndGoingBackUnmarks) {
   EXPECT_FALSE(control->IsMarked());
   EXPECT_EQ(Cell(0, 0)->State(), csBrowsed);
   EXPECT_EQ(control->SelectedCell(), Cell(1, 1));
+  // Shift with Tab moves back without marking.
+  WithKey(VK_SHIFT, [&] { user.Key(VK_TAB); });
+  EXPECT_FALSE(control->IsMarked());
+  EXPECT_EQ(control->StoredSelectedCell(), Cell(1, 0));
 }
 
 TEST_F(MarkedCellTest, ShiftClickTogglesAndShiftDragKeepsMarks) {

@@ -26,20 +26,6 @@ using test::SettleUntil;
 using test::Shell;
 using test::TSteps;
 
-// The lowest group in which GDK's keyboard map has `keyval` on a key
-// without a modifier; -1 when none.
-int GroupOf(guint keyval) {
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  int group = -1;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count)) {
-    for (gint i = 0; i < count; ++i)
-      if (keys[i].level == 0 && (group < 0 || keys[i].group < group)) group = keys[i].group;
-    g_free(keys);
-  }
-  return group;
-}
-
 class GtkRussianLayout : public test::TEditorTest {
  protected:
   void SetUp() override {
@@ -47,7 +33,9 @@ class GtkRussianLayout : public test::TEditorTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(test::SetKeyboardLayouts(FDisplay.Display(), "ru,us"));
     // The program reads the new map once the server has announced it.
-    ASSERT_TRUE(SettleUntil(20000, [] { return GroupOf(GDK_KEY_Cyrillic_yeru) == 0 && GroupOf(GDK_KEY_s) == 1; }));
+    ASSERT_TRUE(SettleUntil(20000, [] {
+      return test::KeyboardGroupOf(GDK_KEY_Cyrillic_yeru) == 0 && test::KeyboardGroupOf(GDK_KEY_s) == 1;
+    }));
   }
 
   // The sample open in the editor, `cell` of it selected.

@@ -99,6 +99,18 @@ bool UseGtkDisplay(const std::string& name) {
   return true;
 }
 
+int KeyboardGroupOf(unsigned keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  int group = -1;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count)) {
+    for (gint i = 0; i < count; ++i)
+      if (keys[i].level == 0 && (group < 0 || keys[i].group < group)) group = keys[i].group;
+    g_free(keys);
+  }
+  return group;
+}
+
 void SyncDisplay() {
   Application().ProcessMessages();
   if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);
@@ -113,6 +125,16 @@ bool HasKeyboard(HWND window) { return KeyboardIn(GtkWindowOf(window)); }
 bool ToolkitWindowHasKeyboard(const std::string& title) { return KeyboardIn(ToolkitWindowTitled(title)); }
 
 bool ToolkitWindowShown(const std::string& title) { return ServerShows(ToolkitWindowTitled(title)); }
+
+bool ToolkitWindowTransientFor(const std::string& title, HWND owner) {
+  GtkWindow* dialog = ToolkitWindowTitled(title);
+  GtkWindow* parent = GtkWindowOf(owner);
+  GdkWindow* d = dialog ? gtk_widget_get_window(GTK_WIDGET(dialog)) : nullptr;
+  GdkWindow* p = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  if (!d || !p || !GDK_IS_X11_WINDOW(d) || !GDK_IS_X11_WINDOW(p)) return false;
+  Window hint = 0;
+  return XGetTransientForHint(GDK_WINDOW_XDISPLAY(d), GDK_WINDOW_XID(d), &hint) && hint == GDK_WINDOW_XID(p);
+}
 
 bool WaitOnScreen(HWND window, int ms) {
   const bool shown = SettleUntil(ms, [&] { return IsOnScreen(window); });

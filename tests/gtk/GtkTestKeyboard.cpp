@@ -90,8 +90,10 @@ bool AddRussianKeyboardGroup(const std::string& display) {
   return complete;
 }
 
-bool SetKeyboardLayouts(const std::string& display, const std::string& layouts) {
-  return std::system(("setxkbmap -display " + display + " -layout " + layouts).c_str()) == 0;
+bool SetKeyboardLayouts(const std::string& display, const std::string& layouts, const std::string& options) {
+  std::string command = "setxkbmap -display " + display + " -layout " + layouts;
+  if (!options.empty()) command += " -option " + options;
+  return std::system(command.c_str()) == 0;
 }
 
 }  // namespace tabrix::test

@@ -46,10 +46,16 @@ namespace tabrix::test {
 bool AddRussianKeyboardGroup(const std::string& display);
 
 // Gives the keyboard of the X server at `display` the XKB layouts
-// `layouts` ("ru,us": Russian first, and active), as a person's desktop
-// sets them; false when setxkbmap failed. Programs already connected read
-// the new map when the server announces it.
-bool SetKeyboardLayouts(const std::string& display, const std::string& layouts);
+// `layouts` ("ru,us": Russian first, and active) and `options`
+// ("grp:alt_shift_toggle": Alt+Shift switches), as a person's desktop sets
+// them; false when setxkbmap failed. Programs already connected read the
+// new map when the server announces it.
+bool SetKeyboardLayouts(const std::string& display, const std::string& layouts, const std::string& options = "");
+
+// The lowest group in which GTK's keyboard map has the key symbol `keyval`
+// (a GDK_KEY_*) on a key without a modifier; -1 when none: a new layout is
+// in place once the program's map has it.
+int KeyboardGroupOf(unsigned keyval);
 
 // Makes the display `name` GTK's default one when GTK opened another before
 // (an earlier test's server, in the same process); false when it cannot be
@@ -147,6 +153,9 @@ bool HasKeyboard(HWND window);
 // dialog), by its title.
 bool ToolkitWindowShown(const std::string& title);
 bool ToolkitWindowHasKeyboard(const std::string& title);
+// Whether the X server has the toolkit's window `title` transient for the
+// top-level `owner` (WM_TRANSIENT_FOR, what a window manager reads).
+bool ToolkitWindowTransientFor(const std::string& title, HWND owner);
 
 // Run the loop until `window` is on the screen / has the keyboard, at most
 // `ms`; then the display is synced. Whether it came.

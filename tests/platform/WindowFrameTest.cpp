@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WindowTestKit.h"
 #include "platform/win/window/Menus.h"
 #include "support/PngShot.h"
@@ -338,6 +340,64 @@ TEST_F(WindowFrame, AltAloneSelectsTheBarAndArrowsWalkIt) {
   user.Key(VK_SHIFT);
   user.KeyUp(VK_MENU);
   EXPECT_TRUE(kit.Log.empty());
+}
+
+// Alt's release selects the bar only when nothing at all came since its
+// press: not only a key that reaches the default procedure, but a key the
+// focus window keeps for itself (a list's Alt+Down opens its drop-down), a
+// button, the wheel, a change of focus, and what the desktop tells of
+// without a message (the layout switch of Alt+Shift).
+TEST_F(WindowFrame, AltReleasedAfterAnythingElseSelectsNoMenu) {
+  AddMenuBar();
+  const HWND list = kit.Make("list", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame);
+  const HWND other = kit.Make("other", WS_CHILD | WS_VISIBLE, 10, 40, 100, 20, frame);
+  kit.Handle(list, [](HWND, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
+    r = 0;
+    return m == WM_SYSKEYDOWN && wp == VK_DOWN;
+  });
+  struct Case {
+    const char* between;
+    std::function<void()> act;
+    bool selects;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, true},
+      {"a key the focus window keeps", [&] { user.Key(VK_DOWN); }, false},
+      {"a click", [&] { user.Click(300, 250); }, false},
+      {"the wheel", [&] { user.Wheel(-WHEEL_DELTA, 300, 250); }, false},
+      {"the focus moved", [&] { SetFocus(other); }, false},
+      // The layout switch, a click the window manager keeps, the keyboard
+      // away to another program and back.
+      {"input that makes no message", [] { InputWithoutMessage(); }, false},
+  };
+  for (const Case& c : cases) {
+    SetFocus(list);
+    kit.Watch({WM_ENTERMENULOOP});
+    user.KeyDown(VK_MENU);
+    c.act();
+    user.KeyUp(VK_MENU);
+    EXPECT_EQ(kit.Log.empty(), !c.selects) << c.between;
+  }
+}
+
+// Keys typed faster than the program handles them: Alt+Shift, then Alt
+// down again, all waiting before the first release is handled. That
+// release selects nothing; the second, alone, does.
+TEST_F(WindowFrame, AltPressedAgainBeforeItsFirstReleaseIsHandledKeepsEachReleaseItsOwn) {
+  AddMenuBar();
+  SetFocus(frame);
+  kit.Watch({WM_SYSKEYUP, WM_ENTERMENULOOP});
+  InputKey(VK_MENU, true);
+  InputKey(VK_SHIFT, true);
+  InputKey(VK_SHIFT, false);
+  InputKey(VK_MENU, false);
+  InputKey(VK_MENU, true);
+  PumpMessages();
+  EXPECT_EQ(kit.Log, (Strings{"frame:WM_SYSKEYUP 16", "frame:WM_SYSKEYUP 18"}));
+  InputKey(VK_MENU, false);
+  PumpMessages();
+  EXPECT_EQ(kit.Log, (Strings{"frame:WM_SYSKEYUP 16", "frame:WM_SYSKEYUP 18", "frame:WM_SYSKEYUP 18",
+                              "frame:WM_ENTERMENULOOP"}));
 }
 
 // Alt went down in a window that the desktop then closed, and its release

@@ -123,7 +123,8 @@ class TGtkBackend final : public TWindowBackend {
     }
     gtk_container_add(GTK_CONTAINER(w.Window), w.Area);
     gtk_widget_add_events(w.Area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                      GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     gtk_widget_set_can_focus(w.Area, TRUE);
     gpointer id = GUINT_TO_POINTER(window.Id);
     g_signal_connect(w.Area, "draw", G_CALLBACK(&TGtkBackend::OnDraw), id);
@@ -278,11 +279,38 @@ class TGtkBackend final : public TWindowBackend {
 
   void CaretMoved(HWND topLevel, const RECT& caret) override { FInput->CaretMoved(topLevel, caret); }
 
-  bool FileDialog(TFileDialogRequest& request) override { return RunGtkFileDialog(request); }
-  bool PrintSetupDialog(TPrintSetupRequest& request) override { return RunGtkPrintSetup(request); }
+  bool FileDialog(TFileDialogRequest& request) override {
+    const TDialogOwner owner(*this);
+    return RunGtkFileDialog(request, owner.Parent());
+  }
+  bool PrintSetupDialog(TPrintSetupRequest& request) override {
+    const TDialogOwner owner(*this);
+    return RunGtkPrintSetup(request, owner.Parent());
+  }
 
  private:
   static TGtkBackend& Self() { return static_cast<TGtkBackend&>(WindowBackend()); }
+
+  // A dialog of the toolkit's belongs to the window that opened it, the
+  // active one: it is transient for that window's GTK window, so that the
+  // window manager keeps it above the window and places it over it. When
+  // it closes (also on an exception) the keyboard goes back to the active
+  // window: without a window manager nothing else gives it back, and the
+  // server would leave it to wherever the pointer is.
+  class TDialogOwner {
+   public:
+    explicit TDialogOwner(TGtkBackend& backend) : FBackend(backend) {}
+    ~TDialogOwner() { FBackend.Activated(GetActiveWindow()); }
+    TDialogOwner(const TDialogOwner&) = delete;
+    TDialogOwner& operator=(const TDialogOwner&) = delete;
+    GtkWindow* Parent() const {
+      auto it = FBackend.FWindows.find(GetActiveWindow().Id);
+      return it == FBackend.FWindows.end() ? nullptr : GTK_WINDOW(it->second.Window);
+    }
+
+   private:
+    TGtkBackend& FBackend;
+  };
 
   // The window system's coordinates are the monitor's device pixels; GTK's
   // are its logical ones, FScale device pixels each. A position goes to the

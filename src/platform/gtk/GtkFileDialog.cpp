@@ -48,11 +48,11 @@ void FilterChanged(GObject*, GParamSpec*, gpointer data) {
 
 }  // namespace
 
-bool RunGtkFileDialog(TFileDialogRequest& request) {
+bool RunGtkFileDialog(TFileDialogRequest& request, GtkWindow* parent) {
   const UnicodeString defaultTitle = request.Open ? u"Открыть" : u"Сохранить как";
   const std::string title = Utf16ToUtf8(request.Title.empty() ? defaultTitle : request.Title);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      title.c_str(), nullptr, request.Open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, "Отмена",
+      title.c_str(), parent, request.Open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, "Отмена",
       GTK_RESPONSE_CANCEL, request.Open ? "Открыть" : "Сохранить", GTK_RESPONSE_ACCEPT, nullptr);
   TChooser c;
   c.Chooser = GTK_FILE_CHOOSER(dialog);

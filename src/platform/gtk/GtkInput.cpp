@@ -14,6 +14,22 @@ namespace tabrix {
 struct TGtkInput::TEvents {
   static TGtkInput& Self(gpointer data) { return *static_cast<TGtkInput*>(data); }
 
+  // The keyboard came to the top-level or went elsewhere (another program,
+  // a dialog of the toolkit's): Alt held across it is no menu key.
+  static gboolean OnFocus(GtkWidget*, GdkEvent*, gpointer) {
+    InputWithoutMessage();
+    return FALSE;
+  }
+
+  // The pointer leaving the window or coming back. A button the window
+  // manager keeps for itself (Alt with a button moves a window in openbox)
+  // reaches us only so, as the pointer leaving for its grab and coming
+  // back, in the same place. Alt held across it is no menu key.
+  static gboolean OnCrossing(GtkWidget*, GdkEventCrossing*, gpointer) {
+    InputWithoutMessage();
+    return FALSE;
+  }
+
   static void OnCommit(GtkIMContext*, const char* text, gpointer data) {
     // Text the key being filtered typed travels with that key; an input
     // method's later text has no key.
@@ -69,6 +85,10 @@ struct TGtkInput::TEvents {
     HeldModifiers(e->state);
     const bool down = e->type == GDK_KEY_PRESS;
     const int vk = VirtualKeyOfEvent(*e);
+    // A key without a virtual key (ISO_Next_Group, the layout switch of
+    // Alt+Shift; ISO_Level3_Shift) still comes between Alt's press and its
+    // release.
+    if (!vk) InputWithoutMessage();
     // Alt with a character key: input methods type nothing then, but the
     // character is the key's mnemonic (WM_SYSCHAR after WM_SYSKEYDOWN).
     std::u16string chars;
@@ -132,8 +152,12 @@ void TGtkInput::Listen(GtkWidget* window, GtkWidget* area) {
   g_signal_connect(area, "button-release-event", G_CALLBACK(&TEvents::OnButton), this);
   g_signal_connect(area, "motion-notify-event", G_CALLBACK(&TEvents::OnMotion), this);
   g_signal_connect(area, "scroll-event", G_CALLBACK(&TEvents::OnScroll), this);
+  g_signal_connect(area, "enter-notify-event", G_CALLBACK(&TEvents::OnCrossing), this);
+  g_signal_connect(area, "leave-notify-event", G_CALLBACK(&TEvents::OnCrossing), this);
   g_signal_connect(window, "key-press-event", G_CALLBACK(&TEvents::OnKey), this);
   g_signal_connect(window, "key-release-event", G_CALLBACK(&TEvents::OnKey), this);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(&TEvents::OnFocus), this);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(&TEvents::OnFocus), this);
 }
 
 void TGtkInput::Focused(HWND topLevel, GtkWidget* area) {

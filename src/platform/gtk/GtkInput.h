@@ -46,8 +46,9 @@ class TGtkInput {
   TGtkInput(const TGtkInput&) = delete;
   TGtkInput& operator=(const TGtkInput&) = delete;
 
-  // Takes the pointer, buttons and wheel over `area` and the keys of
-  // `window`, the top-level's GTK window that `area` fills.
+  // Takes the pointer, buttons, wheel and grabs over `area` (its events
+  // include crossings) and the keys and the keyboard's comings and goings
+  // of `window`, the top-level's GTK window that `area` fills.
   void Listen(GtkWidget* window, GtkWidget* area);
   // The desktop's focus went to `topLevel`, shown in `area`: the input
   // method types into it.

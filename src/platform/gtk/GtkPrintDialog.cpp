@@ -78,16 +78,6 @@ GtkPageSetup* PageSetupOf(const TPrintSetupRequest& request) {
   return setup;
 }
 
-// The toolkit window that is active now: the dialog's parent.
-GtkWindow* ActiveToplevel() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWindow* active = nullptr;
-  for (GList* w = windows; w && !active; w = w->next)
-    if (gtk_window_is_active(GTK_WINDOW(w->data))) active = GTK_WINDOW(w->data);
-  g_list_free(windows);
-  return active;
-}
-
 // Takes a confirmed dialog's choice into the request; false when no printer
 // was chosen.
 bool Apply(TPrintSetupRequest& request, GtkPrintUnixDialog* dialog) {
@@ -107,7 +97,7 @@ bool Apply(TPrintSetupRequest& request, GtkPrintUnixDialog* dialog) {
 
 }  // namespace
 
-bool RunGtkPrintSetup(TPrintSetupRequest& request) {
+bool RunGtkPrintSetup(TPrintSetupRequest& request, GtkWindow* parent) {
   GtkPrintSettings* settings = gtk_print_settings_new();
   GtkPageSetup* setup = nullptr;
   if (!request.Printer.empty()) {
@@ -125,7 +115,7 @@ bool RunGtkPrintSetup(TPrintSetupRequest& request) {
       gtk_widget_destroy(Widget);
       if (Disabled) EnableWindow(Owner, TRUE);
     }
-  } open{gtk_print_unix_dialog_new("Настройка печати", ActiveToplevel()), GetActiveWindow()};
+  } open{gtk_print_unix_dialog_new("Настройка печати", parent), GetActiveWindow()};
   auto* dialog = GTK_PRINT_UNIX_DIALOG(open.Widget);
   gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
   gtk_print_unix_dialog_set_settings(dialog, settings);

@@ -1,6 +1,7 @@
 #pragma once
 // The printer-setup dialog on the desktop: the toolkit's print dialog
-// (GtkPrintUnixDialog), modal over the active window, in which the user
+// (GtkPrintUnixDialog), modal and transient for `parent` (the GTK window of
+// the active window, which opened it; null: none), in which the user
 // chooses the printer, its paper and orientation and the copies.
 //
 // It shows the request's printer, paper, orientation and copies first; a
@@ -12,8 +13,10 @@
 
 #include "platform/win/window/WindowBackend.h"
 
+typedef struct _GtkWindow GtkWindow;
+
 namespace tabrix {
 
-bool RunGtkPrintSetup(TPrintSetupRequest& request);
+bool RunGtkPrintSetup(TPrintSetupRequest& request, GtkWindow* parent);
 
 }  // namespace tabrix

@@ -92,6 +92,7 @@ void InputMouseButton(int button, bool down, int x, int y) { InputMouseButton(bu
 void InputMouseButton(int button, bool down, int x, int y, DWORD time) {
   TWindowSystem& ws = Ws();
   ws.CursorPos = POINT{x, y};
+  ws.AltAlone = false;
   if (button != VK_LBUTTON && button != VK_RBUTTON && button != VK_MBUTTON) return;
   BYTE& state = ws.AsyncKeys[button];
   state = down ? static_cast<BYTE>(state | 0x80) : static_cast<BYTE>(state & ~0x80);
@@ -141,6 +142,7 @@ void InputMouseButton(int button, bool down, int x, int y, DWORD time) {
 void InputMouseWheel(int delta, int x, int y) {
   TWindowSystem& ws = Ws();
   ws.CursorPos = POINT{x, y};
+  ws.AltAlone = false;
   const HWND target = ws.Focus ? ws.Focus : ws.Active;
   if (!target) return;
   QueueInput(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeyFlags()), delta), MAKELPARAM(x, y));
@@ -152,6 +154,15 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars) {
   BYTE& state = ws.AsyncKeys[virtualKey];
   const bool wasDown = state & 0x80;
   state = down ? static_cast<BYTE>(state | 0x80) : static_cast<BYTE>(state & ~0x80);
+  // Alt's release selects the menu bar only when nothing came since its
+  // press; the press itself, not its repeats, begins that.
+  bool altReleasedAlone = false;
+  if (virtualKey != VK_MENU)
+    ws.AltAlone = false;
+  else if (down && !wasDown)
+    ws.AltAlone = true;
+  else if (!down)
+    altReleasedAlone = std::exchange(ws.AltAlone, false);
   const HWND target = ws.Focus ? ws.Focus : ws.Active;
   if (!target) return;
   // Letting go of Alt is a system key too, as Alt was down until then.
@@ -166,7 +177,7 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars) {
   if (alt) lParam |= 1 << 29;
   if (wasDown) lParam |= 1 << 30;
   if (!down) lParam |= static_cast<LPARAM>(0xC0000000u);
-  DWORD id = 0;
+  DWORD id = altReleasedAlone ? kAltReleasedAlone : 0;
   if (down && !chars.empty()) {
     id = ws.NextKeyCharsId++;
     ws.KeyChars[id] = chars;
@@ -174,6 +185,8 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars) {
   QueueInput(target, message, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(static_cast<std::int32_t>(lParam)),
              id);
 }
+
+void InputWithoutMessage() { Ws().AltAlone = false; }
 
 void InputModifiersHeld(bool shift, bool control, bool alt) {
   const std::pair<int, bool> held[] = {{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}};
@@ -230,6 +243,7 @@ HWND SetFocus(HWND window) {
     if (ws.Focus != current) return old;
   }
   ws.Focus = window;
+  ws.AltAlone = false;
   if (window) SendMessageW(window, WM_SETFOCUS, static_cast<WPARAM>(current.Id), 0);
   return old;
 }
@@ -258,6 +272,7 @@ HWND SetActiveWindow(HWND window) {
   }
   const HWND old = ws.Active;
   if (old == window) return old;
+  ws.AltAlone = false;
   if (TWindow* o = FindWindowObject(old)) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(window.Id));

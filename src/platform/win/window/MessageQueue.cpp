@@ -214,6 +214,8 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
   if (take) {
     TrackKeyState(*msg);
     ws.LastMessage = *msg;
+    if ((msg->message == WM_SYSKEYUP || msg->message == WM_KEYUP) && msg->wParam == VK_MENU)
+      ws.TakenAltReleaseAlone = msg->lPrivate == kAltReleasedAlone;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->lPrivate != 0) {
       auto it = ws.KeyChars.find(msg->lPrivate);
       ws.TakenKeyCharsId = it == ws.KeyChars.end() ? 0 : msg->lPrivate;

@@ -137,6 +137,13 @@ void InputKey(int virtualKey, bool down, const std::u16string& chars = {});
 // Text committed by an input method without a key of its own: WM_CHAR per
 // code unit to the focus window.
 void InputText(const std::u16string& text);
+// Input that makes no message: a key without a virtual key (the desktop's
+// layout switch, a level shift), a click or wheel turn the window manager
+// keeps for itself (Alt with a button moves a window), the keyboard going
+// to another program or a dialog of the toolkit's and coming back. It
+// queues nothing, but Alt released after it selects no menu, as after any
+// other key, button or change of focus.
+void InputWithoutMessage();
 // Which of Shift, Control and Alt the desktop says are held, as it says
 // with each key, button and wheel turn. One held here whose release never came (a
 // window the desktop closed with Alt+F4 was gone before Alt went up) goes

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/win/window/Menus.h"
 #include "platform/win/window/WindowInternal.h"
@@ -998,7 +999,6 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->Text.size());
-    case WM_KEYDOWN: Ws().AltAlone = false; return 0;
     case WM_KEYUP:
       // The context-menu key, released: the window's context menu, placed
       // by the window itself (-1, -1: from the keyboard).
@@ -1007,11 +1007,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SYSKEYDOWN: {
       TWindow* top = TopLevelOf(w);
       const bool repeat = lParam & (1 << 30);
-      if (wParam == VK_MENU) {
-        if (!repeat) Ws().AltAlone = true;
-        return 0;
-      }
-      Ws().AltAlone = false;
+      if (wParam == VK_MENU) return 0;
       if (wParam == VK_F4 && (lParam & (1 << 29)) && !w->IsChild()) PostMessageW(window, WM_CLOSE, 0, 0);
       if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
         // Shift+F10 is the keyboard's other way to the context menu.
@@ -1022,11 +1018,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_SYSKEYUP:
-      // Alt pressed and released alone selects the menu bar.
-      if (wParam == VK_MENU && Ws().AltAlone) {
-        Ws().AltAlone = false;
+      // Alt pressed and released with nothing between selects the menu bar.
+      if (wParam == VK_MENU && std::exchange(Ws().TakenAltReleaseAlone, false))
         if (TWindow* top = TopLevelOf(w)) SendMessageW(top->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
-      }
       return 0;
     case WM_SYSCHAR:
       // Alt with a character: the top-level's menu bar item of that mnemonic.

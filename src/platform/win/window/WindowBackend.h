@@ -107,7 +107,9 @@
 //     (0, empty) when no caret is left. Hiding and blinking change nothing.
 //   - Dialogs run modally and answer true when the user confirmed; while one
 //     is open the window system's messages go on being handled, as in a
-//     modal form, and the active window is disabled.
+//     modal form, and the active window is disabled. A dialog belongs to
+//     the active window, which opened it: it shows over that window, and
+//     when it closes the keyboard is that window's again.
 
 #include <cstdint>
 #include <functional>

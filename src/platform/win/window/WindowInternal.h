@@ -121,6 +121,11 @@ struct TCaret {
   DWORD Since = 0;    // time of the last change (the blink restarts)
 };
 
+// MSG::lPrivate of Alt's release when nothing came between its press and
+// release (TWindowSystem::AltAlone). Key-downs carry their characters' ids
+// there; a release carries none, so the mark cannot be taken for one.
+constexpr DWORD kAltReleasedAlone = 0xFFFFFFFFu;
+
 struct TWindowSystem {
   std::map<std::u16string, std::shared_ptr<TWindowClass>> Classes;  // upper-cased names
   std::vector<HWND> TopLevels;                                      // z-order, topmost first
@@ -143,8 +148,16 @@ struct TWindowSystem {
   DWORD TakenKeyCharsId = 0;
   std::u16string TakenKeyChars;
 
-  // Alt went down and nothing else since: its release selects the menu bar.
+  // Alt went down and nothing else came since: no other key (one without a
+  // virtual key too, such as the desktop's layout switch), button or wheel
+  // turn (one the window manager kept too), and no change of focus. Kept as the input comes in, since a key a
+  // window handles itself (Alt+Down in a list) never reaches the default
+  // window procedure. Alt's release is queued marked with it
+  // (kAltReleasedAlone), and taking that release from the queue sets
+  // TakenAltReleaseAlone, which the default window procedure reads: the
+  // release selects the menu bar.
   bool AltAlone = false;
+  bool TakenAltReleaseAlone = false;
 
   POINT CursorPos;
   HCURSOR Cursor;

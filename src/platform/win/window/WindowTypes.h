@@ -60,8 +60,9 @@ struct MSG {
   LPARAM lParam = 0;
   DWORD time = 0;
   POINT pt;
-  // The characters a key message produces (see TranslateMessage); 0 for
-  // other messages. Internal to the queue.
+  // Internal to the queue: the characters a key-down produces (see
+  // TranslateMessage), and on Alt's release whether it selects the menu
+  // bar; 0 for other messages.
   DWORD lPrivate = 0;
 };
 
