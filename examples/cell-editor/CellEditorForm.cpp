@@ -146,7 +146,7 @@ bool TCellEditorForm::Save() {
 
 bool TCellEditorForm::SaveAs() {
   // The chooser offers the name as the caption shows it, in its own folder.
-  const UnicodeString offered = ExtractFilePath(FFileName) + ShownFileNames(ExtractFileName(FFileName));
+  const UnicodeString offered = ExtractFilePath(FFileName) + ShownName();
   FSaveDialog->FileName = offered;
   if (!FSaveDialog->Execute()) return false;
   UnicodeString chosen = FSaveDialog->FileName;
@@ -173,14 +173,14 @@ void TCellEditorForm::Preview() {
   FControl->HideEditor(true);
   TCellReport report;
   report.SetBackGround(FControl);
-  report.Preview(ShownFileNames(ExtractFileName(FFileName)));
+  report.Preview(ShownName());
 }
 
 void TCellEditorForm::Print() {
   FControl->HideEditor(true);
   TCellReport report;
   report.SetBackGround(FControl);
-  report.Print(ShownFileNames(ExtractFileName(FFileName)));
+  report.Print(ShownName());
 }
 
 bool TCellEditorForm::SpellChecking() const { return SpellCheckActive(); }
@@ -220,8 +220,6 @@ bool TCellEditorForm::CanCloseDocument() {
   }
 }
 
-void TCellEditorForm::UpdateCaption() {
-  SetCaption(FFileName.empty() ? UnicodeString(u"Документ") : ShownFileNames(ExtractFileName(FFileName)));
-}
+void TCellEditorForm::UpdateCaption() { SetCaption(FFileName.empty() ? UnicodeString(u"Документ") : ShownName()); }
 
 }  // namespace tabrix

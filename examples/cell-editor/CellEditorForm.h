@@ -13,6 +13,8 @@
 #include "platform/vcl/controls/Dialogs.h"
 #include "platform/vcl/controls/Forms.h"
 #include "platform/vcl/controls/Menus.h"
+#include "platform/vcl/system/FileNames.h"
+#include "platform/win/strings/FileNameBytes.h"
 
 namespace tabrix {
 
@@ -66,6 +68,9 @@ class TCellEditorForm : public TForm {
   // was cancelled).
   bool CanCloseDocument();
   void UpdateCaption();
+  // The document's file name as a person reads it: bytes that are not
+  // UTF-8 read in the system code page.
+  UnicodeString ShownName() const { return ShownFileNames(ExtractFileName(FFileName)); }
   // Writes the document to `fileName`, which becomes its name; raises (and
   // keeps the name) when the file cannot be written.
   void SaveTo(const UnicodeString& fileName);

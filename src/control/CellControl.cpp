@@ -709,66 +709,69 @@ enum class TCtrl : std::uint8_t { Any, Down, Up, Alone };
 // The popup key, alone, shows the cell's popup menu before anything else
 // where there is one, and is else passed on untouched.
 struct TCellControl::TKey {
-  WORD First;
-  WORD Last;
+  WORD Key;
   TCtrl Ctrl;
   bool ChangesRows = false;
   void (*Act)(const TKeyCell&) = nullptr;
   bool Marks = true;
   bool PassedOn = false;
   bool Popup = false;
+  // The last key of a range that starts at Key (0: Key alone).
+  WORD Last = 0;
 };
 
 const TCellControl::TKey* TCellControl::FindKey(WORD key, TShiftState shift) {
   static constexpr TKey kKeys[] = {
-      {VK_RIGHT, VK_RIGHT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, 1); }},
-      {VK_RIGHT, VK_RIGHT, TCtrl::Up, false,
+      {VK_RIGHT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, 1); }},
+      {VK_RIGHT, TCtrl::Up, false,
        [](const TKeyCell& k) { k.Select(SatAdd(k.At->Right(), 2), SatAdd(k.At->Top(), 2)); }},
-      {VK_LEFT, VK_LEFT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, -1); }},
-      {VK_LEFT, VK_LEFT, TCtrl::Up, false,
+      {VK_LEFT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeExtent(k.Selected, false, -1); }},
+      {VK_LEFT, TCtrl::Up, false,
        [](const TKeyCell& k) { k.Select(SatAdd(k.At->Left(), -2), SatAdd(k.At->Top(), 2)); }},
-      {VK_UP, VK_UP, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(true); }},
-      {VK_UP, VK_UP, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Top(), -2)); }},
-      {VK_DOWN, VK_DOWN, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(false); }},
-      {VK_DOWN, VK_DOWN, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Bottom(), 2)); }},
-      {VK_PRIOR, VK_PRIOR, TCtrl::Any, false,
+      {VK_UP, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(true); }},
+      {VK_UP, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Top(), -2)); }},
+      {VK_DOWN, TCtrl::Down, false, [](const TKeyCell& k) { k.StepRecordOrHeight(false); }},
+      {VK_DOWN, TCtrl::Up, false, [](const TKeyCell& k) { k.Select(k.Left, SatAdd(k.At->Bottom(), 2)); }},
+      {VK_PRIOR, TCtrl::Any, false,
        [](const TKeyCell& k) {
          k.MoveTo(k.Left, std::max(SatAdd(k.At->Top(), -static_cast<std::int64_t>(k.Control.ClientHeight())),
                                    SatAdd(k.Root->Top(), 2)));
        }},
-      {VK_NEXT, VK_NEXT, TCtrl::Any, false,
+      {VK_NEXT, TCtrl::Any, false,
        [](const TKeyCell& k) {
          k.MoveTo(k.Left, std::min(SatAdd(k.At->Bottom(), k.Control.ClientHeight()), SatAdd(k.Root->Bottom(), -2)));
        }},
-      {VK_HOME, VK_HOME, TCtrl::Any, false,
+      {VK_HOME, TCtrl::Any, false,
        [](const TKeyCell& k) { k.MoveTo(SatAdd(k.Root->Left(), 2), SatAdd(k.Root->Top(), 2)); }},
-      {VK_END, VK_END, TCtrl::Any, false,
+      {VK_END, TCtrl::Any, false,
        [](const TKeyCell& k) { k.MoveTo(SatAdd(k.Root->Right(), -2), SatAdd(k.Root->Bottom(), -2)); }},
-      {VK_TAB, VK_TAB, TCtrl::Any, false,
-       [](const TKeyCell& k) {
-         k.ToggleEditor();
-         k.Control.SetSelectedCell(k.At->NextLeafCell(!(k.Shift & ssShift)));
-       },
-       false},
-      {VK_RETURN, VK_RETURN, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
-      {VK_F2, VK_F2, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
-      {VK_ESCAPE, VK_ESCAPE, TCtrl::Any, false,
+      {.Key = VK_TAB,
+       .Ctrl = TCtrl::Any,
+       .Act =
+           [](const TKeyCell& k) {
+             k.ToggleEditor();
+             k.Control.SetSelectedCell(k.At->NextLeafCell(!(k.Shift & ssShift)));
+           },
+       .Marks = false},
+      {VK_RETURN, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
+      {VK_F2, TCtrl::Any, false, [](const TKeyCell& k) { k.ToggleEditor(); }},
+      {VK_ESCAPE, TCtrl::Any, false,
        [](const TKeyCell& k) {
          if (k.Control.EditorMode())
            k.Control.HideEditor(false);
          else if (k.At->Parent())
            k.Control.SetSelectedCell(k.At->Parent());
        }},
-      {VK_F8, VK_F8, TCtrl::Any, false,
+      {VK_F8, TCtrl::Any, false,
        [](const TKeyCell& k) {
          k.Root->Draw(true);
          k.Root->Draw(false);
        }},
-      {VK_ADD, VK_ADD, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, 1); }},
-      {VK_ADD, VK_ADD, TCtrl::Up, false, nullptr},
-      {VK_SUBTRACT, VK_SUBTRACT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, -1); }},
-      {VK_SUBTRACT, VK_SUBTRACT, TCtrl::Up, false, nullptr},
-      {VK_INSERT, VK_INSERT, TCtrl::Any, true,
+      {VK_ADD, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, 1); }},
+      {VK_ADD, TCtrl::Up, false, nullptr},
+      {VK_SUBTRACT, TCtrl::Down, false, [](const TKeyCell& k) { k.Control.ChangeOffset(k.Selected, -1); }},
+      {VK_SUBTRACT, TCtrl::Up, false, nullptr},
+      {VK_INSERT, TCtrl::Any, true,
        [](const TKeyCell& k) {
          k.Control.HideEditor(true);
          if (TCell* data = k.At->DataParent()) {
@@ -780,39 +783,47 @@ const TCellControl::TKey* TCellControl::FindKey(WORD key, TShiftState shift) {
            k.Control.SetSelectedCell(k.At->AppendRow());
          }
        }},
-      {VK_DELETE, VK_DELETE, TCtrl::Any, true,
-       [](const TKeyCell& k) {
-         const bool ctrl = (k.Shift & ssCtrl) != 0;
-         if (k.Shift & ssShift) {
-           k.Control.DeleteCell(ctrl);
-         } else if (ctrl) {
-           if (TCell* data = k.At->DataParent())
-             data->Delete();
-           else
-             k.Control.SetSelectedCell(k.At->DeleteRow());
-         }
-       },
-       false},
-      {'Q', 'Q', TCtrl::Down, false,
-       [](const TKeyCell& k) {
-         TCell* cell = k.Selected;
-         cell->SetOrientation(cell->Orientation() == coVertical ? coHorizontal : coVertical);
-         k.Control.CellNotify(cell, ncSplit);
-       },
-       true, true},
+      {.Key = VK_DELETE,
+       .Ctrl = TCtrl::Any,
+       .ChangesRows = true,
+       .Act =
+           [](const TKeyCell& k) {
+             const bool ctrl = (k.Shift & ssCtrl) != 0;
+             if (k.Shift & ssShift) {
+               k.Control.DeleteCell(ctrl);
+             } else if (ctrl) {
+               if (TCell* data = k.At->DataParent())
+                 data->Delete();
+               else
+                 k.Control.SetSelectedCell(k.At->DeleteRow());
+             }
+           },
+       .Marks = false},
+      {.Key = 'Q',
+       .Ctrl = TCtrl::Down,
+       .Act =
+           [](const TKeyCell& k) {
+             TCell* cell = k.Selected;
+             cell->SetOrientation(cell->Orientation() == coVertical ? coHorizontal : coVertical);
+             k.Control.CellNotify(cell, ncSplit);
+           },
+       .PassedOn = true},
       // Ctrl with a digit splits the cell into that many.
-      {'0', '9', TCtrl::Down, false,
-       [](const TKeyCell& k) {
-         k.Selected->SetCellCount(k.Key - '0');
-         k.Control.CellNotify(k.Selected, ncSplit);
-       },
-       true, true},
-      {VK_APPS, VK_APPS, TCtrl::Alone, false, nullptr, true, false, true},
+      {.Key = '0',
+       .Ctrl = TCtrl::Down,
+       .Act =
+           [](const TKeyCell& k) {
+             k.Selected->SetCellCount(k.Key - '0');
+             k.Control.CellNotify(k.Selected, ncSplit);
+           },
+       .PassedOn = true,
+       .Last = '9'},
+      {.Key = VK_APPS, .Ctrl = TCtrl::Alone, .Popup = true},
   };
 
   const bool ctrl = (shift & ssCtrl) != 0;
   for (const TKey& k : kKeys) {
-    if (key < k.First || key > k.Last) continue;
+    if (key != k.Key && (k.Last == 0 || key < k.Key || key > k.Last)) continue;
     if ((k.Ctrl == TCtrl::Down && !ctrl) || (k.Ctrl == TCtrl::Up && ctrl)) continue;
     if (k.Ctrl == TCtrl::Alone && (shift & (ssShift | ssCtrl | ssAlt))) continue;
     return &k;

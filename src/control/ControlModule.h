@@ -21,7 +21,7 @@
 //     ...
 //   }
 
-#include "control/editors/EditorResources.h"
+#include "control/editors/DictionaryLoad.h"
 #include "render/ExternalFormats.h"
 #include "render/PreviewForm.h"
 #include "render/PrintSetupForm.h"

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "control/editors/DictionaryLoad.h"
 #include "platform/base/Set.h"
 #include "platform/base/SysTypes.h"
 #include "platform/vcl/controls/ImgList.h"
@@ -89,9 +90,6 @@ class TColorList : public TStringList {
 };
 
 // ---- Module start-up and exit
-
-// When the shared spell checker reads its dictionaries.
-enum class TDictionaryLoad { OnFirstWord, AtStartUp };
 
 void InitEditorResources(TDictionaryLoad dictionaries = TDictionaryLoad::OnFirstWord);
 void DoneEditorResources();
