@@ -241,7 +241,7 @@ bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
   // the line's start stays known across them.
   std::optional<TShapedRun> run;
   TPdfFontTrueType* runFont = nullptr;
-  for (TPdfShapedItem item : shaped.Items) {
+  for (TPdfShapedItem& item : shaped.Items) {
     TPdfFontTrueType* itemFont = font;
     int unitsPerEm = shaped.UnitsPerEm;
     if (!item.Shaped) {
@@ -281,7 +281,7 @@ float TPdfCanvas::ShapedTextWidth(std::u16string_view text) {
   if (!font || !ShapeForPage(*font, text, FRightToLeftText, Shaping(), shaped)) return UnicodeTextWidth(text);
   const double size = GetPage()->FontSize();
   double width = static_cast<double>(shaped.ShapedAdvance()) * size / shaped.UnitsPerEm;
-  for (TPdfShapedItem item : shaped.Items) {
+  for (TPdfShapedItem& item : shaped.Items) {
     if (item.Shaped) continue;
     int unitsPerEm = shaped.UnitsPerEm;
     if (ShapeWithFallBack(*font, text, item, unitsPerEm)) {

@@ -19,13 +19,6 @@ constexpr char16_t kNoBreakSpace = 0xA0;
 
 const char* ShowOperator(bool nextLine) { return nextLine ? " '\n" : " Tj\n"; }
 
-// The characters from `i` that make one glyph: a surrogate pair, else one.
-std::size_t CharUnits(std::u16string_view text, std::size_t i) {
-  return i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000
-             ? 2
-             : 1;
-}
-
 // The glyph that shows `chars` (one character, or a surrogate pair) outside
 // WinAnsi: from the font's own face, or for a character it lacks from the
 // fallback face, when the document has one and it is another face, else

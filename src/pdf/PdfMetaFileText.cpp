@@ -9,6 +9,7 @@
 #include "pdf/PdfLimits.h"
 #include "pdf/PdfMetaFileInternal.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfShaper.h"
 #include "pdf/PdfWrite.h"
 #include "platform/win/strings/CodePages.h"
 
@@ -325,15 +326,15 @@ struct TTextSetting {
     Positioning = tpSetTextJustification;
     if (!widen) Spaces = 0;
     Placed = !widen && !asIs;
-    if ((ownWidth || Placed) && std::fabs(FontScale - 100) > 1e-3) {
+    // A font with a width of its own is always placed.
+    if (Placed && std::fabs(FontScale - 100) > 1e-3) {
       HScale = FontScale;
       canvas.SetHorizontalScaling(static_cast<float>(HScale));
     }
     if (widen) {
-      // Word spacing is scaled with the glyphs.
-      double space = (D - own) * Along / static_cast<double>(Spaces);
-      if (HScale != 100) space = space * 100 / HScale;
-      canvas.SetWordSpace(static_cast<float>(space));
+      // Only a font without a width of its own widens its blanks, and it
+      // is shown unscaled.
+      canvas.SetWordSpace(static_cast<float>((D - own) * Along / static_cast<double>(Spaces)));
     }
     if (!Placed) return;
     const double unit = canvas.GetPage()->FontSize() * HScale / 100 / 1000;  // points per thousandth
@@ -360,13 +361,23 @@ struct TTextSetting {
     return false;
   }
 
+  // The glyphs' own widths, one per unit of the text: a surrogate pair is
+  // one glyph, with its width on its first unit.
+  std::vector<double> OwnWidths(TPdfCanvas& canvas) const {
+    std::vector<double> widths(Text.size(), 0.0);
+    const std::u16string_view text(Text);
+    for (std::size_t i = 0; i < text.size(); i += CharUnits(text, i))
+      widths[i] = canvas.UnicodeTextWidth(text.substr(i, CharUnits(text, i)));
+    return widths;
+  }
+
   // Spreads the glyphs over `length` thousandths in proportion to their own
   // widths, as the raster page sets such advances: set one by one, they
   // would leave uneven gaps inside words.
   void SpreadByOwnWidths(TPdfCanvas& canvas, double length) {
+    const std::vector<double> widths = OwnWidths(canvas);
     std::vector<double> own(Text.size() + 1, 0.0);
-    for (std::size_t i = 0; i < Text.size(); ++i)
-      own[i + 1] = own[i] + canvas.UnicodeTextWidth(std::u16string_view(&Text[i], 1));
+    for (std::size_t i = 0; i < Text.size(); ++i) own[i + 1] = own[i] + widths[i];
     if (!(own.back() > 0)) return;
     for (std::size_t i = 1; i < Text.size(); ++i) Starts[i] = length * own[i] / own.back();
   }
@@ -376,10 +387,11 @@ struct TTextSetting {
   // of their recorded places.
   bool NearTheirPlaces(TPdfCanvas& canvas, double scale, double extra) const {
     const double tolerance = kPlacementTolerance * Size / Along;
+    const std::vector<double> widths = OwnWidths(canvas);
     double shown = 0, recorded = 0;
     for (std::size_t i = 0; i < Text.size(); ++i) {
       if (std::fabs(shown - recorded) > tolerance) return false;
-      shown += canvas.UnicodeTextWidth(std::u16string_view(&Text[i], 1)) / Along * scale;
+      shown += widths[i] / Along * scale;
       if (Text[i] == u' ') shown += extra;
       recorded += Item.dx[i * Step];
     }

@@ -296,4 +296,6 @@ std::u16string VisualCharacters(std::u16string_view text, const TPdfShapedItem& 
   return out;
 }
 
+std::size_t CharUnits(std::u16string_view text, std::size_t i) { return CharAt(text, i) > 0xFFFF ? 2 : 1; }
+
 }  // namespace tabrix

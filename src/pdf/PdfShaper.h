@@ -82,6 +82,10 @@ bool HasComplexItem(std::u16string_view text, bool rightToLeft);
 // scripts, so that its marks stand on their letters.
 bool HasCombiningMark(std::u16string_view text);
 
+// The UTF-16 units from `i` that make one character: 2 for a surrogate
+// pair, else 1.
+std::size_t CharUnits(std::u16string_view text, std::size_t i);
+
 // The item's characters of `text` from left to right: those of a
 // right-to-left item reversed (surrogate pairs kept whole) and mirrored
 // where Unicode gives a mirror (brackets).
