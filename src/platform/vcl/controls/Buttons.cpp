@@ -90,18 +90,8 @@ void TSpeedButton::Paint() {
   int x = (Width() - total) / 2 + offset;
   if (hasGlyph) {
     const int y = (Height() - FGlyphs->Height()) / 2 + offset;
-    int index = 0;
-    if (!Enabled())
-      index = 1;
-    else if (FState == TButtonState::bsDown)
-      index = 2;
-    else if (FState == TButtonState::bsExclusive)
-      index = 3;
-    if (index >= FGlyphs->Count()) {
-      FGlyphs->Draw(Canvas(), x, y, 0, TDrawingStyle::dsTransparent, TImageType::itImage, index != 1);
-    } else {
-      FGlyphs->Draw(Canvas(), x, y, index, TDrawingStyle::dsTransparent, TImageType::itImage, true);
-    }
+    // One image: drawn greyed while disabled.
+    FGlyphs->Draw(Canvas(), x, y, 0, TDrawingStyle::dsTransparent, TImageType::itImage, Enabled());
     x += glyphWidth + Spacing;
   }
   if (text.cx) {

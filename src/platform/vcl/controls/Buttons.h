@@ -46,7 +46,7 @@ class TSpeedButton : public TGraphicControl {
   void UpdateGlyphs();
   void UpdateExclusive();
   std::unique_ptr<TBitmap> FGlyph;
-  std::unique_ptr<TImageList> FGlyphs;  // the glyph cut into its states
+  std::unique_ptr<TImageList> FGlyphs;  // the glyph as one image
   bool FDown = false;
   bool FDragging = false;
   TButtonState FState = TButtonState::bsUp;

@@ -719,10 +719,16 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
         static_cast<LONG>(std::lround(std::min(rx[0], rx[1]))), static_cast<LONG>(std::lround(std::min(ry[0], ry[1]))),
         static_cast<LONG>(std::lround(std::max(rx[0], rx[1]))), static_cast<LONG>(std::lround(std::max(ry[0], ry[1])))};
     shown.push_back(s);
-    reach.left = std::min(reach.left, std::max(s.left, static_cast<LONG>(boxLeft)));
-    reach.top = std::min(reach.top, std::max(s.top, static_cast<LONG>(boxTop)));
-    reach.right = std::max(reach.right, std::min(s.right, static_cast<LONG>(boxLeft + boxWidth)));
-    reach.bottom = std::max(reach.bottom, std::min(s.bottom, static_cast<LONG>(boxTop + boxHeight)));
+    // Only a rectangle that meets the box widens the part reached.
+    const LONG inLeft = std::max(s.left, static_cast<LONG>(boxLeft));
+    const LONG inTop = std::max(s.top, static_cast<LONG>(boxTop));
+    const LONG inRight = std::min(s.right, static_cast<LONG>(boxLeft + boxWidth));
+    const LONG inBottom = std::min(s.bottom, static_cast<LONG>(boxTop + boxHeight));
+    if (inLeft >= inRight || inTop >= inBottom) continue;
+    reach.left = std::min(reach.left, inLeft);
+    reach.top = std::min(reach.top, inTop);
+    reach.right = std::max(reach.right, inRight);
+    reach.bottom = std::max(reach.bottom, inBottom);
   }
   // No pixel of the box is inside the clip: nothing shows.
   if (reach.left >= reach.right || reach.top >= reach.bottom) return;
