@@ -208,15 +208,19 @@ TPrintRun::TOpenChildren LearnChildren(TCell* cell) {
   TPrintRun::TOpenChildren open;
   open.First = cell->Children();
   open.Ordered = true;
-  std::int32_t index = 0, offset = INT32_MIN;
-  for (TCell* c = open.First; c; c = c->NextCell(), ++index) {
-    // Side by side, every child's top is the container's.
-    if (cell->SplitsVertically()) {
+  // Side by side, every child's top is the container's.
+  if (cell->SplitsVertically()) {
+    std::int32_t offset = INT32_MIN;
+    for (TCell* c = open.First; c && open.Ordered; c = c->NextCell()) {
       if (c->Offset() < offset) open.Ordered = false;
       offset = c->Offset();
     }
-    if (!PassesBelowPage(c)) open.AlwaysVisit.emplace_back(index, c);
   }
+  // Children out of order are all visited: none is passed over.
+  if (!open.Ordered) return open;
+  std::int32_t index = 0;
+  for (TCell* c = open.First; c; c = c->NextCell(), ++index)
+    if (!PassesBelowPage(c)) open.AlwaysVisit.emplace_back(index, c);
   return open;
 }
 
