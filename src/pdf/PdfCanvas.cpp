@@ -131,7 +131,7 @@ void TPdfCanvas::GRestore() {
     FPage->SetFontSize(s.FontSize);
     FPage->SetWordSpace(s.WordSpace);
     FPage->SetCharSpace(s.CharSpace);
-    FPage->SetHorizontalScaling(s.HorizontalScaling);
+    FPage->RestoreHorizontalScaling(s.HorizontalScaling);
     FPage->SetLeading(s.Leading);
   }
 }

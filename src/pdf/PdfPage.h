@@ -34,6 +34,10 @@ class TPdfPage : public TPdfDictionary {
   void SetCharSpace(float value);  // -30 to 300, else "SetCharSpace"
   float HorizontalScaling() const { return FHorizontalScaling; }
   void SetHorizontalScaling(float value);  // clamped to 10..300
+  // Puts back a value HorizontalScaling() gave, as it was: a "Q" brings back
+  // the reader's state, and 0 (never set, which readers take as 100) must
+  // not come back as the least scaling.
+  void RestoreHorizontalScaling(float value) { FHorizontalScaling = value; }
   float Leading() const { return FLeading; }
   void SetLeading(float value);  // 0 to 300, else "SetLeading"
   float FontSize() const { return FFontSize; }

@@ -769,6 +769,13 @@ TEST(PdfCanvasOperators, WriteTheirOperandsAndFollowTheGraphicsStateStack) {
          c.SetWordSpace(5);
        },
        "q\n5 Tw\nQ\n5 Tw\n"},
+      {"scaling never set comes back unset from Q",
+       [](TPdfCanvas& c) {
+         c.GSave();
+         c.GRestore();
+         c.SetHorizontalScaling(10);
+       },
+       "q\nQ\n10 Tz\n"},
       {"ellipse", [](TPdfCanvas& c) { c.Ellipse(0, 0, 2, 2); },
        "0 1 m\n0 0.45 0.45 0 1 0 c\n1.55 0 2 0.45 2 1 c\n2 1.55 1.55 2 1 2 c\n0.45 2 0 1.55 0 1 c\n"},
   };
