@@ -191,12 +191,9 @@ class TShapedRun {
 // (ligatures, marks attached or moved). Those of a right-to-left item are
 // given in the order the reader meets its glyphs, as the glyphs' own
 // characters are: readers turn a right-to-left run round whole.
-void BeginActualText(TPdfWrite& w, std::u16string_view text, const TPdfShapedItem& item) {
+void BeginActualText(TPdfWrite& w, std::u16string_view text, const TPdfShapedItem& item, bool rightToLeftLine) {
   w.Add("/Span <</ActualText <FEFF");
-  const std::u16string chars = item.RightToLeft
-                                   ? VisualCharacters(text, item)
-                                   : std::u16string(text.substr(std::min(item.Start, text.size()), item.Length));
-  for (char16_t c : chars) w.AddHex4(c);
+  for (char16_t c : ReplacementText(text, item, rightToLeftLine)) w.AddHex4(c);
   w.Add(">>> BDC\n");
 }
 
@@ -264,7 +261,7 @@ bool TPdfCanvas::ShowShapedText(std::u16string_view text, bool nextLine) {
                   FPenAtLineStart && page->CharSpace() == 0);
       runFont = itemFont;
     }
-    BeginActualText(*w, text, item);
+    BeginActualText(*w, text, item, FRightToLeftText);
     run->Add(itemFont, text, item);
     run->Finish();
     w->Add("EMC\n");

@@ -296,6 +296,15 @@ std::u16string VisualCharacters(std::u16string_view text, const TPdfShapedItem& 
   return out;
 }
 
+std::u16string ReplacementText(std::u16string_view text, const TPdfShapedItem& item, bool rightToLeftLine) {
+  std::u16string chars = VisualCharacters(text, item);
+  if (!item.RightToLeft) return chars;
+  const FriBidiCharType first = chars.empty() ? FRIBIDI_TYPE_ON : fribidi_get_bidi_type(CharAt(chars, 0));
+  if (first != FRIBIDI_TYPE_RTL && first != FRIBIDI_TYPE_AL) chars.insert(chars.begin(), u'\u200F');
+  if (!rightToLeftLine) chars += u'\u200E';
+  return chars;
+}
+
 std::size_t CharUnits(std::u16string_view text, std::size_t i) { return CharAt(text, i) > 0xFFFF ? 2 : 1; }
 
 }  // namespace tabrix

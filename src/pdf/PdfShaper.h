@@ -91,4 +91,12 @@ std::size_t CharUnits(std::u16string_view text, std::size_t i);
 // where Unicode gives a mirror (brackets).
 std::u16string VisualCharacters(std::u16string_view text, const TPdfShapedItem& item);
 
+// The replacement text a copy of the item takes: its characters as
+// VisualCharacters gives them. Readers copy a line by the direction of its
+// characters, so a right-to-left item whose left end is not a right-to-left
+// letter (a mark, a blank) starts with a right-to-left mark, and one in a
+// left-to-right line ends with a left-to-right mark: else the mark or blank
+// at its left end, and the blank after it, are taken for the line's.
+std::u16string ReplacementText(std::u16string_view text, const TPdfShapedItem& item, bool rightToLeftLine);
+
 }  // namespace tabrix

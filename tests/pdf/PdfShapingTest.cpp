@@ -250,7 +250,8 @@ TEST_F(Shaping, HebrewAndArabicReadBackAndDraw) {
 }
 
 // The non-empty lines of a reader's text, without the embedding controls
-// poppler puts around runs of the other direction.
+// poppler puts around runs of the other direction and the direction marks,
+// which show nothing.
 std::vector<std::u16string> CopiedLines(const std::string& text) {
   std::vector<std::u16string> lines;
   for (std::u16string row : [&] {
@@ -259,7 +260,8 @@ std::vector<std::u16string> CopiedLines(const std::string& text) {
          for (std::string r; std::getline(in, r);) rows.push_back(Utf8ToUtf16(r));
          return rows;
        }()) {
-    std::erase_if(row, [](char16_t c) { return (c >= 0x202A && c <= 0x202E) || c == u'\f'; });
+    std::erase_if(row,
+                  [](char16_t c) { return (c >= 0x202A && c <= 0x202E) || c == 0x200E || c == 0x200F || c == u'\f'; });
     while (!row.empty() && row.back() == u' ') row.pop_back();
     while (!row.empty() && row.front() == u' ') row.erase(0, 1);
     if (!row.empty()) lines.push_back(row);
@@ -271,8 +273,10 @@ std::vector<std::u16string> CopiedLines(const std::string& text) {
 // one piece, pointed Hebrew without blanks inside its words and with every
 // mark (the same mark glyphs stand in several clusters here), and no
 // character a reader cannot name. poppler gives each line as stored, a
-// line of both directions too; MuPDF gives the characters of a
-// right-to-left line in the order it meets them, its own.
+// left-to-right line with right-to-left words in it too, with its blanks
+// where they stand and a word's last vowel sign at its end; MuPDF gives
+// the characters of a right-to-left line in the order it meets them, its
+// own.
 TEST_F(Shaping, ShapedLinesCopyAsStored) {
   if (!pdftest::HaveTool("pdftotext") || !pdftest::HaveTool("mutool"))
     GTEST_SKIP() << "poppler-utils and mupdf-tools are needed";
@@ -280,7 +284,7 @@ TEST_F(Shaping, ShapedLinesCopyAsStored) {
   // right-to-left words in them.
   const std::vector<std::vector<std::u16string>> pages = {
       {u"بِسْمِ اللَّهِ", u"בְּרֵאשִׁית בָּרָא", u"שָׁלוֹם שִׁבְּ"},
-      {u"Total 12 שלום עולם end of the line", u"abc السلام عليكم def and more words"},
+      {u"Total 12 שלום עולם end of the line", u"abc السلام عليكم def and more words", u"Say بِسْمِ here and say it twice"},
   };
   pdftest::TempDir dir;
   for (const bool embed : {false, true}) {
@@ -306,21 +310,12 @@ TEST_F(Shaping, ShapedLinesCopyAsStored) {
     }
     const std::string path = dir.File(embed ? "copy-embedded.pdf" : "copy.pdf");
     ASSERT_TRUE(doc.SaveToFile(path));
-    // On the second page, poppler puts the blank between two runs of
-    // different directions on either side of the embedded run: the words
-    // and their order are what counts there.
     for (int page = 1; page <= 2; ++page) {
       SCOPED_TRACE(page);
       const std::string text = testing::PdfText(path, page, page);
-      std::vector<std::u16string> copied = CopiedLines(text);
-      auto words = [page](std::u16string line) {
-        if (page == 2) std::erase(line, u' ');
-        return line;
-      };
-      for (std::u16string& row : copied) row = words(row);
+      const std::vector<std::u16string> copied = CopiedLines(text);
       for (const std::u16string& line : pages[static_cast<std::size_t>(page - 1)])
-        EXPECT_NE(std::find(copied.begin(), copied.end(), words(line)), copied.end()) << Utf16ToUtf8(line) << "\n"
-                                                                                      << text;
+        EXPECT_NE(std::find(copied.begin(), copied.end(), line), copied.end()) << Utf16ToUtf8(line) << "\n" << text;
     }
     const std::string text = testing::PdfTextWithMupdf(path);
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
