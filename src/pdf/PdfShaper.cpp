@@ -298,7 +298,10 @@ std::u16string VisualCharacters(std::u16string_view text, const TPdfShapedItem& 
 
 std::u16string ReplacementText(std::u16string_view text, const TPdfShapedItem& item, bool rightToLeftLine) {
   std::u16string chars = VisualCharacters(text, item);
-  if (!item.RightToLeft) return chars;
+  if (!item.RightToLeft) {
+    if (rightToLeftLine) chars.insert(chars.begin(), u'\u200F');
+    return chars;
+  }
   const FriBidiCharType first = chars.empty() ? FRIBIDI_TYPE_ON : fribidi_get_bidi_type(CharAt(chars, 0));
   if (first != FRIBIDI_TYPE_RTL && first != FRIBIDI_TYPE_AL) chars.insert(chars.begin(), u'\u200F');
   if (!rightToLeftLine) chars += u'\u200E';

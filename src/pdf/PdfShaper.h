@@ -92,11 +92,14 @@ std::size_t CharUnits(std::u16string_view text, std::size_t i);
 std::u16string VisualCharacters(std::u16string_view text, const TPdfShapedItem& item);
 
 // The replacement text a copy of the item takes: its characters as
-// VisualCharacters gives them. Readers copy a line by the direction of its
-// characters, so a right-to-left item whose left end is not a right-to-left
-// letter (a mark, a blank) starts with a right-to-left mark, and one in a
-// left-to-right line ends with a left-to-right mark: else the mark or blank
-// at its left end, and the blank after it, are taken for the line's.
+// VisualCharacters gives them. Readers copy a line from left to right and
+// turn each stretch of characters that are not left-to-right letters or
+// digits around, so direction marks keep marks and blanks with their own
+// run: a right-to-left item whose left end is not a right-to-left letter (a
+// vowel sign, a blank) starts with a right-to-left mark, one in a
+// left-to-right line ends with a left-to-right mark, and a left-to-right
+// item (digits, Latin words) in a right-to-left line starts with a
+// right-to-left mark.
 std::u16string ReplacementText(std::u16string_view text, const TPdfShapedItem& item, bool rightToLeftLine);
 
 }  // namespace tabrix

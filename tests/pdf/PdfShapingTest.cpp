@@ -272,19 +272,26 @@ std::vector<std::u16string> CopiedLines(const std::string& text) {
 // Copying shaped lines gives every character back once: vowelled Arabic in
 // one piece, pointed Hebrew without blanks inside its words and with every
 // mark (the same mark glyphs stand in several clusters here), and no
-// character a reader cannot name. poppler gives each line as stored, a
-// left-to-right line with right-to-left words in it too, with its blanks
-// where they stand and a word's last vowel sign at its end; MuPDF gives
-// the characters of a right-to-left line in the order it meets them, its
-// own.
+// character a reader cannot name. poppler gives each line as written, in
+// the order of its words and with its blanks where they stand, where the
+// line goes the page's way (poppler takes one direction for the whole page,
+// from its letters): a left-to-right line with right-to-left words in it, a
+// word ending in a vowel sign, a right-to-left line with digits or Latin
+// words. MuPDF gives the characters of a right-to-left line in the order it
+// meets them, its own.
 TEST_F(Shaping, ShapedLinesCopyAsStored) {
   if (!pdftest::HaveTool("pdftotext") || !pdftest::HaveTool("mutool"))
     GTEST_SKIP() << "poppler-utils and mupdf-tools are needed";
-  // A page of right-to-left lines, and one of left-to-right lines with
-  // right-to-left words in them.
-  const std::vector<std::vector<std::u16string>> pages = {
-      {u"بِسْمِ اللَّهِ", u"בְּרֵאשִׁית בָּרָא", u"שָׁלוֹם שִׁבְּ"},
-      {u"Total 12 שלום עולם end of the line", u"abc السلام عليكم def and more words", u"Say بِسْمِ here and say it twice"},
+  struct Page {
+    bool rightToLeft;
+    std::vector<std::u16string> lines;
+  };
+  const std::vector<Page> pages = {
+      {false, {u"بِسْمِ اللَّهِ", u"בְּרֵאשִׁית בָּרָא", u"שָׁלוֹם שִׁבְּ"}},
+      {false,
+       {u"Total 12 שלום עולם end of the line", u"abc السلام عليكم def and more words",
+        u"Say بِسْمِ here and say it twice"}},
+      {true, {u"سعر 123 دينار", u"مرحبا abc def عالم", u"السلام عليكم يا أصدقائي الأعزاء"}},
   };
   pdftest::TempDir dir;
   for (const bool embed : {false, true}) {
@@ -292,12 +299,13 @@ TEST_F(Shaping, ShapedLinesCopyAsStored) {
     TPdfDocument doc(false, 1251);
     ShapingDocument(doc, embed);
     TPdfFontTrueType* font = nullptr;
-    for (const auto& lines : pages) {
+    for (const auto& [rightToLeft, lines] : pages) {
       doc.AddPage();
       if (!font) font = DejaVuSans(doc);
       TPdfCanvas& canvas = doc.Canvas();
       canvas.BeginText();
       canvas.SetPDFFont(font, 20);
+      canvas.SetRightToLeftText(rightToLeft);
       canvas.MoveTextPoint(72, 700);
       for (const std::u16string& line : lines) {
         canvas.ShowText(line);
@@ -310,19 +318,19 @@ TEST_F(Shaping, ShapedLinesCopyAsStored) {
     }
     const std::string path = dir.File(embed ? "copy-embedded.pdf" : "copy.pdf");
     ASSERT_TRUE(doc.SaveToFile(path));
-    for (int page = 1; page <= 2; ++page) {
+    for (int page = 1; page <= static_cast<int>(pages.size()); ++page) {
       SCOPED_TRACE(page);
       const std::string text = testing::PdfText(path, page, page);
       const std::vector<std::u16string> copied = CopiedLines(text);
-      for (const std::u16string& line : pages[static_cast<std::size_t>(page - 1)])
+      for (const std::u16string& line : pages[static_cast<std::size_t>(page - 1)].lines)
         EXPECT_NE(std::find(copied.begin(), copied.end(), line), copied.end()) << Utf16ToUtf8(line) << "\n" << text;
     }
     const std::string text = testing::PdfTextWithMupdf(path);
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
     std::vector<std::u16string> copied = CopiedLines(text);
     for (std::u16string& row : copied) std::sort(row.begin(), row.end());
-    for (const auto& lines : pages)
-      for (std::u16string line : lines) {
+    for (const Page& page : pages)
+      for (std::u16string line : page.lines) {
         std::sort(line.begin(), line.end());
         EXPECT_NE(std::find(copied.begin(), copied.end(), line), copied.end()) << Utf16ToUtf8(line) << "\n" << text;
       }
