@@ -278,6 +278,19 @@ bool CountsFitTheFiles(std::string_view affix, std::string_view words) {
   return count <= 0 || static_cast<std::size_t>(count) <= words.size();
 }
 
+// Whether the library may be given the two files: none when it may not,
+// else whether it reads their UTF-8 as it should. Their bytes are gone
+// when this returns, before the library reads the files again, so they do
+// not add to the memory its tables take.
+std::optional<bool> CheckDictionaryFiles(const std::string& affix, const std::string& dictionary) {
+  const std::optional<std::string> affixBytes = ReadDictionaryFile(affix);
+  const std::optional<std::string> dictionaryBytes = ReadDictionaryFile(dictionary);
+  if (!affixBytes || !dictionaryBytes || !CountsFitTheFiles(*affixBytes, *dictionaryBytes)) return std::nullopt;
+  const bool readable = IsUtf8TheLibraryReads(*affixBytes) && IsUtf8TheLibraryReads(*dictionaryBytes);
+  if (!readable && DeclaresUtf8(*affixBytes)) return std::nullopt;
+  return readable;
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -354,11 +367,9 @@ bool TDictionary::Load(const UnicodeString& language) {
     // table or word list claiming more entries than it can hold, or a UTF-8
     // one the library does not read as it should, leaves the language
     // unloaded.
-    const std::optional<std::string> affixBytes = ReadDictionaryFile(affix);
-    const std::optional<std::string> dictionaryBytes = ReadDictionaryFile(dictionary);
-    if (!affixBytes || !dictionaryBytes || !CountsFitTheFiles(*affixBytes, *dictionaryBytes)) break;
-    const bool readable = IsUtf8TheLibraryReads(*affixBytes) && IsUtf8TheLibraryReads(*dictionaryBytes);
-    if (!readable && DeclaresUtf8(*affixBytes)) break;
+    const std::optional<bool> checked = CheckDictionaryFiles(affix, dictionary);
+    if (!checked) break;
+    const bool readable = *checked;
     // The library throws when it runs out of memory reading a file.
     try {
       FSpell = api->Create(affix.c_str(), dictionary.c_str());
