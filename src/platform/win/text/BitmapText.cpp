@@ -705,8 +705,10 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
     return;
   }
   // The clip's rectangles in the surface's pixels, and the part of the box
-  // they reach: only pixels inside the clip are put back, so the copy
-  // holds that part alone and the glyphs' ink past it is not drawn.
+  // they reach: only pixels inside the clip are put back, so only that
+  // part is copied in and out. The copy spans the whole box all the same:
+  // an edge of the copy that cut the box would trim the glyphs as a clip
+  // does.
   thread_local std::vector<RECT> shown;
   shown.clear();
   RECT reach{static_cast<LONG>(boxLeft + boxWidth), static_cast<LONG>(boxTop + boxHeight), static_cast<LONG>(boxLeft),
@@ -733,9 +735,11 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   // No pixel of the box is inside the clip: nothing shows.
   if (reach.left >= reach.right || reach.top >= reach.bottom) return;
   const int left = static_cast<int>(reach.left), top = static_cast<int>(reach.top);
-  const int width = static_cast<int>(reach.right - reach.left), height = static_cast<int>(reach.bottom - reach.top);
+  const int right = static_cast<int>(reach.right), bottom = static_cast<int>(reach.bottom);
+  const int copyLeft = static_cast<int>(boxLeft), copyTop = static_cast<int>(boxTop);
   std::unique_ptr<TWholeTextCopy> ownCopy;
-  TWholeTextCopy* copy = TWholeTextCopy::For(left, top, width, height, ownCopy);
+  TWholeTextCopy* copy =
+      TWholeTextCopy::For(copyLeft, copyTop, static_cast<int>(boxWidth), static_cast<int>(boxHeight), ownCopy);
   if (!copy) {
     cairo_show_glyphs(cr, run.data(), count);
     return;
@@ -748,19 +752,20 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
             surfaceHeight = cairo_image_surface_get_height(target);
   unsigned char* copyPixels = cairo_image_surface_get_data(copySurface);
   const int copyStride = cairo_image_surface_get_stride(copySurface);
-  // Copies the pixels of [l, r) x [t, b) (surface pixels) one way or the other.
+  // Copies the pixels of [l, r) x [t, b) (surface pixels) within the part
+  // reached one way or the other.
   auto transfer = [&](int l, int t, int r, int b, bool back) {
     l = std::max({l, left, 0}), t = std::max({t, top, 0});
-    r = std::min({r, left + width, surfaceWidth}), b = std::min({b, top + height, surfaceHeight});
+    r = std::min({r, right, surfaceWidth}), b = std::min({b, bottom, surfaceHeight});
     for (int y = t; y < b && l < r; ++y) {
       unsigned char* onSurface = pixels + static_cast<std::ptrdiff_t>(y) * stride + l * 4;
-      unsigned char* onCopy = copyPixels + static_cast<std::ptrdiff_t>(y - top) * copyStride + (l - left) * 4;
+      unsigned char* onCopy = copyPixels + static_cast<std::ptrdiff_t>(y - copyTop) * copyStride + (l - copyLeft) * 4;
       std::memcpy(back ? onSurface : onCopy, back ? onCopy : onSurface, static_cast<std::size_t>(r - l) * 4);
     }
     if (back && l < r && t < b) cairo_surface_mark_dirty_rectangle(target, l, t, r - l, b - t);
   };
   cairo_surface_flush(copySurface);
-  transfer(left, top, left + width, top + height, false);
+  transfer(left, top, right, bottom, false);
   cairo_surface_mark_dirty(copySurface);
   // The same drawing state; the copy's device offset moves it by the box's
   // corner.
