@@ -183,10 +183,11 @@ void ApplyGlyphState(cairo_t* cr, TGlyphState& last, const TGlyphState& want) {
 // a new one. Other formats draw through a TCairoTarget of their own.
 class TKeptTextContext {
  public:
-  // The context for `target` clipped to `clip` (device rectangles, none
-  // for nothing), or null when the bitmap is not drawn in place. `state` is
-  // what the context was last set to.
-  static cairo_t* For(TRasterTarget& target, const std::vector<RECT>& clip, TGlyphState*& state) {
+  // The context for `target`, or null when the bitmap is not drawn in
+  // place. `state` is what the context was last set to. Its clip is the
+  // last one set (ClipTo): a text drawn whole on a copy of its pixels does
+  // not draw through it.
+  static cairo_t* For(TRasterTarget& target, TGlyphState*& state) {
     TGdiBitmap& bm = target.Bitmap();
     if (!CairoDrawsInPlace(bm)) return nullptr;
     std::vector<TKeptTextContext>& kept = Kept();
@@ -207,14 +208,22 @@ class TKeptTextContext {
     }
     // The pixels may have been written by others since the last text.
     cairo_surface_mark_dirty(k.FSurface);
-    if (!k.FClipSet || k.FClip != clip) {
-      cairo_reset_clip(k.FCr);
-      ClipCairoTo(k.FCr, clip);
-      k.FClip = clip;
-      k.FClipSet = true;
-    }
     state = &k.FState;
     return k.FCr;
+  }
+
+  // Clips the context `For` gave to `clip` (device rectangles, none for
+  // nothing) before a text is drawn through it; set again only when it
+  // differs from the clip last set.
+  static void ClipTo(cairo_t* cr, const std::vector<RECT>& clip) {
+    std::vector<TKeptTextContext>& kept = Kept();
+    const auto k = std::find_if(kept.begin(), kept.end(), [cr](const TKeptTextContext& c) { return c.FCr == cr; });
+    if (k != kept.end() && k->FClipSet && k->FClip == clip) return;
+    cairo_reset_clip(cr);
+    ClipCairoTo(cr, clip);
+    if (k == kept.end()) return;
+    k->FClip = clip;
+    k->FClipSet = true;
   }
 
   // After drawing on the context `For` gave: a context that failed is
@@ -666,8 +675,10 @@ class TGlyphBoxes {
   std::unordered_map<unsigned long, TBox> FBoxes;
 };
 
-// Shows `run` on `cr` (set to `state`), clipped to `clip` (the context's
-// clip, device rectangles), with the pixels the run shows drawn whole.
+// Shows `run` on `cr` (set to `state`), clipped to `clip` (device
+// rectangles), with the pixels the run shows drawn whole. `clipOn` sets
+// `clip` on `cr` before the run is drawn there (null: the context is
+// clipped already).
 // Where the clip cuts a run's box, cairo trims each glyph's image to the box
 // of the glyph's unhinted metrics, and the hinting can move ink a row past
 // that box (a breve moved up a row): the same text cut by a band's edge
@@ -675,8 +686,12 @@ class TGlyphBoxes {
 // copy of the pixels around it, and the copy's pixels inside the clip are
 // put back.
 void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& clip,
-                const std::vector<cairo_glyph_t>& run) {
+                const std::vector<cairo_glyph_t>& run, void (*clipOn)(cairo_t*, const std::vector<RECT>&)) {
   const int count = static_cast<int>(run.size());
+  const auto showHere = [&] {
+    if (clipOn) clipOn(cr, clip);
+    cairo_show_glyphs(cr, run.data(), count);
+  };
   const TRunBox ink = TGlyphBoxes::Of(cr, run);
   // Two rows more than the metrics' box above and below: room for what the
   // hinting moves (slight hinting moves nothing across).
@@ -687,7 +702,7 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   const bool whole = !ink.Visible || (clip.size() == 1 && x1 >= clip[0].left && y1 >= clip[0].top &&
                                       x2 <= clip[0].right && y2 <= clip[0].bottom);
   if (whole || clip.empty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
-    cairo_show_glyphs(cr, run.data(), count);
+    showHere();
     return;
   }
   // The box in the surface's pixels (a bottom-up bitmap's context is
@@ -701,7 +716,7 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   // drawn as cairo draws it.
   constexpr double kLargestCopy = 4096;
   if (boxWidth > kLargestCopy || boxHeight > kLargestCopy || boxLeft < -kLargestCopy || boxTop < -kLargestCopy) {
-    cairo_show_glyphs(cr, run.data(), count);
+    showHere();
     return;
   }
   // The clip's rectangles in the surface's pixels, and the part of the box
@@ -741,7 +756,7 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   TWholeTextCopy* copy =
       TWholeTextCopy::For(copyLeft, copyTop, static_cast<int>(boxWidth), static_cast<int>(boxHeight), ownCopy);
   if (!copy) {
-    cairo_show_glyphs(cr, run.data(), count);
+    showHere();
     return;
   }
   cairo_surface_t* copySurface = copy->Surface();
@@ -802,7 +817,7 @@ struct TGlyphPainter {
                            Color};
     const std::vector<RECT>& clip = Clip.GlyphRects();
     TGlyphState* last = nullptr;
-    cairo_t* cr = TKeptTextContext::For(Target, clip, last);
+    cairo_t* cr = TKeptTextContext::For(Target, last);
     std::optional<TCairoTarget> ct;
     TGlyphState fresh;
     if (!cr) {
@@ -815,12 +830,13 @@ struct TGlyphPainter {
     // cairo sets shown glyphs at whole pixels, each rounded on its own:
     // glyphs between pixels are filled as outlines at their exact places.
     if (Between) {
+      if (!ct) TKeptTextContext::ClipTo(cr, clip);
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
       cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
       cairo_fill(cr);
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     } else {
-      ShowGlyphs(cr, want, ct ? Clip.Target().Clip().Rects() : clip, run);
+      ShowGlyphs(cr, want, ct ? Clip.Target().Clip().Rects() : clip, run, ct ? nullptr : TKeptTextContext::ClipTo);
     }
     if (!ct) TKeptTextContext::Done(cr);
   }
