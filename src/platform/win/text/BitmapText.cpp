@@ -366,11 +366,17 @@ struct TTextPlacement {
   }
 };
 
-TTextPlacement PlaceText(TDeviceContext& dc, const TRealizedFont& font, int x, int y, UINT options, UINT count,
-                         const INT* dx) {
+// Places the text in `p`, whose vectors' storage is reused.
+void PlaceText(TDeviceContext& dc, const TRealizedFont& font, int x, int y, UINT options, UINT count, const INT* dx,
+               TTextPlacement& p) {
   const TDcState& s = dc.State();
   const TEXTMETRICW& tm = font.Metrics();
-  TTextPlacement p;
+  {
+    std::vector<double> along = std::move(p.Along), across = std::move(p.Across);
+    p = TTextPlacement{};
+    p.Along = std::move(along);
+    p.Across = std::move(across);
+  }
   // GM_COMPATIBLE keeps text upright whatever the axes' directions;
   // GM_ADVANCED transforms it.
   if (s.GraphicsMode == GM_ADVANCED) {
@@ -408,7 +414,6 @@ TTextPlacement PlaceText(TDeviceContext& dc, const TRealizedFont& font, int x, i
   }
   p.RefX = x, p.RefY = y;
   dc.LogicalToDevice(p.RefX, p.RefY);
-  return p;
 }
 
 // The glyph of each character and the face it comes from: the font's own,
@@ -428,9 +433,14 @@ struct TTextGlyphs {
   }
 };
 
-TTextGlyphs FindGlyphs(const TRealizedFont& font, const WCHAR* text, UINT count, bool glyphIndexes) {
-  TTextGlyphs g{text, count, glyphIndexes, TextGlyphs(font, text, count, glyphIndexes),
-                std::vector<const TFontMatch*>(count, &font.Match())};
+// Finds the glyphs into `g`, whose vectors' storage is reused.
+void FindGlyphs(const TRealizedFont& font, const WCHAR* text, UINT count, bool glyphIndexes, TTextGlyphs& g) {
+  g.Text = text;
+  g.Count = count;
+  g.GlyphIndexes = glyphIndexes;
+  g.Linked = false;
+  TextGlyphs(font, text, count, glyphIndexes, g.Ids);
+  g.Faces.assign(count, &font.Match());
   for (UINT i = 0; i < count && !glyphIndexes; ++i) {
     if (g.Ids[i] != 0 || g.SecondHalf(i)) continue;
     char32_t c = text[i];
@@ -442,7 +452,6 @@ TTextGlyphs FindGlyphs(const TRealizedFont& font, const WCHAR* text, UINT count,
       g.Linked = true;
     }
   }
-  return g;
 }
 
 // Glyphs at their device places, each with its face.
@@ -467,6 +476,46 @@ struct TPlacedGlyphs {
       return std::fabs(g.x - std::nearbyint(g.x)) > kWholePixel || std::fabs(g.y - std::nearbyint(g.y)) > kWholePixel;
     });
   }
+};
+
+// What a text is placed and drawn with, kept on each thread from one text
+// to the next so that the storage of its vectors is not made again for
+// each text; a text drawn while another is on the same thread takes one of
+// its own. A lease gives the kept one back, emptied when a long text made
+// it large.
+struct TTextScratch {
+  TTextPlacement At;
+  TTextGlyphs Chars;
+  TPlacedGlyphs Placed;
+  bool InUse = false;
+};
+
+class TTextScratchLease {
+ public:
+  TTextScratchLease() {
+    if (Kept().InUse) {
+      FOwn = std::make_unique<TTextScratch>();
+      FScratch = FOwn.get();
+    }
+    FScratch->InUse = true;
+  }
+  ~TTextScratchLease() {
+    FScratch->InUse = false;
+    if (!FOwn && FScratch->At.Along.capacity() > kKeptCharacters) *FScratch = TTextScratch{};
+  }
+  TTextScratchLease(const TTextScratchLease&) = delete;
+  TTextScratchLease& operator=(const TTextScratchLease&) = delete;
+  TTextScratch& operator*() const { return *FScratch; }
+  TTextScratch* operator->() const { return FScratch; }
+
+ private:
+  static constexpr std::size_t kKeptCharacters = 4096;
+  static TTextScratch& Kept() {
+    thread_local TTextScratch kept;
+    return kept;
+  }
+  std::unique_ptr<TTextScratch> FOwn;
+  TTextScratch* FScratch = &Kept();
 };
 
 // Shares the text's recorded length out in proportion to the faces' own
@@ -864,10 +913,12 @@ struct TGlyphPainter {
 };
 
 void DrawGlyphs(TDeviceContext& dc, TRasterTarget& target, TPendingClip& clip, const TRealizedFont& font,
-                const TFontFile& file, const WCHAR* text, UINT count, UINT options, TTextPlacement& at,
+                const TFontFile& file, const WCHAR* text, UINT count, UINT options, TTextScratch& scratch,
                 COLORREF color) {
-  const TTextGlyphs chars = FindGlyphs(font, text, count, (options & ETO_GLYPH_INDEX) != 0);
-  TPlacedGlyphs placed;
+  TTextPlacement& at = scratch.At;
+  TTextGlyphs& chars = scratch.Chars;
+  FindGlyphs(font, text, count, (options & ETO_GLYPH_INDEX) != 0, chars);
+  TPlacedGlyphs& placed = scratch.Placed;
   placed.Place(chars, at);
   // Advances that fall between this device's pixels come from another
   // device (a picture scaled into its cell): whole pixels there, fitted to
@@ -917,7 +968,9 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   TPendingClip clip(target);
   if (rect) FillOptionRect(dc, target, options, *rect, clip);
   if (count == 0 || !text) return;
-  TTextPlacement at = PlaceText(dc, font, x, y, options, count, dx);
+  const TTextScratchLease scratch;
+  TTextPlacement& at = scratch->At;
+  PlaceText(dc, font, x, y, options, count, dx, at);
   // The character cells in the background colour for OPAQUE mode.
   if (s.BkMode == OPAQUE && !(options & ETO_OPAQUE)) {
     TRasterTarget& clipped = clip.Target();
@@ -927,7 +980,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   const COLORREF color = s.TextColor & 0xFFFFFF;
   const TFontFile* file = font.File();
   if (!file) return;
-  DrawGlyphs(dc, target, clip, font, *file, text, count, options, at, color);
+  DrawGlyphs(dc, target, clip, font, *file, text, count, options, *scratch, color);
   DrawTextLines(clip, font, *file, at, color);
 }
 

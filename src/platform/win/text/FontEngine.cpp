@@ -782,8 +782,9 @@ int TRealizedFont::ScaleX(int units) const {
   return ScaleHalfUp(units, FPpemX, upem);
 }
 
-std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes) {
-  std::vector<unsigned> glyphs(count, 0);
+void TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes,
+                std::vector<unsigned>& glyphs) {
+  glyphs.assign(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
     if (glyphIndexes) {
       glyphs[i] = text[i];
@@ -798,7 +799,6 @@ std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, s
     }
     glyphs[i] = font.GlyphIndex(c);
   }
-  return glyphs;
 }
 
 }  // namespace tabrix
