@@ -193,5 +193,55 @@ TEST(GreyGlyphClip, TextCutByAClipOfSeveralPiecesShowsInEachWhatTheWholeTextShow
   }
 }
 
+// Texts in turn on one bitmap, each with a clip of its own: some inside
+// it, drawn through the clip, and some cut by it, drawn whole on a copy of
+// their pixels. Each shows inside its clip what it shows drawn whole and
+// nothing outside it: a cut text keeps the breve hinted a row above its
+// outline's box even where its clip reaches only part of that box, and a
+// text inside its clip after a cut one is clipped to its own clip, not to
+// one an earlier text had.
+TEST(GreyGlyphClip, TextsInTurnOnOneBitmapEachShowInsideTheirClipWhatTheyShowWhole) {
+  constexpr int kWidth = 160, kHeight = 40;
+  struct Case {
+    RECT clip;
+    int x, y;
+    const char* road;
+  };
+  const Case cases[] = {
+      {{0, 0, 60, kHeight}, 4, 8, "inside a clip on the left"},
+      {{0, 0, kWidth, 24}, 70, 14, "cut by the same band's bottom"},
+      {{0, 0, kWidth, 24}, 100, 4, "inside that band, right of the first clip"},
+      {{0, 0, 60, kHeight}, 4, 20, "inside the first clip again"},
+      {{0, 12, kWidth, kHeight}, 90, 4, "cut by a band's top"},
+      {{0, 0, 60, kHeight}, 30, 16, "inside the first clip, after a cut text"},
+      {{80, 0, kWidth, kHeight}, 100, 16, "inside a clip on the right"},
+  };
+  for (const bool topDown : {true, false}) {
+    TTestDc t(kWidth, kHeight, topDown);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (topDown ? "top-down, " : "bottom-up, ") << c.road);
+      TTestDc whole(kWidth, kHeight, topDown);
+      Draw(whole, -14, c.x, c.y, u"Йй Wg", ANTIALIASED_QUALITY);
+      SelectClipRgn(t.Dc, nullptr);
+      const RECT all{0, 0, kWidth, kHeight};
+      FillRect(t.Dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+      const HRGN clip = CreateRectRgn(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      SelectClipRgn(t.Dc, clip);
+      DeleteObject(clip);
+      Draw(t, -14, c.x, c.y, u"Йй Wg", ANTIALIASED_QUALITY);
+      int differ = 0, inked = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const bool inside = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+          differ += t.Px(x, y) != (inside ? whole.Px(x, y) : RGB(255, 255, 255));
+          inked += t.Px(x, y) != RGB(255, 255, 255);
+        }
+      }
+      EXPECT_EQ(differ, 0) << t.Picture() << "\nwhole:\n" << whole.Picture();
+      EXPECT_GT(inked, 0) << t.Picture();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabrix

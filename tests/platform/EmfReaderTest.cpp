@@ -22,6 +22,9 @@ struct TWalk {
   std::size_t invalid = 0;
 };
 
+// Walks `bytes` record by record; a second walk over the records' places
+// alone must step over the same records and end the same way, so every
+// metafile walked here checks that it does.
 TWalk Walk(const std::vector<std::uint8_t>& bytes) {
   TWalk w;
   TEmfReader reader(bytes.data(), bytes.size());
@@ -30,6 +33,24 @@ TWalk Walk(const std::vector<std::uint8_t>& bytes) {
   while (reader.Next(rec)) w.records.push_back(rec);
   w.end = reader.EndReason();
   w.invalid = reader.InvalidCount();
+
+  TEmfReader places(bytes.data(), bytes.size());
+  EXPECT_EQ(places.Open(), w.opened);
+  std::size_t i = 0;
+  TEmfRecordPlace place;
+  while (places.NextPlace(place)) {
+    if (i == w.records.size()) {
+      ADD_FAILURE() << "a record's place beyond the walk's records, at " << place.offset;
+      break;
+    }
+    const TEmfRecord& r = w.records[i++];
+    EXPECT_EQ(place.type, r.type) << "at " << r.offset;
+    EXPECT_EQ(place.offset, r.offset);
+    EXPECT_EQ(place.size, r.size) << "at " << r.offset;
+  }
+  EXPECT_EQ(i, w.records.size()) << "records whose places were not walked";
+  EXPECT_EQ(places.EndReason(), w.end);
+  EXPECT_EQ(places.RecordCount(), reader.RecordCount());
   return w;
 }
 

@@ -221,5 +221,77 @@ INSTANTIATE_TEST_SUITE_P(
                        }(),
                        Plain(4, 64, u"Plain after")}}));
 
+// A text placed by its alignment, with advances of its own (and offsets
+// down, under ETO_PDY) when given.
+struct TPlacedText {
+  UINT Align;
+  int X, Y;
+  std::u16string Text;
+  std::vector<INT> Dx;
+  bool Pdy;
+};
+
+void DrawPlaced(HDC dc, const TPlacedText& t) {
+  LOGFONTW lf{};
+  lf.lfHeight = -15;
+  std::copy(kArial.begin(), kArial.end(), lf.lfFaceName);
+  const HFONT font = CreateFontIndirectW(&lf);
+  const HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, t.Align);
+  ExtTextOutW(dc, t.X, t.Y, t.Pdy ? ETO_PDY : 0, nullptr, t.Text.data(), static_cast<UINT>(t.Text.size()),
+              t.Dx.empty() ? nullptr : t.Dx.data());
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+// A text shows the same pixels whatever text was drawn before it on the
+// same thread, on any bitmap: what a text is placed with is kept from one
+// text to the next, and nothing of the one before may stay in it.
+TEST(RasterTextAfterAnother, ShowsWhatItShowsAfterAPlainText) {
+  constexpr int kWidth = 240, kHeight = 80;
+  const TPlacedText plain{TA_LEFT | TA_TOP, 4, 4, u"Plain", {}, false};
+  struct TCase {
+    const char* name;
+    TPlacedText before, text;
+  } cases[] = {
+      {"right and bottom aligned, then left and top",
+       {TA_RIGHT | TA_BOTTOM, 230, 70, u"A longer text aligned right", {}, false},
+       {TA_LEFT | TA_TOP, 10, 10, u"Short", {}, false}},
+      {"centred on its baseline, then left on its baseline",
+       {TA_CENTER | TA_BASELINE, 120, 40, u"Centred text", {}, false},
+       {TA_LEFT | TA_BASELINE, 10, 40, u"Left", {}, false}},
+      {"stepping down under ETO_PDY, then level",
+       {TA_LEFT | TA_TOP, 10, 10, u"Steps", {9, 4, 9, 4, 9, 4, 9, 4, 9, 4}, true},
+       {TA_LEFT | TA_TOP, 10, 40, u"Level text", {}, false}},
+      {"with advances of its own, then with the font's",
+       {TA_LEFT | TA_TOP, 10, 10, u"Wide", {20, 20, 20, 20}, false},
+       {TA_LEFT | TA_TOP, 10, 40, u"Wide again", {}, false}},
+      {"a character from another face, then the font's own",
+       {TA_LEFT | TA_TOP, 10, 10, u"Mixed \u65E5\u672C", {}, false},
+       {TA_LEFT | TA_TOP, 10, 40, u"Own face", {}, false}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDc elsewhere(kWidth, kHeight);
+    TTestDc reference(kWidth, kHeight);
+    DrawPlaced(elsewhere.Dc, plain);
+    DrawPlaced(reference.Dc, c.text);
+    TTestDc after(kWidth, kHeight);
+    DrawPlaced(elsewhere.Dc, c.before);
+    DrawPlaced(after.Dc, c.text);
+    int differing = 0, inked = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        differing += after.Px(x, y) != reference.Px(x, y);
+        inked += reference.Px(x, y) != RGB(255, 255, 255);
+      }
+    }
+    EXPECT_GT(inked, 0) << reference.Picture();
+    EXPECT_EQ(differing, 0) << after.Picture() << "\nafter a plain text:\n" << reference.Picture();
+  }
+}
+
 }  // namespace
 }  // namespace tabrix

@@ -170,14 +170,14 @@ HENHMETAFILE EnhMetaFileWithFontQuality(HENHMETAFILE metafile, BYTE quality) {
   auto mf = Find(metafile);
   if (!mf) return HENHMETAFILE();
   std::vector<BYTE> bytes = *mf->Bytes;
-  // The walk checks every record's size against the bytes there; a font
-  // record is changed even when its fields fail the reader's checks, as the
-  // player skips it either way.
+  // The walk checks every record's size against the bytes there and reads
+  // no record's fields: a font record is changed even when its fields fail
+  // the reader's checks, as the player skips it either way.
   TEmfReader reader(bytes.data(), bytes.size());
   if (!reader.Open()) return HENHMETAFILE();
   bool changed = false;
-  TEmfRecord record;
-  while (reader.Next(record)) {
+  TEmfRecordPlace record;
+  while (reader.NextPlace(record)) {
     if (record.type != EMR_EXTCREATEFONTINDIRECTW || record.size <= kFontRecordQualityOffset) continue;
     BYTE& byte = bytes[record.offset + kFontRecordQualityOffset];
     if (byte != quality) {

@@ -765,7 +765,7 @@ bool TEmfReader::Open() {
   return true;
 }
 
-bool TEmfReader::Next(TEmfRecord& out) {
+bool TEmfReader::NextPlace(TEmfRecordPlace& out) {
   if (!FOpen || FEnd != TEmfWalkEnd::None) return false;
   if (FLimit - FPos < kEmfRecordHeaderSize) {
     FEnd = TEmfWalkEnd::EndOfData;
@@ -778,12 +778,19 @@ bool TEmfReader::Next(TEmfRecord& out) {
     FError = "record " + EmfRecordName(type) + " at " + std::to_string(FPos) + " has an impossible size";
     return false;
   }
-  DecodeEmfRecord(FData + FPos, size, out);
-  out.offset = FPos;
+  out = TEmfRecordPlace{type, FPos, size};
   ++FCount;
-  if (!out.valid) ++FInvalid;
   FPos += size;
   if (type == EMR_EOF) FEnd = TEmfWalkEnd::Eof;
+  return true;
+}
+
+bool TEmfReader::Next(TEmfRecord& out) {
+  TEmfRecordPlace place;
+  if (!NextPlace(place)) return false;
+  DecodeEmfRecord(FData + place.offset, place.size, out);
+  out.offset = place.offset;
+  if (!out.valid) ++FInvalid;
   return true;
 }
 

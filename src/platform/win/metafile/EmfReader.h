@@ -37,6 +37,13 @@ struct TEmfRecord {
   TEmfRecordData data;
 };
 
+// Where a record lies, its fields not read.
+struct TEmfRecordPlace {
+  DWORD type = 0;
+  std::size_t offset = 0;  // from the start of the metafile
+  std::size_t size = 0;    // the declared size, checked
+};
+
 enum class TEmfWalkEnd { None, Eof, EndOfData, BadRecord };
 
 // Decodes one record whose `size` bytes start at `bytes` (stage 2; `size` is
@@ -56,10 +63,15 @@ class TEmfReader {
 
   // The next record (the header first); false when the walk has ended.
   bool Next(TEmfRecord& out);
+  // The next record's place alone, after stage 1 only: the walk steps and
+  // ends as Next() does, for a caller that looks at types and bytes in
+  // place (such a record is not counted as invalid, being not decoded).
+  bool NextPlace(TEmfRecordPlace& out);
   TEmfWalkEnd EndReason() const { return FEnd; }
   // Bytes the walk covers (see above).
   std::size_t Limit() const { return FLimit; }
-  // Records given out so far, and how many of them were not valid.
+  // Records given out so far, and how many of those Next() decoded were not
+  // valid.
   std::size_t RecordCount() const { return FCount; }
   std::size_t InvalidCount() const { return FInvalid; }
 

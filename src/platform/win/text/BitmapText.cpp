@@ -183,10 +183,11 @@ void ApplyGlyphState(cairo_t* cr, TGlyphState& last, const TGlyphState& want) {
 // a new one. Other formats draw through a TCairoTarget of their own.
 class TKeptTextContext {
  public:
-  // The context for `target` clipped to `clip` (device rectangles, none
-  // for nothing), or null when the bitmap is not drawn in place. `state` is
-  // what the context was last set to.
-  static cairo_t* For(TRasterTarget& target, const std::vector<RECT>& clip, TGlyphState*& state) {
+  // The context for `target`, or null when the bitmap is not drawn in
+  // place. `state` is what the context was last set to. Its clip is the
+  // last one set (ClipTo): a text drawn whole on a copy of its pixels does
+  // not draw through it.
+  static cairo_t* For(TRasterTarget& target, TGlyphState*& state) {
     TGdiBitmap& bm = target.Bitmap();
     if (!CairoDrawsInPlace(bm)) return nullptr;
     std::vector<TKeptTextContext>& kept = Kept();
@@ -207,14 +208,22 @@ class TKeptTextContext {
     }
     // The pixels may have been written by others since the last text.
     cairo_surface_mark_dirty(k.FSurface);
-    if (!k.FClipSet || k.FClip != clip) {
-      cairo_reset_clip(k.FCr);
-      ClipCairoTo(k.FCr, clip);
-      k.FClip = clip;
-      k.FClipSet = true;
-    }
     state = &k.FState;
     return k.FCr;
+  }
+
+  // Clips the context `For` gave to `clip` (device rectangles, none for
+  // nothing) before a text is drawn through it; set again only when it
+  // differs from the clip last set.
+  static void ClipTo(cairo_t* cr, const std::vector<RECT>& clip) {
+    std::vector<TKeptTextContext>& kept = Kept();
+    const auto k = std::find_if(kept.begin(), kept.end(), [cr](const TKeptTextContext& c) { return c.FCr == cr; });
+    if (k != kept.end() && k->FClipSet && k->FClip == clip) return;
+    cairo_reset_clip(cr);
+    ClipCairoTo(cr, clip);
+    if (k == kept.end()) return;
+    k->FClip = clip;
+    k->FClipSet = true;
   }
 
   // After drawing on the context `For` gave: a context that failed is
@@ -357,11 +366,17 @@ struct TTextPlacement {
   }
 };
 
-TTextPlacement PlaceText(TDeviceContext& dc, const TRealizedFont& font, int x, int y, UINT options, UINT count,
-                         const INT* dx) {
+// Places the text in `p`, whose vectors' storage is reused.
+void PlaceText(TDeviceContext& dc, const TRealizedFont& font, int x, int y, UINT options, UINT count, const INT* dx,
+               TTextPlacement& p) {
   const TDcState& s = dc.State();
   const TEXTMETRICW& tm = font.Metrics();
-  TTextPlacement p;
+  {
+    std::vector<double> along = std::move(p.Along), across = std::move(p.Across);
+    p = TTextPlacement{};
+    p.Along = std::move(along);
+    p.Across = std::move(across);
+  }
   // GM_COMPATIBLE keeps text upright whatever the axes' directions;
   // GM_ADVANCED transforms it.
   if (s.GraphicsMode == GM_ADVANCED) {
@@ -399,7 +414,6 @@ TTextPlacement PlaceText(TDeviceContext& dc, const TRealizedFont& font, int x, i
   }
   p.RefX = x, p.RefY = y;
   dc.LogicalToDevice(p.RefX, p.RefY);
-  return p;
 }
 
 // The glyph of each character and the face it comes from: the font's own,
@@ -419,9 +433,14 @@ struct TTextGlyphs {
   }
 };
 
-TTextGlyphs FindGlyphs(const TRealizedFont& font, const WCHAR* text, UINT count, bool glyphIndexes) {
-  TTextGlyphs g{text, count, glyphIndexes, TextGlyphs(font, text, count, glyphIndexes),
-                std::vector<const TFontMatch*>(count, &font.Match())};
+// Finds the glyphs into `g`, whose vectors' storage is reused.
+void FindGlyphs(const TRealizedFont& font, const WCHAR* text, UINT count, bool glyphIndexes, TTextGlyphs& g) {
+  g.Text = text;
+  g.Count = count;
+  g.GlyphIndexes = glyphIndexes;
+  g.Linked = false;
+  TextGlyphs(font, text, count, glyphIndexes, g.Ids);
+  g.Faces.assign(count, &font.Match());
   for (UINT i = 0; i < count && !glyphIndexes; ++i) {
     if (g.Ids[i] != 0 || g.SecondHalf(i)) continue;
     char32_t c = text[i];
@@ -433,7 +452,6 @@ TTextGlyphs FindGlyphs(const TRealizedFont& font, const WCHAR* text, UINT count,
       g.Linked = true;
     }
   }
-  return g;
 }
 
 // Glyphs at their device places, each with its face.
@@ -458,6 +476,46 @@ struct TPlacedGlyphs {
       return std::fabs(g.x - std::nearbyint(g.x)) > kWholePixel || std::fabs(g.y - std::nearbyint(g.y)) > kWholePixel;
     });
   }
+};
+
+// What a text is placed and drawn with, kept on each thread from one text
+// to the next so that the storage of its vectors is not made again for
+// each text; a text drawn while another is on the same thread takes one of
+// its own. A lease gives the kept one back, emptied when a long text made
+// it large.
+struct TTextScratch {
+  TTextPlacement At;
+  TTextGlyphs Chars;
+  TPlacedGlyphs Placed;
+  bool InUse = false;
+};
+
+class TTextScratchLease {
+ public:
+  TTextScratchLease() {
+    if (Kept().InUse) {
+      FOwn = std::make_unique<TTextScratch>();
+      FScratch = FOwn.get();
+    }
+    FScratch->InUse = true;
+  }
+  ~TTextScratchLease() {
+    FScratch->InUse = false;
+    if (!FOwn && FScratch->At.Along.capacity() > kKeptCharacters) *FScratch = TTextScratch{};
+  }
+  TTextScratchLease(const TTextScratchLease&) = delete;
+  TTextScratchLease& operator=(const TTextScratchLease&) = delete;
+  TTextScratch& operator*() const { return *FScratch; }
+  TTextScratch* operator->() const { return FScratch; }
+
+ private:
+  static constexpr std::size_t kKeptCharacters = 4096;
+  static TTextScratch& Kept() {
+    thread_local TTextScratch kept;
+    return kept;
+  }
+  std::unique_ptr<TTextScratch> FOwn;
+  TTextScratch* FScratch = &Kept();
 };
 
 // Shares the text's recorded length out in proportion to the faces' own
@@ -666,8 +724,10 @@ class TGlyphBoxes {
   std::unordered_map<unsigned long, TBox> FBoxes;
 };
 
-// Shows `run` on `cr` (set to `state`), clipped to `clip` (the context's
-// clip, device rectangles), with the pixels the run shows drawn whole.
+// Shows `run` on `cr` (set to `state`), clipped to `clip` (device
+// rectangles), with the pixels the run shows drawn whole. `clipOn` sets
+// `clip` on `cr` before the run is drawn there (null: the context is
+// clipped already).
 // Where the clip cuts a run's box, cairo trims each glyph's image to the box
 // of the glyph's unhinted metrics, and the hinting can move ink a row past
 // that box (a breve moved up a row): the same text cut by a band's edge
@@ -675,8 +735,12 @@ class TGlyphBoxes {
 // copy of the pixels around it, and the copy's pixels inside the clip are
 // put back.
 void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& clip,
-                const std::vector<cairo_glyph_t>& run) {
+                const std::vector<cairo_glyph_t>& run, void (*clipOn)(cairo_t*, const std::vector<RECT>&)) {
   const int count = static_cast<int>(run.size());
+  const auto showHere = [&] {
+    if (clipOn) clipOn(cr, clip);
+    cairo_show_glyphs(cr, run.data(), count);
+  };
   const TRunBox ink = TGlyphBoxes::Of(cr, run);
   // Two rows more than the metrics' box above and below: room for what the
   // hinting moves (slight hinting moves nothing across).
@@ -687,7 +751,7 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   const bool whole = !ink.Visible || (clip.size() == 1 && x1 >= clip[0].left && y1 >= clip[0].top &&
                                       x2 <= clip[0].right && y2 <= clip[0].bottom);
   if (whole || clip.empty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
-    cairo_show_glyphs(cr, run.data(), count);
+    showHere();
     return;
   }
   // The box in the surface's pixels (a bottom-up bitmap's context is
@@ -701,12 +765,14 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   // drawn as cairo draws it.
   constexpr double kLargestCopy = 4096;
   if (boxWidth > kLargestCopy || boxHeight > kLargestCopy || boxLeft < -kLargestCopy || boxTop < -kLargestCopy) {
-    cairo_show_glyphs(cr, run.data(), count);
+    showHere();
     return;
   }
   // The clip's rectangles in the surface's pixels, and the part of the box
-  // they reach: only pixels inside the clip are put back, so the copy
-  // holds that part alone and the glyphs' ink past it is not drawn.
+  // they reach: only pixels inside the clip are put back, so only that
+  // part is copied in and out. The copy spans the whole box all the same:
+  // an edge of the copy that cut the box would trim the glyphs as a clip
+  // does.
   thread_local std::vector<RECT> shown;
   shown.clear();
   RECT reach{static_cast<LONG>(boxLeft + boxWidth), static_cast<LONG>(boxTop + boxHeight), static_cast<LONG>(boxLeft),
@@ -733,11 +799,13 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
   // No pixel of the box is inside the clip: nothing shows.
   if (reach.left >= reach.right || reach.top >= reach.bottom) return;
   const int left = static_cast<int>(reach.left), top = static_cast<int>(reach.top);
-  const int width = static_cast<int>(reach.right - reach.left), height = static_cast<int>(reach.bottom - reach.top);
+  const int right = static_cast<int>(reach.right), bottom = static_cast<int>(reach.bottom);
+  const int copyLeft = static_cast<int>(boxLeft), copyTop = static_cast<int>(boxTop);
   std::unique_ptr<TWholeTextCopy> ownCopy;
-  TWholeTextCopy* copy = TWholeTextCopy::For(left, top, width, height, ownCopy);
+  TWholeTextCopy* copy =
+      TWholeTextCopy::For(copyLeft, copyTop, static_cast<int>(boxWidth), static_cast<int>(boxHeight), ownCopy);
   if (!copy) {
-    cairo_show_glyphs(cr, run.data(), count);
+    showHere();
     return;
   }
   cairo_surface_t* copySurface = copy->Surface();
@@ -748,19 +816,20 @@ void ShowGlyphs(cairo_t* cr, const TGlyphState& state, const std::vector<RECT>& 
             surfaceHeight = cairo_image_surface_get_height(target);
   unsigned char* copyPixels = cairo_image_surface_get_data(copySurface);
   const int copyStride = cairo_image_surface_get_stride(copySurface);
-  // Copies the pixels of [l, r) x [t, b) (surface pixels) one way or the other.
+  // Copies the pixels of [l, r) x [t, b) (surface pixels) within the part
+  // reached one way or the other.
   auto transfer = [&](int l, int t, int r, int b, bool back) {
     l = std::max({l, left, 0}), t = std::max({t, top, 0});
-    r = std::min({r, left + width, surfaceWidth}), b = std::min({b, top + height, surfaceHeight});
+    r = std::min({r, right, surfaceWidth}), b = std::min({b, bottom, surfaceHeight});
     for (int y = t; y < b && l < r; ++y) {
       unsigned char* onSurface = pixels + static_cast<std::ptrdiff_t>(y) * stride + l * 4;
-      unsigned char* onCopy = copyPixels + static_cast<std::ptrdiff_t>(y - top) * copyStride + (l - left) * 4;
+      unsigned char* onCopy = copyPixels + static_cast<std::ptrdiff_t>(y - copyTop) * copyStride + (l - copyLeft) * 4;
       std::memcpy(back ? onSurface : onCopy, back ? onCopy : onSurface, static_cast<std::size_t>(r - l) * 4);
     }
     if (back && l < r && t < b) cairo_surface_mark_dirty_rectangle(target, l, t, r - l, b - t);
   };
   cairo_surface_flush(copySurface);
-  transfer(left, top, left + width, top + height, false);
+  transfer(left, top, right, bottom, false);
   cairo_surface_mark_dirty(copySurface);
   // The same drawing state; the copy's device offset moves it by the box's
   // corner.
@@ -797,7 +866,7 @@ struct TGlyphPainter {
                            Color};
     const std::vector<RECT>& clip = Clip.GlyphRects();
     TGlyphState* last = nullptr;
-    cairo_t* cr = TKeptTextContext::For(Target, clip, last);
+    cairo_t* cr = TKeptTextContext::For(Target, last);
     std::optional<TCairoTarget> ct;
     TGlyphState fresh;
     if (!cr) {
@@ -810,12 +879,13 @@ struct TGlyphPainter {
     // cairo sets shown glyphs at whole pixels, each rounded on its own:
     // glyphs between pixels are filled as outlines at their exact places.
     if (Between) {
+      if (!ct) TKeptTextContext::ClipTo(cr, clip);
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
       cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
       cairo_fill(cr);
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     } else {
-      ShowGlyphs(cr, want, ct ? Clip.Target().Clip().Rects() : clip, run);
+      ShowGlyphs(cr, want, ct ? Clip.Target().Clip().Rects() : clip, run, ct ? nullptr : TKeptTextContext::ClipTo);
     }
     if (!ct) TKeptTextContext::Done(cr);
   }
@@ -843,10 +913,12 @@ struct TGlyphPainter {
 };
 
 void DrawGlyphs(TDeviceContext& dc, TRasterTarget& target, TPendingClip& clip, const TRealizedFont& font,
-                const TFontFile& file, const WCHAR* text, UINT count, UINT options, TTextPlacement& at,
+                const TFontFile& file, const WCHAR* text, UINT count, UINT options, TTextScratch& scratch,
                 COLORREF color) {
-  const TTextGlyphs chars = FindGlyphs(font, text, count, (options & ETO_GLYPH_INDEX) != 0);
-  TPlacedGlyphs placed;
+  TTextPlacement& at = scratch.At;
+  TTextGlyphs& chars = scratch.Chars;
+  FindGlyphs(font, text, count, (options & ETO_GLYPH_INDEX) != 0, chars);
+  TPlacedGlyphs& placed = scratch.Placed;
   placed.Place(chars, at);
   // Advances that fall between this device's pixels come from another
   // device (a picture scaled into its cell): whole pixels there, fitted to
@@ -896,7 +968,9 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   TPendingClip clip(target);
   if (rect) FillOptionRect(dc, target, options, *rect, clip);
   if (count == 0 || !text) return;
-  TTextPlacement at = PlaceText(dc, font, x, y, options, count, dx);
+  const TTextScratchLease scratch;
+  TTextPlacement& at = scratch->At;
+  PlaceText(dc, font, x, y, options, count, dx, at);
   // The character cells in the background colour for OPAQUE mode.
   if (s.BkMode == OPAQUE && !(options & ETO_OPAQUE)) {
     TRasterTarget& clipped = clip.Target();
@@ -906,7 +980,7 @@ void DrawText(TDeviceContext& dc, TRasterTarget& target, int x, int y, UINT opti
   const COLORREF color = s.TextColor & 0xFFFFFF;
   const TFontFile* file = font.File();
   if (!file) return;
-  DrawGlyphs(dc, target, clip, font, *file, text, count, options, at, color);
+  DrawGlyphs(dc, target, clip, font, *file, text, count, options, *scratch, color);
   DrawTextLines(clip, font, *file, at, color);
 }
 

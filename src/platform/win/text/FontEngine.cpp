@@ -12,10 +12,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -141,7 +143,14 @@ std::shared_ptr<TFontFile> TFontFile::Open(const std::string& path, int faceInde
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   std::shared_ptr<TFontFile> file(new TFontFile);
-  file->FBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read in blocks: taken a character at a time, a font of a megabyte cost
+  // as much as laying out a page.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError) file->FBytes.reserve(static_cast<std::size_t>(size));
+  std::array<char, 64 * 1024> block;
+  while (in.read(block.data(), block.size()) || in.gcount() > 0)
+    file->FBytes.insert(file->FBytes.end(), block.begin(), block.begin() + in.gcount());
   file->FPath = path;
   file->FFaceIndex = faceIndex;
   if (file->FBytes.empty() ||
@@ -773,8 +782,9 @@ int TRealizedFont::ScaleX(int units) const {
   return ScaleHalfUp(units, FPpemX, upem);
 }
 
-std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes) {
-  std::vector<unsigned> glyphs(count, 0);
+void TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes,
+                std::vector<unsigned>& glyphs) {
+  glyphs.assign(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
     if (glyphIndexes) {
       glyphs[i] = text[i];
@@ -789,7 +799,6 @@ std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, s
     }
     glyphs[i] = font.GlyphIndex(c);
   }
-  return glyphs;
 }
 
 }  // namespace tabrix

@@ -225,7 +225,9 @@ class TRealizedFont {
 // advances afresh each time.
 std::shared_ptr<const TRealizedFont> RealizeFont(const LOGFONTW& logFont, double scaleX, double scaleY);
 
-// The glyph of each code unit (0 for the second unit of a pair).
-std::vector<unsigned> TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes);
+// The glyph of each code unit (0 for the second unit of a pair), into
+// `glyphs` (its storage reused).
+void TextGlyphs(const TRealizedFont& font, const WCHAR* text, std::size_t count, bool glyphIndexes,
+                std::vector<unsigned>& glyphs);
 
 }  // namespace tabrix
