@@ -320,6 +320,16 @@ class TEditorProgram {
   TEditorProgram& operator=(const TEditorProgram&) = delete;
 
   pid_t Pid() const { return FPid; }
+  // Whether one of the program's threads has the name `name`.
+  bool HasThread(const std::string& name) const {
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(FPid) + "/task", error)) {
+      std::ifstream comm(task.path() / "comm");
+      std::string line;
+      if (std::getline(comm, line) && line == name) return true;
+    }
+    return false;
+  }
   // Whether the program still runs; once it ended, how (ExitText).
   bool Running() {
     if (FPid <= 0 || FEnded) return false;
@@ -439,6 +449,9 @@ TEST_F(GtkCellEditorProgram, OutOfMemoryInASaveIsToldAndTheEditorRunsOn) {
   const std::string earlier = testing::ReadFileBytes(document), stamp = Stamp(document);
   TEditorProgram editor(document, Artifacts() / "stderr.txt", RLIM_INFINITY);
   ASSERT_TRUE(WaitUntil(60000, [&] { return !editor.Running() || test::XGeometry("большой.zvk").right != 0; }));
+  // The dictionaries load on a thread of their own while the window comes;
+  // the limit is measured once that load has taken what it keeps.
+  ASSERT_TRUE(WaitUntil(60000, [&] { return !editor.Running() || !editor.HasThread("dictionaries"); }));
   // The address space the editor has now, and a little room above it.
   std::ifstream status("/proc/" + std::to_string(editor.Pid()) + "/status");
   std::string line;

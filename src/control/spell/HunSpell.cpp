@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -557,6 +558,9 @@ void THunSpell::LoadAllDictionariesInBackground() {
       FLoadFailure = std::current_exception();
     }
   });
+  // Named before the caller goes on, so a listing of the process's threads
+  // tells the load from the rest for as long as it runs.
+  pthread_setname_np(FLoader.native_handle(), "dictionaries");
 }
 
 bool THunSpell::Spell(const UnicodeString& word, const UnicodeString& language) {

@@ -31,10 +31,10 @@
 //
 // Loading dictionaries is the expensive part (seconds on a busy machine):
 // LoadAllDictionariesOnFirstUse defers it to the first Spell or Suggest,
-// LoadAllDictionariesInBackground runs it on a worker thread at once, and
-// every member called meanwhile waits for that load to end first. Main
-// thread only apart from that worker; the library handle is shared by
-// every spell checker of the process.
+// LoadAllDictionariesInBackground runs it at once on a worker thread named
+// "dictionaries", and every member called meanwhile waits for that load to
+// end first. Main thread only apart from that worker; the library handle is
+// shared by every spell checker of the process.
 
 #include <cstdint>
 #include <exception>
