@@ -87,6 +87,39 @@ TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
   test::WriteSurfaceScreenshot("gtk-display-surface", *surface);
 }
 
+// A key that has reached the program's connection, still unread, is taken
+// before the paint that waits, and the character it types too: keys typed
+// ahead are all handled before the window shows their result.
+TEST_F(GtkDisplay, AKeyWaitingOnTheConnectionComesBeforeAWaitingPaint) {
+  TForm form(nullptr);
+  test::SetUpForm(form, u"Ahead", 100, 100, 300, 200);
+  auto* probe = test::PlaceControl<TProbe>(form, 20, 30, 150, 100);
+  ASSERT_TRUE(test::ShowOnScreen(form));
+  probe->SetFocus();
+  test::SyncDisplay();
+  Application().ProcessMessages();
+  ASSERT_TRUE(probe->Typed.empty());
+
+  InvalidateRect(probe->Handle(), nullptr, FALSE);
+  // Once xdotool has ended, the server has sent the key to the program.
+  ASSERT_EQ(Shell("xdotool key a"), 0);
+  ASSERT_TRUE(test::WaitUnreadFromServer()) << "the key never reached the program";
+
+  std::vector<UINT> taken;
+  std::u16string typedAtPaint = u"(no paint)";
+  MSG msg;
+  while (taken.size() < 16 && PeekMessageW(&msg, HWND(), 0, 0, PM_REMOVE)) {
+    taken.push_back(msg.message);
+    if (msg.message == WM_PAINT) typedAtPaint = probe->Typed;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (msg.message == WM_PAINT) break;
+  }
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.front(), static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(typedAtPaint, u"a");
+}
+
 TEST_F(GtkDisplay, MovesAndResizesGoBothWays) {
   TForm form(nullptr);
   test::SetUpForm(form, u"Moves", 200, 150, 300, 200);

@@ -3,6 +3,8 @@
 // given it the keyboard, and the steps a person takes inside whatever loop
 // the program runs.
 
+#include <poll.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -116,6 +118,13 @@ void SyncDisplay() {
   if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   Application().ProcessMessages();
+}
+
+bool WaitUnreadFromServer(int ms) {
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d || !GDK_IS_X11_DISPLAY(d)) return false;
+  pollfd connection{ConnectionNumber(GDK_DISPLAY_XDISPLAY(d)), POLLIN, 0};
+  return ::poll(&connection, 1, ms) == 1;
 }
 
 bool IsOnScreen(HWND window) { return ServerShows(GtkWindowOf(window)); }

@@ -144,6 +144,10 @@ bool SettleUntil(int ms, F done) {
 // server, and what the server had for the program has been handled.
 void SyncDisplay();
 
+// Waits, without reading, until the display's connection holds something
+// the server sent the program; whether it came within `ms`.
+bool WaitUnreadFromServer(int ms = 20000);
+
 // Whether the X server shows the top-level `window` (it is mapped there),
 // and whether its keyboard goes to it. A window without a caption is found
 // by its place and size.

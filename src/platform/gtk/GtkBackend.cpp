@@ -88,9 +88,28 @@ class TGtkBackend final : public TWindowBackend {
   // An event GDK holds or the display's connection has brought in already:
   // one turn of the loop hands it over (a key, a button) without waiting.
   bool TakeWaitingInput() override {
-    if (!gdk_events_pending()) return false;
+    if (!InputWaits()) return false;
     g_main_context_iteration(nullptr, FALSE);
     return true;
+  }
+
+  // Whether GDK holds an event or the display's connection has brought one
+  // in. On X the connection is read without first sending the requests that
+  // wait to go out, as gdk_events_pending does: the window system looks a
+  // few times for each key, and each send wakes the server. What waits goes
+  // out with the next picture, and before the loop waits at the latest.
+  static bool InputWaits() {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) {
+      if (GdkEvent* held = gdk_display_peek_event(display)) {
+        gdk_event_free(held);
+        return true;
+      }
+      return XEventsQueued(GDK_DISPLAY_XDISPLAY(display), QueuedAfterReading) > 0;
+    }
+#endif
+    return gdk_events_pending();
   }
 
   // Only another thread's post needs to end a wait: the main thread looks
