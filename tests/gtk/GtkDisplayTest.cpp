@@ -57,12 +57,19 @@ class TProbe : public TCustomControl {
 
 using GtkDisplay = test::TDisplayTest;
 
+// Places a probe on `form` and shows the form, with the keyboard on the probe.
+::testing::AssertionResult ShowWithProbe(TForm& form, const char16_t* caption, TProbe*& probe) {
+  test::SetUpForm(form, caption, 100, 100, 300, 200);
+  probe = test::PlaceControl<TProbe>(form, 20, 30, 150, 100);
+  ::testing::AssertionResult shown = test::ShowOnScreen(form);
+  if (shown) probe->SetFocus();
+  return shown;
+}
+
 TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
   TForm form(nullptr);
-  test::SetUpForm(form, u"Проба", 100, 100, 300, 200);
-  auto* probe = test::PlaceControl<TProbe>(form, 20, 30, 150, 100);
-  ASSERT_TRUE(test::ShowOnScreen(form));
-  probe->SetFocus();
+  TProbe* probe = nullptr;
+  ASSERT_TRUE(ShowWithProbe(form, u"Проба", probe));
 
   // Client origin of the probe on the screen: the form's frame and caption
   // come first.
@@ -92,10 +99,8 @@ TEST_F(GtkDisplay, FormReceivesClicksAndTextAndShowsItsSurface) {
 // ahead are all handled before the window shows their result.
 TEST_F(GtkDisplay, AKeyWaitingOnTheConnectionComesBeforeAWaitingPaint) {
   TForm form(nullptr);
-  test::SetUpForm(form, u"Ahead", 100, 100, 300, 200);
-  auto* probe = test::PlaceControl<TProbe>(form, 20, 30, 150, 100);
-  ASSERT_TRUE(test::ShowOnScreen(form));
-  probe->SetFocus();
+  TProbe* probe = nullptr;
+  ASSERT_TRUE(ShowWithProbe(form, u"Ahead", probe));
   test::SyncDisplay();
   Application().ProcessMessages();
   ASSERT_TRUE(probe->Typed.empty());
